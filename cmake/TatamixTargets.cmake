@@ -1,0 +1,44 @@
+# Small helpers so every layer declares its library and its tests the same way.
+
+# tatamix_library(NAME SOURCES ... [DEPS ...])
+function(tatamix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tatamix_test(NAME SOURCES ... [DEPS ...] [GUI]) : one GoogleTest binary, registered with CTest.
+# GUI tests run under the offscreen Qt platform.
+function(tatamix_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(NOT ARG_GUI)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+    TATAMIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TATAMIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(props "")
+  if(ARG_GUI)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# tatamix_glob(OUT DIR PATTERN... [EXCLUDE REGEX]) : the sources of DIR matching the patterns.
+function(tatamix_glob out dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "PATTERNS" ${ARGN})
+  set(files "")
+  foreach(p ${ARG_PATTERNS})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/${p})
+    list(APPEND files ${found})
+  endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER files EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  list(REMOVE_DUPLICATES files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,206 @@
+// Linux implementation of platform files: open-file-description (OFD) locks make every
+// File a lock holder of its own, which is what the table engine's two views of one table
+// and its cooperating peers rely on.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+namespace {
+
+std::string Describe(const std::string& what, const std::filesystem::path& path, int code) {
+  return what + " \"" + path.string() + "\": " + std::strerror(code);
+}
+
+LockResult SetLock(int fd, short type, uint64_t offset, uint64_t length) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return LockResult::Violation;
+    return LockResult::Failed;
+  }
+  return LockResult::Ok;
+}
+
+// Is some other holder's lock on `byte` in the way of an exclusive lock? Probes without
+// keeping anything.
+bool HeldElsewhere(int fd, uint64_t byte) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(byte);
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), access_(other.access_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    access_ = other.access_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::Open(const std::filesystem::path& path, Access access, Share share, bool create) {
+  int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (create) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int code = errno;
+    throw FileError(Describe("cannot open", path, code), code);
+  }
+  File file(fd, path, access);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw FileError(Describe("cannot open", path, EISDIR), EISDIR);
+  }
+
+  // Sharing: a writer is refused while someone denies writing; denying writing is refused
+  // while someone else writes.
+  if (access == Access::ReadWrite && HeldElsewhere(fd, kDenyWriteByte)) {
+    throw FileError(Describe("cannot open", path, EBUSY) + " (denied writing by another handle)", EBUSY);
+  }
+  if (share == Share::DenyWrite && HeldElsewhere(fd, kWriterByte)) {
+    throw FileError(Describe("cannot open", path, EBUSY) + " (open for writing by another handle)", EBUSY);
+  }
+  if (access == Access::ReadWrite) SetLock(fd, F_RDLCK, kWriterByte, 1);
+  if (share == Share::DenyWrite) SetLock(fd, F_RDLCK, kDenyWriteByte, 1);
+  return file;
+}
+
+void File::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // releases every OFD lock of this description
+    fd_ = -1;
+  }
+}
+
+size_t File::ReadAt(void* buffer, size_t length, uint64_t position) const {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      throw FileError(Describe("cannot read", path_, code), code);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+size_t File::WriteAt(const void* buffer, size_t length, uint64_t position) {
+  const auto* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) break;
+      int code = errno;
+      throw FileError(Describe("cannot write", path_, code), code);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+uint64_t File::Size() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot query size of", path_, code), code);
+  }
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void File::SetSize(uint64_t size) {
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot resize", path_, code), code);
+  }
+}
+
+void File::Sync() { ::fdatasync(fd_); }
+
+LockResult File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
+  if (fd_ < 0) return LockResult::Failed;
+  // A write lock needs write access on Linux; a read-only handle locks with a read lock,
+  // which still conflicts with every other holder's write lock.
+  short type = (exclusive && access_ == Access::ReadWrite) ? F_WRLCK : F_RDLCK;
+  return SetLock(fd_, type, offset, length);
+}
+
+LockResult File::Unlock(uint64_t offset, uint64_t length) {
+  if (fd_ < 0) return LockResult::Failed;
+  return SetLock(fd_, F_UNLCK, offset, length);
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DeleteFile(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  int code = errno;
+  if (code == ENOENT) return false;
+  throw FileError(Describe("cannot delete", path, code), code);
+}
+
+void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  File source = File::Open(from, Access::ReadOnly, Share::DenyNone);
+  File target = File::Open(to, Access::ReadWrite, Share::DenyNone, /*create=*/true);
+  target.SetSize(0);
+  char buffer[1 << 16];
+  uint64_t position = 0;
+  for (;;) {
+    size_t n = source.ReadAt(buffer, sizeof buffer, position);
+    if (n == 0) break;
+    if (target.WriteAt(buffer, n, position) != n) {
+      throw FileError(Describe("cannot write", to, ENOSPC), ENOSPC);
+    }
+    position += n;
+  }
+}
+
+bool IsSharingViolation(int code) { return code == EBUSY; }
+
+void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+}  // namespace platform

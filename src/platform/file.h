@@ -1,0 +1,95 @@
+// Files as the table engine sees them: opened with Windows-style access and sharing,
+// positional transfers, size changes, and byte-range locks that tell a lock violation
+// apart from other failures.
+//
+// Sharing is emulated with open-file-description locks on two bytes far above any data
+// or virtual-lock position: every handle with write access holds a read lock on
+// kWriterByte, every handle that denies writing holds a read lock on kDenyWriteByte.
+// Opening for writing fails while someone denies writing, and denying writing fails
+// while someone else writes. Programs that do not take these locks are not stopped,
+// as they would not be by a Windows share mode they do not ask for either.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+enum class Access { ReadOnly, ReadWrite };
+enum class Share { DenyNone, DenyWrite };
+
+enum class LockResult {
+  Ok,
+  Violation,  // another holder has an overlapping lock
+  Failed,     // any other failure (bad descriptor, unsupported, ...)
+};
+
+// Failure of a platform file operation; `code` is the errno value.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class File {
+ public:
+  static constexpr uint64_t kWriterByte = 0xFFFFFFF0u;
+  static constexpr uint64_t kDenyWriteByte = 0xFFFFFFF1u;
+
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens an existing file (or creates it when `create` is set; an existing file is kept).
+  // Throws FileError with ENOENT when missing, EACCES/EBUSY (a sharing violation) when the
+  // requested sharing conflicts with another handle.
+  static File Open(const std::filesystem::path& path, Access access, Share share, bool create = false);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  const std::filesystem::path& Path() const { return path_; }
+  Access GetAccess() const { return access_; }
+
+  // Positional transfers. Return the number of bytes moved (short at end of file).
+  // Throw FileError on an I/O failure other than a short transfer.
+  size_t ReadAt(void* buffer, size_t length, uint64_t position) const;
+  size_t WriteAt(const void* buffer, size_t length, uint64_t position);
+
+  uint64_t Size() const;
+  void SetSize(uint64_t size);  // truncates or extends with zero bytes
+  void Sync();
+
+  // Byte-range locks: separate holders per File object, even within one process.
+  LockResult Lock(uint64_t offset, uint64_t length, bool exclusive = true);
+  LockResult Unlock(uint64_t offset, uint64_t length);
+
+  int Descriptor() const { return fd_; }
+
+ private:
+  File(int fd, std::filesystem::path path, Access access) : fd_(fd), path_(std::move(path)), access_(access) {}
+
+  int fd_ = -1;
+  std::filesystem::path path_;
+  Access access_ = Access::ReadOnly;
+};
+
+bool FileExists(const std::filesystem::path& path);
+// Removes a file; returns false when it did not exist. Throws FileError on other failures.
+bool DeleteFile(const std::filesystem::path& path);
+// Copies `from` over `to` (replacing it). Throws FileError.
+void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// True when errno-style `code` means "the sharing of another handle refuses this open".
+bool IsSharingViolation(int code);
+
+void SleepMs(unsigned milliseconds);
+
+}  // namespace platform

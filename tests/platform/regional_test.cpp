@@ -1,0 +1,44 @@
+#include "platform/regional.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Regional, GeneralFloatFormat) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {62.8575, "62,8575"}, {72.5, "72,5"}, {0, "0"},       {-0.5, "-0,5"}, {100, "100"},
+      {1e20, "1E20"},       {1.5e-7, "1,5E-7"}, {0.0001, "0,0001"}, {123456789012345.0, "123456789012345"},
+      {0.1 + 0.2, "0,3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.value), c.text) << c.value;
+  EXPECT_EQ(FormatFixed(72.5, 2), "72,50");
+}
+
+TEST(Regional, ParsingFollowsFrenchSettings) {
+  EXPECT_EQ(ParseFloat(" 62,5 "), 62.5);
+  EXPECT_EQ(ParseFloat("1E3"), 1000.0);
+  EXPECT_FALSE(ParseFloat("62.5"));
+  EXPECT_FALSE(ParseFloat("abc"));
+  EXPECT_FALSE(ParseFloat(""));
+  EXPECT_EQ(ParseInteger("2007"), 2007);
+  EXPECT_EQ(ParseInteger("$FF"), 255);
+  EXPECT_FALSE(ParseInteger("abc"));
+  EXPECT_FALSE(ParseInteger("12,5"));
+}
+
+TEST(Regional, DatesCountDaysFrom1899) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_EQ(EncodeDate(2000, 1, 1), 36526);
+  EXPECT_EQ(DateTimeToJulianDay(EncodeDate(2000, 1, 1)), 2451545);
+  EXPECT_EQ(DecodeDate(36526), (Date{2000, 1, 1}));
+  EXPECT_EQ(FormatDate(EncodeDate(2007, 9, 3)), "03/09/2007");
+  EXPECT_EQ(ParseDate("3/9/2007"), EncodeDate(2007, 9, 3));
+  EXPECT_EQ(ParseDate("29/02/2008"), EncodeDate(2008, 2, 29));
+  EXPECT_FALSE(ParseDate("29/02/2007"));
+  EXPECT_FALSE(ParseDate("12/2007/01"));
+  EXPECT_EQ(FormatDateTime(EncodeDate(2007, 9, 3) + EncodeTime(14, 5, 9)), "03/09/2007 14:05:09");
+  EXPECT_EQ(ParseDateTime("03/09/2007 14:05:09"), EncodeDate(2007, 9, 3) + EncodeTime(14, 5, 9));
+}
