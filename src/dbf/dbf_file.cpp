@@ -1,0 +1,935 @@
+// The dBase table file. Header: 32 bytes (68 at dBase VII) with version, update date,
+// record count, header and record size, production-index flag and language driver; then
+// one descriptor per field (32 or 48 bytes), 0x0D, and at dBase VII an optional
+// field-properties block. Record n starts at header size + (n - 1) * record size; byte 0
+// is the deletion flag; one 0x1A follows the last record. Locks are virtual (see
+// PagedFile): the header is page 0, record n page n. Appends lock their record number
+// first, then the header around the record count; edits lock the record without waiting.
+#include "dbf/dbf_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "dbf/dbf_bytes.h"
+#include "dbf/language_drivers.h"
+#include "platform/regional.h"
+
+namespace dbf {
+namespace {
+
+constexpr int32_t kMaxAppendProbes = 65536;
+constexpr int32_t kLastValidDay = 3652059;  // 31/12/9999
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimBoth(std::string_view s) {
+  s = TrimRight(s);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+bool ParseInt64(std::string_view text, int64_t& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+// A part of a date: blanks around it allowed, otherwise digits only; -1 when it does not parse.
+int DatePart(std::string_view text) {
+  text = TrimBoth(text);
+  int64_t v = 0;
+  if (text.empty() || text.front() == '-' || !ParseInt64(text, v) || v > 9999) return -1;
+  return static_cast<int>(v);
+}
+
+std::string_view Part(std::string_view raw, size_t from, size_t count) {
+  if (from >= raw.size()) return {};
+  return raw.substr(from, count);
+}
+
+bool IsIntegerKind(FieldType t) {
+  return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftMemo || t == ftBlob ||
+         t == ftDBaseOle;
+}
+bool IsStringKind(FieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
+bool IsFloatKind(FieldType t) { return t == ftFloat || t == ftCurrency; }
+
+int32_t ClampInt32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int64_t DoubleToInt64(double d) {
+  if (!std::isfinite(d)) return 0;
+  if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
+  if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::llround(d));
+}
+
+// Puts a number into `dest` in the kind `requested` asks for.
+void StoreNumber(FieldValue* dest, FieldType requested, double d, int64_t i, bool isInteger) {
+  if (dest == nullptr) return;
+  if (requested == ftLargeint) {
+    *dest = isInteger ? i : DoubleToInt64(d);
+  } else if (IsIntegerKind(requested)) {
+    *dest = ClampInt32(isInteger ? i : DoubleToInt64(d));
+  } else if (requested == ftBoolean) {
+    *dest = isInteger ? i != 0 : d != 0;
+  } else if (IsStringKind(requested)) {
+    *dest = isInteger ? std::to_string(i) : platform::FormatFloat(d);
+  } else {
+    *dest = isInteger ? static_cast<double>(i) : d;
+  }
+}
+
+// A source value as a number; false when it holds none.
+bool SourceInt64(const FieldValue& v, int64_t& out) {
+  if (auto p = std::get_if<int32_t>(&v)) out = *p;
+  else if (auto p = std::get_if<int64_t>(&v)) out = *p;
+  else if (auto p = std::get_if<double>(&v)) {
+    if (!std::isfinite(*p)) return false;
+    out = DoubleToInt64(*p);
+  } else if (auto p = std::get_if<bool>(&v)) out = *p ? 1 : 0;
+  else if (auto p = std::get_if<std::string>(&v)) {
+    double d;
+    if (ParseInt64(TrimBoth(*p), out)) return true;
+    if (!ParseDouble(TrimBoth(*p), d)) return false;
+    out = DoubleToInt64(d);
+  }
+  return true;
+}
+
+bool SourceDouble(const FieldValue& v, double& out) {
+  if (auto p = std::get_if<int32_t>(&v)) out = *p;
+  else if (auto p = std::get_if<int64_t>(&v)) out = static_cast<double>(*p);
+  else if (auto p = std::get_if<double>(&v)) out = *p;
+  else if (auto p = std::get_if<bool>(&v)) out = *p ? 1 : 0;
+  else if (auto p = std::get_if<std::string>(&v)) return ParseDouble(TrimBoth(*p), out);
+  return std::isfinite(out);
+}
+
+// Fixed notation with `precision` decimals that fits `width`; fewer decimals when it
+// would not, asterisks when even the integer part does not fit.
+std::string FormatFloatField(double x, int width, int precision) {
+  if (x == 0) x = 0;  // no "-0.00"
+  for (int p = precision; p >= 0; --p) {
+    char buffer[400];
+    int n = std::snprintf(buffer, sizeof buffer, "%.*f", p, x);
+    if (n > 0 && n <= width) {
+      std::string s(static_cast<size_t>(width - n), ' ');
+      s.append(buffer, static_cast<size_t>(n));
+      return s;
+    }
+  }
+  return std::string(static_cast<size_t>(std::max(width, 0)), '*');
+}
+
+void LocalNow(std::tm& out) {
+  std::time_t t = std::time(nullptr);
+  localtime_r(&t, &out);
+}
+
+}  // namespace
+
+DbfFile::DbfFile(const std::filesystem::path& fileName) { SetFileName(fileName); }
+
+DbfFile::~DbfFile() {
+  try {
+    Close();
+  } catch (...) {
+  }
+  for (auto& index : indexFiles_) {
+    try {
+      index->CloseIndex();
+    } catch (...) {
+    }
+  }
+}
+
+void DbfFile::SetDbfVersion(DbfVersion version) {
+  version_ = version;
+  fieldDefs_.SetVersion(version);
+}
+
+void DbfFile::SetRecordSize(int32_t size) {
+  PagedFile::SetRecordSize(size);
+  prevBuffer_.assign(static_cast<size_t>(RecordSize()), ' ');
+}
+
+std::string DbfFile::MemoFileExtension() const { return version_ == dvFoxPro ? ".fpt" : ".dbt"; }
+
+namespace {
+// The sibling of `table` with extension `ext`, in the case the table's own extension uses
+// when only that one exists.
+std::filesystem::path Sibling(const std::filesystem::path& table, const std::string& ext) {
+  std::filesystem::path lower = table;
+  lower.replace_extension(ext);
+  if (platform::FileExists(lower)) return lower;
+  std::filesystem::path upper = table;
+  upper.replace_extension(UpperAscii(ext));
+  std::string tableExt = table.extension().string();
+  bool upperTable = !tableExt.empty() && tableExt == UpperAscii(tableExt) && tableExt != std::string(tableExt.size(), '.');
+  if (platform::FileExists(upper) || (upperTable && !platform::FileExists(lower))) return upper;
+  return lower;
+}
+}  // namespace
+
+std::filesystem::path DbfFile::MemoFileName() const { return Sibling(FileName(), MemoFileExtension()); }
+
+uint8_t DbfFile::LanguageDriverId() const { return HeaderSize() >= 32 ? Header()[29] : 0; }
+
+bool DbfFile::HasProductionIndexFlag() const { return HeaderSize() >= 32 && Header()[28] != 0; }
+
+const DbfFieldDef* DbfFile::FieldByName(std::string_view name) const {
+  int i = fieldDefs_.IndexOf(name);
+  return i < 0 ? nullptr : &fieldDefs_[i];
+}
+
+void DbfFile::Open() {
+  if (opened_) return;
+  forceClose_ = false;
+  indexNotMaintained_ = false;
+  OpenFile();
+  if (IsCreateMode()) {
+    opened_ = true;
+    return;
+  }
+  try {
+    SetHeaderSize(32);
+    ReadHeader();
+    uint8_t v = Header()[0];
+    switch (v & 7) {
+      case 2:
+      case 5: version_ = dvFoxPro; break;
+      case 3: version_ = Header()[29] != 0 ? dvBase4 : dvBase3; break;
+      case 4: version_ = dvBase7; break;
+      default:
+        if ((v & 0x70) == 0x30) version_ = dvFoxPro;
+        else throw DbfError(DbfMessage::kInvalidDbfFile);
+    }
+    fieldDefs_.SetVersion(version_);
+    int32_t recordSize = ReadLE16(Header() + 10);
+    int32_t headerSize = ReadLE16(Header() + 8);
+    if (recordSize == 0 || headerSize == 0) {
+      SetHeaderSize(0);
+      SetRecordSize(0);
+      forceClose_ = true;
+      return;
+    }
+    if (headerSize < DescriptorBase() + 1) throw DbfError(DbfMessage::kInvalidDbfFile);
+    SetRecordSize(recordSize);
+    SetHeaderSize(headerSize);
+
+    if (version_ == dvBase7) {
+      fileCodePage_ = CodePageFromDriverName(std::string_view(reinterpret_cast<const char*>(Header() + 32), 32));
+    } else {
+      fileCodePage_ = LanguageDriverById(Header()[29]).codePage;
+    }
+    useCodePage_ = fileCodePage_ != 0 ? fileCodePage_ : Globals().DefaultOpenCodePage;
+
+    // The descriptors are checked before anything is repaired, so a file refused here is
+    // left as it was.
+    ReadFieldDescriptors();
+
+    int32_t count = PageCount();
+    if (static_cast<int64_t>(ReadLE32(Header() + 4)) != count && Mode() != pmReadOnly) {
+      WriteLE32(Header() + 4, static_cast<uint32_t>(count));
+      WriteHeader();
+    }
+
+    bool hasMemo = std::any_of(fieldDefs_.begin(), fieldDefs_.end(), [](const DbfFieldDef& d) { return d.IsMemo(); });
+    if (hasMemo) {
+      OpenMemoFile(Mode(), false, 0);
+      Header()[0] |= 0x80;
+    } else {
+      Header()[0] &= 0x7F;
+    }
+    OpenProductionIndex();
+    if (forceClose_) return;
+  } catch (...) {
+    memoFile_.reset();
+    CloseFile();
+    throw;
+  }
+  opened_ = true;
+}
+
+void DbfFile::OpenProductionIndex() {
+  if (!HasProductionIndexFlag()) return;
+  std::filesystem::path mdx = Sibling(FileName(), ".mdx");
+  if (platform::FileExists(mdx)) {
+    if (!indexFactory_) {
+      indexNotMaintained_ = true;
+      return;
+    }
+    std::unique_ptr<TableIndex> index = indexFactory_(IndexOpenRequest{mdx, Mode(), false, useCodePage_});
+    if (!index) return;
+    TableIndex* added = index.get();
+    indexFiles_.push_back(std::move(index));
+    mdxFile_ = added;
+    for (const std::string& tag : added->TagNames()) indexNames_.emplace_back(tag, added);
+    return;
+  }
+  bool deleteLink = true;
+  if (onIndexMissing_) onIndexMissing_(deleteLink);
+  if (deleteLink) Header()[28] = 0;
+  else forceClose_ = true;
+}
+
+void DbfFile::OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSize) {
+  std::filesystem::path name = MemoFileName();
+  if (version_ == dvFoxPro)
+    memoFile_ = std::make_unique<FoxProMemoFile>(name, mode, autoCreate, blockSize, version_);
+  else
+    memoFile_ = std::make_unique<DbaseMemoFile>(name, mode, autoCreate, blockSize, version_);
+  memoFile_->Open();
+}
+
+void DbfFile::ReadFieldDescriptors() {
+  fieldDefs_.Clear();
+  hasLockField_ = false;
+  hasAutoInc_ = false;
+  lockFieldOffset_ = lockFieldSize_ = lockUserLength_ = 0;
+  const int32_t base = DescriptorBase();
+  const int32_t size = DescriptorSize();
+  const int32_t headerSize = HeaderSize();
+  const int32_t nameWidth = version_ == dvBase7 ? 32 : 11;
+  const int32_t fit = std::max<int32_t>((headerSize - base) / size, 0);
+  const uint8_t* header = Header();
+  int32_t offset = 1;
+  int32_t count = 0;
+  for (int32_t i = 1; i <= fit; ++i) {
+    const uint8_t* d = header + base + (i - 1) * size;
+    std::string name(reinterpret_cast<const char*>(d), static_cast<size_t>(nameWidth));
+    name.resize(std::min(name.find('\0'), name.size()));
+    name = UpperAscii(name);
+    char letter;
+    int32_t fieldSize, decimals, nextAutoInc = 0;
+    if (version_ == dvBase7) {
+      letter = static_cast<char>(d[32]);
+      fieldSize = d[33];
+      decimals = d[34];
+      nextAutoInc = static_cast<int32_t>(ReadLE32(d + 42));
+    } else {
+      letter = static_cast<char>(d[11]);
+      fieldSize = d[16];
+      decimals = d[17];
+    }
+    if (std::toupper(static_cast<unsigned char>(letter)) == 'C') {
+      fieldSize += decimals * 256;
+      decimals = 0;
+    }
+    if (name.empty()) throw DbfError(DbfMessage::kInvalidDbfFile);
+    if (++count > kMaxFieldCount) throw DbfError(DbfMessage::kInvalidFieldCount, count);
+    DbfFieldDef def;
+    def.SetFieldName(name);
+    def.SetOffset(offset);
+    def.SetSize(fieldSize);
+    def.SetPrecision(decimals);
+    def.SetNextAutoInc(nextAutoInc);
+    def.SetNativeFieldType(letter);
+    if (def.GetFieldType() == ftUnknown) throw DbfError(DbfMessage::kInvalidDbfFile);
+    // Declared and forced sizes both have to lie inside the record.
+    if (static_cast<int64_t>(offset) + std::max(fieldSize, def.Size()) > RecordSize())
+      throw DbfError(DbfMessage::kInvalidDbfFile);
+    if (version_ == dvBase7 && def.NativeFieldType() == '+') {
+      hasAutoInc_ = true;
+      def.SetAutoIncOffset(base + (i - 1) * size + 42);
+    }
+    if (name == kLockFieldName) {
+      def.SetIsLockField(true);
+      hasLockField_ = true;
+      lockFieldOffset_ = offset;
+      lockFieldSize_ = fieldSize;
+      lockUserLength_ =
+          std::clamp<int32_t>(static_cast<int32_t>(Globals().ComputerName.size()), 0, std::max(fieldSize - 8, 0));
+    }
+    fieldDefs_.Add(def);
+    offset += fieldSize;
+    int32_t next = base + i * size;
+    if (next < headerSize && header[next] == kHeaderTerminator) break;
+  }
+  if (count == 0) throw DbfError(DbfMessage::kInvalidFieldCount, 0);
+  if (version_ == dvBase7) ReadFieldProperties(base + count * size + 1);
+}
+
+void DbfFile::ReadFieldProperties(int32_t start) {
+  const int32_t headerSize = HeaderSize();
+  if (start + 16 >= headerSize) return;
+  const uint8_t* h = Header();
+  int32_t count = ReadLE16(h + start);
+  int32_t first = ReadLE16(h + start + 2);
+  for (int32_t k = 0; k < count; ++k) {
+    int64_t at = static_cast<int64_t>(start) + first + static_cast<int64_t>(k) * 15;
+    if (at + 15 > headerSize) break;
+    const uint8_t* p = h + at;
+    int field = ReadLE16(p + 2);
+    int kind = p[4];
+    int64_t valueAt = static_cast<int64_t>(start) + ReadLE16(p + 11);
+    int32_t length = ReadLE16(p + 13);
+    if (field < 1 || field > fieldDefs_.Count()) continue;
+    DbfFieldDef& def = fieldDefs_[field - 1];
+    if (kind == 1) {
+      def.SetRequired(true);
+      continue;
+    }
+    if (kind < 2 || kind > 4 || valueAt + length > headerSize) continue;
+    const uint8_t* value = h + valueAt;
+    if (kind == 2) def.SetMinValue(value, static_cast<size_t>(length));
+    if (kind == 3) def.SetMaxValue(value, static_cast<size_t>(length));
+    if (kind == 4) def.SetDefaultValue(value, static_cast<size_t>(length));
+  }
+}
+
+void DbfFile::CreateStructure(const DbfFieldDefs& defs, int32_t memoBlockSize) {
+  if (defs.Count() < 1 || defs.Count() > kMaxFieldCount) throw DbfError(DbfMessage::kInvalidFieldCount, defs.Count());
+  fieldDefs_.SetVersion(version_);
+  const int32_t base = DescriptorBase();
+  const int32_t size = DescriptorSize();
+  const int64_t headerSize = static_cast<int64_t>(size) * defs.Count() + base + 1;
+  if (headerSize > 65535) throw DbfError(DbfMessage::kInvalidFieldCount, defs.Count());
+  int64_t recordSize = 1;
+  for (const DbfFieldDef& def : defs) recordSize += def.Size();
+  if (recordSize > 65535) throw DbfError(DbfMessage::kInvalidRecordSize, static_cast<int>(recordSize));
+
+  SetHeaderSize(0);
+  SetRecordSize(0);
+  SetPageCount(0);
+  SetHeaderSize(static_cast<int32_t>(headerSize));
+  uint8_t* h = Header();
+  std::memset(h, 0, static_cast<size_t>(headerSize));
+  const DbfGlobals& g = Globals();
+  if (version_ == dvBase7) {
+    h[0] = 0x04;
+    std::string driver = LanguageDriverName(g.DefaultCreateCodePage, g.DefaultCreateLocale, false);
+    std::memcpy(h + 32, driver.data(), std::min<size_t>(driver.size(), 31));
+  } else {
+    h[0] = version_ == dvFoxPro ? 0x05 : 0x03;
+    h[29] = version_ == dvBase3
+                ? 0
+                : FindLanguageDriverForCreate(g.DefaultCreateCodePage, g.DefaultCreateLocale, version_ == dvFoxPro);
+  }
+
+  fieldDefs_.Clear();
+  hasLockField_ = hasAutoInc_ = false;
+  int32_t offset = 1;
+  bool memo = false;
+  for (int i = 0; i < defs.Count(); ++i) {
+    DbfFieldDef def = defs[i];
+    def.SetFieldName(UpperAscii(def.FieldName()));
+    def.SetOffset(offset);
+    memo |= def.IsMemo();
+    uint8_t* d = h + base + i * size;
+    size_t nameWidth = version_ == dvBase7 ? 31 : 10;
+    std::memcpy(d, def.FieldName().data(), std::min(def.FieldName().size(), nameWidth));
+    int32_t low = def.Size(), high = def.Precision();
+    if (def.NativeFieldType() == 'C') {
+      low = def.Size() & 0xFF;
+      high = def.Size() >> 8;
+    }
+    if (version_ == dvBase7) {
+      d[32] = static_cast<uint8_t>(def.NativeFieldType());
+      d[33] = static_cast<uint8_t>(low);
+      d[34] = static_cast<uint8_t>(high);
+      if (def.NativeFieldType() == '+') {
+        // Counters start at 1, as dBase numbers its first record.
+        WriteLE32(d + 42, 1);
+        def.SetAutoIncOffset(base + i * size + 42);
+        def.SetNextAutoInc(1);
+        hasAutoInc_ = true;
+      }
+    } else {
+      d[11] = static_cast<uint8_t>(def.NativeFieldType());
+      d[16] = static_cast<uint8_t>(low);
+      d[17] = static_cast<uint8_t>(high);
+    }
+    if (def.FieldName() == kLockFieldName) {
+      def.SetIsLockField(true);
+      hasLockField_ = true;
+      lockFieldOffset_ = offset;
+      lockFieldSize_ = def.Size();
+      lockUserLength_ = std::clamp<int32_t>(static_cast<int32_t>(g.ComputerName.size()), 0, std::max(def.Size() - 8, 0));
+    }
+    fieldDefs_.Add(def);
+    offset += def.Size();
+  }
+  h[base + defs.Count() * size] = kHeaderTerminator;
+  if (memo) h[0] |= version_ == dvBase3 ? 0x80 : version_ == dvFoxPro ? 0xF0 : 0x88;
+  WriteLE16(h + 8, static_cast<uint16_t>(headerSize));
+  WriteLE16(h + 10, static_cast<uint16_t>(recordSize));
+  SetRecordSize(static_cast<int32_t>(recordSize));
+  WriteHeader();
+  FlushHeader();
+  fileCodePage_ = version_ == dvBase7 ? CodePageFromDriverName(std::string_view(reinterpret_cast<const char*>(h + 32), 32))
+                                      : LanguageDriverById(h[29]).codePage;
+  useCodePage_ = fileCodePage_ != 0 ? fileCodePage_ : g.DefaultOpenCodePage;
+  if (memo && !memoFile_) OpenMemoFile(Mode(), AutoCreate(), memoBlockSize);
+}
+
+void DbfFile::WriteHeader() {
+  if (HeaderSize() < 32) return;
+  std::tm now;
+  LocalNow(now);
+  Header()[1] = static_cast<uint8_t>(now.tm_year % 256);
+  Header()[2] = static_cast<uint8_t>(now.tm_mon + 1);
+  Header()[3] = static_cast<uint8_t>(now.tm_mday);
+  PagedFile::WriteHeader();
+  if (RecordSize() > 0) WriteBlock(&kEndOfFile, 1, PageOffset(PageCount() + 1));
+}
+
+void DbfFile::Close() {
+  for (auto& index : indexFiles_) index->CloseIndex();
+  if (memoFile_) memoFile_->Close();
+  memoFile_.reset();
+  CloseFile();
+  if (mdxFile_) {
+    std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == mdxFile_; });
+    std::erase_if(indexFiles_, [&](const auto& index) { return index.get() == mdxFile_; });
+    mdxFile_ = nullptr;
+  }
+  prevBuffer_.clear();
+  opened_ = false;
+}
+
+bool DbfFile::ReadRecord(int32_t recNo, uint8_t* record) {
+  if (recNo < 1 || RecordSize() <= 0) return false;
+  return ReadPage(recNo, record) == RecordSize();
+}
+
+std::string_view DbfFile::FieldBytes(int fieldIndex, const uint8_t* record) const {
+  const DbfFieldDef& def = fieldDefs_[fieldIndex];
+  return std::string_view(reinterpret_cast<const char*>(record + def.Offset()), static_cast<size_t>(def.Size()));
+}
+
+bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* dest, const uint8_t* record) const {
+  if (fieldIndex < 0 || fieldIndex >= fieldDefs_.Count()) return false;
+  const DbfFieldDef& def = fieldDefs_[fieldIndex];
+  const uint8_t* p = record + def.Offset();
+  const char letter = def.NativeFieldType();
+  if (requested == ftUnknown) requested = def.GetFieldType();
+
+  if (def.IsBinary()) {
+    const int width = letter == 'I' || letter == '+' ? 4 : 8;
+    if (std::all_of(p, p + width, [](uint8_t b) { return b == 0; })) return false;
+    if (width == 4) {
+      int32_t v = static_cast<int32_t>(ReadBE32(p) ^ 0x80000000u);
+      StoreNumber(dest, requested, v, v, true);
+      return true;
+    }
+    uint64_t bits = ReadBE64(p);
+    if (letter == 'O') {
+      bits = (bits & 0x8000000000000000ull) ? bits ^ 0x8000000000000000ull : ~bits;
+      StoreNumber(dest, requested, BitsToDouble(bits), 0, false);
+      return true;
+    }
+    double msecs = BitsToDouble(bits);
+    if (!std::isfinite(msecs)) return false;
+    if (dest != nullptr) {
+      if (requested == ftDate) *dest = ClampInt32(DoubleToInt64(std::floor(msecs / kMSecsPerDay)));
+      else if (IsStringKind(requested)) *dest = platform::FormatDateTime(MSecsToDateTime(msecs));
+      else *dest = msecs;
+    }
+    return true;
+  }
+
+  const std::string_view raw = FieldBytes(fieldIndex, record);
+  const std::string_view text = letter == 'C' ? TrimRight(raw) : TrimBoth(raw);
+  if (text.empty()) return false;
+  if (dest == nullptr) return true;
+  if (IsStringKind(requested)) {
+    *dest = std::string(text);
+    return true;
+  }
+  switch (letter) {
+    case 'C': {
+      double d = 0;
+      ParseDouble(TrimBoth(text), d);
+      StoreNumber(dest, requested, d, 0, false);
+      return true;
+    }
+    case 'N':
+    case 'F':
+    case 'M':
+    case 'B':
+    case 'G': {
+      if (IsIntegerKind(requested) || requested == ftLargeint) {
+        int64_t i = 0;
+        if (!ParseInt64(text, i)) i = 0;
+        StoreNumber(dest, requested, 0, i, true);
+      } else {
+        double d = 0;
+        if (!ParseDouble(text, d)) d = 0;
+        StoreNumber(dest, requested, d, 0, false);
+      }
+      return true;
+    }
+    case 'L': {
+      bool value = text.front() == 'T' || text.front() == 't';
+      if (requested == ftBoolean) *dest = value;
+      else StoreNumber(dest, requested, value ? 1 : 0, value ? 1 : 0, true);
+      return true;
+    }
+    case 'D':
+    case 'T': {
+      int year = DatePart(Part(raw, 0, 4));
+      int month = DatePart(Part(raw, 4, 2));
+      int day = DatePart(Part(raw, 6, 2));
+      if (year < 0) year = 1;
+      if (month < 0) month = 1;
+      if (day < 0) day = 1;
+      if (year < 100 && raw.size() >= 2 && raw[0] == ' ' && raw[1] == ' ') {
+        std::tm now;
+        LocalNow(now);
+        int threshold = now.tm_year + 1900 - 50;
+        year += threshold / 100 * 100;
+        if (year < threshold) year += 100;
+      }
+      double dateTime = 0;  // the zero date for an invalid one
+      if (platform::IsValidDate(year, month, day)) dateTime = platform::EncodeDate(year, month, day);
+      if (letter == 'T' && def.GetFieldType() == ftDateTime && requested == ftDateTime && dateTime != 0) {
+        auto timePart = [&](size_t from) {
+          std::string_view part = Part(raw, from, 2);
+          return part.empty() || TrimBoth(part).empty() ? 0 : DatePart(part);
+        };
+        int hour = timePart(8), minute = timePart(10), second = timePart(12);
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) dateTime = 0;
+        else dateTime += platform::EncodeTime(hour, minute, second);
+      }
+      if (requested == ftDateTime) *dest = DateTimeToMSecs(dateTime);
+      else if (requested == ftDate) *dest = DateTimeToDays(dateTime);
+      else StoreNumber(dest, requested, dateTime, 0, false);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void DbfFile::SetFieldValue(int fieldIndex, FieldType requested, uint8_t* record, const FieldValue* source) const {
+  if (fieldIndex < 0 || fieldIndex >= fieldDefs_.Count()) return;
+  const DbfFieldDef& def = fieldDefs_[fieldIndex];
+  uint8_t* p = record + def.Offset();
+  const size_t size = static_cast<size_t>(def.Size());
+  const char letter = def.NativeFieldType();
+  if (requested == ftUnknown) requested = def.GetFieldType();
+  auto setNull = [&] { std::memset(p, def.IsBinary() ? 0 : ' ', size); };
+  auto putText = [&](std::string_view text, bool rightAlign) {
+    std::memset(p, ' ', size);
+    size_t n = std::min(text.size(), size);
+    std::memcpy(p + (rightAlign ? size - n : 0), text.data(), n);
+  };
+  if (source == nullptr) return setNull();
+
+  // Dates arrive as days (ftDate) or milliseconds (ftDateTime); anything else is taken as
+  // a platform date-time.
+  auto sourceDateTime = [&](double& dateTime) {
+    if (auto s = std::get_if<std::string>(source)) {
+      auto parsed = platform::ParseDateTime(*s);
+      if (!parsed) return false;
+      dateTime = *parsed;
+      return true;
+    }
+    double d;
+    if (!SourceDouble(*source, d)) return false;
+    if (requested == ftDate) dateTime = DaysToDateTime(ClampInt32(DoubleToInt64(d)));
+    else if (requested == ftDateTime) dateTime = MSecsToDateTime(d);
+    else dateTime = d;
+    return dateTime >= DaysToDateTime(1) && dateTime < DaysToDateTime(kLastValidDay + 1);
+  };
+
+  switch (letter) {
+    case 'C': {
+      if (auto s = std::get_if<std::string>(source)) {
+        std::string_view text(*s);
+        text = text.substr(0, std::min(text.find('\0'), text.size()));
+        return putText(text, false);
+      }
+      int64_t i;
+      double d;
+      if (std::holds_alternative<double>(*source) && SourceDouble(*source, d)) return putText(platform::FormatFloat(d), false);
+      if (SourceInt64(*source, i)) return putText(std::to_string(i), false);
+      return setNull();
+    }
+    case 'N':
+    case 'F': {
+      if (IsIntegerKind(requested) || requested == ftLargeint) {
+        int64_t i;
+        if (!SourceInt64(*source, i)) return setNull();
+        return putText(FormatIntWidth(i, static_cast<int>(size)), false);
+      }
+      double d;
+      if (!SourceDouble(*source, d)) return setNull();
+      if (!IsFloatKind(requested) && def.Precision() == 0 && std::trunc(d) == d && std::fabs(d) < 9e18)
+        return putText(FormatIntWidth(static_cast<int64_t>(d), static_cast<int>(size)), false);
+      return putText(FormatFloatField(d, static_cast<int>(size), def.Precision()), false);
+    }
+    case 'M':
+    case 'B':
+    case 'G': {
+      int64_t block;
+      if (!SourceInt64(*source, block) || block <= 0) return setNull();
+      return putText(FormatIntWidth(block, static_cast<int>(size)), false);
+    }
+    case 'L': {
+      bool value;
+      if (auto b = std::get_if<bool>(source)) value = *b;
+      else if (auto s = std::get_if<std::string>(source)) {
+        if (s->empty()) return setNull();
+        value = (*s)[0] == 'T' || (*s)[0] == 't';
+      } else {
+        int64_t i;
+        if (!SourceInt64(*source, i)) return setNull();
+        value = i != 0;
+      }
+      *p = value ? 'T' : 'F';
+      return;
+    }
+    case 'D':
+    case 'T': {
+      double dateTime;
+      if (!sourceDateTime(dateTime)) return setNull();
+      platform::Date date = platform::DecodeDate(dateTime);
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", date.year, date.month, date.day);
+      std::string text = buffer;
+      if (letter == 'T') {
+        int hour, minute, second, ms;
+        platform::DecodeTime(dateTime, hour, minute, second, ms);
+        std::snprintf(buffer, sizeof buffer, "%02d%02d%02d", hour, minute, second);
+        text += buffer;
+      }
+      return putText(text, false);
+    }
+    case 'I':
+    case '+': {
+      int64_t i;
+      if (!SourceInt64(*source, i)) return setNull();
+      WriteBE32(p, static_cast<uint32_t>(ClampInt32(i)) ^ 0x80000000u);
+      return;
+    }
+    case 'O': {
+      double d;
+      if (!SourceDouble(*source, d)) return setNull();
+      uint64_t bits = DoubleBits(d);
+      WriteBE64(p, d >= 0 ? DoubleBits(-d) | 0x8000000000000000ull : ~bits);
+      return;
+    }
+    case '@': {
+      double dateTime;
+      if (!sourceDateTime(dateTime)) return setNull();
+      WriteBE64(p, DoubleBits(DateTimeToMSecs(dateTime)));
+      return;
+    }
+    default: return;
+  }
+}
+
+void DbfFile::InitRecord(uint8_t* record) const {
+  std::memset(record, ' ', static_cast<size_t>(RecordSize()));
+  for (const DbfFieldDef& def : fieldDefs_) {
+    if (def.IsBinary()) std::memset(record + def.Offset(), 0, static_cast<size_t>(def.Size()));
+    if (version_ == dvBase7 && def.HasDefault())
+      std::memcpy(record + def.Offset(), def.DefaultValue(), static_cast<size_t>(def.Size()));
+  }
+}
+
+void DbfFile::RequireIndexesMaintained() const {
+  if (indexNotMaintained_)
+    throw DbfError(DbfMessage::kIndexNotMaintained, Sibling(FileName(), ".mdx").string());
+}
+
+void DbfFile::StampLockField(uint8_t* record) {
+  if (!hasLockField_ || lockFieldSize_ <= 0) return;
+  std::vector<uint8_t> stamp(static_cast<size_t>(std::max(lockFieldSize_, 8)), ' ');
+  uint8_t* field = record + lockFieldOffset_;
+  uint16_t counter = lockFieldSize_ >= 2 ? ReadLE16(field) : 0;
+  WriteLE16(stamp.data(), static_cast<uint16_t>(counter + 1));
+  std::tm now;
+  LocalNow(now);
+  stamp[2] = static_cast<uint8_t>(now.tm_hour);
+  stamp[3] = static_cast<uint8_t>(now.tm_min);
+  stamp[4] = static_cast<uint8_t>(now.tm_sec);
+  stamp[5] = static_cast<uint8_t>(now.tm_year % 256);
+  stamp[6] = static_cast<uint8_t>(now.tm_mon + 1);
+  stamp[7] = static_cast<uint8_t>(now.tm_mday);
+  const std::string& computer = Globals().ComputerName;
+  std::memcpy(stamp.data() + 8, computer.data(), static_cast<size_t>(lockUserLength_));
+  std::memcpy(field, stamp.data(), static_cast<size_t>(lockFieldSize_));
+}
+
+void DbfFile::AssignAutoIncValues(uint8_t* record) {
+  if (!hasAutoInc_) return;
+  if (NeedLocks()) LockPage(0, true);
+  for (int i = 0; i < fieldDefs_.Count(); ++i) {
+    DbfFieldDef& def = fieldDefs_[i];
+    if (def.NativeFieldType() != '+' || def.AutoIncOffset() + 4 > HeaderSize()) continue;
+    int32_t value = def.NextAutoInc();
+    uint8_t counter[4];
+    if (NeedLocks() && ReadBlock(counter, 4, def.AutoIncOffset()) == 4) value = static_cast<int32_t>(ReadLE32(counter));
+    WriteBE32(record + def.Offset(), static_cast<uint32_t>(value) ^ 0x80000000u);
+    WriteLE32(counter, static_cast<uint32_t>(value) + 1);
+    WriteBlock(counter, 4, def.AutoIncOffset());
+    std::memcpy(Header() + def.AutoIncOffset(), counter, 4);  // a later header write keeps it
+    def.SetNextAutoInc(static_cast<int32_t>(static_cast<uint32_t>(value) + 1));
+  }
+  if (NeedLocks()) UnlockPage(0);
+}
+
+void DbfFile::AdjustRecordCount(int32_t delta) {
+  LockPage(0, true);
+  ReadHeader();
+  WriteLE32(Header() + 4, ReadLE32(Header() + 4) + static_cast<uint32_t>(delta));
+  WriteHeader();
+  UnlockPage(0);
+}
+
+void DbfFile::FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTouched, bool indexFailed) {
+  for (size_t i = 0; i < indexesTouched && i < indexFiles_.size(); ++i) {
+    indexFiles_[i]->DeleteKeys(recNo, record);
+    indexFailed |= indexFiles_[i]->IndexWriteError();
+    indexFiles_[i]->ClearIndexWriteError();
+  }
+  UnlockPage(recNo);
+  ClearWriteError();
+  throw DbfWriteError(indexFailed ? DbfMessage::kWriteIndexError : DbfMessage::kWriteError);
+}
+
+int32_t DbfFile::AppendRecord(uint8_t* record) {
+  RequireIndexesMaintained();
+  if (WriteError()) FailAppend(0, record, 0, false);  // an earlier write failed
+  int32_t recNo = PageCount() + 1;
+  int32_t probes = 0;
+  while (!LockPage(recNo, false)) {
+    if (++probes > kMaxAppendProbes || recNo == std::numeric_limits<int32_t>::max())
+      throw DbfError(DbfMessage::kRecordLocked);
+    ++recNo;
+  }
+  AssignAutoIncValues(record);
+  for (auto& index : indexFiles_) {
+    try {
+      index->CheckKeyViolation(record);
+    } catch (...) {
+      UnlockPage(recNo);
+      throw;
+    }
+  }
+  for (size_t i = 0; i < indexFiles_.size(); ++i) {
+    indexFiles_[i]->InsertKeys(recNo, record);
+    if (indexFiles_[i]->IndexWriteError()) FailAppend(recNo, record, i + 1, true);
+  }
+  AdjustRecordCount(+1);
+  if (WriteError()) FailAppend(recNo, record, indexFiles_.size(), false);
+  StampLockField(record);
+  WritePage(recNo, record);
+  // The end-of-file byte written with the header now lies under the new record.
+  if (!WriteError() && recNo == PageCount()) WriteBlock(&kEndOfFile, 1, PageOffset(recNo + 1));
+  UnlockPage(recNo);
+  if (WriteError()) {
+    bool failed = true;
+    ClearWriteError();
+    AdjustRecordCount(-1);
+    (void)failed;
+    FailAppend(recNo, record, indexFiles_.size(), false);
+  }
+  return recNo;
+}
+
+void DbfFile::LockRecordForEdit(int32_t recNo, uint8_t* record) {
+  RequireIndexesMaintained();
+  if (recNo < 1 || recNo > PageCount()) throw DbfError(DbfMessage::kInvalidRecordNumber, recNo);
+  if (!LockPage(recNo, false)) throw DbfError(DbfMessage::kRecordLocked);
+  if (ReadPage(recNo, record) != RecordSize()) {
+    UnlockPage(recNo);
+    throw DbfError(DbfMessage::kInvalidRecordNumber, recNo);
+  }
+  std::memcpy(prevBuffer_.data(), record, static_cast<size_t>(RecordSize()));
+  if (hasLockField_) {
+    StampLockField(record);
+    WritePage(recNo, record);
+  }
+}
+
+void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
+  for (auto& index : indexFiles_) index->UpdateKeys(recNo, prevBuffer_.data(), record);
+  WritePage(recNo, record);
+  UnlockPage(recNo);
+}
+
+void DbfFile::NotifyRecordDeleted(int32_t recNo, const uint8_t* record) {
+  for (auto& index : indexFiles_) index->RecordDeleted(recNo, record);
+}
+
+void DbfFile::Zap() {
+  RequireIndexesMaintained();
+  SetPageCount(0);
+  WriteLE32(Header() + 4, 0);
+  WriteHeader();
+  for (auto& index : indexFiles_) RebuildIndex(index.get(), "");
+}
+
+TableIndex* DbfFile::IndexFileByName(std::string_view name) const {
+  std::string upper = UpperAscii(std::string(name));
+  for (const auto& [tag, index] : indexNames_)
+    if (UpperAscii(tag) == upper) return index;
+  for (const auto& index : indexFiles_)
+    if (index->IndexFileName() == std::filesystem::path(name)) return index.get();
+  return nullptr;
+}
+
+TableIndex* DbfFile::AddIndexFile(std::unique_ptr<TableIndex> index, bool production) {
+  TableIndex* added = index.get();
+  indexFiles_.push_back(std::move(index));
+  for (const std::string& tag : added->TagNames()) indexNames_.emplace_back(tag, added);
+  if (production) {
+    mdxFile_ = added;
+    indexNotMaintained_ = false;
+    if (HeaderSize() >= 32) {
+      Header()[28] = 1;
+      WriteHeader();
+    }
+  }
+  return added;
+}
+
+void DbfFile::RebuildIndex(TableIndex* index, const std::string& tagName) {
+  if (index == nullptr) return;
+  index->BeginRebuild(tagName);
+  int32_t count = PageCount();
+  for (int32_t n = 1; n <= count; ++n) {
+    if (ReadPage(n, prevBuffer_.data()) != RecordSize()) break;
+    index->InsertKeys(n, prevBuffer_.data());
+  }
+  index->EndRebuild();
+}
+
+void DbfFile::BeginExclusive() {
+  PagedFile::BeginExclusive();
+  if (memoFile_) memoFile_->BeginExclusive();
+  for (auto& index : indexFiles_) index->BeginIndexExclusive();
+}
+
+void DbfFile::EndExclusive() {
+  for (auto& index : indexFiles_) index->EndIndexExclusive();
+  if (memoFile_) memoFile_->EndExclusive();
+  PagedFile::EndExclusive();
+}
+
+}  // namespace dbf

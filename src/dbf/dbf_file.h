@@ -1,0 +1,160 @@
+// The dBase table file: header and field descriptors of the four table levels, the record
+// layout and the encoding of every field type, creation, opening with its checks and
+// repairs, record append/edit/delete with record and header locks, the lock field,
+// autoincrement counters, emptying, and the index files that follow every change.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_common.h"
+#include "dbf/dbf_fields.h"
+#include "dbf/memo_file.h"
+#include "dbf/paged_file.h"
+#include "dbf/table_index.h"
+
+namespace dbf {
+
+class DbfFile : public PagedFile {
+ public:
+  static constexpr const char* kLockFieldName = "_DBASELOCK";
+  static constexpr int kMaxFieldCount = 4095;
+  static constexpr uint8_t kEndOfFile = 0x1A;
+  static constexpr uint8_t kHeaderTerminator = 0x0D;
+
+  explicit DbfFile(const std::filesystem::path& fileName = {});
+  ~DbfFile() override;
+
+  // Level for a table about to be created (opening finds it from the file).
+  void SetDbfVersion(DbfVersion version);
+  DbfVersion Version() const { return version_; }
+  void SetUseFloatFields(bool use) { fieldDefs_.SetUseFloatFields(use); }
+  // Called at open when the production index flag is set but the ".mdx" file is missing.
+  // `deleteLink` comes preset to true: keep it to clear the flag, clear it to abandon the
+  // open (ForceClose).
+  void SetOnIndexMissing(std::function<void(bool& deleteLink)> handler) { onIndexMissing_ = std::move(handler); }
+  // How index files are opened; without one, a table with a production index opens for
+  // reading only in effect: writes raise DbfError rather than leave the index stale.
+  void SetIndexFileFactory(IndexFileFactory factory) { indexFactory_ = std::move(factory); }
+
+  // Opens the table per Mode (see PagedFile). In a create mode, call CreateStructure next.
+  // Throws DbfError "Open: file not found", "Invalid DBF file.", "Invalid field count";
+  // a table with a header or record size of 0 opens with ForceClose set.
+  void Open();
+  void Close();
+  bool Opened() const { return opened_; }
+  bool ForceClose() const { return forceClose_; }
+
+  // Writes header and descriptors for `defs` (names upper-cased, offsets assigned) on a
+  // table opened in a create mode, and creates the memo file when a field needs one.
+  void CreateStructure(const DbfFieldDefs& defs, int32_t memoBlockSize = 512);
+
+  const DbfFieldDefs& FieldDefs() const { return fieldDefs_; }
+  // Case-insensitive; nullptr / -1 when absent.
+  const DbfFieldDef* FieldByName(std::string_view name) const;
+  int FieldIndex(std::string_view name) const { return fieldDefs_.IndexOf(name); }
+  int32_t FileCodePage() const { return fileCodePage_; }
+  int32_t UseCodePage() const { return useCodePage_; }
+  uint8_t LanguageDriverId() const;
+  MemoFile* GetMemoFile() { return memoFile_.get(); }
+  std::string MemoFileExtension() const;
+  std::filesystem::path MemoFileName() const;
+  bool HasLockField() const { return hasLockField_; }
+  bool HasAutoInc() const { return hasAutoInc_; }
+  int32_t LockFieldOffset() const { return lockFieldOffset_; }
+  int32_t LockFieldSize() const { return lockFieldSize_; }
+  bool HasProductionIndexFlag() const;
+
+  // Records, numbered from 1; a record buffer is RecordSize bytes, deletion flag first.
+  int32_t RecordCount() { return PageCount(); }
+  // Reads record `recNo`; false when it lies past the end of the file.
+  bool ReadRecord(int32_t recNo, uint8_t* record);
+  static bool IsDeleted(const uint8_t* record) { return record[0] == '*'; }
+
+  // Field `fieldIndex` (0-based) of `record` as `requested` type; false for null. `dest`
+  // may be nullptr to test for null only.
+  bool GetFieldValue(int fieldIndex, FieldType requested, FieldValue* dest, const uint8_t* record) const;
+  // Writes a value (nullptr = null) of `requested` type into `record`, never beyond the
+  // field; a value of a kind the field cannot take is stored as null.
+  void SetFieldValue(int fieldIndex, FieldType requested, uint8_t* record, const FieldValue* source) const;
+  // The raw bytes of a field, without decoding.
+  std::string_view FieldBytes(int fieldIndex, const uint8_t* record) const;
+
+  // An empty record: blanks, zeros over binary fields, defaults (dBase VII).
+  void InitRecord(uint8_t* record) const;
+  // Adds `record` after the last one (autoincrement values and the lock stamp are stored
+  // into it). Skips numbers other holders are appending at. Throws the index's key-violation
+  // error before writing anything, DbfWriteError when a write failed (all undone).
+  // Returns the record number.
+  int32_t AppendRecord(uint8_t* record);
+  // Locks record `recNo` without waiting (DbfError "Record locked." when held elsewhere),
+  // loads its disk image into `record` and keeps a copy; stamps the lock field.
+  void LockRecordForEdit(int32_t recNo, uint8_t* record);
+  // Updates index keys from the locked image to `record`, writes it and unlocks.
+  void PostEditedRecord(int32_t recNo, const uint8_t* record);
+  // Releases the lock of an edit that is abandoned.
+  void UnlockRecord(int32_t recNo) { UnlockPage(recNo); }
+  // Tells every index file that `record` (flag already '*') is being deleted.
+  void NotifyRecordDeleted(int32_t recNo, const uint8_t* record);
+  // Empties the table: the file is cut back to its header and every index is emptied.
+  // Memo blocks stay, unreferenced.
+  void Zap();
+
+  // Stamps today's date, writes the header and the end-of-file byte after the last record.
+  void WriteHeader() override;
+  void SetRecordSize(int32_t size) override;
+  void BeginExclusive() override;
+  void EndExclusive() override;
+
+  // Index files that follow the records (owned); the production one is also MdxFile.
+  const std::vector<std::unique_ptr<TableIndex>>& IndexFiles() const { return indexFiles_; }
+  TableIndex* MdxFile() const { return mdxFile_; }
+  // Every tag name known to the table and the index file holding it.
+  const std::vector<std::pair<std::string, TableIndex*>>& IndexNames() const { return indexNames_; }
+  TableIndex* IndexFileByName(std::string_view name) const;
+  // Adopts an opened index file; `production` makes it MdxFile and sets the header flag.
+  TableIndex* AddIndexFile(std::unique_ptr<TableIndex> index, bool production);
+  // Re-keys every record into one tag of `index`, or into all its tags when `tagName` is empty.
+  void RebuildIndex(TableIndex* index, const std::string& tagName);
+
+ private:
+  void ReadFieldDescriptors();
+  void ReadFieldProperties(int32_t afterTerminator);
+  void OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSize);
+  void OpenProductionIndex();
+  void StampLockField(uint8_t* record);
+  void AssignAutoIncValues(uint8_t* record);
+  void AdjustRecordCount(int32_t delta);
+  void RequireIndexesMaintained() const;
+  [[noreturn]] void FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTouched, bool indexFailed);
+  int32_t DescriptorBase() const { return version_ == dvBase7 ? 68 : 32; }
+  int32_t DescriptorSize() const { return version_ == dvBase7 ? 48 : 32; }
+
+  DbfFieldDefs fieldDefs_;
+  std::unique_ptr<MemoFile> memoFile_;
+  std::vector<std::unique_ptr<TableIndex>> indexFiles_;
+  TableIndex* mdxFile_ = nullptr;
+  std::vector<std::pair<std::string, TableIndex*>> indexNames_;
+  DbfVersion version_ = dvBase4;
+  std::vector<uint8_t> prevBuffer_;
+  int32_t lockFieldOffset_ = 0;
+  int32_t lockFieldSize_ = 0;
+  int32_t lockUserLength_ = 0;
+  uint16_t lockCounter_ = 0;
+  int32_t fileCodePage_ = 0;
+  int32_t useCodePage_ = 0;
+  bool forceClose_ = false;
+  bool hasLockField_ = false;
+  bool hasAutoInc_ = false;
+  bool opened_ = false;
+  bool indexNotMaintained_ = false;
+  std::function<void(bool&)> onIndexMissing_;
+  IndexFileFactory indexFactory_;
+};
+
+}  // namespace dbf

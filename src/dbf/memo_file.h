@@ -1,0 +1,98 @@
+// Memo files: the values of M, B and G fields, kept in fixed-size blocks beside the table.
+// Block n covers bytes n * BlockSize .. (n + 1) * BlockSize - 1; block 0 holds the 512-byte
+// header. The two variants differ only in the accessors of the header and value blocks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_common.h"
+#include "dbf/paged_file.h"
+
+namespace dbf {
+
+class MemoFile : public PagedFile {
+ public:
+  static constexpr int32_t kHeaderSize = 512;
+
+  // `requestedBlockSize` sizes a new file (0 when opening an existing one).
+  MemoFile(const std::filesystem::path& fileName, PagedFileMode mode, bool autoCreate, int32_t requestedBlockSize,
+           DbfVersion tableVersion);
+  ~MemoFile() override;
+
+  // Opens (or creates) the file and settles the block size. Throws DbfError for a missing
+  // file without a create mode.
+  void Open();
+  void Close();
+  bool Opened() const { return opened_; }
+  DbfVersion TableVersion() const { return tableVersion_; }
+  int32_t BlockSize() const { return RecordSize(); }
+
+  // The value starting at `block`; empty for block <= 0 or a block past the end of the file.
+  void ReadMemo(int32_t block, std::string& out);
+  std::string ReadMemo(int32_t block);
+  // Writes `data` as the value of a field whose old value started at `block` with `oldSize`
+  // bytes; reuses the old blocks when the value fits in them, else appends. On return
+  // `block` is where the value starts (0 for an empty value). Write failures set WriteError.
+  void WriteMemo(int32_t& block, int32_t oldSize, std::string_view data);
+
+  // Variant accessors, on the header and on the first block of a value in the block buffer.
+  virtual int32_t BlockLength() const = 0;
+  // Length of the value whose first block is in the block buffer, or -1 when terminated.
+  virtual int32_t StoredLength() const = 0;
+  virtual int32_t NextFreeBlock() const = 0;
+  virtual void SetNextFreeBlock(int32_t block) = 0;
+  virtual void SetBlockLength(int32_t length) = 0;
+
+ protected:
+  // Bytes of the value block header written before a value, and of its terminator.
+  virtual int32_t ValueHeaderSize() const = 0;
+  virtual int32_t TerminatorSize() const = 0;
+  virtual void FillValueHeader(uint8_t* block, int32_t valueLength) const = 0;
+  const uint8_t* BlockBuffer() const { return blockBuffer_.data(); }
+
+ private:
+  bool ReadMemoBlock(int32_t block);
+
+  DbfVersion tableVersion_;
+  int32_t requestedBlockSize_;
+  std::vector<uint8_t> blockBuffer_;  // one block plus two zero bytes
+  bool opened_ = false;
+};
+
+// ".dbt" memo files of dBase III, IV and VII tables.
+class DbaseMemoFile : public MemoFile {
+ public:
+  using MemoFile::MemoFile;
+  int32_t BlockLength() const override;
+  int32_t StoredLength() const override;
+  int32_t NextFreeBlock() const override;
+  void SetNextFreeBlock(int32_t block) override;
+  void SetBlockLength(int32_t length) override;
+
+ protected:
+  int32_t ValueHeaderSize() const override;
+  int32_t TerminatorSize() const override;
+  void FillValueHeader(uint8_t* block, int32_t valueLength) const override;
+};
+
+// ".fpt" memo files of FoxPro tables.
+class FoxProMemoFile : public MemoFile {
+ public:
+  using MemoFile::MemoFile;
+  int32_t BlockLength() const override;
+  int32_t StoredLength() const override;
+  int32_t NextFreeBlock() const override;
+  void SetNextFreeBlock(int32_t block) override;
+  void SetBlockLength(int32_t length) override;
+
+ protected:
+  int32_t ValueHeaderSize() const override { return 8; }
+  int32_t TerminatorSize() const override { return 0; }
+  void FillValueHeader(uint8_t* block, int32_t valueLength) const override;
+};
+
+}  // namespace dbf
