@@ -1,0 +1,69 @@
+// Written here in UTF-8 for reading, turned into ANSI once on first use.
+#include "members/member_messages.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace members {
+namespace {
+
+constexpr std::array<const char*, 14> kTexts = {
+    "'%s' n'est pas une valeur entière correcte",
+    "'%s' n'est pas une valeur en virgule flottante correcte",
+    "Impossible de créer le fichier %s",
+    "Impossible d'ouvrir le fichier %s",
+    "JPEG error #%d",
+    "Image bitmap incorrecte",
+    "Image trop grande (%d x %d pixels)",
+    "Extension de fichier image inconnue (.%s)",
+    "Copier la fiche vers le presse papiers ?         ",
+    "Enregistrer la fiche au format TXT ?         ",
+    "Couper l' image dans le presse-papiers ? ",
+    "Copier l' image dans le presse-papiers ? ",
+    "Coller l' image depuis le presse-papiers ? ",
+    "Supprimer l' image de la fiche en cours ?         ",
+};
+
+const std::string& AnsiText(MemberMessage message) {
+  static const auto table = [] {
+    std::array<std::string, kTexts.size()> out;
+    for (size_t i = 0; i < kTexts.size(); ++i) out[i] = platform::Utf8ToAnsi(kTexts[i]);
+    return out;
+  }();
+  return table.at(static_cast<size_t>(message));
+}
+
+// Replaces each conversion in order by the next of `args`; the templates hold only %s and %d.
+std::string Fill(const std::string& text, std::initializer_list<std::string> args) {
+  std::string out;
+  auto next = args.begin();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd') && next != args.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MessageText(MemberMessage message) { return AnsiText(message); }
+
+std::string FormatMessage(MemberMessage message, std::string_view arg) {
+  return Fill(AnsiText(message), {std::string(arg)});
+}
+
+std::string FormatMessage(MemberMessage message, long arg) {
+  return Fill(AnsiText(message), {std::to_string(arg)});
+}
+
+std::string FormatMessage(MemberMessage message, long first, long second) {
+  return Fill(AnsiText(message), {std::to_string(first), std::to_string(second)});
+}
+
+}  // namespace members

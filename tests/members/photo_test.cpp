@@ -1,0 +1,252 @@
+#include "members/photo.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "members/member_messages.h"
+#include "support/temp_dir.h"
+
+namespace members {
+namespace {
+
+// A colour pattern whose every pixel can be told from its place.
+uint8_t Red(int x, int) { return static_cast<uint8_t>(x * 255 / 639); }
+uint8_t Green(int, int y) { return static_cast<uint8_t>(y * 255 / 479); }
+uint8_t Blue(int x, int y) { return static_cast<uint8_t>(((x / 80) + (y / 80)) % 2 ? 200 : 40); }
+
+// Compresses the 640 × 480 pattern with libjpeg.
+std::string MakeJpeg(int width = 640, int height = 480) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+  while (info.next_scanline < info.image_height) {
+    int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = Red(x, y);
+      row[x * 3 + 1] = Green(x, y);
+      row[x * 3 + 2] = Blue(x, y);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RgbImage Pattern(int width, int height) {
+  RgbImage image{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60),
+                                               static_cast<uint8_t>(x + y)});
+  return image;
+}
+
+TEST(Photo, RecognisesKindByFirstBytes) {
+  struct Case {
+    std::string bytes;
+    PictureKind kind;
+  };
+  for (const Case& c : {Case{"\xFF\xD8\xFF", PictureKind::kJpeg}, Case{"BM6", PictureKind::kBitmap},
+                        Case{"\xD7\xCD\xC6\x9A", PictureKind::kMetafile}, Case{std::string("\0\0\1", 3), PictureKind::kIcon},
+                        Case{"\xFF\xD8", PictureKind::kNone}, Case{"GIF89a", PictureKind::kNone},
+                        Case{"", PictureKind::kNone}, Case{"\x89PNG", PictureKind::kNone}})
+    EXPECT_EQ(RecognisePicture(c.bytes), c.kind) << c.bytes.size();
+}
+
+TEST(Photo, DecodesJpegIntoRgb) {
+  RgbImage image = DecodeJpeg(MakeJpeg());
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 480);
+  ASSERT_EQ(image.pixels.size(), 640u * 480 * 3);
+  for (auto [x, y] : {std::pair{40, 40}, std::pair{360, 280}, std::pair{600, 120}, std::pair{120, 440}}) {
+    const uint8_t* p = image.Pixel(x, y);
+    EXPECT_NEAR(p[0], Red(x, y), 8) << x << "," << y;
+    EXPECT_NEAR(p[1], Green(x, y), 8) << x << "," << y;
+    EXPECT_NEAR(p[2], Blue(x, y), 8) << x << "," << y;
+  }
+}
+
+TEST(Photo, InsertedJpegIsStoredAndExportedByteForByte) {
+  testing_support::TempDir dir;
+  std::string jpeg = MakeJpeg();
+  WriteFile(dir / "photo.JPG", jpeg);
+  MemberPhoto photo;
+  photo.LoadFile(dir / "photo.JPG");
+  EXPECT_EQ(photo.Kind(), PictureKind::kJpeg);
+  EXPECT_TRUE(photo.Modified());
+  EXPECT_EQ(photo.Bytes(), jpeg);
+  EXPECT_EQ(photo.Image().width, 640);
+
+  // After the post the field holds those bytes; showing the member again decodes them.
+  MemberPhoto shown;
+  shown.ShowStored(photo.Bytes());
+  EXPECT_FALSE(shown.Modified());
+  EXPECT_EQ(shown.Image().height, 480);
+  ASSERT_TRUE(ExportPhoto(dir / "DUPONT Jean.jpg", shown.Bytes(), shown.HasPicture()));
+  EXPECT_EQ(ReadFile(dir / "DUPONT Jean.jpg"), jpeg);
+  EXPECT_EQ(CentredPart(640, 480, 122, 131), (VisiblePart{259, 174, 0, 0, 122, 131}));
+}
+
+TEST(Photo, UnreadablePictureKeepsThePreviousOne) {
+  testing_support::TempDir dir;
+  std::string jpeg = MakeJpeg(64, 48);
+  WriteFile(dir / "good.jpg", jpeg);
+  std::string truncatedHeader = jpeg.substr(0, 20);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"garbage.jpg", std::string(5000, '\x5A')}, Case{"cut.jpg", truncatedHeader},
+                        Case{"empty.jpg", ""}, Case{"garbage.bmp", "BM garbage"}}) {
+    WriteFile(dir / c.name, c.bytes);
+    MemberPhoto photo;
+    photo.LoadFile(dir / "good.jpg");
+    photo.SetModified(false);
+    EXPECT_THROW(photo.LoadFile(dir / c.name), MemberError) << c.name;
+    EXPECT_EQ(photo.Bytes(), jpeg) << c.name;
+    EXPECT_EQ(photo.Image().width, 64) << c.name;
+    EXPECT_FALSE(photo.Modified()) << c.name;
+  }
+  MemberPhoto photo;
+  EXPECT_THROW(photo.LoadFile(dir / "absent.jpg"), MemberError);
+  EXPECT_THROW(photo.LoadFile(dir / "good.gif"), MemberError);
+  try {
+    photo.LoadFile(dir / "garbage.jpg");
+  } catch (const MemberError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
+  }
+}
+
+TEST(Photo, HugeJpegIsRefusedBeforeDecoding) {
+  std::string jpeg = MakeJpeg(16, 16);
+  size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  // SOF0: marker, length (2), precision (1), height (2), width (2), big-endian.
+  jpeg[sof + 5] = jpeg[sof + 7] = '\xEA';
+  jpeg[sof + 6] = jpeg[sof + 8] = '\x60';
+  EXPECT_THROW(DecodeJpeg(jpeg), MemberError);
+  MemberPhoto photo;
+  photo.ShowStored(jpeg);
+  EXPECT_FALSE(photo.HasPicture());
+}
+
+TEST(Photo, PastedBitmapIsStoredAsBitmapFileImage) {
+  RgbImage image = Pattern(5, 3);  // rows need padding
+  MemberPhoto photo;
+  photo.SetBitmap(image);
+  EXPECT_EQ(photo.Kind(), PictureKind::kBitmap);
+  EXPECT_TRUE(photo.Modified());
+  ASSERT_EQ(photo.Bytes().substr(0, 2), "BM");
+  EXPECT_EQ(photo.Bytes().size(), 54u + 16 * 3);
+
+  MemberPhoto again;  // moving away and back
+  again.ShowStored(photo.Bytes());
+  EXPECT_EQ(again.Kind(), PictureKind::kBitmap);
+  EXPECT_EQ(again.Image().pixels, image.pixels);
+  EXPECT_EQ(again.Bytes(), photo.Bytes());
+}
+
+// A bitmap file image with an 8-bit palette, stored top-down.
+std::string PaletteBitmap() {
+  std::string b = EncodeBitmap(Pattern(1, 1)).substr(0, 54);
+  auto put32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(10, 54 + 4 * 2);      // pixels after a two-colour palette
+  put32(18, 3);               // width
+  put32(22, static_cast<uint32_t>(-2));  // top-down, two rows
+  b[28] = 8;                  // bits per pixel
+  put32(46, 2);               // colours used
+  b += std::string("\x10\x20\x30\0\xF0\xE0\xD0\0", 8);           // blue, green, red, 0
+  b += std::string("\0\1\0\0", 4) + std::string("\1\1\7\0", 4);  // index 7 is past the palette
+  return b;
+}
+
+TEST(Photo, DecodesBitmapVariantsAndRefusesBadOnes) {
+  RgbImage image = DecodeBitmap(PaletteBitmap());
+  ASSERT_EQ(image.width, 3);
+  ASSERT_EQ(image.height, 2);
+  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(0, 0), image.Pixel(0, 0) + 3), (std::vector<uint8_t>{0x30, 0x20, 0x10}));
+  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(1, 0), image.Pixel(1, 0) + 3), (std::vector<uint8_t>{0xD0, 0xE0, 0xF0}));
+  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(2, 1), image.Pixel(2, 1) + 3), (std::vector<uint8_t>{0, 0, 0}));
+
+  std::string good = EncodeBitmap(Pattern(4, 4));
+  std::string rle = good;
+  rle[30] = 1;  // run-length compression
+  std::string wide = good;
+  wide[19] = '\x7F';  // width far beyond the pixels stored
+  for (const std::string& bad : {good.substr(0, 60), rle, wide, std::string("BM"), good.substr(0, 30)}) {
+    try {
+      DecodeBitmap(bad);
+      FAIL() << bad.size();
+    } catch (const MemberError& e) {
+      EXPECT_STREQ(e.what(), "Image bitmap incorrecte");
+    }
+  }
+}
+
+TEST(Photo, ShowStoredBlanksWhatItCannotRead) {
+  MemberPhoto photo;
+  photo.SetBitmap(Pattern(2, 2));
+  for (const std::string& stored : {std::string(), std::string("ab"), std::string("\xFF\xD8 not a jpeg"),
+                                    std::string("BMxxxxxxxx")}) {
+    photo.ShowStored(stored);
+    EXPECT_FALSE(photo.HasPicture());
+    EXPECT_TRUE(photo.Bytes().empty());
+    EXPECT_FALSE(photo.Modified());
+  }
+}
+
+TEST(Photo, ExportWritesNothingWithoutPicture) {
+  testing_support::TempDir dir;
+  EXPECT_FALSE(ExportPhoto(dir / "a.jpg", "", true));
+  EXPECT_FALSE(ExportPhoto(dir / "b.jpg", "\xFF\xD8\xFF", false));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  try {
+    ExportPhoto(dir / "absent" / "c.jpg", "\xFF\xD8\xFF", true);
+    FAIL();
+  } catch (const MemberError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Impossible de cr\xE9" "er le fichier ", 0), 0u);
+  }
+}
+
+TEST(Photo, CentresSmallPicturesAndClipsLargeOnes) {
+  EXPECT_EQ(CentredPart(50, 40, 122, 131), (VisiblePart{0, 0, 36, 45, 50, 40}));
+  EXPECT_EQ(CentredPart(123, 131, 122, 131), (VisiblePart{0, 0, 0, 0, 122, 131}));
+  EXPECT_EQ(CentredPart(0, 0, 122, 131).width, 0);
+  EXPECT_STREQ(ExportExtension(PictureKind::kBitmap), ".bmp");
+  EXPECT_STREQ(ExportExtension(PictureKind::kJpeg), ".jpg");
+  EXPECT_EQ(ExportBaseName("DUPONT", "Jean"), "DUPONT Jean");
+}
+
+}  // namespace
+}  // namespace members
