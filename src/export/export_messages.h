@@ -1,0 +1,23 @@
+// The export layer's own texts: placeholders written into cells and the failures it reports.
+#pragma once
+
+namespace dataexport::messages {
+
+inline constexpr const char* kNullCell = "** NULL **";
+inline constexpr const char* kBinaryCell = "** BINARY **";
+inline constexpr const char* kUnknownCell = "** UNKNOWN **";
+
+inline constexpr const char* kRowNumberFormat = "The format has to contain %d string.";
+
+inline constexpr const char* kCannotCreate = "Cannot create the export file \"%s\": %s";
+inline constexpr const char* kCannotWrite = "Cannot write the export file \"%s\": %s";
+inline constexpr const char* kCannotReplace = "Cannot replace the export file \"%s\": %s";
+inline constexpr const char* kNoClipboard = "No clipboard is available";
+inline constexpr const char* kNoFreeTempName = "No free temporary name in \"%s\"";
+inline constexpr const char* kOverwriteRefused = "The file \"%s\" exists and may not be overwritten";
+inline constexpr const char* kNoFileName = "No file name is set";
+inline constexpr const char* kNotReady = "The data set is not assigned or not open";
+inline constexpr const char* kNotSaved = "The export was not saved: %s";
+inline constexpr const char* kStreamInSink = "The spreadsheet stream goes to its sink, which saves it";
+
+}  // namespace dataexport::messages
