@@ -235,7 +235,8 @@ void DbfFile::Open() {
       forceClose_ = true;
       return;
     }
-    if (headerSize < DescriptorBase() + 1) throw DbfError(DbfMessage::kInvalidDbfFile);
+    // A header that does not fit in the file is a truncated table.
+    if (headerSize < DescriptorBase() + 1 || headerSize > CachedSize()) throw DbfError(DbfMessage::kInvalidDbfFile);
     SetRecordSize(recordSize);
     SetHeaderSize(headerSize);
 
@@ -760,7 +761,8 @@ void DbfFile::StampLockField(uint8_t* record) {
   if (!hasLockField_ || lockFieldSize_ <= 0) return;
   std::vector<uint8_t> stamp(static_cast<size_t>(std::max(lockFieldSize_, 8)), ' ');
   uint8_t* field = record + lockFieldOffset_;
-  uint16_t counter = lockFieldSize_ >= 2 ? ReadLE16(field) : 0;
+  // A fresh record's lock field is blank: its counter starts from 0.
+  uint16_t counter = lockFieldSize_ >= 2 && !(field[0] == ' ' && field[1] == ' ') ? ReadLE16(field) : 0;
   WriteLE16(stamp.data(), static_cast<uint16_t>(counter + 1));
   std::tm now;
   LocalNow(now);
