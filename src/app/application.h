@@ -1,0 +1,30 @@
+// The application object: French settings for Qt's own dialogs and texts, the program's fonts,
+// and the last net of the error handler — a failure escaping any event handler is reported
+// instead of ending the program.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class QTranslator;
+
+namespace app {
+
+class ErrorHandler;
+
+class Application : public QApplication {
+ public:
+  Application(int& argc, char** argv);
+  ~Application() override;
+
+  // Where failures escaping event handlers are reported; null reports nothing and drops them.
+  void SetErrorHandler(ErrorHandler* handler) { errors_ = handler; }
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  ErrorHandler* errors_ = nullptr;
+  std::unique_ptr<QTranslator> translator_;
+};
+
+}  // namespace app

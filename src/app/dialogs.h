@@ -1,0 +1,72 @@
+// The one way the program talks to the user outside its own windows: the three standard
+// message boxes, the failure report, the file and folder pickers, the printer set-up and
+// print preview, and the desktop's "open" of an address. Windows take a Dialogs& so tests
+// can script the answers (ScriptedDialogs) while the program uses QtDialogs.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QUrl;
+class QWidget;
+
+namespace app {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // Question box "Confirmation", buttons "&Oui" and "&Non". True only when "&Oui" is chosen;
+  // any other way out of the box counts as no.
+  virtual bool Ask(QWidget* parent, const QString& text) = 0;
+  // Information box "Information", button "OK".
+  virtual void Inform(QWidget* parent, const QString& text) = 0;
+  // Error box "Erreur", button "OK".
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+  // The application's failure report: titled " TATAMIX 2.0", error icon, button "OK".
+  // `text` is shown as given (ErrorHandler applies the full-stop rule).
+  virtual void ReportFailure(QWidget* parent, const QString& text) = 0;
+
+  // File pickers. `filter` uses Qt's form ("Images JPEG (*.jpg);;Tous (*)"); `start` is the
+  // folder (open) or the proposed file (save). Nullopt when the user cancels.
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
+                                              const QString& start, const QString& filter) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
+                                              const QString& start, const QString& filter) = 0;
+  // Folder picker; nullopt when the user cancels.
+  virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption,
+                                            const QString& start) = 0;
+
+  // Printer set-up on `printer` (choice of printer, paper, orientation). True when confirmed.
+  virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+  // Modal preview of the pages `paint` draws on the printer it is handed; printing is done
+  // from the preview. Returns when the preview is closed.
+  virtual void PrintPreview(QWidget* parent, QPrinter& printer,
+                            const std::function<void(QPrinter&)>& paint) = 0;
+
+  // Hands a web address or a file to the desktop's program for it.
+  virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+// The real boxes and pickers, with the French captions and buttons.
+class QtDialogs : public Dialogs {
+ public:
+  bool Ask(QWidget* parent, const QString& text) override;
+  void Inform(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  void ReportFailure(QWidget* parent, const QString& text) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption,
+                                    const QString& start) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  void PrintPreview(QWidget* parent, QPrinter& printer,
+                    const std::function<void(QPrinter&)>& paint) override;
+  void OpenUrl(const QUrl& url) override;
+};
+
+}  // namespace app

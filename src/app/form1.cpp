@@ -1,0 +1,420 @@
+// The main window's frame. Commands whose modules have not joined yet keep empty handlers:
+// they are wired, reachable from their menu entry, key and icon, and do nothing.
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/app_messages.h"
+#include "app/dialogs.h"
+#include "app/error_handler.h"
+#include "app/form4.h"
+#include "app/gradient_panel.h"
+#include "app/index_form.h"
+#include "app/internet_form.h"
+#include "app/page_controles.h"
+#include "app/pictures.h"
+#include "app/status_bar.h"
+#include "app/toolbar_icon.h"
+#include "app/windows.h"
+
+namespace app {
+namespace {
+
+using pictures::Glyph;
+
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 546;
+constexpr int kToolbarHeight = 61;
+constexpr int kStatusHeight = 20;
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QFont MenuFont() {
+  QFont font(QStringLiteral("Tahoma"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+}  // namespace
+
+Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      windows_(windows),
+      dialogs_(dialogs),
+      errors_(errors),
+      options_(std::move(options)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Text(messages::kMainCaption));
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  BuildMenus();
+  BuildToolbar();
+  BuildPages();
+
+  StatusBar1 = new StatusBar(client, options_.clock);
+  StatusBar1->setGeometry(0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight);
+
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  qApp->installEventFilter(this);
+
+  // Creating the window opens the member table (and moves to its first record).
+  if (options_.openTables) options_.openTables(*this);
+}
+
+Form1::~Form1() = default;
+
+QPrinter& Form1::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+QAction* Form1::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key,
+                      void (Form1::*handler)()) {
+  QAction* action = menu->addAction(Text(caption));
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(key);
+  connect(action, &QAction::triggered, this, [this, handler] {
+    errors_.Run(this, [this, handler] { (this->*handler)(); });
+  });
+  return action;
+}
+
+void Form1::BuildMenus() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  MainMenu1->setFont(MenuFont());
+  auto menu = [this](const char* name, const char* title) {
+    QMenu* m = MainMenu1->addMenu(Text(title));
+    m->setObjectName(QString::fromLatin1(name));
+    m->setFont(MenuFont());
+    return m;
+  };
+  auto icon = [](QAction* action, Glyph glyph) { action->setIcon(QIcon(pictures::Icon(glyph, 16))); };
+  const QKeySequence none;
+
+  Fichier1 = menu("Fichier1", "Fichier");
+  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &Form1::Nouveau1Click);
+  Modifierlafiche1 = Entry(Fichier1, "Modifierlafiche1", " Modifier la fiche              ",
+                           QKeySequence(Qt::CTRL | Qt::Key_M), &Form1::Modifierlafiche1Click);
+  Validerlesmodifications1 = Entry(Fichier1, "Validerlesmodifications1", " Valider les modifications  ",
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), &Form1::Validerlesmodifications1Click);
+  Annulerlesmodifications1 = Entry(Fichier1, "Annulerlesmodifications1", " Annuler les modifications",
+                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::Annulerlesmodifications1Click);
+  Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche",
+                            QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::Supprimerlafiche1Click);
+  Fichier1->addSeparator();
+  Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
+                                QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::Sauvegarderlefichier1Click);
+  Fichier1->addSeparator();
+  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &Form1::MenuItem5Click);
+  Aperuavantimpression1 = Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none,
+                                &Form1::Aperuavantimpression1Click);
+  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &Form1::Imprimerlaliste1Click);
+  Fichier1->addSeparator();
+  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &Form1::Quitter1Click);
+  icon(Nouveau1, Glyph::New);
+  icon(Modifierlafiche1, Glyph::Modify);
+  icon(Validerlesmodifications1, Glyph::Validate);
+  icon(Annulerlesmodifications1, Glyph::Cancel);
+  icon(Supprimerlafiche1, Glyph::Delete);
+  icon(Sauvegarderlefichier1, Glyph::Save);
+  icon(MenuItem5, Glyph::Print);
+  icon(Aperuavantimpression1, Glyph::Print);
+  icon(Imprimerlaliste1, Glyph::Print);
+  icon(Quitter1, Glyph::Quit);
+
+  Edition1 = menu("Edition1", "Edition");
+  Copierlafiche1 = Entry(Edition1, "Copierlafiche1", " Copier la fiche", QKeySequence(Qt::CTRL | Qt::Key_C),
+                         &Form1::Copierlafiche1Click);
+  Enregistrerlafiche1 = Entry(Edition1, "Enregistrerlafiche1", " Enregistrer la fiche",
+                              QKeySequence(Qt::CTRL | Qt::Key_F), &Form1::Enregistrerlafiche1Click);
+  Edition1->addSeparator();
+  Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
+                         &Form1::Copierlatable1Click);
+  Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table",
+                            QKeySequence(Qt::CTRL | Qt::Key_R), &Form1::Rafrachirlatable1Click);
+  Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
+                          &Form1::Compterlatable1Click);
+  Edition1->addSeparator();
+  Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
+  Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
+  Convertirlatable1->setFont(MenuFont());
+  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, &Form1::FormatTXT1Click);
+  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, &Form1::FormatRTF1Click);
+  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, &Form1::FormatDOC1Click);
+  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, &Form1::FormatHTM1Click);
+  Exporterlatable1 = Edition1->addMenu(Text(" Exporter la table"));
+  Exporterlatable1->setObjectName(QStringLiteral("Exporterlatable1"));
+  Exporterlatable1->setFont(MenuFont());
+  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, &Form1::FichierCSV1Click);
+  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, &Form1::FormatDIF1Click);
+  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, &Form1::FichierTAB1Click);
+  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, &Form1::FichierXLS1Click);
+  Edition1->addSeparator();
+  // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
+  // first, so this entry is reached by mouse or menu navigation only.
+  Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
+                            &Form1::Effacerlefichier1Click);
+  icon(Copierlafiche1, Glyph::Copy);
+  icon(Enregistrerlafiche1, Glyph::Save);
+  icon(Copierlatable1, Glyph::Copy);
+  icon(Rafrachirlatable1, Glyph::Reset);
+  icon(Compterlatable1, Glyph::Table);
+  Convertirlatable1->setIcon(QIcon(pictures::Icon(Glyph::Table, 16)));
+  Exporterlatable1->setIcon(QIcon(pictures::Icon(Glyph::Table, 16)));
+  for (QAction* a : {FormatTXT1, FormatRTF1, FormatDOC1, FormatHTM1, FichierCSV1, FormatDIF1, FichierTAB1, FichierXLS1})
+    icon(a, Glyph::Table);
+  icon(Effacerlefichier1, Glyph::Delete);
+
+  Affichage1 = menu("Affichage1", "Affichage");
+  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &Form1::Premier1Click);
+  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &Form1::Precedent1Click);
+  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &Form1::Suivant1Click);
+  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &Form1::Dernier1Click);
+  Affichage1->addSeparator();
+  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &Form1::Reculer1Click);
+  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &Form1::Avancer1Click);
+  Affichage1->addSeparator();
+  Rechercherunefiche1 = Entry(Affichage1, "Rechercherunefiche1", " Rechercher une fiche          ", none,
+                              &Form1::Rechercherunefiche1Click);
+  for (QAction* a : {Premier1, Precedent1, Suivant1, Dernier1, Reculer1, Avancer1}) icon(a, Glyph::Bullet);
+  icon(Rechercherunefiche1, Glyph::Find);
+
+  Categories1 = menu("Categories1", "Catégories");
+  static constexpr const char* kCategories[][2] = {
+      {"Poussins1", " Poussins 1"}, {"Poussins2", " Poussins 2"}, {"Pupilles", " Pupilles"},
+      {"Benjamins", " Benjamins"},  {"Minimes", " Minimes"},      {"Cadets", " Cadets"},
+      {"Juniors", " Juniors"},      {"Seniors", " Séniors"},      {"Veterans", " Vétérans"}};
+  QAction** categoryEntries[] = {&Poussins1, &Poussins2, &Pupilles, &Benjamins, &Minimes,
+                                 &Cadets,    &Juniors,   &Seniors,  &Veterans};
+  for (int i = 0; i < 9; ++i) {
+    QAction* a = Categories1->addAction(Text(kCategories[i][1]));
+    a->setObjectName(QString::fromLatin1(kCategories[i][0]));
+    icon(a, Glyph::Filter);
+    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { CategoryClick(i); }); });
+    *categoryEntries[i] = a;
+  }
+  Categories1->addSeparator();
+  Rafrachirlaliste1 = Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none,
+                            &Form1::Rafrachirlaliste1Click);
+  icon(Rafrachirlaliste1, Glyph::Print);
+
+  Ceintures1 = menu("Ceintures1", "Ceintures");
+  static constexpr const char* kBelts[][2] = {
+      {"Blanches", " Blanches"},         {"Blanchesjaunes", " Blanches jaunes "},
+      {"Jaunes", " Jaunes"},             {"Jaunesoranges", " Jaunes oranges"},
+      {"Oranges", " Oranges"},           {"Orangesvertes", " Oranges vertes"},
+      {"Vertes", " Vertes"},             {"Vertesbleues", " Vertes bleues"},
+      {"Bleues", " Bleues"},             {"Marrons", " Marrons"},
+      {"Noires", " Noires"}};
+  QAction** beltEntries[] = {&Blanches, &Blanchesjaunes, &Jaunes,       &Jaunesoranges,
+                             &Oranges,  &Orangesvertes,  &Vertes,       &Vertesbleues,
+                             &Bleues,   &Marrons,        &Noires};
+  for (int i = 0; i < 11; ++i) {
+    QAction* a = Ceintures1->addAction(Text(kBelts[i][1]));
+    a->setObjectName(QString::fromLatin1(kBelts[i][0]));
+    icon(a, Glyph::Filter);
+    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { BeltClick(i); }); });
+    *beltEntries[i] = a;
+  }
+  Ceintures1->addSeparator();
+  Rinitialiserlatable1 = Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none,
+                               &Form1::Rinitialiserlatable1Click);
+  icon(Rinitialiserlatable1, Glyph::Print);
+
+  Filtrage1 = menu("Filtrage1", " Filtrage");
+  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &Form1::Annee1Click);
+  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &Form1::Nom1Click);
+  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &Form1::Sexe1Click);
+  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &Form1::Nationalite1Click);
+  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &Form1::Ville1Click);
+  Filtrage1->addSeparator();
+  Supprimerlefiltre1 = Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none,
+                             &Form1::Supprimerlefiltre1Click);
+  for (QAction* a : {Annee1, Nom1, Sexe1, Nationalite1, Ville1}) icon(a, Glyph::Filter);
+  icon(Supprimerlefiltre1, Glyph::Reset);
+
+  Aide1 = menu("Aide1", "Aide");
+  Index1 = Entry(Aide1, "Index1", " Index", none, &Form1::Index1Click);
+  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &Form1::Interface1Click);
+  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &Form1::Internet1Click);
+  Aide1->addSeparator();
+  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &Form1::Apropos1Click);
+  icon(Index1, Glyph::Help);
+  icon(Interface1, Glyph::Table);
+  icon(Internet1, Glyph::Globe);
+  icon(Apropos1, Glyph::Help);
+}
+
+void Form1::BuildToolbar() {
+  GradientPanel1 = new GradientPanel(Qt::white, pictures::kToolbarRed, Qt::Horizontal, centralWidget());
+  GradientPanel1->setObjectName(QStringLiteral("GradientPanel1"));
+  GradientPanel1->setGeometry(0, 0, kClientWidth, kToolbarHeight);
+  struct Tool {
+    const char* name;
+    const char* caption;
+    Glyph glyph;
+    void (Form1::*handler)();
+    ToolbarIcon** member;
+  };
+  const Tool tools[] = {
+      {"ToolNouveau", "Nouveau", Glyph::New, &Form1::ToolNouveauClick, &ToolNouveau},
+      {"ToolModifier", "Modifier", Glyph::Modify, &Form1::ToolModifierClick, &ToolModifier},
+      {"ToolValider", "Valider", Glyph::Validate, &Form1::ToolValiderClick, &ToolValider},
+      {"ToolAnnuler", "Annuler", Glyph::Cancel, &Form1::ToolAnnulerClick, &ToolAnnuler},
+      {"ToolSupprimer", "Supprimer", Glyph::Delete, &Form1::ToolSupprimerClick, &ToolSupprimer},
+      {"ToolImprimer", "Imprimer", Glyph::Print, &Form1::ToolImprimerClick, &ToolImprimer},
+      {"ToolCopier", "Copier", Glyph::Copy, &Form1::ToolCopierClick, &ToolCopier},
+      {"ToolInitialiser", "Initialiser", Glyph::Reset, &Form1::ToolInitialiserClick, &ToolInitialiser},
+      {"ToolQuitter", "Quitter", Glyph::Quit, &Form1::ToolQuitterClick, &ToolQuitter},
+  };
+  for (int i = 0; i < 9; ++i) {
+    const Tool& tool = tools[i];
+    const int iconLeft = 16 + 48 * i;
+    auto* button = new ToolbarIcon(Text(tool.caption), pictures::Icon(tool.glyph, 32), Qt::black, GradientPanel1);
+    button->setObjectName(QString::fromLatin1(tool.name));
+    button->move(iconLeft - (ToolbarIcon::kWidth - 32) / 2, 7 - 1);
+    button->onClick = [this, handler = tool.handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); };
+    *tool.member = button;
+  }
+}
+
+void Form1::BuildPages() {
+  PageControl1 = new PageControles(centralWidget());
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(8, 66, 470, 453);
+  TabSheet1 = PageControl1->AddPage("TabSheet1", Text("Fiches        "));
+  TabSheet2 = PageControl1->AddPage("TabSheet2", Text(" Dossiers   "));
+  TabSheet3 = PageControl1->AddPage("TabSheet3", Text(" Résultats   "));
+
+  auto* gridPanel = new QFrame(centralWidget());
+  gridPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  GridPanel = gridPanel;
+  GridPanel->setObjectName(QStringLiteral("GridPanel"));
+  GridPanel->setGeometry(484, 66, 300, 453);
+}
+
+bool Form1::IsMenuKey(const QKeySequence& key) const {
+  if (key.isEmpty()) return false;
+  const QList<QAction*> actions = findChildren<QAction*>();
+  for (const QAction* action : actions)
+    if (action->shortcut() == key) return true;
+  return false;
+}
+
+bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) errors_.Run(this, [this] { FormActivate(); });
+  return QMainWindow::event(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
+  // command), except in a box that claims its keys.
+  if (event->type() != QEvent::ShortcutOverride) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget == this || widget->window() != this) return false;
+  for (QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget())
+    if (w->property(kOwnsItsKeys).toBool()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
+  event->ignore();
+  return true;
+}
+
+void Form1::Quit() {
+  if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
+}
+
+// Record commands (member form).
+void Form1::Nouveau1Click() {}
+void Form1::Modifierlafiche1Click() {}
+void Form1::Validerlesmodifications1Click() {}
+void Form1::Annulerlesmodifications1Click() {}
+void Form1::Supprimerlafiche1Click() {}
+// Table commands.
+void Form1::Sauvegarderlefichier1Click() {}
+void Form1::MenuItem5Click() { dialogs_.PrinterSetup(this, Printer()); }
+// Reports: member card and member list previews.
+void Form1::Aperuavantimpression1Click() {}
+void Form1::Imprimerlaliste1Click() {}
+void Form1::Quitter1Click() { Quit(); }
+// Member sheet.
+void Form1::Copierlafiche1Click() {}
+void Form1::Enregistrerlafiche1Click() {}
+// Table commands and exports.
+void Form1::Copierlatable1Click() {}
+void Form1::Rafrachirlatable1Click() {}
+void Form1::Compterlatable1Click() {}
+void Form1::FormatTXT1Click() {}
+void Form1::FormatRTF1Click() {}
+void Form1::FormatDOC1Click() {}
+void Form1::FormatHTM1Click() {}
+void Form1::FichierCSV1Click() {}
+void Form1::FormatDIF1Click() {}
+void Form1::FichierTAB1Click() {}
+void Form1::FichierXLS1Click() {}
+void Form1::Effacerlefichier1Click() {}
+// Navigation (member form); " Reculer" and " Avancer  " stay inert until bound.
+void Form1::Premier1Click() {}
+void Form1::Precedent1Click() {}
+void Form1::Suivant1Click() {}
+void Form1::Dernier1Click() {}
+void Form1::Reculer1Click() {}
+void Form1::Avancer1Click() {}
+// Filters, search and the reference sheets.
+void Form1::Rechercherunefiche1Click() {}
+void Form1::CategoryClick(int) {}
+void Form1::Rafrachirlaliste1Click() {}
+void Form1::BeltClick(int) {}
+void Form1::Rinitialiserlatable1Click() {}
+void Form1::Annee1Click() {}
+void Form1::Nom1Click() {}
+void Form1::Sexe1Click() {}
+void Form1::Nationalite1Click() {}
+void Form1::Ville1Click() {}
+void Form1::Supprimerlefiltre1Click() {}
+
+// Information windows.
+void Form1::Index1Click() {
+  if (windows_.indexForm) windows_.indexForm->exec();
+}
+void Form1::Interface1Click() {}  // association window
+void Form1::Internet1Click() {
+  if (windows_.internetForm) windows_.internetForm->exec();
+}
+void Form1::Apropos1Click() {
+  if (windows_.form4) windows_.form4->exec();
+}
+
+// Toolbar: record commands, then the two inert icons, the filter reset and quit.
+void Form1::ToolNouveauClick() {}
+void Form1::ToolModifierClick() {}
+void Form1::ToolValiderClick() {}
+void Form1::ToolAnnulerClick() {}
+void Form1::ToolSupprimerClick() {}
+void Form1::ToolImprimerClick() {}
+void Form1::ToolCopierClick() {}
+void Form1::ToolInitialiserClick() {}
+void Form1::ToolQuitterClick() { Quit(); }
+
+// Rebuilds the member sheet once the sheet module joins.
+void Form1::FormActivate() {}
+
+}  // namespace app

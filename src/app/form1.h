@@ -1,0 +1,171 @@
+// The main window: menu bar, toolbar band, the three tab pages, the place of the member grid
+// and the status bar. Every menu entry and toolbar icon runs its handler under the error
+// handler; the member commands fill these handlers as their modules arrive.
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPrinter;
+
+namespace app {
+
+class Dialogs;
+class ErrorHandler;
+class PageControles;
+class StatusBar;
+class ToolbarIcon;
+struct Windows;
+
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Opens the member table's views for the window being created; a failure it throws ends
+  // the creation (and so the start-up).
+  using TableOpener = std::function<void(Form1&)>;
+
+  struct Options {
+    std::filesystem::path dataFolder;   // the folder of the member table
+    TableOpener openTables;             // none: the window starts without a table
+    std::function<double()> clock;      // the status bar's clock; platform::Now by default
+  };
+
+  // `windows` is the set this window belongs to; the others are reached through it.
+  Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options);
+  ~Form1() override;
+
+  Windows& windows() const { return windows_; }
+  Dialogs& dialogs() const { return dialogs_; }
+  ErrorHandler& errors() const { return errors_; }
+  const std::filesystem::path& dataFolder() const { return options_.dataFolder; }
+  // The application's printer, chosen in the printer set-up and used by every report.
+  QPrinter& Printer();
+
+  // Components, named as the window's parts refer to them (owned by the window).
+  QMenuBar* MainMenu1;
+  QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
+  QMenu *Convertirlatable1, *Exporterlatable1;
+  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1,
+      *Supprimerlafiche1, *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1,
+      *Imprimerlaliste1, *Quitter1;
+  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1,
+      *Compterlatable1, *FormatTXT1, *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1,
+      *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
+  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1,
+      *Rechercherunefiche1;
+  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors,
+      *Veterans, *Rafrachirlaliste1;
+  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes,
+      *Vertes, *Vertesbleues, *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
+  QAction *Annee1, *Nom1, *Sexe1, *Nationalite1, *Ville1, *Supprimerlefiltre1;
+  QAction *Index1, *Interface1, *Internet1, *Apropos1;
+
+  QWidget* GradientPanel1;  // the toolbar band
+  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer,
+      *ToolImprimer, *ToolCopier, *ToolInitialiser, *ToolQuitter;
+  PageControles* PageControl1;
+  QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
+  QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
+  QWidget* TabSheet3;  // " Résultats   ": the results memo
+  QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
+  StatusBar* StatusBar1;
+
+  // Menu Fichier.
+  void Nouveau1Click();
+  void Modifierlafiche1Click();
+  void Validerlesmodifications1Click();
+  void Annulerlesmodifications1Click();
+  void Supprimerlafiche1Click();
+  void Sauvegarderlefichier1Click();
+  void MenuItem5Click();  // printer set-up
+  void Aperuavantimpression1Click();
+  void Imprimerlaliste1Click();
+  void Quitter1Click();
+  // Menu Edition.
+  void Copierlafiche1Click();
+  void Enregistrerlafiche1Click();
+  void Copierlatable1Click();
+  void Rafrachirlatable1Click();
+  void Compterlatable1Click();
+  void FormatTXT1Click();
+  void FormatRTF1Click();
+  void FormatDOC1Click();
+  void FormatHTM1Click();
+  void FichierCSV1Click();
+  void FormatDIF1Click();
+  void FichierTAB1Click();
+  void FichierXLS1Click();
+  void Effacerlefichier1Click();
+  // Menu Affichage.
+  void Premier1Click();
+  void Precedent1Click();
+  void Suivant1Click();
+  void Dernier1Click();
+  void Reculer1Click();
+  void Avancer1Click();
+  void Rechercherunefiche1Click();
+  // Menus Catégories and Ceintures: one filter entry per category (0 = " Poussins 1") and per
+  // belt (0 = " Blanches"), then the two reference sheets.
+  void CategoryClick(int category);
+  void Rafrachirlaliste1Click();  // " Catégories d' âge        "
+  void BeltClick(int belt);
+  void Rinitialiserlatable1Click();  // " Ceintures de karaté      "
+  // Menu " Filtrage".
+  void Annee1Click();
+  void Nom1Click();
+  void Sexe1Click();
+  void Nationalite1Click();
+  void Ville1Click();
+  void Supprimerlefiltre1Click();
+  // Menu Aide.
+  void Index1Click();
+  void Interface1Click();
+  void Internet1Click();
+  void Apropos1Click();
+  // Toolbar.
+  void ToolNouveauClick();
+  void ToolModifierClick();
+  void ToolValiderClick();
+  void ToolAnnulerClick();
+  void ToolSupprimerClick();
+  void ToolImprimerClick();
+  void ToolCopierClick();
+  void ToolInitialiserClick();
+  void ToolQuitterClick();
+  // Activation of the window.
+  void FormActivate();
+
+ signals:
+  // The user confirmed " Quitter": the program ends.
+  void QuitConfirmed();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildPages();
+  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key,
+                 void (Form1::*handler)());
+  void Quit();
+  bool IsMenuKey(const QKeySequence& key) const;
+
+  Windows& windows_;
+  Dialogs& dialogs_;
+  ErrorHandler& errors_;
+  Options options_;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+// The widget that owns a key in the main window, before the menu: set this property to true
+// on a box whose own keys take precedence while it has the focus (the photo box's menu).
+inline constexpr const char* kOwnsItsKeys = "tatamixOwnsItsKeys";
+
+}  // namespace app

@@ -1,0 +1,126 @@
+#include "app/internet_form.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "app/app_messages.h"
+#include "app/dialogs.h"
+#include "app/error_handler.h"
+#include "app/link_label.h"
+#include "app/page_controles.h"
+#include "app/pictures.h"
+
+namespace app {
+
+// The club and personal sites use the reserved ".example" names until the club gives its own.
+const std::array<WebLink, 10> kWebLinks = {{
+    {"www.ffkarate.fr", "https://www.ffkarate.fr/", "Fédération Française de Karaté"},
+    {"www.wkf.net", "https://www.wkf.net/", "World Karate Federation"},
+    {"www.jka.or.jp", "https://www.jka.or.jp/", "Japan Karate Association"},
+    {"www.olympics.com", "https://www.olympics.com/", "Comité International Olympique"},
+    {"cnosf.franceolympique.com", "https://cnosf.franceolympique.com/", "Comité National Olympique"},
+    {"www.sports.gouv.fr", "https://www.sports.gouv.fr/", "Ministère des Sports"},
+    {"www.insep.fr", "https://www.insep.fr/", "INSEP"},
+    {"www.afld.fr", "https://www.afld.fr/", "Agence française de lutte contre le dopage"},
+    {"www.karate-club.example", "https://www.karate-club.example/", "Le club"},
+    {"www.tatamix.example", "https://www.tatamix.example/", "Le site de l'auteur"},
+}};
+
+namespace {
+constexpr int kLinkTops[10] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
+}
+
+InternetForm::InternetForm(Dialogs& dialogs, ErrorHandler& errors)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      dialogs_(dialogs),
+      errors_(errors) {
+  setObjectName(QStringLiteral("InternetForm"));
+  setWindowTitle(QString::fromUtf8(messages::kInternetCaption));
+  setFixedSize(575, 399);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(16, 16, 48, 48);
+  Image1->setPixmap(pictures::Icon(pictures::Glyph::Globe, 48));
+  Image1->installEventFilter(this);
+
+  Button1 = new QPushButton(QStringLiteral("Copier"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(8, 168, 81, 25);
+  Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { Button1Click(); }); });
+  Button2 = new QPushButton(QStringLiteral("Fermer"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(8, 196, 81, 25);
+  Button2->setAutoDefault(false);
+  connect(Button2, &QPushButton::clicked, this, [this] { Image1Click(); });
+
+  PageControl1 = new PageControles(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(96, 8, 321, 383);
+  TabSheet1 = PageControl1->AddPage("TabSheet1", QStringLiteral("Sites           "));
+  QFont arial(QStringLiteral("Arial"), 10);
+  arial.setStyleHint(QFont::SansSerif);
+  for (size_t i = 0; i < kWebLinks.size(); ++i) {
+    const WebLink& link = kWebLinks[i];
+    auto* label = new LinkLabel(QString::fromUtf8(link.caption), QUrl(QString::fromUtf8(link.target)),
+                                dialogs_, TabSheet1);
+    label->setObjectName(QStringLiteral("LinkLabel%1").arg(i + 1));
+    label->setFont(arial);
+    label->setGeometry(24, kLinkTops[i], 260, 18);
+    Links[i] = label;
+  }
+
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setGeometry(424, 8, 145, 383);
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* strip = new QWidget;
+  strip->setFixedSize(124, 4 + 94 * 10);
+  for (size_t i = 0; i < kWebLinks.size(); ++i) {
+    auto* picture = new QLabel(strip);
+    picture->setObjectName(QStringLiteral("Image%1").arg(i + 2));
+    picture->setGeometry(2, 2 + 94 * static_cast<int>(i), 120, 90);
+    picture->setPixmap(pictures::LinkThumbnail(static_cast<int>(i), QString::fromUtf8(kWebLinks[i].name)));
+  }
+  ScrollBox1->setWidget(strip);
+
+  // The list sits outside the visible client area, as a holder of the text to copy.
+  RichEdit1 = new QPlainTextEdit(this);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setGeometry(600, 8, 200, 100);
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setPlainText(AddressList());
+}
+
+QString InternetForm::AddressList() const {
+  QStringList lines;
+  for (size_t i = 0; i < kWebLinks.size(); ++i) {
+    if (i == 8) lines << QString();
+    lines << QString::fromUtf8(kWebLinks[i].target);
+  }
+  return lines.join(u'\n');
+}
+
+void InternetForm::Image1Click() { close(); }
+
+void InternetForm::Button1Click() {
+  if (!dialogs_.Ask(this, QString::fromUtf8(messages::kCopyLinksQuestion))) return;
+  RichEdit1->selectAll();
+  RichEdit1->copy();
+}
+
+bool InternetForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Image1Click();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace app

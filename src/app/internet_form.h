@@ -1,0 +1,57 @@
+// The links window " Internet": ten web links on the page "Sites           ", a thumbnail
+// per link, and "Copier", which copies the list of target addresses after a question.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace app {
+
+class Dialogs;
+class ErrorHandler;
+class LinkLabel;
+class PageControles;
+
+struct WebLink {
+  const char* caption;  // the address as the label shows it
+  const char* target;   // what a click opens
+  const char* name;     // the organisation, on the thumbnail
+};
+
+// The ten links in their order; the last two (a club and a personal site) stand apart.
+extern const std::array<WebLink, 10> kWebLinks;
+
+class InternetForm : public QDialog {
+ public:
+  InternetForm(Dialogs& dialogs, ErrorHandler& errors);
+
+  // The text "Copier" copies: the targets one per line, an empty line after the eighth.
+  QString AddressList() const;
+
+  void Image1Click();   // the picture and "Fermer": close
+  void Button1Click();  // "Copier"
+
+  QLabel* Image1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  PageControles* PageControl1;
+  QWidget* TabSheet1;
+  std::array<LinkLabel*, 10> Links;
+  QScrollArea* ScrollBox1;
+  QPlainTextEdit* RichEdit1;  // the hidden address list
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Dialogs& dialogs_;
+  ErrorHandler& errors_;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#include "app/splash_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <thread>
+
+#include "app/app_messages.h"
+#include "app/brand_panel.h"
+
+namespace app {
+
+SplashForm::SplashForm(Wait wait)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      wait_(wait ? std::move(wait)
+                 : Wait([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })) {
+  setObjectName(QStringLiteral("SplashForm"));
+  setWindowTitle(QString::fromUtf8(messages::kSplashCaption));
+  setFixedSize(372, 234);
+  panel_ = new BrandPanel(this);
+}
+
+void SplashForm::ShowNow() {
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  show();
+  repaint();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SplashForm::closeEvent(QCloseEvent* event) {
+  wait_(kCloseWait);
+  event->accept();
+}
+
+}  // namespace app

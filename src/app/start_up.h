@@ -1,0 +1,33 @@
+// Start-up: the splash window, the windows of the run created once in their order, the
+// splash's closing wait. A failure while the windows are created releases the splash,
+// reports the failure and leaves no window.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/form1.h"
+#include "app/splash_form.h"
+#include "app/windows.h"
+
+class QWidget;
+
+namespace app {
+
+class Dialogs;
+class ErrorHandler;
+
+struct StartUpOptions {
+  std::filesystem::path dataFolder;
+  Form1::TableOpener openTables;           // opens the member table for the main window
+  SplashForm::Wait splashWait;             // the closing wait; a real sleep by default
+  std::function<double()> clock;           // the status bar's clock; platform::Now by default
+  std::function<void(QWidget&)> created;   // told of each window once it is created
+};
+
+// Runs start-up up to the message loop. Returns the windows, the main window not yet shown;
+// or null after the failure has been reported through `errors`.
+std::unique_ptr<Windows> StartUp(Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options);
+
+}  // namespace app

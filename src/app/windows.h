@@ -1,0 +1,29 @@
+// The windows that live for the whole run, created once at start-up in the order below and
+// destroyed in the reverse order. Windows of modules that have not joined yet have no member.
+#pragma once
+
+#include <memory>
+
+#include "app/form1.h"
+#include "app/form4.h"
+#include "app/index_form.h"
+#include "app/internet_form.h"
+
+namespace app {
+
+struct Windows {
+  std::unique_ptr<Form1> form1;                // 1  main window
+  std::unique_ptr<Form4> form4;                // 2  about box
+                                               // 3  Form3, member search
+                                               // 4  Form5, association
+                                               // 5  ReportFiche, member card
+  std::unique_ptr<InternetForm> internetForm;  // 6  web links
+                                               // 7  ReportFicheBis, association sheet
+                                               // 8  ReportListe, member list
+                                               // 9-13 NationForm, AnneeForm, NomForm,
+                                               //      SexeForm, VilleForm: filters
+                                               // 14 ReportAges, 15 ReportCeintures
+  std::unique_ptr<IndexForm> indexForm;        // 16 command index
+};
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "app/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/scripted_dialogs.h"
+#include "modal.h"
+
+namespace app {
+namespace {
+
+using app_testing::WhenModal;
+
+struct SeenBox {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+};
+
+// Records the box that comes up, then presses the button captioned `press` (empty: Escape).
+std::shared_ptr<SeenBox> WatchBox(const QString& press) {
+  auto seen = std::make_shared<SeenBox>();
+  WhenModal([seen, press](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    for (QAbstractButton* b : box->buttons()) seen->buttons << b->text();
+    if (press.isEmpty()) {
+      QTest::keyClick(box, Qt::Key_Escape);
+      return;
+    }
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == press) b->click();
+  });
+  return seen;
+}
+
+TEST(QtDialogs, QuestionIsConfirmationWithOuiAndNon) {
+  QtDialogs dialogs;
+  auto seen = WatchBox("&Oui");
+  EXPECT_TRUE(dialogs.Ask(nullptr, "Voulez-vous vraiment quitter le programme ?         "));
+  EXPECT_EQ(seen->title, "Confirmation");
+  EXPECT_EQ(seen->text, "Voulez-vous vraiment quitter le programme ?         ");
+  EXPECT_EQ(seen->icon, QMessageBox::Question);
+  seen->buttons.sort();
+  EXPECT_EQ(seen->buttons, QStringList({"&Non", "&Oui"}));
+
+  WatchBox("&Non");
+  EXPECT_FALSE(dialogs.Ask(nullptr, "Question ?"));
+  WatchBox(QString());  // Escape is no
+  EXPECT_FALSE(dialogs.Ask(nullptr, "Question ?"));
+}
+
+TEST(QtDialogs, NoticesCarryTheirCaptionIconAndOk) {
+  struct Case {
+    void (QtDialogs::*show)(QWidget*, const QString&);
+    const char* title;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {&QtDialogs::Inform, "Information", QMessageBox::Information},
+      {&QtDialogs::ShowError, "Erreur", QMessageBox::Critical},
+      {&QtDialogs::ReportFailure, " TATAMIX 2.0", QMessageBox::Critical},
+  };
+  QtDialogs dialogs;
+  for (const Case& c : cases) {
+    auto seen = WatchBox("OK");
+    (dialogs.*c.show)(nullptr, QString::fromUtf8("Le nom de l' adhérent est indispensable !   "));
+    EXPECT_EQ(seen->title, QString::fromUtf8(c.title));
+    EXPECT_EQ(seen->text, QString::fromUtf8("Le nom de l' adhérent est indispensable !   "));
+    EXPECT_EQ(seen->icon, c.icon) << c.title;
+    EXPECT_EQ(seen->buttons, QStringList({"OK"})) << c.title;
+  }
+}
+
+TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerNext(true);
+  dialogs.AnswerNext(false);
+  dialogs.PickNext(QString("/tmp/a.jpg"));
+  dialogs.PickNext(std::nullopt);
+  EXPECT_TRUE(dialogs.Ask(nullptr, "1"));
+  EXPECT_FALSE(dialogs.Ask(nullptr, "2"));
+  EXPECT_FALSE(dialogs.Ask(nullptr, "3"));
+  EXPECT_EQ(dialogs.OpenFileName(nullptr, "Ouvrir", "/tmp", "*.jpg"), QString("/tmp/a.jpg"));
+  EXPECT_EQ(dialogs.SaveFileName(nullptr, "Enregistrer", "/tmp/b.jpg", "*.jpg"), std::nullopt);
+  EXPECT_EQ(dialogs.FolderName(nullptr, "Dossier", "/tmp"), std::nullopt);
+  EXPECT_TRUE(dialogs.Exhausted());
+  ASSERT_EQ(dialogs.boxes().size(), 3u);
+  EXPECT_TRUE(dialogs.boxes()[1].scripted);
+  EXPECT_FALSE(dialogs.boxes()[2].scripted);
+  ASSERT_EQ(dialogs.pickers().size(), 3u);
+  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Open);
+  EXPECT_EQ(dialogs.pickers()[1].start, "/tmp/b.jpg");
+  EXPECT_EQ(dialogs.pickers()[2].kind, PickerKind::Folder);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,352 @@
+#include "app/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/error_handler.h"
+#include "app/page_controles.h"
+#include "app/scripted_dialogs.h"
+#include "app/status_bar.h"
+#include "app/toolbar_icon.h"
+#include "app/windows.h"
+#include "modal.h"
+#include "platform/regional.h"
+
+namespace app {
+namespace {
+
+struct MenuRow {
+  const char* menu;     // menu title, "title>submenu" inside a submenu
+  const char* caption;  // "-" for a separator
+  const char* key;      // the key the entry shows
+};
+
+// The menu bar as the user sees it, entry by entry.
+const MenuRow kMenu[] = {
+    {"Fichier", " Nouveau", "Ctrl+N"},
+    {"Fichier", " Modifier la fiche              ", "Ctrl+M"},
+    {"Fichier", " Valider les modifications  ", "Ctrl+E"},
+    {"Fichier", " Annuler les modifications", "Ctrl+Z"},
+    {"Fichier", " Supprimer la fiche", "Ctrl+S"},
+    {"Fichier", "-", ""},
+    {"Fichier", " Sauvegarder le fichier", "Ctrl+D"},
+    {"Fichier", "-", ""},
+    {"Fichier", " Configurer l' impression        ", ""},
+    {"Fichier", " Imprimer la fiche   ", ""},
+    {"Fichier", " Imprimer la liste", ""},
+    {"Fichier", "-", ""},
+    {"Fichier", " Quitter", "Alt+X"},
+    {"Edition", " Copier la fiche", "Ctrl+C"},
+    {"Edition", " Enregistrer la fiche", "Ctrl+F"},
+    {"Edition", "-", ""},
+    {"Edition", " Copier la table", "Ctrl+T"},
+    {"Edition", " Rafraîchir la table", "Ctrl+R"},
+    {"Edition", " Compter la table", "Ctrl+P"},
+    {"Edition", "-", ""},
+    {"Edition", " Convertir la table ", ""},
+    {"Edition> Convertir la table ", " Format TXT       ", ""},
+    {"Edition> Convertir la table ", " Format RTF", ""},
+    {"Edition> Convertir la table ", " Format DOC", ""},
+    {"Edition> Convertir la table ", " Format HTM", ""},
+    {"Edition", " Exporter la table", ""},
+    {"Edition> Exporter la table", " Fichier CSV       ", ""},
+    {"Edition> Exporter la table", " Format DIF", ""},
+    {"Edition> Exporter la table", " Fichier TAB", ""},
+    {"Edition> Exporter la table", " Fichier XLS", ""},
+    {"Edition", "-", ""},
+    {"Edition", " Effacer le fichier         ", "Ctrl+F"},
+    {"Affichage", " Premier", "F1"},
+    {"Affichage", " Précédent", "F2"},
+    {"Affichage", " Suivant", "F3"},
+    {"Affichage", " Dernier", "F4"},
+    {"Affichage", "-", ""},
+    {"Affichage", " Reculer", "Shift+F2"},
+    {"Affichage", " Avancer  ", "Shift+F3"},
+    {"Affichage", "-", ""},
+    {"Affichage", " Rechercher une fiche          ", ""},
+    {"Catégories", " Poussins 1", ""},
+    {"Catégories", " Poussins 2", ""},
+    {"Catégories", " Pupilles", ""},
+    {"Catégories", " Benjamins", ""},
+    {"Catégories", " Minimes", ""},
+    {"Catégories", " Cadets", ""},
+    {"Catégories", " Juniors", ""},
+    {"Catégories", " Séniors", ""},
+    {"Catégories", " Vétérans", ""},
+    {"Catégories", "-", ""},
+    {"Catégories", " Catégories d' âge        ", ""},
+    {"Ceintures", " Blanches", ""},
+    {"Ceintures", " Blanches jaunes ", ""},
+    {"Ceintures", " Jaunes", ""},
+    {"Ceintures", " Jaunes oranges", ""},
+    {"Ceintures", " Oranges", ""},
+    {"Ceintures", " Oranges vertes", ""},
+    {"Ceintures", " Vertes", ""},
+    {"Ceintures", " Vertes bleues", ""},
+    {"Ceintures", " Bleues", ""},
+    {"Ceintures", " Marrons", ""},
+    {"Ceintures", " Noires", ""},
+    {"Ceintures", "-", ""},
+    {"Ceintures", " Ceintures de karaté      ", ""},
+    {" Filtrage", "Année", ""},
+    {" Filtrage", " Nom", ""},
+    {" Filtrage", " Sexe", ""},
+    {" Filtrage", " Nationalité   ", ""},
+    {" Filtrage", " Ville", ""},
+    {" Filtrage", "-", ""},
+    {" Filtrage", " Supprimer le filtre       ", ""},
+    {"Aide", " Index", ""},
+    {"Aide", " Association  ", ""},
+    {"Aide", " Internet", ""},
+    {"Aide", "-", ""},
+    {"Aide", " A propos              ", ""},
+};
+
+struct SeenRow {
+  QString menu, caption, key;
+  bool operator==(const SeenRow&) const = default;
+};
+
+void PrintTo(const SeenRow& row, std::ostream* os) {
+  *os << '[' << row.menu.toStdString() << "] '" << row.caption.toStdString() << "' "
+      << row.key.toStdString();
+}
+
+void Walk(const QMenu* menu, const QString& path, std::vector<SeenRow>& rows) {
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      rows.push_back({path, "-", ""});
+      continue;
+    }
+    // What the menu shows as the key: the text after a tab, else the bound shortcut.
+    const QString caption = action->text().section(u'\t', 0, 0);
+    QString key = action->text().section(u'\t', 1);
+    if (key.isEmpty()) key = action->shortcut().toString(QKeySequence::PortableText);
+    rows.push_back({path, caption, key});
+    if (action->menu() != nullptr) Walk(action->menu(), path + ">" + caption, rows);
+  }
+}
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form1::Options options;
+    options.clock = [this] { return now; };
+    windows.form1 = std::make_unique<Form1>(windows, dialogs, errors, options);
+    form = windows.form1.get();
+  }
+
+  // Shows the window and makes it the active one, as keys need.
+  void Activate() {
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  }
+
+  double now = platform::EncodeDate(2026, 3, 5) + platform::EncodeTime(9, 7, 3);
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  Windows windows;
+  Form1* form = nullptr;
+};
+
+TEST_F(Form1Test, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
+  std::vector<SeenRow> seen;
+  for (const QAction* top : form->MainMenu1->actions())
+    if (top->menu() != nullptr) Walk(top->menu(), top->text(), seen);
+  std::vector<SeenRow> expected;
+  for (const MenuRow& row : kMenu)
+    expected.push_back({QString::fromUtf8(row.menu), QString::fromUtf8(row.caption), QString::fromUtf8(row.key)});
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Form1Test, NoEntryIsDisabledAndEveryEntryIsNamed) {
+  for (const QAction* action : form->MainMenu1->findChildren<QAction*>()) {
+    if (action->isSeparator() || action->menu() != nullptr || action->text().isEmpty()) continue;
+    EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(action->objectName().isEmpty()) << action->text().toStdString();
+  }
+  for (const char* name : {"Index1", "Internet1", "Apropos1", "Interface1", "MenuItem5",
+                           "Aperuavantimpression1", "Imprimerlaliste1", "Rafrachirlaliste1",
+                           "Rinitialiserlatable1", "Pupilles"})
+    EXPECT_NE(form->findChild<QAction*>(name), nullptr) << name;
+}
+
+TEST_F(Form1Test, CtrlFSavesTheSheetAndNeverReachesEmptyTheTable) {
+  Activate();
+  QSignalSpy save(form->Enregistrerlafiche1, &QAction::triggered);
+  QSignalSpy empty(form->Effacerlefichier1, &QAction::triggered);
+  QTest::keyClick(form, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(save.count(), 1);
+  EXPECT_EQ(empty.count(), 0);
+}
+
+TEST_F(Form1Test, MenuKeysComeBeforeAnEditBoxsOwnKeysButNotBeforeABoxThatClaimsThem) {
+  auto* box = new QLineEdit(form->TabSheet1);
+  box->setText("abc");
+  auto* photo = new QLineEdit(form->TabSheet1);
+  photo->setProperty(kOwnsItsKeys, true);
+  photo->move(0, 40);
+  Activate();
+  QSignalSpy copy(form->Copierlafiche1, &QAction::triggered);
+  QSignalSpy cancel(form->Annulerlesmodifications1, &QAction::triggered);
+
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(copy.count(), 1);
+  EXPECT_EQ(cancel.count(), 1);
+  QTest::keyClick(box, Qt::Key_X);  // other keys still reach the box
+  EXPECT_EQ(box->text(), "x");
+
+  photo->setFocus();
+  QTest::keyClick(photo, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copy.count(), 1);
+}
+
+TEST_F(Form1Test, FunctionKeysAndShiftKeysReachTheirEntries) {
+  Activate();
+  struct Case {
+    QAction* action;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {
+      {form->Premier1, Qt::Key_F1, Qt::NoModifier},     {form->Precedent1, Qt::Key_F2, Qt::NoModifier},
+      {form->Suivant1, Qt::Key_F3, Qt::NoModifier},     {form->Dernier1, Qt::Key_F4, Qt::NoModifier},
+      {form->Reculer1, Qt::Key_F2, Qt::ShiftModifier},  {form->Avancer1, Qt::Key_F3, Qt::ShiftModifier},
+      {form->Quitter1, Qt::Key_X, Qt::AltModifier},     {form->Nouveau1, Qt::Key_N, Qt::ControlModifier},
+  };
+  for (const Case& c : cases) {
+    QSignalSpy spy(c.action, &QAction::triggered);
+    QTest::keyClick(form, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(spy.count(), 1) << c.action->objectName().toStdString();
+  }
+}
+
+TEST_F(Form1Test, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
+  const char* captions[] = {"Nouveau",  "Modifier", "Valider", "Annuler", "Supprimer",
+                            "Imprimer", "Copier",   "Initialiser", "Quitter"};
+  const QList<ToolbarIcon*> icons = form->GradientPanel1->findChildren<ToolbarIcon*>();
+  ASSERT_EQ(icons.size(), 9);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(icons[i]->caption(), captions[i]);
+    // The icon's centre, 16 pixels right of its 16 + 48 i left edge.
+    EXPECT_EQ(icons[i]->geometry().center().x(), 16 + 48 * i + 16) << captions[i];
+    EXPECT_EQ(icons[i]->cursor().shape(), Qt::PointingHandCursor);
+  }
+  EXPECT_EQ(form->GradientPanel1->geometry(), QRect(0, 0, 792, 61));
+}
+
+TEST_F(Form1Test, QuitAsksAndEndsOnlyOnYes) {
+  QSignalSpy quit(form, &Form1::QuitConfirmed);
+  dialogs.AnswerNext(false);
+  form->Quitter1->trigger();
+  EXPECT_EQ(quit.count(), 0);
+  dialogs.AnswerNext(true);
+  QTest::mouseClick(form->ToolQuitter, Qt::LeftButton);
+  EXPECT_EQ(quit.count(), 1);
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  for (const ShownBox& box : dialogs.boxes()) {
+    EXPECT_EQ(box.kind, BoxKind::Question);
+    EXPECT_EQ(box.text, "Voulez-vous vraiment quitter le programme ?         ");
+  }
+}
+
+TEST_F(Form1Test, InertCommandsShowNothing) {
+  for (QAction* action : {form->Reculer1, form->Avancer1}) action->trigger();
+  QTest::mouseClick(form->ToolImprimer, Qt::LeftButton);
+  QTest::mouseClick(form->ToolCopier, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_TRUE(dialogs.pickers().empty());
+}
+
+TEST_F(Form1Test, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
+  form->MenuItem5->trigger();
+  ASSERT_EQ(dialogs.pickers().size(), 1u);
+  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrinterSetup);
+  EXPECT_EQ(&form->Printer(), &form->Printer());
+}
+
+TEST_F(Form1Test, AFailingCommandIsReportedAndTheWindowGoesOn) {
+  // A command's failure, wherever it is raised, reaches the report box.
+  QObject::connect(form->Compterlatable1, &QAction::triggered, form,
+                   [this] { errors.Run(form, [] { throw std::runtime_error("Table not open"); }); });
+  form->Compterlatable1->trigger();
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].text, "Table not open.");
+  EXPECT_EQ(dialogs.boxes()[0].title, " TATAMIX 2.0");
+}
+
+TEST_F(Form1Test, FrameAreasSitWhereTheWindowPlacesThem) {
+  EXPECT_EQ(form->windowTitle(), " TATAMIX 2.0");
+  EXPECT_EQ(form->centralWidget()->size(), QSize(792, 546));
+  EXPECT_EQ(form->PageControl1->geometry(), QRect(8, 66, 470, 453));
+  EXPECT_EQ(form->PageControl1->tabPosition(), QTabWidget::West);
+  EXPECT_EQ(form->GridPanel->geometry(), QRect(484, 66, 300, 453));
+  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 526, 792, 20));
+  ASSERT_EQ(form->PageControl1->count(), 3);
+  const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   "};
+  QWidget* pages[] = {form->TabSheet1, form->TabSheet2, form->TabSheet3};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(form->PageControl1->tabText(i), QString::fromUtf8(tabs[i]));
+    EXPECT_EQ(form->PageControl1->widget(i), pages[i]);
+    EXPECT_EQ(pages[i]->objectName(), QString("TabSheet%1").arg(i + 1));
+  }
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(Form1Test, StatusBarShowsShortDateLongTimeAndABlankText) {
+  EXPECT_EQ(form->StatusBar1->dateText(), "05/03/2026");
+  EXPECT_EQ(form->StatusBar1->timeText(), "09:07:03");
+  EXPECT_EQ(form->StatusBar1->text(), " ");
+  now = platform::EncodeDate(2026, 12, 31) + platform::EncodeTime(23, 59, 59);
+  form->StatusBar1->Refresh();
+  EXPECT_EQ(form->StatusBar1->dateText(), "31/12/2026");
+  EXPECT_EQ(form->StatusBar1->timeText(), "23:59:59");
+}
+
+TEST_F(Form1Test, ClockTicksOnItsOwn) {
+  now = platform::EncodeDate(2026, 1, 1) + platform::EncodeTime(0, 0, 1);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return form->StatusBar1->timeText() == "00:00:01"; }, 3000));
+}
+
+TEST_F(Form1Test, AideMenuOpensTheInformationWindowsModally) {
+  windows.form4 = std::make_unique<Form4>();
+  windows.internetForm = std::make_unique<InternetForm>(dialogs, errors);
+  windows.indexForm = std::make_unique<IndexForm>();
+  struct Case {
+    QAction* entry;
+    QWidget* window;
+  };
+  const Case cases[] = {{form->Index1, windows.indexForm.get()},
+                        {form->Internet1, windows.internetForm.get()},
+                        {form->Apropos1, windows.form4.get()}};
+  for (const Case& c : cases) {
+    QWidget* seen = nullptr;
+    app_testing::WhenModal([&seen](QWidget* modal) {
+      seen = modal;
+      if (modal != nullptr) modal->close();
+    });
+    c.entry->trigger();
+    EXPECT_EQ(seen, c.window) << c.entry->objectName().toStdString();
+    EXPECT_FALSE(c.window->isVisible());
+  }
+  // The same instance comes back on the next opening.
+  QWidget* again = nullptr;
+  app_testing::WhenModal([&again](QWidget* modal) {
+    again = modal;
+    if (modal != nullptr) modal->close();
+  });
+  form->Apropos1->trigger();
+  EXPECT_EQ(again, windows.form4.get());
+}
+
+}  // namespace
+}  // namespace app
