@@ -1,0 +1,681 @@
+// The DBF dataset: the table file under the dataset framework.
+//
+// The record buffer's bytes are the table's record image (deletion flag first); its bookmark
+// is the cursor's bookmark of the row. Nothing is cached across fetches: every fetch reads
+// the record from the file and every count re-reads the file size, so a second holder of the
+// table sees what the first posts at its next fetch.
+#include "dbf/dbf_dataset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+#include "dbf/language_drivers.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace dbf {
+namespace {
+
+using DataType = data::FieldType;
+using data::Value;
+
+constexpr size_t kMemoChunk = 512;  // memo text is converted in pieces of this size
+
+std::filesystem::path ProgramFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::string WithSeparator(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+dbf::FieldType EngineType(DataType type) { return static_cast<dbf::FieldType>(static_cast<int>(type)); }
+
+}  // namespace
+
+DbfDataset::DbfDataset() = default;
+
+DbfDataset::~DbfDataset() {
+  try {
+    Close();
+  } catch (const std::exception& error) {
+    InternalHandleException(error);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Properties
+
+void DbfDataset::SetFilePath(std::string path) {
+  CheckInactive();
+  filePath_ = WithSeparator(std::move(path));
+}
+
+std::string DbfDataset::FilePathFull() const {
+  if (IsFullPath(filePath_)) return WithSeparator(filePath_);
+  std::error_code ec;
+  auto full = std::filesystem::weakly_canonical(ProgramFolder() / filePath_, ec);
+  if (ec) full = std::filesystem::absolute(ProgramFolder() / filePath_);
+  return WithSeparator(full.lexically_normal().string());
+}
+
+void DbfDataset::SetTableName(std::string name) {
+  CheckInactive();
+  std::filesystem::path path(name);
+  if (path.has_parent_path()) SetFilePath(path.parent_path().string());
+  tableName_ = path.filename().string();
+  MarkFieldDefsStale();
+}
+
+void DbfDataset::SetTableLevel(int level) {
+  CheckInactive();
+  if (level == 3 || level == 4 || level == 7 || level == 25) tableLevel_ = level;
+}
+
+void DbfDataset::SetExclusive(bool value) {
+  CheckInactive();
+  exclusive_ = value;
+}
+
+void DbfDataset::SetReadOnly(bool value) {
+  CheckInactive();
+  readOnly_ = value;
+}
+
+void DbfDataset::SetShowDeleted(bool value) {
+  if (value == showDeleted_) return;
+  if (Active()) CheckBrowseMode();
+  showDeleted_ = value;
+  if (Active()) Resync();
+}
+
+void DbfDataset::SetUseFloatFields(bool value) {
+  CheckInactive();
+  useFloatFields_ = value;
+  MarkFieldDefsStale();
+}
+
+void DbfDataset::SetIndexName(std::string name) {
+  requestedIndexName_ = std::move(name);
+  if (!Active()) return;
+  CheckBrowseMode();
+  SelectCursor();
+  Resync();
+}
+
+std::string DbfDataset::IndexFieldNames() const {
+  for (const DbfIndexDef& def : indexDefs_) {
+    if (!requestedIndexName_.empty() && Upper(Trim(def.IndexFile)) == Upper(Trim(requestedIndexName_)))
+      return def.SortField;
+  }
+  return {};
+}
+
+void DbfDataset::SetIndexFieldNames(std::string_view names) {
+  std::string wanted = Upper(Trim(names));
+  for (const DbfIndexDef& def : indexDefs_) {
+    if (Upper(Trim(def.SortField)) == wanted) {
+      SetIndexName(def.IndexFile);
+      return;
+    }
+  }
+  SetIndexName({});
+}
+
+// The cursor for RequestedIndexName: an index cursor when an index holds the tag and the
+// index layer is present, record order otherwise (the name then reads back empty).
+void DbfDataset::SelectCursor() {
+  int32_t recNo = cursor_ ? (UpdateCursorPos(), cursor_->RecNo()) : 1;
+  std::string name = Trim(requestedIndexName_);
+  TableIndex* index = name.empty() ? nullptr : dbfFile_->IndexFileByName(name);
+  std::unique_ptr<VirtualCursor> cursor;
+  if (index && cursorFactory_) cursor = cursorFactory_(*dbfFile_, *index, name);
+  if (!cursor) {
+    cursor = std::make_unique<DbfCursor>(*dbfFile_);
+    requestedIndexName_.clear();
+  }
+  cursor->SetRecNo(recNo);
+  cursor_ = std::move(cursor);
+}
+
+int32_t DbfDataset::PhysicalRecNo() {
+  if (!Active() || IsEmpty()) return -1;
+  UpdateCursorPos();
+  return cursor_->RecNo();
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and closing
+
+void DbfDataset::InternalOpen() {
+  dbfFile_.reset();
+  std::filesystem::path fileName = TableFileName();
+  if (!platform::FileExists(fileName) && (openMode_ == omAutoCreate || openMode_ == omTemporary)) {
+    bool doCreate = true;
+    if (BeforeAutoCreate) BeforeAutoCreate(*this, doCreate);
+    if (!doCreate) return;
+    CreateTable();
+  }
+
+  auto file = std::make_unique<DbfFile>(fileName);
+  file->SetMode(readOnly_ ? pmReadOnly : (exclusive_ ? pmExclusiveOpen : pmReadWriteOpen));
+  file->SetAutoCreate(false);
+  file->SetUseFloatFields(useFloatFields_);
+  if (OnIndexMissing) file->SetOnIndexMissing(OnIndexMissing);
+  if (indexFileFactory_) file->SetIndexFileFactory(indexFileFactory_);
+  file->Open();
+  if (file->ForceClose()) return;  // not a usable table: the open is abandoned silently
+
+  tableLevel_ = TableLevelFromVersion(file->Version());
+  dbfFile_ = std::move(file);
+  try {
+    ReadFieldDefs(*dbfFile_);
+    blobStreams_.clear();
+    blobStreams_.resize(static_cast<size_t>(dbfFile_->FieldDefs().Count()));
+    ChooseTranslationMode();
+    if (!Filter().empty()) {
+      try {
+        filter_ = filterCompiler_ ? filterCompiler_(*this, Filter(), GetFilterOptions().caseInsensitive) : nullptr;
+      } catch (const std::exception&) {
+        filter_.reset();
+      }
+      if (!filter_) DataSet::SetFilterText({});  // a filter that does not compile is dropped
+    }
+    SelectCursor();
+    cursor_->First();
+    editingRecNo_ = -1;
+    posted_ = false;
+  } catch (...) {
+    cursor_.reset();
+    dbfFile_.reset();
+    throw;
+  }
+}
+
+void DbfDataset::InternalClose() {
+  blobStreams_.clear();
+  filter_.reset();
+  std::exception_ptr failure;
+  if (dbfFile_) {
+    try {
+      // Even a table that was only read gets today's date and its end-of-file byte.
+      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->WriteHeader();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  cursor_.reset();
+  if (dbfFile_) {
+    try {
+      dbfFile_->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    dbfFile_.reset();
+  }
+  editingRecNo_ = -1;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void DbfDataset::InternalInitFieldDefs() {
+  if (dbfFile_) {
+    ReadFieldDefs(*dbfFile_);
+    return;
+  }
+  // Closed: read the definitions from the file opened for the moment.
+  DbfFile file(TableFileName());
+  file.SetMode(pmReadOnly);
+  file.SetUseFloatFields(useFloatFields_);
+  file.Open();
+  ReadFieldDefs(file);
+  file.Close();
+}
+
+void DbfDataset::ReadFieldDefs(const DbfFile& file) {
+  data::FieldDefs& defs = FieldDefsRef();
+  defs.Clear();
+  for (const DbfFieldDef& engine : file.FieldDefs()) {
+    std::string name = engine.FieldName();
+    for (int n = 2; defs.Contains(name); ++n) name = engine.FieldName() + std::to_string(n);
+    data::FieldDef def;
+    def.name = name;
+    def.type = static_cast<DataType>(static_cast<int>(engine.GetFieldType()));
+    def.size = data::IsStringType(def.type) ? engine.Size() : 0;
+    def.precision = engine.Precision();
+    def.required = engine.Required();
+    def.readOnly = def.type == DataType::AutoInc;
+    def.hidden = engine.IsLockField();
+    defs.Add(std::move(def));
+  }
+}
+
+void DbfDataset::ChooseTranslationMode() {
+  int codePage = dbfFile_->UseCodePage();
+  const auto& installed = Globals().InstalledCodePages;
+  if (codePage == platform::kAnsiCodePage) {
+    translationMode_ = 1;
+  } else if (codePage == platform::kOemCodePage) {
+    translationMode_ = 2;
+  } else if (std::find(installed.begin(), installed.end(), codePage) != installed.end()) {
+    translationMode_ = 3;
+  } else {
+    int action = 0;
+    if (OnLanguageWarning) OnLanguageWarning(*this, action);
+    translationMode_ = action == 1 ? 2 : (action == 2 ? 1 : 0);
+  }
+}
+
+void DbfDataset::CreateTable() {
+  DbfVersion version = VersionFromTableLevel(tableLevel_);
+  DbfFieldDefs defs;
+  defs.SetVersion(version);
+  auto addDef = [&](const std::string& name, DataType type, int size, int precision) {
+    DbfFieldDef def;
+    def.SetFieldName(name);
+    def.SetSize(size);
+    def.SetPrecision(precision);
+    def.SetFieldType(EngineType(type), version);
+    defs.Add(def);
+  };
+  const data::FieldDefs& declared = FieldDefsRef();
+  if (declared.Count() > 0) {
+    for (const data::FieldDef& def : declared) addDef(def.name, def.type, def.size, def.precision);
+  } else {
+    for (int i = 0; i < FieldCount(); ++i) {
+      const data::Field& field = FieldAt(i);
+      if (field.Kind() == data::FieldKind::Data) addDef(field.FieldName(), field.DataType(), field.Size(), 0);
+    }
+  }
+
+  std::filesystem::path fileName = TableFileName();
+  DbfFile file(fileName);
+  file.SetMode(pmExclusiveCreate);
+  file.SetAutoCreate(true);
+  file.SetDbfVersion(version);
+  try {
+    file.Open();
+    file.CreateStructure(defs, 512);
+    file.Close();
+  } catch (...) {
+    try {
+      std::filesystem::path memo = file.MemoFileName();
+      file.Close();
+      platform::DeleteFile(fileName);
+      if (!memo.empty()) platform::DeleteFile(memo);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Records
+
+size_t DbfDataset::GetRecordSize() const {
+  return dbfFile_ ? static_cast<size_t>(dbfFile_->RecordSize()) : 0;
+}
+
+void DbfDataset::InternalInitRecord(data::RecordBuffer& buffer) {
+  dbfFile_->InitRecord(buffer.data.data());
+  buffer.bookmark = 0;
+  buffer.flag = data::BookmarkFlag::Current;
+}
+
+bool DbfDataset::Accepts(data::RecordBuffer& buffer) {
+  if (filter_ && !Filter().empty() && !filter_->Accepts(buffer.data.data())) return false;
+  return FilterRecord(buffer);
+}
+
+data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode mode, bool) {
+  using data::GetMode;
+  using data::GetResult;
+  if (!cursor_ || !dbfFile_) return GetResult::Eof;
+  int32_t count = dbfFile_->RecordCount();
+  if (count == 0) return GetResult::Eof;
+  GetResult result = GetResult::Ok;
+  bool visible = false;
+  do {
+    if (mode == GetMode::Next) {
+      if (!cursor_->Next()) result = GetResult::Eof;
+    } else if (mode == GetMode::Prior) {
+      if (!cursor_->Prior()) result = GetResult::Bof;
+    }
+    if (result == GetResult::Ok) {
+      int32_t recNo = cursor_->RecNo();
+      if (recNo < 1 || recNo > count || !dbfFile_->ReadRecord(recNo, buffer.data.data())) {
+        // Past the end: the table may have been emptied by another holder since the count.
+        count = dbfFile_->RecordCount();
+        result = GetResult::Error;
+      } else {
+        visible = showDeleted_ || !DbfFile::IsDeleted(buffer.data.data());
+        if (visible && Filtered()) visible = Accepts(buffer);
+        if (mode == GetMode::Current && !visible) result = GetResult::Error;
+      }
+    }
+  } while (result == GetResult::Ok && !visible);
+
+  if (result != GetResult::Ok) {
+    buffer.bookmark = -1;
+    return result;
+  }
+  buffer.bookmark = cursor_->Bookmark();
+  buffer.flag = data::BookmarkFlag::Current;
+  InvalidateBlobStreams();
+  return GetResult::Ok;
+}
+
+void DbfDataset::InternalFirst() { cursor_->First(); }
+void DbfDataset::InternalLast() { cursor_->Last(); }
+
+void DbfDataset::InternalGotoBookmark(const data::Bookmark& bookmark) {
+  if (bookmark) cursor_->GotoBookmark(static_cast<int32_t>(*bookmark));
+}
+
+int DbfDataset::GetRecordCount() { return cursor_ ? cursor_->Count() : 0; }
+int DbfDataset::GetRecNo() { return cursor_ ? cursor_->Position() : -1; }
+void DbfDataset::InternalSetRecNo(int recNo) { cursor_->SetPosition(recNo); }
+
+bool DbfDataset::GetCanModify() { return !readOnly_ && translationMode_ != 0 && dbfFile_ != nullptr; }
+
+// ---------------------------------------------------------------------------------------
+// Field values
+
+bool DbfDataset::GetFieldData(const data::Field& field, const data::RecordBuffer& buffer, Value& out) {
+  int index = field.FieldNo() - 1;
+  if (index < 0 || index >= dbfFile_->FieldDefs().Count() || buffer.data.empty()) return false;
+  FieldValue value;
+  if (!dbfFile_->GetFieldValue(index, EngineType(field.DataType()), &value, buffer.data.data())) return false;
+  switch (field.DataType()) {
+    case DataType::Date:
+      if (auto* days = std::get_if<int32_t>(&value)) out = data::DateTime{DaysToDateTime(*days)};
+      return true;
+    case DataType::DateTime:
+    case DataType::Time:
+      if (auto* ms = std::get_if<double>(&value)) out = data::DateTime{MSecsToDateTime(*ms)};
+      return true;
+    default:
+      break;
+  }
+  std::visit(
+      [&](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>)
+          out = std::move(v);
+        else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>)
+          out = static_cast<int64_t>(v);
+        else
+          out = v;
+      },
+      value);
+  return true;
+}
+
+void DbfDataset::SetFieldData(data::Field& field, data::RecordBuffer& buffer, const Value* value) {
+  int index = field.FieldNo() - 1;
+  if (index < 0 || index >= dbfFile_->FieldDefs().Count()) return;
+  dbf::FieldType type = EngineType(field.DataType());
+  if (!value || data::IsNull(*value)) {
+    dbfFile_->SetFieldValue(index, type, buffer.data.data(), nullptr);
+    return;
+  }
+  FieldValue engine;
+  switch (field.DataType()) {
+    case DataType::Date:
+      engine = DateTimeToDays(std::get<data::DateTime>(*value).value);
+      break;
+    case DataType::DateTime:
+    case DataType::Time:
+      engine = DateTimeToMSecs(std::get<data::DateTime>(*value).value);
+      break;
+    case DataType::Largeint:
+      engine = std::get<int64_t>(*value);
+      break;
+    case DataType::Smallint:
+    case DataType::Integer:
+    case DataType::Word:
+    case DataType::AutoInc:
+      engine = static_cast<int32_t>(std::get<int64_t>(*value));
+      break;
+    default:
+      if (auto* s = std::get_if<std::string>(value))
+        engine = *s;
+      else if (auto* d = std::get_if<double>(value))
+        engine = *d;
+      else if (auto* b = std::get_if<bool>(value))
+        engine = *b;
+      else if (auto* i = std::get_if<int64_t>(value))
+        engine = *i;
+      else
+        return;
+      break;
+  }
+  dbfFile_->SetFieldValue(index, type, buffer.data.data(), &engine);
+}
+
+// ---------------------------------------------------------------------------------------
+// Text conversion
+
+void DbfDataset::Translate(std::string_view source, std::string& dest, bool toOem) {
+  if (OnTranslate) {
+    OnTranslate(*this, source, dest, toOem);
+    return;
+  }
+  if (translationMode_ == 1 || !dbfFile_) {
+    dest.assign(source);
+    return;
+  }
+  int codePage = dbfFile_->UseCodePage();
+  dest = toOem ? TranslateString(platform::kAnsiCodePage, codePage, source)
+               : TranslateString(codePage, platform::kAnsiCodePage, source);
+}
+
+void DbfDataset::TranslateMemo(std::string& text, bool toOem) {
+  std::string out, piece;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size(); at += kMemoChunk) {
+    Translate(std::string_view(text).substr(at, kMemoChunk), piece, toOem);
+    out += piece;
+  }
+  text = std::move(out);
+}
+
+bool DbfDataset::ConvertsText(const data::Field& field) const {
+  return field.Transliterate() && (field.DataType() == DataType::Memo || field.DataType() == DataType::FmtMemo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Blob streams
+
+data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data::BlobMode mode) {
+  auto slot = static_cast<size_t>(field.FieldNo() - 1);
+  if (slot >= blobStreams_.size()) data::RaiseError(data::Message::NotBlobField, {field.DisplayName()});
+  auto& stream = blobStreams_[slot];
+  if (!stream) stream = std::make_unique<DbfBlobStream>(field);
+  ++stream->refCount_;
+  stream->SetMode(mode);
+  bool write = mode != data::BlobMode::Read;
+
+  int32_t block = 0;
+  const data::RecordBuffer* buffer = CurrentBuffer();
+  FieldValue value;
+  if (buffer && dbfFile_->GetFieldValue(static_cast<int>(slot), EngineType(field.DataType()), &value,
+                                        buffer->data.data())) {
+    if (auto* b = std::get_if<int32_t>(&value)) block = *b;
+  }
+
+  if (stream->dirty_ && !write) {
+    // Unposted changes stay what the field reads until the post or cancel.
+  } else if (write) {
+    stream->Clear();
+    stream->dirty_ = true;
+    if (!stream->loaded_ || stream->memoBlock_ != block) stream->readSize_ = 0;
+    if (block > 0 && (!stream->loaded_ || stream->memoBlock_ != block)) {
+      // The old value's size decides whether the new one may reuse its blocks.
+      MemoFile* memo = dbfFile_->GetMemoFile();
+      stream->readSize_ = memo ? static_cast<int32_t>(memo->ReadMemo(block).size()) : 0;
+    }
+    stream->loaded_ = true;
+  } else if (block <= 0) {
+    stream->Clear();
+    stream->readSize_ = 0;
+    stream->loaded_ = true;
+  } else if (!stream->loaded_ || block != stream->memoBlock_) {
+    MemoFile* memo = dbfFile_->GetMemoFile();
+    std::string& bytes = stream->MutableBytes();
+    bytes.clear();
+    if (memo) memo->ReadMemo(block, bytes);
+    stream->readSize_ = static_cast<int32_t>(bytes.size());
+    if (ConvertsText(field)) TranslateMemo(bytes, false);
+    stream->loaded_ = true;
+  }
+  stream->memoBlock_ = block;
+  stream->Seek(0);
+  return stream.get();
+}
+
+void DbfDataset::InvalidateBlobStreams() {
+  for (auto& stream : blobStreams_) {
+    if (stream && !stream->dirty_) stream->loaded_ = false;
+  }
+}
+
+void DbfDataset::WriteBlobStreams(uint8_t* record) {
+  MemoFile* memo = dbfFile_->GetMemoFile();
+  for (size_t slot = 0; slot < blobStreams_.size(); ++slot) {
+    DbfBlobStream* stream = blobStreams_[slot].get();
+    if (!stream || !stream->dirty_) continue;
+    if (!memo) continue;
+    std::string bytes = stream->Bytes();
+    if (ConvertsText(stream->OwnerField())) TranslateMemo(bytes, true);
+    int32_t block = stream->memoBlock_;
+    memo->WriteMemo(block, stream->readSize_, bytes);
+    if (memo->WriteError()) {
+      memo->ClearWriteError();
+      throw DbfWriteError(DbfMessage::kWriteError);
+    }
+    dbf::FieldType type = EngineType(stream->OwnerField().DataType());
+    if (block > 0) {
+      FieldValue value = block;
+      dbfFile_->SetFieldValue(static_cast<int>(slot), type, record, &value);
+    } else {
+      dbfFile_->SetFieldValue(static_cast<int>(slot), type, record, nullptr);
+    }
+    stream->dirty_ = false;
+    stream->memoBlock_ = block;
+    stream->readSize_ = static_cast<int32_t>(bytes.size());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void DbfDataset::InternalEdit() {
+  int32_t recNo = cursor_->RecNo();
+  for (auto& stream : blobStreams_) {
+    if (stream && !stream->dirty_) stream->loaded_ = false;
+  }
+  uint8_t* image = ActiveBuffer().data.data();
+  dbfFile_->LockRecordForEdit(recNo, image);  // "Record locked." at once when held elsewhere
+  editingRecNo_ = recNo;
+  editImage_.assign(image, image + dbfFile_->RecordSize());
+}
+
+void DbfDataset::InternalPost() {
+  uint8_t* image = ActiveBuffer().data.data();
+  WriteBlobStreams(image);
+  if (State() == data::DataSetState::Edit) {
+    dbfFile_->PostEditedRecord(editingRecNo_, image);
+    cursor_->UpdateKeys(editingRecNo_, editImage_.data(), image);
+    editingRecNo_ = -1;
+  } else {
+    int32_t recNo = dbfFile_->AppendRecord(image);
+    cursor_->InsertKeys(recNo, image);
+  }
+  posted_ = true;
+}
+
+void DbfDataset::InternalCancel() {
+  for (auto& stream : blobStreams_) {
+    if (!stream) continue;
+    stream->dirty_ = false;
+    stream->loaded_ = false;
+    stream->Clear();
+  }
+  if (editingRecNo_ >= 0) {
+    dbfFile_->UnlockRecord(editingRecNo_);
+    editingRecNo_ = -1;
+  }
+}
+
+void DbfDataset::InternalDelete() {
+  int32_t recNo = cursor_->RecNo();
+  uint8_t* image = ActiveBuffer().data.data();
+  dbfFile_->LockRecordForEdit(recNo, image);
+  try {
+    std::vector<uint8_t> before(image, image + dbfFile_->RecordSize());
+    image[0] = '*';
+    dbfFile_->NotifyRecordDeleted(recNo, image);
+    dbfFile_->PostEditedRecord(recNo, image);
+    cursor_->UpdateKeys(recNo, before.data(), image);
+  } catch (...) {
+    dbfFile_->UnlockRecord(recNo);
+    throw;
+  }
+  posted_ = true;
+}
+
+void DbfDataset::InternalRefresh() { InvalidateBlobStreams(); }
+
+void DbfDataset::EmptyTable() {
+  CheckActive();
+  dbfFile_->Zap();
+  InvalidateBlobStreams();
+}
+
+// ---------------------------------------------------------------------------------------
+// Filter and locate
+
+void DbfDataset::SetFilterText(std::string_view text) {
+  std::unique_ptr<RecordFilter> compiled;
+  if (!text.empty() && dbfFile_) {
+    if (!filterCompiler_) throw DbfError(std::string("Filter expressions are not available."));
+    compiled = filterCompiler_(*this, text, GetFilterOptions().caseInsensitive);  // the parser's error
+  }
+  if (Active()) CheckBrowseMode();
+  filter_ = std::move(compiled);
+  DataSet::SetFilterText(text);
+  if (Active() && Filtered()) Resync();
+}
+
+void DbfDataset::SetFilteredFlag(bool value) {
+  if (Active()) CheckBrowseMode();
+  DataSet::SetFilteredFlag(value);
+  if (cursor_) Resync();
+}
+
+std::optional<bool> DbfDataset::LocateByIndex(std::string_view keyFields, const std::vector<Value>& keyValues,
+                                              data::LocateOptions options) {
+  if (!cursor_ || keyValues.size() != 1) return std::nullopt;
+  const auto* text = std::get_if<std::string>(&keyValues[0]);
+  if (!text) return std::nullopt;
+  std::optional<bool> found = cursor_->SearchKey(keyFields, *text, options.partialKey);
+  if (found && *found) ResyncAtCursor();
+  return found;
+}
+
+}  // namespace dbf

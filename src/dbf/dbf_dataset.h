@@ -1,0 +1,212 @@
+// The dataset over a dBase table: opens the table and memo files, walks them with a cursor
+// (record order here; an index cursor plugs in through SetIndexCursorFactory), hides deleted
+// and filtered-out records, converts text between the table's code page and the program's,
+// streams memo and blob values, and edits through the table file's record locks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/data_set.h"
+#include "dbf/dbf_cursor.h"
+#include "dbf/dbf_file.h"
+
+namespace dbf {
+
+class DbfDataset;
+
+enum class DbfOpenMode { omNormal, omAutoCreate, omTemporary };
+using enum DbfOpenMode;
+enum class DbfStorage { stoMemory, stoAuto, stoFile };
+using enum DbfStorage;
+enum class DbfDateTimeHandling { dtDateTime, dtBDETimeStamp };
+using enum DbfDateTimeHandling;
+
+enum DbfIndexOption : unsigned {
+  ixPrimary = 1,
+  ixUnique = 2,
+  ixDescending = 4,
+  ixCaseInsensitive = 8,
+  ixExpression = 16,
+};
+
+struct DbfIndexDef {
+  std::string IndexFile;  // tag name, or a file name with its extension
+  std::string SortField;  // the key expression
+  unsigned Options = 0;   // DbfIndexOption bits
+  bool generated = false; // made from a production index tag rather than declared
+};
+
+// A compiled filter expression tested on record images (the expressions layer makes them).
+class RecordFilter {
+ public:
+  virtual ~RecordFilter() = default;
+  virtual bool Accepts(const uint8_t* record) = 0;
+};
+// Compiles a filter text for the dataset's open table; throws the parser's error.
+using RecordFilterCompiler =
+    std::function<std::unique_ptr<RecordFilter>(DbfDataset& dataset, std::string_view text, bool caseInsensitive)>;
+// Makes the cursor over tag `tagName` of `index` (the index layer supplies it).
+using IndexCursorFactory =
+    std::function<std::unique_ptr<VirtualCursor>(DbfFile& file, TableIndex& index, const std::string& tagName)>;
+
+// One memo or blob value of the current record. Lives until the dataset closes; holders
+// only add and drop references.
+class DbfBlobStream : public data::BlobStream {
+ public:
+  DbfBlobStream(data::Field& field) : BlobStream(field, data::BlobMode::Read) {}
+
+  bool Dirty() const { return dirty_; }
+  int32_t MemoBlock() const { return memoBlock_; }
+  int32_t ReadSize() const { return readSize_; }
+  int RefCount() const { return refCount_; }
+
+ protected:
+  void Release() override { --refCount_; }
+
+ private:
+  friend class DbfDataset;
+
+  bool dirty_ = false;
+  bool loaded_ = false;
+  int32_t memoBlock_ = 0;
+  int32_t readSize_ = 0;
+  int refCount_ = 0;
+};
+
+class DbfDataset : public data::DataSet {
+ public:
+  DbfDataset();
+  ~DbfDataset() override;
+
+  // --- Properties (the path ones only while closed) ---
+  const std::string& FilePath() const { return filePath_; }
+  void SetFilePath(std::string path);
+  // FilePath made absolute against the program's folder, with a trailing separator.
+  std::string FilePathFull() const;
+  const std::string& TableName() const { return tableName_; }
+  void SetTableName(std::string name);  // a folder part becomes FilePath
+  std::filesystem::path TableFileName() const { return std::filesystem::path(FilePathFull()) / tableName_; }
+  int TableLevel() const { return tableLevel_; }
+  void SetTableLevel(int level);  // 3, 4, 7 or 25; others ignored
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  bool ShowDeleted() const { return showDeleted_; }
+  void SetShowDeleted(bool value);
+  DbfOpenMode OpenMode() const { return openMode_; }
+  void SetOpenMode(DbfOpenMode mode) { openMode_ = mode; }
+  DbfStorage Storage() const { return storage_; }
+  void SetStorage(DbfStorage storage) { storage_ = storage; }
+  bool UseFloatFields() const { return useFloatFields_; }
+  void SetUseFloatFields(bool value);
+  DbfDateTimeHandling DateTimeHandling() const { return dateTimeHandling_; }
+  void SetDateTimeHandling(DbfDateTimeHandling value) { dateTimeHandling_ = value; }
+  std::vector<DbfIndexDef>& IndexDefs() { return indexDefs_; }
+  // An index name that no index holds gives record order and reads back empty.
+  const std::string& IndexName() const { return requestedIndexName_; }
+  void SetIndexName(std::string name);
+  std::string IndexFieldNames() const;
+  void SetIndexFieldNames(std::string_view names);
+  static const char* Version() { return "Tatamix DBF 2.0"; }
+
+  // --- Events (none is needed by the program) ---
+  std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
+  // Replaces the conversion of a text value: fills `dest` from `source`.
+  std::function<void(DbfDataset&, std::string_view source, std::string& dest, bool toOem)> OnTranslate;
+  // Code page neither ANSI, OEM nor installed: 0 read-only, 1 treat as OEM, 2 treat as ANSI.
+  std::function<void(DbfDataset&, int& action)> OnLanguageWarning;
+  std::function<void(bool& deleteLink)> OnIndexMissing;
+
+  // --- Seams for the expressions and index layers ---
+  void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
+  void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
+  void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }
+
+  // --- State for the upper layers ---
+  DbfFile* GetDbfFile() const { return dbfFile_.get(); }
+  VirtualCursor* Cursor() const { return cursor_.get(); }
+  // 0 no conversion possible (read-only), 1 none needed, 2 OEM code page, 3 installed code page.
+  int TranslationMode() const { return translationMode_; }
+  // The physical number of the active record (-1 when none).
+  int32_t PhysicalRecNo();
+
+  // Removes every record (deleted ones too) and empties the indexes; the memo file keeps
+  // its size. The buffers are not refreshed: call Refresh afterwards.
+  void EmptyTable();
+
+  void Translate(std::string_view source, std::string& dest, bool toOem) override;
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override { return dbfFile_ != nullptr && cursor_ != nullptr; }
+  void InternalInitFieldDefs() override;
+  size_t GetRecordSize() const override;
+  void InternalInitRecord(data::RecordBuffer& buffer) override;
+  data::GetResult GetRecord(data::RecordBuffer& buffer, data::GetMode mode, bool doCheck) override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalGotoBookmark(const data::Bookmark& bookmark) override;
+  int GetRecordCount() override;
+  int GetRecNo() override;
+  void InternalSetRecNo(int recNo) override;
+  bool GetFieldData(const data::Field& field, const data::RecordBuffer& buffer, data::Value& out) override;
+  void SetFieldData(data::Field& field, data::RecordBuffer& buffer, const data::Value* value) override;
+  data::BlobStream* InternalCreateBlobStream(data::Field& field, data::BlobMode mode) override;
+  void InternalEdit() override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+  void InternalRefresh() override;
+  bool GetCanModify() override;
+  void SetFilterText(std::string_view text) override;
+  void SetFilteredFlag(bool value) override;
+  std::optional<bool> LocateByIndex(std::string_view keyFields, const std::vector<data::Value>& keyValues,
+                                    data::LocateOptions options) override;
+
+ private:
+  void ReadFieldDefs(const DbfFile& file);
+  void CreateTable();
+  void ChooseTranslationMode();
+  void SelectCursor();
+  bool Accepts(data::RecordBuffer& buffer);
+  void WriteBlobStreams(uint8_t* record);
+  void InvalidateBlobStreams();
+  void TranslateMemo(std::string& text, bool toOem);
+  bool ConvertsText(const data::Field& field) const;
+
+  std::string filePath_;
+  std::string tableName_;
+  int tableLevel_ = 4;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  bool showDeleted_ = false;
+  DbfOpenMode openMode_ = omNormal;
+  DbfStorage storage_ = stoFile;
+  bool useFloatFields_ = true;
+  DbfDateTimeHandling dateTimeHandling_ = dtBDETimeStamp;
+  std::vector<DbfIndexDef> indexDefs_;
+  std::string requestedIndexName_;
+
+  std::unique_ptr<DbfFile> dbfFile_;
+  std::unique_ptr<VirtualCursor> cursor_;
+  std::unique_ptr<RecordFilter> filter_;
+  std::vector<std::unique_ptr<DbfBlobStream>> blobStreams_;  // one slot per table field
+  int32_t editingRecNo_ = -1;
+  std::vector<uint8_t> editImage_;  // the record as locked, for the cursor's key update
+  int translationMode_ = 1;
+  bool posted_ = false;
+
+  RecordFilterCompiler filterCompiler_;
+  IndexCursorFactory cursorFactory_;
+  IndexFileFactory indexFileFactory_;
+};
+
+}  // namespace dbf
