@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "app/error_handler.h"
+#include "app/form4.h"
+#include "app/gradient_panel.h"
+#include "app/index_form.h"
+#include "app/internet_form.h"
+#include "app/link_label.h"
+#include "app/page_controles.h"
+#include "app/scripted_dialogs.h"
+
+namespace app {
+namespace {
+
+struct IndexCase {
+  const char* heading;
+  QPoint at;
+  QStringList entries;
+  QStringList keys;
+};
+
+TEST(IndexForm, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
+  const IndexCase cases[] = {
+      {" Fichier", {8, 8},
+       {" Nouveau", " Modifier la fiche", " Valider les modifications", " Annuler les modifications ",
+        " Supprimer la fiche ", " Sauvegarder le fichier ", " Configurer l' impression",
+        " Imprimer la fiche ", " Imprimer la liste ", " Quitter"},
+       {"Ctrl+N", "Ctrl+M", "Ctrl+E", "Ctrl+Z", "Ctrl+S", "Ctrl+D", "", "", "", "Alt+X"}},
+      {" Edition", {216, 8},
+       {" Copier la fiche", " Enregistrer la fiche ", " Copier la table ", " Rafraîchir la table",
+        " Compter la table", " Convertir la table ", " Exporter la table ", " Effacer le fichier "},
+       {"Ctrl+C", "Ctrl+F", "Ctrl+T", "Ctrl+R", "Ctrl+P", "", "", "Ctrl+F"}},
+      {" Affichage", {424, 8},
+       {" Premier ", " Précédent", " Suivant", " Dernier", " Reculer ", " Avancer ", " Rechercher une fiche"},
+       {"F1", "F2", "F3", "F4", "Maj+F2", "Maj+F3"}},
+      {" Catégories", {8, 176},
+       {" Poussins 1", " Poussins 2", " Pupilles", " Benjamins", " Minimes ", " Cadets", " Juniors ",
+        " Seniors", " Vétérans ", " Catégories d' âge "},
+       {}},
+      {" Sélection", {216, 176},
+       {" Blanches", " Blanches jaunes", " Jaunes", " Jaunes oranges", " Oranges", " Oranges vertes",
+        " Vertes", " Vertes bleues ", " Bleues", " Marrons ", " Noires", " Ceintures de karaté "},
+       {}},
+      {" Annexes", {424, 176}, {" Année ", " Nom", " Sexe", " Nationalité", " Ville", " Supprimer le filtre"}, {}},
+      {" Aide", {8, 344}, {" Index", " Association", " Internet", " A propos"}, {}},
+  };
+  IndexForm form;
+  EXPECT_EQ(form.windowTitle(), " Index");
+  EXPECT_EQ(form.size(), QSize(632, 446));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const IndexCase& c = cases[i];
+    EXPECT_EQ(form.Headings[i]->caption(), QString::fromUtf8(c.heading));
+    EXPECT_EQ(form.Headings[i]->geometry(), QRect(c.at, QSize(137, 17))) << c.heading;
+    EXPECT_EQ(form.Lists[i]->text().split(u'\n'), c.entries) << c.heading;
+    if (c.keys.isEmpty()) {
+      EXPECT_EQ(form.KeyLists[i], nullptr) << c.heading;
+    } else {
+      ASSERT_NE(form.KeyLists[i], nullptr) << c.heading;
+      EXPECT_EQ(form.KeyLists[i]->text().split(u'\n'), c.keys) << c.heading;
+    }
+    // The boxes stay inside the window and clear of the column below.
+    EXPECT_TRUE(form.rect().contains(form.Lists[i]->geometry())) << c.heading;
+  }
+  EXPECT_FALSE(form.Lists[0]->geometry().intersects(form.Headings[3]->geometry()));
+}
+
+TEST(IndexForm, PictureAndTitleCloseTheWindow) {
+  IndexForm form;
+  for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.TitleLabel1)}) {
+    form.show();
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible()) << target->objectName().toStdString();
+  }
+}
+
+TEST(Form4, RightClickAnywhereClosesTheAboutBox) {
+  Form4 form;
+  EXPECT_EQ(form.windowTitle(), " A propos");
+  EXPECT_EQ(form.size(), QSize(372, 234));
+  form.show();
+  QWidget* picture = form.findChild<QWidget*>("Image1");
+  ASSERT_NE(picture, nullptr);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), picture->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(picture, &event);
+  EXPECT_FALSE(form.isVisible());
+}
+
+class InternetFormTest : public ::testing::Test {
+ protected:
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  InternetForm form{dialogs, errors};
+};
+
+TEST_F(InternetFormTest, TenLinksWithTheLastTwoSetApart) {
+  EXPECT_EQ(form.windowTitle(), " Internet");
+  EXPECT_EQ(form.size(), QSize(575, 399));
+  EXPECT_EQ(form.PageControl1->tabText(0), "Sites           ");
+  const int tops[] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
+  QStringList targets;
+  for (int i = 0; i < 10; ++i) {
+    LinkLabel* link = form.Links[i];
+    EXPECT_EQ(link->geometry().topLeft(), QPoint(24, tops[i]));
+    EXPECT_EQ(link->height(), 18);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(link->target().isValid());
+    EXPECT_TRUE(link->target().scheme() == "https") << link->text().toStdString();
+    EXPECT_TRUE(link->target().host().endsWith(link->text())) << link->text().toStdString();
+    targets << link->target().toString();
+  }
+  targets.removeDuplicates();
+  EXPECT_EQ(targets.size(), 10);
+  EXPECT_EQ(form.ScrollBox1->geometry(), QRect(424, 8, 145, 383));
+  EXPECT_GE(form.RichEdit1->x(), form.width());  // held outside the visible area
+}
+
+TEST_F(InternetFormTest, ALinkTurnsBlueUnderOnHoverAndOpensItsTargetOnClick) {
+  form.show();
+  LinkLabel* link = form.Links[3];
+  QEvent leave(QEvent::Leave);
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(link, &enter);
+  EXPECT_TRUE(link->font().underline());
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  QApplication::sendEvent(link, &leave);
+  EXPECT_FALSE(link->font().underline());
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+  QTest::mouseClick(link, Qt::LeftButton);
+  ASSERT_EQ(dialogs.openedUrls().size(), 1u);
+  EXPECT_EQ(dialogs.openedUrls()[0], link->target());
+}
+
+TEST_F(InternetFormTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setText("unchanged");
+  dialogs.AnswerNext(false);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(clipboard->text(), "unchanged");
+
+  dialogs.AnswerNext(true);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const QStringList lines = clipboard->text().split(u'\n');
+  ASSERT_EQ(lines.size(), 11);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i], form.Links[i]->target().toString());
+  EXPECT_EQ(lines[8], "");
+  EXPECT_EQ(lines[9], form.Links[8]->target().toString());
+  EXPECT_EQ(lines[10], form.Links[9]->target().toString());
+
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  for (const ShownBox& box : dialogs.boxes()) {
+    EXPECT_EQ(box.kind, BoxKind::Question);
+    EXPECT_EQ(box.text, "Copier le texte vers le presse papiers ?         ");
+  }
+}
+
+TEST_F(InternetFormTest, PictureAndFermerClose) {
+  for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.Button2)}) {
+    form.show();
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible()) << target->objectName().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace app
