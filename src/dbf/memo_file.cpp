@@ -160,6 +160,7 @@ void MemoFile::WriteMemo(int32_t& block, int32_t oldSize, std::string_view data)
   if (append) {
     LockPage(0, true);
     ReadHeader();
+    PageCount();  // the file size as other holders left it
     int64_t next = NextFreeBlock();
     int64_t endBlock = (CachedSize() + blockSize - 1) / blockSize;
     int64_t firstBlock = (kHeaderSize + blockSize - 1) / blockSize;
