@@ -1,0 +1,185 @@
+// Interoperability with pxlib, an independent Paradox reader and writer, driven through the
+// px_oracle helper program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "association/alp_file.h"
+#include "association/paradox_create.h"
+#include "alp_fixtures.h"
+#include "platform/regional.h"
+#include "support/temp_dir.h"
+
+namespace association {
+namespace {
+
+namespace pt = paradox_type;
+
+std::string RunOracle(const std::string& args) {
+  std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(PX_ORACLE) + "' " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "popen failed";
+  std::string out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  int status = pclose(pipe);
+  if (status != 0) out += "\nexit status " + std::to_string(status);
+  return out;
+}
+
+// pxlib's reading: one map of NAME to value per record.
+std::vector<std::map<std::string, std::string>> Dump(const std::filesystem::path& path) {
+  std::istringstream in(RunOracle("dump '" + path.string() + "'"));
+  std::vector<std::map<std::string, std::string>> records;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("rec ", 0) == 0) records.emplace_back();
+    else if (!records.empty() && line.find('=') != std::string::npos)
+      records.back()[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+  }
+  return records;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char buf[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(buf, sizeof buf, "%02x", c);
+    out += buf;
+  }
+  return out;
+}
+
+Value Field(const AlpFile& f, int n, const std::vector<uint8_t>& data) {
+  Value v;
+  EXPECT_EQ(f.GetField(n, data, v), AlpResult::kOk);
+  return v;
+}
+
+TEST(PxlibInterop, TableWrittenByPxlibReadFieldByField) {
+  testing_support::TempDir dir;
+  auto path = dir / "px.db";
+  ASSERT_EQ(RunOracle("write '" + path.string() + "'"), "");
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, true, false), AlpResult::kOk);
+  EXPECT_EQ(f.Format(), 12);
+  const char* names[] = {"NOM", "VILLE", "AGE", "COMPTE", "POIDS", "MONTANT", "NE", "ACTIF", "HEURE", "QUAND"};
+  const FieldKind kinds[] = {fkString, fkString,   fkSmallInt, fkInteger, fkFloat,
+                             fkCurrency, fkDate, fkLogical,  fkTime,    fkDateTime};
+  ASSERT_EQ(f.FieldCount(), 10);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(f.Fields()[i].name, names[i]);
+    EXPECT_EQ(f.Fields()[i].kind, kinds[i]) << names[i];
+  }
+  std::vector<uint8_t> d(f.DataLength());
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  EXPECT_EQ(Field(f, 1, d), Value(std::string("H\xe9l\xe8ne")));
+  EXPECT_EQ(Field(f, 2, d), Value(std::string("Besan\xe7on")));
+  EXPECT_EQ(Field(f, 3, d), Value(int64_t{42}));
+  EXPECT_EQ(Field(f, 4, d), Value(int64_t{123456}));
+  EXPECT_EQ(Field(f, 5, d), Value(62.8575));
+  EXPECT_EQ(Field(f, 6, d), Value(1234.5));
+  EXPECT_EQ(Field(f, 7, d), Value(platform::EncodeDate(2026, 3, 15)));
+  EXPECT_EQ(Field(f, 8, d), Value(true));
+  EXPECT_NEAR(std::get<double>(Field(f, 9, d)), platform::EncodeTime(10, 20, 30), 1e-9);
+  EXPECT_NEAR(std::get<double>(Field(f, 10, d)), platform::EncodeDate(2026, 3, 15) + platform::EncodeTime(10, 20, 30),
+              1e-8);
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  EXPECT_EQ(Field(f, 3, d), Value(int64_t{-7}));
+  EXPECT_EQ(Field(f, 4, d), Value(int64_t{-1000000}));
+  EXPECT_EQ(Field(f, 5, d), Value(-0.5));
+  EXPECT_EQ(Field(f, 7, d), Value(0.0));  // 30/12/1899
+  EXPECT_EQ(Field(f, 8, d), Value(false));
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Field(f, i, d), Value{}) << "all-NULL record, field " << i;
+  EXPECT_EQ(f.Next(d), AlpResult::kEndOfFile);
+}
+
+TEST(PxlibInterop, ManyBlocksWrittenByPxlibWalkedBothWays) {
+  testing_support::TempDir dir;
+  auto path = dir / "many.db";
+  ASSERT_EQ(RunOracle("write-many '" + path.string() + "' 300"), "");
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, true, false), AlpResult::kOk);
+  int64_t count = 0;
+  ASSERT_EQ(f.RecordCount(count), AlpResult::kOk);
+  EXPECT_EQ(count, 300);
+  std::vector<uint8_t> d(f.DataLength());
+  int64_t expected = 1;
+  while (f.Next(d) == AlpResult::kOk) {
+    ASSERT_EQ(Field(f, 2, d), Value(expected));
+    ASSERT_EQ(Field(f, 1, d), Value("Membre " + std::to_string(expected)));
+    ++expected;
+  }
+  EXPECT_EQ(expected, 301);
+  while (f.Prior(d) == AlpResult::kOk) --expected;
+  EXPECT_EQ(expected, 1);
+}
+
+TEST(PxlibInterop, TableCreatedAndChangedByTheEngineReadByPxlib) {
+  testing_support::TempDir dir;
+  auto path = dir / "Tatamix.db";
+  ASSERT_EQ(CreateParadoxTable(path,
+                               {{"TITRE", pt::kAlpha, 250}, {"VILLE", pt::kAlpha, 30}, {"CONTACTS", pt::kAlpha, 250},
+                                {"NUM", pt::kLong, 0}, {"NE", pt::kDate, 0}, {"ACTIF", pt::kLogical, 0},
+                                {"TAUX", pt::kNumber, 0}, {"HEURE", pt::kTime, 0}, {"QUAND", pt::kTimestamp, 0}},
+                               1),
+            AlpResult::kOk);
+  {
+    auto empty = Dump(path);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0]["TITRE"], "NULL");
+  }
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk);
+  std::vector<uint8_t> d(f.DataLength());
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(1, std::string("Karat\xe9 Club de Besan\xe7on"), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(2, std::string("Besan\xe7on"), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(3, std::string("M. \xc9mile Leli\xe8vre"), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(4, int64_t{-12}, d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(5, platform::EncodeDate(1987, 2, 28), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(6, true, d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(7, -62.8575, d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(8, platform::EncodeTime(23, 59, 58), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(9, platform::EncodeDate(2026, 12, 20) + platform::EncodeTime(8, 5, 3), d), AlpResult::kOk);
+  ASSERT_EQ(f.Update(d), AlpResult::kOk);
+  // Three more records; a 2 KiB block holds three, so the last one goes into a new block.
+  for (int64_t i = 1; i <= 3; ++i) {
+    ASSERT_EQ(f.Blank(d), AlpResult::kOk);
+    ASSERT_EQ(f.PutField(2, "Ville " + std::to_string(i), d), AlpResult::kOk);
+    ASSERT_EQ(f.PutField(4, i, d), AlpResult::kOk);
+    ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  }
+  // Delete "Ville 1".
+  f.First();
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(Field(f, 4, d), Value(int64_t{1}));
+  ASSERT_EQ(f.Delete(), AlpResult::kOk);
+  f.Close();
+
+  auto records = Dump(path);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["TITRE"], Hex("Karat\xe9 Club de Besan\xe7on"));
+  EXPECT_EQ(records[0]["VILLE"], Hex("Besan\xe7on"));
+  EXPECT_EQ(records[0]["CONTACTS"], Hex("M. \xc9mile Leli\xe8vre"));
+  EXPECT_EQ(records[0]["NUM"], "-12");
+  EXPECT_EQ(records[0]["NE"], "1987-02-28");
+  EXPECT_EQ(records[0]["ACTIF"], "1");
+  EXPECT_EQ(records[0]["TAUX"], "-62.8575");
+  EXPECT_EQ(records[0]["HEURE"], std::to_string((23 * 3600 + 59 * 60 + 58) * 1000));
+  EXPECT_EQ(records[0]["QUAND"], "2026-12-20 08:05:03");
+  EXPECT_EQ(records[1]["VILLE"], Hex("Ville 2"));
+  EXPECT_EQ(records[1]["NUM"], "2");
+  EXPECT_EQ(records[1]["TITRE"], "NULL");
+  EXPECT_EQ(records[2]["VILLE"], Hex("Ville 3"));
+  EXPECT_EQ(records[2]["NUM"], "3");
+}
+
+}  // namespace
+}  // namespace association
