@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <QEvent>
+#include <QWidget>
 #include <stdexcept>
 
 #include "app/error_handler.h"
@@ -13,12 +14,16 @@ namespace {
 
 class Throwing : public QWidget {
  public:
-  int presses = 0;
+  static constexpr QEvent::Type kFail = QEvent::User;
+  int failures = 0;
 
  protected:
-  void mousePressEvent(QMouseEvent*) override {
-    ++presses;
-    throw std::runtime_error("Index out of range");
+  bool event(QEvent* event) override {
+    if (event->type() == kFail) {
+      ++failures;
+      throw std::runtime_error("Index out of range");
+    }
+    return QWidget::event(event);
   }
 };
 
@@ -29,14 +34,17 @@ TEST(Application, AFailureEscapingAnEventHandlerIsReportedAndTheProgramGoesOn) {
   ErrorHandler errors(dialogs);
   application->SetErrorHandler(&errors);
   Throwing widget;
-  widget.resize(50, 50);
-  widget.show();
-  QTest::mouseClick(&widget, Qt::LeftButton);
-  QTest::mouseClick(&widget, Qt::LeftButton);
+  QEvent direct(Throwing::kFail);
+  QApplication::sendEvent(&widget, &direct);
+  QApplication::postEvent(&widget, new QEvent(Throwing::kFail));
+  QApplication::processEvents();
+  // The event loop still delivers afterwards.
+  QApplication::postEvent(&widget, new QEvent(Throwing::kFail));
+  QApplication::processEvents();
   application->SetErrorHandler(nullptr);
 
-  EXPECT_EQ(widget.presses, 2);
-  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  EXPECT_EQ(widget.failures, 3);
+  ASSERT_EQ(dialogs.boxes().size(), 3u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, "Index out of range.");
 }
