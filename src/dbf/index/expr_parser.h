@@ -33,7 +33,7 @@ class CustomExpressionParser {
   // Runs the compiled list once; the value is at ResultBuffer(). Never throws.
   void Evaluate();
   // Kind of the last node of the list; vkUnknown when nothing is compiled.
-  dbf::ValueKind ResultKind() const;
+  virtual dbf::ValueKind ResultKind() const;
   bool Compiled() const { return !list_.empty(); }
   void ClearCompiled();
 
