@@ -14,8 +14,8 @@ Application::Application(int& argc, char** argv)
   setApplicationName(QStringLiteral("Tatamix"));
   setApplicationVersion(QStringLiteral("2.0"));
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-  if (translator_->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (translator_->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     installTranslator(translator_.get());
   // The windows' faces are those of the French Windows desktop; Liberation Sans has their
   // metrics closely enough that captions keep to the widths they were drawn for.

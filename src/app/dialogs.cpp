@@ -16,8 +16,8 @@ namespace {
 
 // The boxes are built by hand rather than through QMessageBox's statics so that the captions
 // and button texts are the program's, whatever translation Qt has loaded.
-QMessageBox::ButtonRole RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
-                               const QString& text, bool question) {
+QMessageBox::ButtonRole RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const QString& text,
+                               bool question) {
   QMessageBox box(icon, QString::fromUtf8(title), text, QMessageBox::NoButton, parent);
   QAbstractButton* yes = nullptr;
   if (question) {
@@ -43,8 +43,7 @@ std::optional<QString> Chosen(const QString& name) {
 }  // namespace
 
 bool QtDialogs::Ask(QWidget* parent, const QString& text) {
-  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true) ==
-         QMessageBox::YesRole;
+  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true) == QMessageBox::YesRole;
 }
 
 void QtDialogs::Inform(QWidget* parent, const QString& text) {
@@ -59,18 +58,17 @@ void QtDialogs::ReportFailure(QWidget* parent, const QString& text) {
   RunBox(parent, QMessageBox::Critical, messages::kApplicationTitle, text, false);
 }
 
-std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& caption,
-                                               const QString& start, const QString& filter) {
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter) {
   return Chosen(QFileDialog::getOpenFileName(parent, caption, start, filter));
 }
 
-std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption,
-                                               const QString& start, const QString& filter) {
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter) {
   return Chosen(QFileDialog::getSaveFileName(parent, caption, start, filter));
 }
 
-std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& caption,
-                                             const QString& start) {
+std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& caption, const QString& start) {
   return Chosen(QFileDialog::getExistingDirectory(parent, caption, start));
 }
 
@@ -79,14 +77,15 @@ bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtDialogs::PrintPreview(QWidget* parent, QPrinter& printer,
-                             const std::function<void(QPrinter&)>& paint) {
+void QtDialogs::PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
   QPrintPreviewDialog preview(&printer, parent);
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [&paint](QPrinter* target) { paint(*target); });
   preview.exec();
 }
 
-void QtDialogs::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void QtDialogs::OpenUrl(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
 
 }  // namespace app

@@ -31,20 +31,18 @@ class Dialogs {
 
   // File pickers. `filter` uses Qt's form ("Images JPEG (*.jpg);;Tous (*)"); `start` is the
   // folder (open) or the proposed file (save). Nullopt when the user cancels.
-  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
-                                              const QString& start, const QString& filter) = 0;
-  virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
-                                              const QString& start, const QString& filter) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& start,
+                                              const QString& filter) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                              const QString& filter) = 0;
   // Folder picker; nullopt when the user cancels.
-  virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption,
-                                            const QString& start) = 0;
+  virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
 
   // Printer set-up on `printer` (choice of printer, paper, orientation). True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
   // Modal preview of the pages `paint` draws on the printer it is handed; printing is done
   // from the preview. Returns when the preview is closed.
-  virtual void PrintPreview(QWidget* parent, QPrinter& printer,
-                            const std::function<void(QPrinter&)>& paint) = 0;
+  virtual void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 
   // Hands a web address or a file to the desktop's program for it.
   virtual void OpenUrl(const QUrl& url) = 0;
@@ -61,11 +59,9 @@ class QtDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                       const QString& filter) override;
-  std::optional<QString> FolderName(QWidget* parent, const QString& caption,
-                                    const QString& start) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void PrintPreview(QWidget* parent, QPrinter& printer,
-                    const std::function<void(QPrinter&)>& paint) override;
+  void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
   void OpenUrl(const QUrl& url) override;
 };
 

@@ -26,8 +26,8 @@ void ErrorHandler::ReportCurrentException(QWidget* parent) {
     throw;
   } catch (const std::exception& e) {
     const char* what = e.what();
-    Report(parent, what != nullptr && *what != '\0' ? QString::fromUtf8(what)
-                                                    : QString::fromUtf8(messages::kUnknownFailure));
+    Report(parent,
+           what != nullptr && *what != '\0' ? QString::fromUtf8(what) : QString::fromUtf8(messages::kUnknownFailure));
   } catch (...) {
     Report(parent, QString::fromUtf8(messages::kUnknownFailure));
   }

@@ -34,7 +34,9 @@ constexpr int kClientHeight = 546;
 constexpr int kToolbarHeight = 61;
 constexpr int kStatusHeight = 20;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 QFont MenuFont() {
   QFont font(QStringLiteral("Tahoma"), 8);
@@ -45,9 +47,8 @@ QFont MenuFont() {
 }  // namespace
 
 Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windows_(windows),
       dialogs_(dialogs),
       errors_(errors),
@@ -69,8 +70,7 @@ Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options o
   StatusBar1->setGeometry(0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight);
 
   adjustSize();
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
   qApp->installEventFilter(this);
 
@@ -85,14 +85,12 @@ QPrinter& Form1::Printer() {
   return *printer_;
 }
 
-QAction* Form1::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key,
-                      void (Form1::*handler)()) {
+QAction* Form1::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (Form1::*handler)()) {
   QAction* action = menu->addAction(Text(caption));
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(key);
-  connect(action, &QAction::triggered, this, [this, handler] {
-    errors_.Run(this, [this, handler] { (this->*handler)(); });
-  });
+  connect(action, &QAction::triggered, this,
+          [this, handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); });
   return action;
 }
 
@@ -117,15 +115,15 @@ void Form1::BuildMenus() {
                                    QKeySequence(Qt::CTRL | Qt::Key_E), &Form1::Validerlesmodifications1Click);
   Annulerlesmodifications1 = Entry(Fichier1, "Annulerlesmodifications1", " Annuler les modifications",
                                    QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::Annulerlesmodifications1Click);
-  Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche",
-                            QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::Supprimerlafiche1Click);
+  Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche", QKeySequence(Qt::CTRL | Qt::Key_S),
+                            &Form1::Supprimerlafiche1Click);
   Fichier1->addSeparator();
   Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
                                 QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::Sauvegarderlefichier1Click);
   Fichier1->addSeparator();
   MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &Form1::MenuItem5Click);
-  Aperuavantimpression1 = Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none,
-                                &Form1::Aperuavantimpression1Click);
+  Aperuavantimpression1 =
+      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &Form1::Aperuavantimpression1Click);
   Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &Form1::Imprimerlaliste1Click);
   Fichier1->addSeparator();
   Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &Form1::Quitter1Click);
@@ -148,8 +146,8 @@ void Form1::BuildMenus() {
   Edition1->addSeparator();
   Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
                          &Form1::Copierlatable1Click);
-  Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table",
-                            QKeySequence(Qt::CTRL | Qt::Key_R), &Form1::Rafrachirlatable1Click);
+  Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
+                            &Form1::Rafrachirlatable1Click);
   Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
                           &Form1::Compterlatable1Click);
   Edition1->addSeparator();
@@ -212,21 +210,19 @@ void Form1::BuildMenus() {
     *categoryEntries[i] = a;
   }
   Categories1->addSeparator();
-  Rafrachirlaliste1 = Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none,
-                            &Form1::Rafrachirlaliste1Click);
+  Rafrachirlaliste1 =
+      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &Form1::Rafrachirlaliste1Click);
   icon(Rafrachirlaliste1, Glyph::Print);
 
   Ceintures1 = menu("Ceintures1", "Ceintures");
-  static constexpr const char* kBelts[][2] = {
-      {"Blanches", " Blanches"},         {"Blanchesjaunes", " Blanches jaunes "},
-      {"Jaunes", " Jaunes"},             {"Jaunesoranges", " Jaunes oranges"},
-      {"Oranges", " Oranges"},           {"Orangesvertes", " Oranges vertes"},
-      {"Vertes", " Vertes"},             {"Vertesbleues", " Vertes bleues"},
-      {"Bleues", " Bleues"},             {"Marrons", " Marrons"},
-      {"Noires", " Noires"}};
-  QAction** beltEntries[] = {&Blanches, &Blanchesjaunes, &Jaunes,       &Jaunesoranges,
-                             &Oranges,  &Orangesvertes,  &Vertes,       &Vertesbleues,
-                             &Bleues,   &Marrons,        &Noires};
+  static constexpr const char* kBelts[][2] = {{"Blanches", " Blanches"}, {"Blanchesjaunes", " Blanches jaunes "},
+                                              {"Jaunes", " Jaunes"},     {"Jaunesoranges", " Jaunes oranges"},
+                                              {"Oranges", " Oranges"},   {"Orangesvertes", " Oranges vertes"},
+                                              {"Vertes", " Vertes"},     {"Vertesbleues", " Vertes bleues"},
+                                              {"Bleues", " Bleues"},     {"Marrons", " Marrons"},
+                                              {"Noires", " Noires"}};
+  QAction** beltEntries[] = {&Blanches, &Blanchesjaunes, &Jaunes, &Jaunesoranges, &Oranges, &Orangesvertes,
+                             &Vertes,   &Vertesbleues,   &Bleues, &Marrons,       &Noires};
   for (int i = 0; i < 11; ++i) {
     QAction* a = Ceintures1->addAction(Text(kBelts[i][1]));
     a->setObjectName(QString::fromLatin1(kBelts[i][0]));
@@ -235,8 +231,8 @@ void Form1::BuildMenus() {
     *beltEntries[i] = a;
   }
   Ceintures1->addSeparator();
-  Rinitialiserlatable1 = Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none,
-                               &Form1::Rinitialiserlatable1Click);
+  Rinitialiserlatable1 =
+      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &Form1::Rinitialiserlatable1Click);
   icon(Rinitialiserlatable1, Glyph::Print);
 
   Filtrage1 = menu("Filtrage1", " Filtrage");
@@ -246,8 +242,8 @@ void Form1::BuildMenus() {
   Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &Form1::Nationalite1Click);
   Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &Form1::Ville1Click);
   Filtrage1->addSeparator();
-  Supprimerlefiltre1 = Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none,
-                             &Form1::Supprimerlefiltre1Click);
+  Supprimerlefiltre1 =
+      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &Form1::Supprimerlefiltre1Click);
   for (QAction* a : {Annee1, Nom1, Sexe1, Nationalite1, Ville1}) icon(a, Glyph::Filter);
   icon(Supprimerlefiltre1, Glyph::Reset);
 
@@ -350,11 +346,15 @@ void Form1::Annulerlesmodifications1Click() {}
 void Form1::Supprimerlafiche1Click() {}
 // Table commands.
 void Form1::Sauvegarderlefichier1Click() {}
-void Form1::MenuItem5Click() { dialogs_.PrinterSetup(this, Printer()); }
+void Form1::MenuItem5Click() {
+  dialogs_.PrinterSetup(this, Printer());
+}
 // Reports: member card and member list previews.
 void Form1::Aperuavantimpression1Click() {}
 void Form1::Imprimerlaliste1Click() {}
-void Form1::Quitter1Click() { Quit(); }
+void Form1::Quitter1Click() {
+  Quit();
+}
 // Member sheet.
 void Form1::Copierlafiche1Click() {}
 void Form1::Enregistrerlafiche1Click() {}
@@ -412,7 +412,9 @@ void Form1::ToolSupprimerClick() {}
 void Form1::ToolImprimerClick() {}
 void Form1::ToolCopierClick() {}
 void Form1::ToolInitialiserClick() {}
-void Form1::ToolQuitterClick() { Quit(); }
+void Form1::ToolQuitterClick() {
+  Quit();
+}
 
 // Rebuilds the member sheet once the sheet module joins.
 void Form1::FormActivate() {}

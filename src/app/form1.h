@@ -30,9 +30,9 @@ class Form1 : public QMainWindow {
   using TableOpener = std::function<void(Form1&)>;
 
   struct Options {
-    std::filesystem::path dataFolder;   // the folder of the member table
-    TableOpener openTables;             // none: the window starts without a table
-    std::function<double()> clock;      // the status bar's clock; platform::Now by default
+    std::filesystem::path dataFolder;  // the folder of the member table
+    TableOpener openTables;            // none: the window starts without a table
+    std::function<double()> clock;     // the status bar's clock; platform::Now by default
   };
 
   // `windows` is the set this window belongs to; the others are reached through it.
@@ -50,24 +50,21 @@ class Form1 : public QMainWindow {
   QMenuBar* MainMenu1;
   QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
   QMenu *Convertirlatable1, *Exporterlatable1;
-  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1,
-      *Supprimerlafiche1, *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1,
-      *Imprimerlaliste1, *Quitter1;
-  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1,
-      *Compterlatable1, *FormatTXT1, *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1,
-      *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
-  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1,
-      *Rechercherunefiche1;
-  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors,
-      *Veterans, *Rafrachirlaliste1;
-  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes,
-      *Vertes, *Vertesbleues, *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
+  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1, *Supprimerlafiche1,
+      *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1, *Imprimerlaliste1, *Quitter1;
+  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1, *Compterlatable1, *FormatTXT1,
+      *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1, *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
+  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1, *Rechercherunefiche1;
+  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors, *Veterans,
+      *Rafrachirlaliste1;
+  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes, *Vertes, *Vertesbleues,
+      *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
   QAction *Annee1, *Nom1, *Sexe1, *Nationalite1, *Ville1, *Supprimerlefiltre1;
   QAction *Index1, *Interface1, *Internet1, *Apropos1;
 
   QWidget* GradientPanel1;  // the toolbar band
-  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer,
-      *ToolImprimer, *ToolCopier, *ToolInitialiser, *ToolQuitter;
+  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer, *ToolImprimer, *ToolCopier,
+      *ToolInitialiser, *ToolQuitter;
   PageControles* PageControl1;
   QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
   QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
@@ -152,8 +149,7 @@ class Form1 : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildPages();
-  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key,
-                 void (Form1::*handler)());
+  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (Form1::*handler)());
   void Quit();
   bool IsMenuKey(const QKeySequence& key) const;
 

@@ -12,15 +12,13 @@ GradientPanel::GradientPanel(QColor from, QColor to, Qt::Orientation direction, 
 
 void GradientPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(0, 0, direction_ == Qt::Horizontal ? width() : 0,
-                    direction_ == Qt::Vertical ? height() : 0);
+  QLinearGradient g(0, 0, direction_ == Qt::Horizontal ? width() : 0, direction_ == Qt::Vertical ? height() : 0);
   g.setColorAt(0, from_);
   g.setColorAt(1, to_);
   p.fillRect(rect(), g);
 }
 
-GradientLabel::GradientLabel(const QString& caption, QColor from, QColor to, QColor textColour,
-                             QWidget* parent)
+GradientLabel::GradientLabel(const QString& caption, QColor from, QColor to, QColor textColour, QWidget* parent)
     : QWidget(parent), caption_(caption), from_(from), to_(to), text_(textColour) {}
 
 void GradientLabel::paintEvent(QPaintEvent*) {
@@ -36,8 +34,8 @@ void GradientLabel::paintEvent(QPaintEvent*) {
   p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
 }
 
-ShadowLabel::ShadowLabel(const QString& text, const QFont& font, QColor colour, QColor shadow,
-                         int depth, QWidget* parent)
+ShadowLabel::ShadowLabel(const QString& text, const QFont& font, QColor colour, QColor shadow, int depth,
+                         QWidget* parent)
     : QWidget(parent), text_(text), colour_(colour), shadow_(shadow), depth_(depth) {
   setFont(font);
   setAttribute(Qt::WA_TranslucentBackground);

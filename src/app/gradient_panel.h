@@ -24,8 +24,7 @@ class GradientPanel : public QWidget {
 // A one-line caption in `textColour` on a horizontal gradient band.
 class GradientLabel : public QWidget {
  public:
-  GradientLabel(const QString& caption, QColor from, QColor to, QColor textColour,
-                QWidget* parent = nullptr);
+  GradientLabel(const QString& caption, QColor from, QColor to, QColor textColour, QWidget* parent = nullptr);
   const QString& caption() const { return caption_; }
 
  protected:

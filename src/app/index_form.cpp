@@ -10,26 +10,35 @@
 namespace app {
 
 const std::array<IndexColumn, 7> kIndexColumns = {{
-    {" Fichier", 8, 8,
+    {" Fichier",
+     8,
+     8,
      {" Nouveau", " Modifier la fiche", " Valider les modifications", " Annuler les modifications ",
-      " Supprimer la fiche ", " Sauvegarder le fichier ", " Configurer l' impression",
-      " Imprimer la fiche ", " Imprimer la liste ", " Quitter"},
+      " Supprimer la fiche ", " Sauvegarder le fichier ", " Configurer l' impression", " Imprimer la fiche ",
+      " Imprimer la liste ", " Quitter"},
      {"Ctrl+N", "Ctrl+M", "Ctrl+E", "Ctrl+Z", "Ctrl+S", "Ctrl+D", "", "", "", "Alt+X"}},
-    {" Edition", 216, 8,
-     {" Copier la fiche", " Enregistrer la fiche ", " Copier la table ", " Rafraîchir la table",
-      " Compter la table", " Convertir la table ", " Exporter la table ", " Effacer le fichier "},
+    {" Edition",
+     216,
+     8,
+     {" Copier la fiche", " Enregistrer la fiche ", " Copier la table ", " Rafraîchir la table", " Compter la table",
+      " Convertir la table ", " Exporter la table ", " Effacer le fichier "},
      {"Ctrl+C", "Ctrl+F", "Ctrl+T", "Ctrl+R", "Ctrl+P", "", "", "Ctrl+F"}},
-    {" Affichage", 424, 8,
-     {" Premier ", " Précédent", " Suivant", " Dernier", " Reculer ", " Avancer ",
-      " Rechercher une fiche"},
+    {" Affichage",
+     424,
+     8,
+     {" Premier ", " Précédent", " Suivant", " Dernier", " Reculer ", " Avancer ", " Rechercher une fiche"},
      {"F1", "F2", "F3", "F4", "Maj+F2", "Maj+F3"}},
-    {" Catégories", 8, 176,
-     {" Poussins 1", " Poussins 2", " Pupilles", " Benjamins", " Minimes ", " Cadets", " Juniors ",
-      " Seniors", " Vétérans ", " Catégories d' âge "},
+    {" Catégories",
+     8,
+     176,
+     {" Poussins 1", " Poussins 2", " Pupilles", " Benjamins", " Minimes ", " Cadets", " Juniors ", " Seniors",
+      " Vétérans ", " Catégories d' âge "},
      {}},
-    {" Sélection", 216, 176,
-     {" Blanches", " Blanches jaunes", " Jaunes", " Jaunes oranges", " Oranges", " Oranges vertes",
-      " Vertes", " Vertes bleues ", " Bleues", " Marrons ", " Noires", " Ceintures de karaté "},
+    {" Sélection",
+     216,
+     176,
+     {" Blanches", " Blanches jaunes", " Jaunes", " Jaunes oranges", " Oranges", " Oranges vertes", " Vertes",
+      " Vertes bleues ", " Bleues", " Marrons ", " Noires", " Ceintures de karaté "},
      {}},
     {" Annexes", 424, 176, {" Année ", " Nom", " Sexe", " Nationalité", " Ville", " Supprimer le filtre"}, {}},
     {" Aide", 8, 344, {" Index", " Association", " Internet", " A propos"}, {}},
@@ -47,8 +56,8 @@ QString Lines(const std::vector<const char*>& texts) {
   return lines.join(u'\n');
 }
 
-QLabel* Box(QWidget* parent, const QString& name, const std::vector<const char*>& texts,
-            Qt::Alignment alignment, QRect geometry) {
+QLabel* Box(QWidget* parent, const QString& name, const std::vector<const char*>& texts, Qt::Alignment alignment,
+            QRect geometry) {
   auto* box = new QLabel(parent);
   box->setObjectName(name);
   box->setTextFormat(Qt::PlainText);
@@ -63,8 +72,8 @@ QLabel* Box(QWidget* parent, const QString& name, const std::vector<const char*>
 }  // namespace
 
 IndexForm::IndexForm()
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("IndexForm"));
   setWindowTitle(QString::fromUtf8(messages::kIndexCaption));
   setFixedSize(632, 446);
@@ -74,8 +83,7 @@ IndexForm::IndexForm()
   for (size_t i = 0; i < kIndexColumns.size(); ++i) {
     const IndexColumn& column = kIndexColumns[i];
     const int n = static_cast<int>(i) + 1;
-    auto* heading = new GradientLabel(QString::fromUtf8(column.heading), pictures::kMaroon, Qt::white,
-                                      Qt::white, this);
+    auto* heading = new GradientLabel(QString::fromUtf8(column.heading), pictures::kMaroon, Qt::white, Qt::white, this);
     heading->setObjectName(QStringLiteral("Heading%1").arg(n));
     heading->setGeometry(column.left, column.top, kHeadingWidth, kHeadingHeight);
     Headings[i] = heading;
@@ -106,12 +114,15 @@ IndexForm::IndexForm()
   TitleLabel1->installEventFilter(this);
 }
 
-void IndexForm::Image1Click() { close(); }
-void IndexForm::TitleLabel1Click() { close(); }
+void IndexForm::Image1Click() {
+  close();
+}
+void IndexForm::TitleLabel1Click() {
+  close();
+}
 
 bool IndexForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == Image1) {
       Image1Click();
       return true;

@@ -34,8 +34,8 @@ constexpr int kLinkTops[10] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
 }
 
 InternetForm::InternetForm(Dialogs& dialogs, ErrorHandler& errors)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs),
       errors_(errors) {
   setObjectName(QStringLiteral("InternetForm"));
@@ -67,8 +67,8 @@ InternetForm::InternetForm(Dialogs& dialogs, ErrorHandler& errors)
   arial.setStyleHint(QFont::SansSerif);
   for (size_t i = 0; i < kWebLinks.size(); ++i) {
     const WebLink& link = kWebLinks[i];
-    auto* label = new LinkLabel(QString::fromUtf8(link.caption), QUrl(QString::fromUtf8(link.target)),
-                                dialogs_, TabSheet1);
+    auto* label =
+        new LinkLabel(QString::fromUtf8(link.caption), QUrl(QString::fromUtf8(link.target)), dialogs_, TabSheet1);
     label->setObjectName(QStringLiteral("LinkLabel%1").arg(i + 1));
     label->setFont(arial);
     label->setGeometry(24, kLinkTops[i], 260, 18);
@@ -106,7 +106,9 @@ QString InternetForm::AddressList() const {
   return lines.join(u'\n');
 }
 
-void InternetForm::Image1Click() { close(); }
+void InternetForm::Image1Click() {
+  close();
+}
 
 void InternetForm::Button1Click() {
   if (!dialogs_.Ask(this, QString::fromUtf8(messages::kCopyLinksQuestion))) return;

@@ -33,8 +33,7 @@ void LinkLabel::leaveEvent(QEvent* event) {
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    dialogs_.OpenUrl(target_);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) dialogs_.OpenUrl(target_);
   QLabel::mouseReleaseEvent(event);
 }
 

@@ -36,8 +36,7 @@ void SideTabBar::paintEvent(QPaintEvent*) {
     f.setBold(current);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(along.adjusted(6 + icon.width() + 4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               tabText(i));
+    p.drawText(along.adjusted(6 + icon.width() + 4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, tabText(i));
     p.restore();
   }
 }

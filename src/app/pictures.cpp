@@ -226,9 +226,8 @@ QPixmap Icon(Glyph glyph, int side) {
 }
 
 QPixmap LinkThumbnail(int index, const QString& name) {
-  static const std::array<QColor, 5> kColours = {QColor(128, 0, 0), QColor(20, 70, 140),
-                                                 QColor(30, 110, 50), QColor(150, 90, 10),
-                                                 QColor(80, 40, 120)};
+  static const std::array<QColor, 5> kColours = {QColor(128, 0, 0), QColor(20, 70, 140), QColor(30, 110, 50),
+                                                 QColor(150, 90, 10), QColor(80, 40, 120)};
   QPixmap pixmap(120, 90);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);

@@ -13,8 +13,24 @@ namespace app::pictures {
 inline const QColor kMaroon(128, 0, 0);
 inline const QColor kToolbarRed(128, 0, 1);
 
-enum class Glyph { New, Modify, Validate, Cancel, Delete, Print, Copy, Reset, Quit, Find, Save,
-                   Filter, Table, Help, Globe, Bullet };
+enum class Glyph {
+  New,
+  Modify,
+  Validate,
+  Cancel,
+  Delete,
+  Print,
+  Copy,
+  Reset,
+  Quit,
+  Find,
+  Save,
+  Filter,
+  Table,
+  Help,
+  Globe,
+  Bullet
+};
 
 // The emblem (a belt tied in a ring), scaled to `size`.
 QPixmap Emblem(QSize size);

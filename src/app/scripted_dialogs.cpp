@@ -39,8 +39,8 @@ void ScriptedDialogs::ReportFailure(QWidget*, const QString& text) {
   boxes_.push_back({BoxKind::Failure, QString::fromUtf8(messages::kApplicationTitle), text});
 }
 
-std::optional<QString> ScriptedDialogs::NextPick(PickerKind kind, const QString& caption,
-                                                 const QString& start, const QString& filter) {
+std::optional<QString> ScriptedDialogs::NextPick(PickerKind kind, const QString& caption, const QString& start,
+                                                 const QString& filter) {
   pickers_.push_back({kind, caption, start, filter});
   if (picks_.empty()) return std::nullopt;
   const Pick pick = picks_.front();
@@ -49,18 +49,17 @@ std::optional<QString> ScriptedDialogs::NextPick(PickerKind kind, const QString&
   return pick.name;
 }
 
-std::optional<QString> ScriptedDialogs::OpenFileName(QWidget*, const QString& caption,
-                                                     const QString& start, const QString& filter) {
+std::optional<QString> ScriptedDialogs::OpenFileName(QWidget*, const QString& caption, const QString& start,
+                                                     const QString& filter) {
   return NextPick(PickerKind::Open, caption, start, filter);
 }
 
-std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& caption,
-                                                     const QString& start, const QString& filter) {
+std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QString& start,
+                                                     const QString& filter) {
   return NextPick(PickerKind::Save, caption, start, filter);
 }
 
-std::optional<QString> ScriptedDialogs::FolderName(QWidget*, const QString& caption,
-                                                   const QString& start) {
+std::optional<QString> ScriptedDialogs::FolderName(QWidget*, const QString& caption, const QString& start) {
   return NextPick(PickerKind::Folder, caption, start, QString());
 }
 
@@ -68,8 +67,7 @@ bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
   return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
 }
 
-void ScriptedDialogs::PrintPreview(QWidget*, QPrinter& printer,
-                                   const std::function<void(QPrinter&)>& paint) {
+void ScriptedDialogs::PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
   pickers_.push_back({PickerKind::PrintPreview, QString(), QString(), QString()});
   if (!previewFile_) return;
   // Same page set-up as the application's printer, but never a real printer.

@@ -57,16 +57,13 @@ class ScriptedDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                       const QString& filter) override;
-  std::optional<QString> FolderName(QWidget* parent, const QString& caption,
-                                    const QString& start) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void PrintPreview(QWidget* parent, QPrinter& printer,
-                    const std::function<void(QPrinter&)>& paint) override;
+  void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
   void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
 
  private:
-  std::optional<QString> NextPick(PickerKind kind, const QString& caption, const QString& start,
-                                  const QString& filter);
+  std::optional<QString> NextPick(PickerKind kind, const QString& caption, const QString& start, const QString& filter);
 
   std::deque<bool> answers_;
   struct Pick {

@@ -11,10 +11,8 @@
 namespace app {
 
 SplashForm::SplashForm(Wait wait)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
-      wait_(wait ? std::move(wait)
-                 : Wait([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })) {
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      wait_(wait ? std::move(wait) : Wait([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })) {
   setObjectName(QStringLiteral("SplashForm"));
   setWindowTitle(QString::fromUtf8(messages::kSplashCaption));
   setFixedSize(372, 234);
@@ -22,8 +20,7 @@ SplashForm::SplashForm(Wait wait)
 }
 
 void SplashForm::ShowNow() {
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   show();
   repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -6,13 +6,12 @@ namespace app {
 namespace {
 
 // The one place where the windows of the run are created, in their fixed order.
-void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors,
-                   const StartUpOptions& options) {
+void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options) {
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
   };
-  windows.form1 = std::make_unique<Form1>(
-      windows, dialogs, errors, Form1::Options{options.dataFolder, options.openTables, options.clock});
+  windows.form1 = std::make_unique<Form1>(windows, dialogs, errors,
+                                          Form1::Options{options.dataFolder, options.openTables, options.clock});
   created(*windows.form1);
   windows.form4 = std::make_unique<Form4>();
   created(*windows.form4);

@@ -20,10 +20,10 @@ class ErrorHandler;
 
 struct StartUpOptions {
   std::filesystem::path dataFolder;
-  Form1::TableOpener openTables;           // opens the member table for the main window
-  SplashForm::Wait splashWait;             // the closing wait; a real sleep by default
-  std::function<double()> clock;           // the status bar's clock; platform::Now by default
-  std::function<void(QWidget&)> created;   // told of each window once it is created
+  Form1::TableOpener openTables;          // opens the member table for the main window
+  SplashForm::Wait splashWait;            // the closing wait; a real sleep by default
+  std::function<double()> clock;          // the status bar's clock; platform::Now by default
+  std::function<void(QWidget&)> created;  // told of each window once it is created
 };
 
 // Runs start-up up to the message loop. Returns the windows, the main window not yet shown;

@@ -37,10 +37,18 @@ StatusBar::StatusBar(QWidget* parent, std::function<double()> clock)
   Refresh();
 }
 
-QString StatusBar::text() const { return free_->text(); }
-void StatusBar::setText(const QString& text) { free_->setText(text); }
-QString StatusBar::dateText() const { return date_->text(); }
-QString StatusBar::timeText() const { return time_->text(); }
+QString StatusBar::text() const {
+  return free_->text();
+}
+void StatusBar::setText(const QString& text) {
+  free_->setText(text);
+}
+QString StatusBar::dateText() const {
+  return date_->text();
+}
+QString StatusBar::timeText() const {
+  return time_->text();
+}
 
 void StatusBar::Refresh() {
   const double now = clock_();

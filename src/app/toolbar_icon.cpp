@@ -5,8 +5,7 @@
 
 namespace app {
 
-ToolbarIcon::ToolbarIcon(const QString& caption, const QPixmap& icon, QColor textColour,
-                         QWidget* parent)
+ToolbarIcon::ToolbarIcon(const QString& caption, const QPixmap& icon, QColor textColour, QWidget* parent)
     : QWidget(parent), caption_(caption), icon_(icon), text_(textColour) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
@@ -46,8 +45,7 @@ void ToolbarIcon::mousePressEvent(QMouseEvent* event) {
 }
 
 void ToolbarIcon::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   update();
   if (click && onClick) onClick();

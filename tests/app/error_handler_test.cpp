@@ -29,17 +29,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"Vraiment ?", "Vraiment ?."},
                       FullStopCase{"Impossible d'effectuer cette opération sur un ensemble de données vide",
                                    "Impossible d'effectuer cette opération sur un ensemble de données vide."},
-                      FullStopCase{"Déjà créé", "Déjà créé."},
-                      FullStopCase{"Suite…", "Suite…."},
+                      FullStopCase{"Déjà créé", "Déjà créé."}, FullStopCase{"Suite…", "Suite…."},
                       FullStopCase{"Déjà fait.", "Déjà fait."},
                       FullStopCase{"Le nom de l' adhérent est indispensable !            ",
                                    "Le nom de l' adhérent est indispensable !            "},
-                      FullStopCase{"Attention !", "Attention !"},
-                      FullStopCase{"(détail)", "(détail)"},
-                      FullStopCase{"Total -", "Total -"},
-                      FullStopCase{"50 %", "50 %"},
-                      FullStopCase{"Liste,", "Liste,"},
-                      FullStopCase{"", ""}));
+                      FullStopCase{"Attention !", "Attention !"}, FullStopCase{"(détail)", "(détail)"},
+                      FullStopCase{"Total -", "Total -"}, FullStopCase{"50 %", "50 %"},
+                      FullStopCase{"Liste,", "Liste,"}, FullStopCase{"", ""}));
 
 TEST(ErrorHandler, ReportsAFailingCommandInTheApplicationBoxAndGoesOn) {
   ScriptedDialogs dialogs;

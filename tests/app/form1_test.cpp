@@ -113,8 +113,7 @@ struct SeenRow {
 };
 
 void PrintTo(const SeenRow& row, std::ostream* os) {
-  *os << '[' << row.menu.toStdString() << "] '" << row.caption.toStdString() << "' "
-      << row.key.toStdString();
+  *os << '[' << row.menu.toStdString() << "] '" << row.caption.toStdString() << "' " << row.key.toStdString();
 }
 
 void Walk(const QMenu* menu, const QString& path, std::vector<SeenRow>& rows) {
@@ -171,9 +170,8 @@ TEST_F(Form1Test, NoEntryIsDisabledAndEveryEntryIsNamed) {
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(action->objectName().isEmpty()) << action->text().toStdString();
   }
-  for (const char* name : {"Index1", "Internet1", "Apropos1", "Interface1", "MenuItem5",
-                           "Aperuavantimpression1", "Imprimerlaliste1", "Rafrachirlaliste1",
-                           "Rinitialiserlatable1", "Pupilles"})
+  for (const char* name : {"Index1", "Internet1", "Apropos1", "Interface1", "MenuItem5", "Aperuavantimpression1",
+                           "Imprimerlaliste1", "Rafrachirlaliste1", "Rinitialiserlatable1", "Pupilles"})
     EXPECT_NE(form->findChild<QAction*>(name), nullptr) << name;
 }
 
@@ -218,10 +216,10 @@ TEST_F(Form1Test, FunctionKeysAndShiftKeysReachTheirEntries) {
     Qt::KeyboardModifiers modifiers;
   };
   const Case cases[] = {
-      {form->Premier1, Qt::Key_F1, Qt::NoModifier},     {form->Precedent1, Qt::Key_F2, Qt::NoModifier},
-      {form->Suivant1, Qt::Key_F3, Qt::NoModifier},     {form->Dernier1, Qt::Key_F4, Qt::NoModifier},
-      {form->Reculer1, Qt::Key_F2, Qt::ShiftModifier},  {form->Avancer1, Qt::Key_F3, Qt::ShiftModifier},
-      {form->Quitter1, Qt::Key_X, Qt::AltModifier},     {form->Nouveau1, Qt::Key_N, Qt::ControlModifier},
+      {form->Premier1, Qt::Key_F1, Qt::NoModifier},    {form->Precedent1, Qt::Key_F2, Qt::NoModifier},
+      {form->Suivant1, Qt::Key_F3, Qt::NoModifier},    {form->Dernier1, Qt::Key_F4, Qt::NoModifier},
+      {form->Reculer1, Qt::Key_F2, Qt::ShiftModifier}, {form->Avancer1, Qt::Key_F3, Qt::ShiftModifier},
+      {form->Quitter1, Qt::Key_X, Qt::AltModifier},    {form->Nouveau1, Qt::Key_N, Qt::ControlModifier},
   };
   for (const Case& c : cases) {
     QSignalSpy spy(c.action, &QAction::triggered);
@@ -231,7 +229,7 @@ TEST_F(Form1Test, FunctionKeysAndShiftKeysReachTheirEntries) {
 }
 
 TEST_F(Form1Test, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
-  const char* captions[] = {"Nouveau",  "Modifier", "Valider", "Annuler", "Supprimer",
+  const char* captions[] = {"Nouveau",  "Modifier", "Valider",     "Annuler", "Supprimer",
                             "Imprimer", "Copier",   "Initialiser", "Quitter"};
   const QList<ToolbarIcon*> icons = form->GradientPanel1->findChildren<ToolbarIcon*>();
   ASSERT_EQ(icons.size(), 9);
@@ -257,6 +255,12 @@ TEST_F(Form1Test, QuitAsksAndEndsOnlyOnYes) {
     EXPECT_EQ(box.kind, BoxKind::Question);
     EXPECT_EQ(box.text, "Voulez-vous vraiment quitter le programme ?         ");
   }
+}
+
+TEST_F(Form1Test, TheCloseBoxEndsWithoutAQuestion) {
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(Form1Test, InertCommandsShowNothing) {
