@@ -1,0 +1,143 @@
+// add: one record from FIELD=VALUE arguments, values as the program shows them (dates
+// dd/MM/yyyy, decimal comma). Every value is checked before anything is written.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "admin/admin_command.h"
+#include "platform/locale.h"
+#include "platform/regional.h"
+
+namespace admin {
+namespace {
+
+struct Assignment {
+  int field;
+  std::optional<dbf::FieldValue> value;  // nullopt: null
+  std::string memo;                       // memo-type fields: the value's bytes
+};
+
+bool FitsFixed(double x, int width, int decimals) {
+  char buffer[400];
+  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
+  return n > 0 && n <= width;
+}
+
+std::optional<bool> ParseLogical(std::string text) {
+  text = platform::AnsiUpperCase(text);
+  for (const char* t : {"T", "TRUE", "VRAI", "O", "OUI", "Y", "YES"})
+    if (text == t) return true;
+  for (const char* f : {"F", "FALSE", "FAUX", "N", "NON", "NO"})
+    if (text == f) return false;
+  return std::nullopt;
+}
+
+Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::string& text) {
+  int index = table.FieldIndex(name);
+  if (index < 0) throw AdminError("no field " + name + " in the table");
+  const dbf::DbfFieldDef& def = table.FieldDefs()[index];
+  if (def.IsLockField()) throw AdminError(name + " is not a data field");
+  Assignment a{index, std::nullopt, {}};
+  if (text.empty()) return a;
+  auto bad = [&](const char* kind) { return AdminError("\"" + text + "\" is not " + kind + " for " + def.FieldName()); };
+  switch (def.NativeFieldType()) {
+    case 'C': {
+      std::string bytes = Utf8ToTableText(table, text);
+      if (bytes.size() > static_cast<size_t>(def.Size()))
+        throw AdminError("value of " + def.FieldName() + " longer than " + std::to_string(def.Size()) + " characters");
+      a.value = bytes;
+      return a;
+    }
+    case 'M': a.memo = Utf8ToTableText(table, text); return a;
+    case 'B':
+    case 'G': {
+      if (text[0] != '@') throw AdminError("binary field " + def.FieldName() + " takes @FILE");
+      std::ifstream in(text.substr(1), std::ios::binary);
+      if (!in) throw AdminError("cannot read " + text.substr(1));
+      a.memo.assign(std::istreambuf_iterator<char>(in), {});
+      return a;
+    }
+    case 'L': {
+      auto b = ParseLogical(text);
+      if (!b) throw bad("a logical value");
+      a.value = *b;
+      return a;
+    }
+    case 'D':
+    case 'T':
+    case '@': {
+      auto dt = def.NativeFieldType() == 'D' ? platform::ParseDate(text) : platform::ParseDateTime(text);
+      if (!dt) throw bad("a date (dd/MM/yyyy)");
+      a.value = *dt;  // written as a platform date-time
+      return a;
+    }
+    default: break;
+  }
+  auto number = platform::ParseFloat(text);
+  if (!number || !std::isfinite(*number)) throw bad("a number");
+  dbf::FieldType type = def.GetFieldType();
+  bool integer = type == dbf::ftSmallint || type == dbf::ftInteger || type == dbf::ftLargeint || type == dbf::ftAutoInc;
+  if (integer && std::trunc(*number) != *number) throw bad("an integer");
+  if (def.IsBinary()) {
+    if (integer && std::fabs(*number) > 2147483647.0) throw bad("a 32-bit integer");
+  } else if (!FitsFixed(*number, def.Size(), def.Precision())) {
+    throw AdminError(text + " does not fit in " + def.FieldName());
+  }
+  if (integer) a.value = static_cast<int64_t>(*number);
+  else a.value = *number;
+  return a;
+}
+
+}  // namespace
+
+int RunAdd(const Args& arguments, std::ostream& out) {
+  Args args = arguments;
+  std::filesystem::path path = TablePathFromOptions(args);
+  RejectUnknownOptions(args);
+  if (args.empty()) throw UsageError("no FIELD=VALUE given");
+
+  std::vector<Assignment> assignments;
+  {
+    auto table = OpenTable(path, false);
+    std::set<int> seen;
+    for (const std::string& arg : args) {
+      size_t eq = arg.find('=');
+      if (eq == std::string::npos || eq == 0) throw UsageError("expected FIELD=VALUE, got \"" + arg + "\"");
+      Assignment a = Parse(*table, arg.substr(0, eq), arg.substr(eq + 1));
+      if (!seen.insert(a.field).second) throw UsageError("field " + arg.substr(0, eq) + " given twice");
+      if (table->FieldDefs()[a.field].IsMemo() && !a.memo.empty() && !table->GetMemoFile())
+        throw AdminError("the table has no memo file");
+      assignments.push_back(std::move(a));
+    }
+  }
+
+  auto table = OpenTable(path, true);
+  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
+  table->InitRecord(record.data());
+  for (const Assignment& a : assignments) {
+    const dbf::DbfFieldDef& def = table->FieldDefs()[a.field];
+    if (def.IsMemo()) {
+      int32_t block = 0;
+      if (!a.memo.empty()) {
+        table->GetMemoFile()->WriteMemo(block, 0, a.memo);
+        if (table->GetMemoFile()->WriteError()) throw AdminError("cannot write the memo file");
+      }
+      dbf::FieldValue v = block;
+      table->SetFieldValue(a.field, def.GetFieldType(), record.data(), block > 0 ? &v : nullptr);
+    } else if (a.value && (def.NativeFieldType() == 'D' || def.NativeFieldType() == 'T' || def.NativeFieldType() == '@')) {
+      dbf::FieldValue ms = dbf::DateTimeToMSecs(std::get<double>(*a.value));
+      table->SetFieldValue(a.field, dbf::ftDateTime, record.data(), &ms);
+    } else {
+      table->SetFieldValue(a.field, def.GetFieldType(), record.data(), a.value ? &*a.value : nullptr);
+    }
+  }
+  int32_t recNo = table->AppendRecord(record.data());
+  out << RecordJson(*table, recNo, record.data()) << std::endl;
+  return 0;
+}
+
+}  // namespace admin

@@ -1,0 +1,65 @@
+// The commands of tatamix-admin and what they share: argument errors, the member table's
+// location, and records written as JSON.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_file.h"
+
+namespace admin {
+
+// Bad arguments or an unusable file: reported on one line, exit status 2.
+class AdminError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Arguments the command does not take: the message is followed by the command's usage.
+class UsageError : public AdminError {
+ public:
+  using AdminError::AdminError;
+};
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const Args& args, std::ostream& out);
+};
+
+int RunInit(const Args& args, std::ostream& out);
+int RunDump(const Args& args, std::ostream& out);
+int RunAdd(const Args& args, std::ostream& out);
+int RunInfo(const Args& args, std::ostream& out);
+
+// Takes "--name VALUE" out of `args`; nullopt when absent. AdminError when VALUE is missing
+// or the option is given twice.
+std::optional<std::string> TakeOption(Args& args, const std::string& name);
+// Takes a flag "--name" out of `args`.
+bool TakeFlag(Args& args, const std::string& name);
+// Refuses anything left that starts with "--".
+void RejectUnknownOptions(const Args& args);
+
+// The member table named by "--data DIR" (DIR/Tatamix.dbf, default ~/Tatamix) or
+// "--table FILE.dbf" (not both).
+std::filesystem::path TablePathFromOptions(Args& args);
+
+// Opens a table for reading or shared writing; AdminError for a missing or unusable file.
+std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write);
+
+// One record as a JSON object: "_recno", "_deleted", then every field but the lock field.
+std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record);
+
+// JSON string literal of UTF-8 text.
+std::string JsonString(const std::string& utf8);
+// A table's text (in its code page) as UTF-8, and back ('?' for what the page lacks).
+std::string TableTextToUtf8(const dbf::DbfFile& table, const std::string& bytes);
+std::string Utf8ToTableText(const dbf::DbfFile& table, const std::string& utf8);
+
+}  // namespace admin

@@ -1,0 +1,18 @@
+// Invented members for trying the program out: French-looking names of nobody in
+// particular, every field filled plausibly, memos, and a small JPEG photo for some.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dbf/dbf_file.h"
+
+namespace admin {
+
+// Appends `count` members to a member table (same `seed`, same members).
+void AppendDemoMembers(dbf::DbfFile& table, int count, uint32_t seed);
+
+// A small valid JPEG picture (a head-and-shoulders silhouette), tinted by `variant`.
+std::string DemoPhotoJpeg(int variant);
+
+}  // namespace admin

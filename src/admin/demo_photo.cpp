@@ -1,0 +1,56 @@
+// Demo photos, compressed at run time with libjpeg: 48 x 64 pixels, quality 80.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "admin/demo_members.h"
+
+namespace admin {
+
+std::string DemoPhotoJpeg(int variant) {
+  const int width = 48, height = 64;
+  std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 3));
+  const int tint = (variant * 37) % 120;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &pixels[static_cast<size_t>((y * width + x) * 3)];
+      double head = std::hypot((x - 24) / 11.0, (y - 22) / 14.0);
+      double body = std::hypot((x - 24) / 22.0, (y - 68) / 22.0);
+      if (head < 1.0) {  // face
+        p[0] = 224; p[1] = static_cast<unsigned char>(180 + tint / 6); p[2] = 150;
+      } else if (body < 1.0) {  // white karate jacket
+        p[0] = 245; p[1] = 245; p[2] = 240;
+      } else {  // background
+        p[0] = static_cast<unsigned char>(60 + tint); p[1] = 90; p[2] = static_cast<unsigned char>(160 - tint / 2);
+      }
+    }
+  }
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);  // compressing a picture in memory has nothing to fail on
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 80, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &pixels[static_cast<size_t>(cinfo.next_scanline) * width * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return jpeg;
+}
+
+}  // namespace admin

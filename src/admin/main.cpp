@@ -1,0 +1,59 @@
+// tatamix-admin: the command table and the one place errors become exit status 2.
+#include <iostream>
+#include <string>
+
+#include "admin/admin_command.h"
+#include "dbf/dbf_common.h"
+#include "platform/file.h"
+
+namespace {
+
+const admin::Command kCommands[] = {
+    {"init", "init [--data DIR] [--demo N]", admin::RunInit},
+    {"dump", "dump [--data DIR | --table FILE.dbf] [--deleted]", admin::RunDump},
+    {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...", admin::RunAdd},
+    {"info", "info FILE.dbf", admin::RunInfo},
+};
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "tatamix-admin: " << OneLine(message) << std::endl;
+  return 2;
+}
+
+std::string Usage() {
+  std::string text = "usage:";
+  for (const admin::Command& c : kCommands) text += std::string(" tatamix-admin ") + c.usage + ";";
+  text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail(Usage());
+  std::string name = argv[1];
+  for (const admin::Command& command : kCommands) {
+    if (name != command.name) continue;
+    admin::Args args(argv + 2, argv + argc);
+    try {
+      return command.run(args, std::cout);
+    } catch (const admin::UsageError& e) {
+      return Fail(std::string(e.what()) + " (usage: tatamix-admin " + command.usage + ")");
+    } catch (const admin::AdminError& e) {
+      return Fail(e.what());
+    } catch (const dbf::DbfError& e) {
+      return Fail(e.what());
+    } catch (const platform::FileError& e) {
+      return Fail(e.what());
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+  }
+  return Fail("unknown command \"" + name + "\"; " + Usage());
+}
