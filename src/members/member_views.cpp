@@ -1,0 +1,71 @@
+#include "members/member_views.h"
+
+#include "members/member_schema.h"
+
+namespace members {
+namespace {
+
+data::FieldType ViewType(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kText: return data::FieldType::String;
+    case FieldKind::kDate: return data::FieldType::Date;
+    case FieldKind::kSmallInteger: return data::FieldType::Smallint;
+    case FieldKind::kFloating: return data::FieldType::Float;
+    case FieldKind::kMemo: return data::FieldType::Memo;
+    case FieldKind::kBlob: return data::FieldType::Blob;
+  }
+  return data::FieldType::Unknown;
+}
+
+void AddMemberField(dbf::DbfDataset& view, const MemberField& field) {
+  view.AddField(std::string(field.name), ViewType(field.kind), field.kind == FieldKind::kText ? field.width : 0);
+}
+
+}  // namespace
+
+void ConfigureMemberView(dbf::DbfDataset& view, const std::filesystem::path& dataFolder,
+                         std::initializer_list<const char*> fieldNames) {
+  view.SetFilePath(dataFolder.string());
+  view.SetTableName(kMemberTableFile);
+  view.SetTableLevel(kMemberTableLevel);
+  view.IndexDefs() = {dbf::DbfIndexDef{kMemberIndexTag, kMemberIndexTag, dbf::ixExpression, false}};
+  view.SetIndexName(kMemberIndexTag);
+  if (fieldNames.size() == 0) {
+    for (const MemberField& field : MemberFields()) AddMemberField(view, field);
+  } else {
+    for (const char* name : fieldNames) AddMemberField(view, *FindMemberField(name));
+  }
+}
+
+MemberViews::MemberViews(const std::filesystem::path& dataFolder)
+    : dbf1_(std::make_unique<dbf::DbfDataset>()),
+      dbfCopy_(std::make_unique<dbf::DbfDataset>()),
+      dataSource1_(std::make_unique<data::DataSource>(dbf1_.get())) {
+  ConfigureMemberView(*dbf1_, dataFolder);
+  ConfigureMemberView(*dbfCopy_, dataFolder,
+                      {kExportFields[0], kExportFields[1], kExportFields[2], kExportFields[3], kExportFields[4],
+                       kExportFields[5], kExportFields[6]});
+}
+
+MemberViews::~MemberViews() {
+  dataSource1_.reset();
+  dbfCopy_.reset();
+  dbf1_.reset();
+}
+
+void MemberViews::Open() {
+  dbf1_->Open();
+  try {
+    dbfCopy_->Open();
+  } catch (...) {
+    dbf1_->Close();
+    throw;
+  }
+}
+
+void MemberViews::Close() {
+  dbfCopy_->Close();
+  dbf1_->Close();
+}
+
+}  // namespace members

@@ -1,0 +1,140 @@
+// Two holders of one table: two views in one process, and two processes. Edits lock the
+// record at once for the other holder, appends from both interleave without loss, and each
+// sees what the other posted after a refresh.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+
+#include "dataset_fixture.h"
+
+using dataset_test::TableFixture;
+
+namespace {
+
+using TwoHolders = TableFixture;
+
+// Names of the visible records, walking from the first.
+std::multiset<std::string> Names(dbf::DbfDataset& view) {
+  std::multiset<std::string> names;
+  for (view.First(); !view.Eof(); view.Next()) names.insert(view.FieldByName("NOM").AsString());
+  return names;
+}
+
+void Append(dbf::DbfDataset& view, const std::string& name) {
+  view.Append();
+  view.FieldByName("NOM").SetAsString(name);
+  view.Post();
+}
+
+void ExpectLockedAtOnce(dbf::DbfDataset& view) {
+  auto start = std::chrono::steady_clock::now();
+  try {
+    view.Edit();
+    ADD_FAILURE() << "the record was not locked";
+  } catch (const dbf::DbfError& e) {
+    EXPECT_STREQ(e.what(), "Record locked.");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(view.State(), data::DataSetState::Browse);
+}
+
+TEST_F(TwoHolders, TwoViewsLockEditsAndSeeEachOthersAppends) {
+  CreateTable();
+  AddMembers({{"A", "", 1}, {"B", "", 2}});
+  auto one = View();
+  auto two = View();
+  one->Open();
+  two->Open();
+  one->Edit();
+  one->FieldByName("VILLE").SetAsString("NICE");
+  ExpectLockedAtOnce(*two);
+  two->Next();
+  two->Edit();  // another record is free
+  two->Cancel();
+  one->Post();
+  two->First();
+  EXPECT_EQ(two->FieldByName("VILLE").AsString(), "NICE");  // seen at the next fetch
+  two->Edit();
+  two->Cancel();
+
+  for (int i = 0; i < 50; ++i) {
+    Append(*one, "ONE " + std::to_string(i));
+    Append(*two, "TWO " + std::to_string(i));
+  }
+  one->Refresh();
+  two->Refresh();
+  auto seenByOne = Names(*one);
+  EXPECT_EQ(seenByOne.size(), 102u);
+  EXPECT_EQ(seenByOne, Names(*two));
+  EXPECT_EQ(seenByOne.count("TWO 49"), 1u);
+  EXPECT_EQ(one->RecordCount(), 102);
+  // The positions stay independent.
+  one->Last();
+  two->First();
+  EXPECT_EQ(one->FieldByName("NOM").AsString(), "TWO 49");
+  EXPECT_EQ(two->FieldByName("NOM").AsString(), "A");
+}
+
+TEST_F(TwoHolders, TwoProcessesLockEditsAndInterleaveAppends) {
+  CreateTable();
+  AddMembers({{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
+  constexpr int kAppends = 150;
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 1;
+    try {
+      auto view = View();
+      view->Open();
+      view->Edit();  // holds record 1
+      char c = 'L';
+      if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) _exit(4);
+      view->Cancel();
+      for (int i = 0; i < kAppends; ++i) Append(*view, "CHILD " + std::to_string(i));
+      if (read(toChild[0], &c, 1) != 1) _exit(4);  // the parent has finished its appends
+      view->Refresh();
+      auto names = Names(*view);
+      int parents = 0;
+      for (const auto& n : names) parents += n.rfind("PARENT ", 0) == 0;
+      status = parents == kAppends && names.size() == 3u + 2 * kAppends ? 0 : 3;
+    } catch (...) {
+      status = 2;
+    }
+    _exit(status);
+  }
+
+  char c = 0;
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  auto view = View();
+  view->Open();
+  ExpectLockedAtOnce(*view);
+  view->Next();
+  view->Edit();
+  view->Cancel();
+  c = 'G';
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  for (int i = 0; i < kAppends; ++i) Append(*view, "PARENT " + std::to_string(i));
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  view->Refresh();
+  auto names = Names(*view);
+  EXPECT_EQ(names.size(), 3u + 2 * kAppends);
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(distinct.size(), names.size());  // nothing overwritten
+  EXPECT_EQ(distinct.count("CHILD " + std::to_string(kAppends - 1)), 1u);
+  EXPECT_EQ(view->RecordCount(), 3 + 2 * kAppends);
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+}  // namespace
