@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "admin/assoc_command.h"
+#include "alp_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace admin {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Assoc(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = RunAssocCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+const char* kBlank =
+    "{\"TITRE\":null,\"NUMERO\":null,\"PRESIDE\":null,\"PRESIDEBIS\":null,\"SECRET\":null,\"SECRETBIS\":null,"
+    "\"TRESOR\":null,\"TRESORBIS\":null,\"ADRESSE\":null,\"CODEPOSTAL\":null,\"VILLE\":null,\"PHONECLUB\":null,"
+    "\"FAXCLUB\":null,\"MAILCLUB\":null,\"WEBCLUB\":null,\"CONTACTS\":null}\n";
+
+TEST(AssocCommand, CreatePrintAndChange) {
+  testing_support::TempDir dir;
+  std::ostringstream err;
+  ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0) << err.str();
+  EXPECT_EQ(CreateAssociationTable(dir.path(), err), 2);
+  EXPECT_NE(err.str().find("already exists"), std::string::npos);
+
+  Result shown = Assoc({"--data", dir.path().string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, kBlank);
+
+  Result changed = Assoc({"--data", dir.path().string(), "TITRE=Karaté Club \"Shōtō\"", "ville=Besançon",
+                          "CODEPOSTAL=25000", "CONTACTS=ligne 1\nligne 2"});
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  Result again = Assoc({"--data", dir.path().string()});
+  EXPECT_EQ(again.out, changed.out);
+  // ō has no place in code page 1252.
+  EXPECT_NE(again.out.find("\"TITRE\":\"Karaté Club \\\"Sh?t?\\\"\""), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("\"VILLE\":\"Besançon\""), std::string::npos);
+  EXPECT_NE(again.out.find("\"CODEPOSTAL\":\"25000\""), std::string::npos);
+  EXPECT_NE(again.out.find("\"CONTACTS\":\"ligne 1\\nligne 2\""), std::string::npos);
+  auto bytes = alp_test::ReadBytes(dir / "Tatamix.db");
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Besan\xe7on"), std::string::npos);  // stored in 1252
+
+  Result blanked = Assoc({"--data", dir.path().string(), "VILLE="});
+  EXPECT_EQ(blanked.status, 0);
+  EXPECT_NE(blanked.out.find("\"VILLE\":null"), std::string::npos);
+}
+
+TEST(AssocCommand, BadArgumentsWriteNothing) {
+  testing_support::TempDir dir;
+  std::ostringstream err;
+  ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0);
+  auto before = alp_test::ReadBytes(dir / "Tatamix.db");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--data", dir.path().string(), "TITRE=ok", "NOPE=1"},
+      {"--data", dir.path().string(), "TITRE=ok", "CODEPOSTAL=250000"},
+      {"--data", dir.path().string(), "TITRE"},
+      {"--data", dir.path().string(), "--force"},
+      {"--data"},
+      {"--data", (dir / "absent").string()},
+  };
+  for (const auto& args : cases) {
+    Result r = Assoc(args);
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tatamix-admin: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_NE(Assoc({"--data", (dir / "absent").string()}).err.find("Cannot open file"), std::string::npos);
+  EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), before);
+}
+
+}  // namespace
+}  // namespace admin
