@@ -1,6 +1,5 @@
 // Tatamix: the program entry. The data folder is the current directory (the launcher starts
 // the program in ~/Tatamix).
-#include <QTimer>
 #include <filesystem>
 
 #include "app/application.h"
