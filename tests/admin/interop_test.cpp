@@ -1,0 +1,120 @@
+// Other programs' readers and writers of the same formats: Debian's python3-dbfread reads
+// what tatamix-admin writes, and tatamix-admin reads a dBase III table python3-dbf wrote.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "admin_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using admin_test::Admin;
+using admin_test::Lines;
+using admin_test::RunProgram;
+
+// Compares our dump with dbfread's reading of the table, field by field. dbfread quirks:
+// dBase IV memos come back 8 bytes too long (blanks), binary memos are cut at the first
+// 0x1F byte, blank text comes back as "".
+const char* kCompareWithDbfread = R"PY(
+import datetime, json, sys
+from dbfread import DBF
+table, dump = sys.argv[1], sys.argv[2]
+ours = [json.loads(line) for line in open(dump, encoding='utf-8')]
+theirs = list(DBF(table, encoding='cp850', load=True, char_decode_errors='strict'))
+problems = []
+if len(ours) != len(theirs):
+    problems.append('record count %d vs %d' % (len(ours), len(theirs)))
+for mine, their in zip(ours, theirs):
+    if set(their) != set(k for k in mine if not k.startswith('_')):
+        problems.append('fields differ in record %d' % mine['_recno'])
+    for name, value in their.items():
+        have = mine.get(name)
+        if name == 'IMAGEKAR':
+            if (have is None) != (value is None) or (value is not None and value[:2] != b'\xff\xd8'):
+                problems.append('%d %s: photo %r vs %r' % (mine['_recno'], name, have, value[:8] if value else value))
+            continue
+        if name in ('CONTACTS', 'RESULTATS') and value is not None:
+            if have is None or value != have + ' ' * 8:
+                problems.append('%d %s: %r vs %r' % (mine['_recno'], name, have, value))
+            continue
+        if isinstance(value, datetime.date):
+            value = value.isoformat()
+        if value == '':
+            value = None
+        same = (abs(have - value) < 1e-9) if isinstance(value, float) and have is not None else have == value
+        if not same:
+            problems.append('%d %s: %r vs %r' % (mine['_recno'], name, have, value))
+print('\n'.join(problems) if problems else 'same')
+sys.exit(1 if problems else 0)
+)PY";
+
+const char* kWriteDbaseThree = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], 'NOM C(20); AGE N(3,0); POIDS N(6,2); NE D; ACTIF L; NOTES M',
+              dbf_type='db3', codepage='cp1252')
+t.open(mode=dbf.READ_WRITE)
+t.append(('Dupré', 42, 72.5, dbf.Date(1980, 5, 17), True, 'Une note'))
+t.append(('Effacé', 7, -1.25, dbf.Date(2001, 1, 2), False, 'y' * 511))
+t.append(('Ève', None, None, None, None, 'x' * 510))
+t.append(('Long', 100, 999.99, dbf.Date(1999, 12, 31), True, 'Ligne\r\n' * 300))
+dbf.delete(t[1])
+t.close()
+)PY";
+
+class Interop : public ::testing::Test {
+ protected:
+  std::filesystem::path Script(const char* name, const char* text) {
+    auto path = dir_ / name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  testing_support::TempDir dir_;
+};
+
+TEST_F(Interop, DbfreadReadsTheMemberTableFieldByField) {
+  if (!admin_test::PythonHas("dbfread")) GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+  const std::string data = (dir_ / "data").string();
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "25"}, dir_.path()).status, 0);
+  auto add = Admin({"add", "--data", data, "NOM=LEFÈVRE-ÇAÏD", "PRENOM=Åsa Noël", "NATION=Française  ",
+                    "CONTACTS=Grand-mère : Hélène, né à Besançon", "RESULTATS=" + std::string(1100, 'r'),
+                    "TAILLE=1", "ACTUEL=-3,5"},
+                   dir_.path());
+  ASSERT_EQ(add.status, 0) << add.err;
+  auto dump = Admin({"dump", "--data", data}, dir_.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  ASSERT_EQ(Lines(dump.out).size(), 26u);
+  std::ofstream(dir_ / "dump.jsonl", std::ios::binary) << dump.out;
+  auto compare = RunProgram("/usr/bin/python3",
+                            {Script("compare.py", kCompareWithDbfread).string(), (dir_ / "data" / "Tatamix.dbf").string(),
+                             (dir_ / "dump.jsonl").string()},
+                            dir_ / "python.err");
+  EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
+  EXPECT_EQ(compare.out, "same\n");
+}
+
+TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
+  if (!admin_test::PythonHas("dbf")) GTEST_SKIP() << "/usr/bin/python3 has no dbf";
+  const auto table = dir_ / "db3.dbf";
+  auto write = RunProgram("/usr/bin/python3", {Script("write.py", kWriteDbaseThree).string(), table.string()},
+                          dir_ / "python.err");
+  ASSERT_EQ(write.status, 0) << write.err;
+  auto dump = Admin({"dump", "--table", table.string(), "--deleted"}, dir_.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "Ligne\\r\\n";
+  const std::vector<std::string> expected = {
+      R"({"_recno":1,"_deleted":false,"NOM":"Dupré","AGE":42,"POIDS":72.5,"NE":"1980-05-17","ACTIF":true,"NOTES":"Une note"})",
+      R"({"_recno":2,"_deleted":true,"NOM":"Effacé","AGE":7,"POIDS":-1.25,"NE":"2001-01-02","ACTIF":false,"NOTES":")" +
+          std::string(511, 'y') + "\"}",
+      R"({"_recno":3,"_deleted":false,"NOM":"Ève","AGE":null,"POIDS":null,"NE":null,"ACTIF":false,"NOTES":")" +
+          std::string(510, 'x') + "\"}",
+      R"({"_recno":4,"_deleted":false,"NOM":"Long","AGE":100,"POIDS":999.99,"NE":"1999-12-31","ACTIF":true,"NOTES":")" +
+          lines + "\"}",
+  };
+  EXPECT_EQ(Lines(dump.out), expected);
+  auto live = Admin({"dump", "--table", table.string()}, dir_.path());
+  EXPECT_EQ(Lines(live.out).size(), 3u);
+}
+
+}  // namespace
