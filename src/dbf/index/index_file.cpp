@@ -83,6 +83,11 @@ IndexFile::IndexFile(const std::filesystem::path& fileName, IndexOwner& owner) :
   SetFileName(fileName);
 }
 
+IndexFile::IndexFile(const std::filesystem::path& fileName, std::unique_ptr<IndexOwner> owner)
+    : ownedOwner_(std::move(owner)), owner_(*ownedOwner_) {
+  SetFileName(fileName);
+}
+
 IndexFile::~IndexFile() {
   try {
     Close();

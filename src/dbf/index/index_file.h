@@ -92,6 +92,8 @@ class IndexFile : public PagedFile, public TableIndex {
   static constexpr int kMaxDepth = 16;
 
   IndexFile(const std::filesystem::path& fileName, IndexOwner& owner);
+  // The same, owning its owner adapter.
+  IndexFile(const std::filesystem::path& fileName, std::unique_ptr<IndexOwner> owner);
   ~IndexFile() override;
 
   // Called when the MDX file's language driver disagrees with the table's; answers 0
@@ -269,6 +271,7 @@ class IndexFile : public PagedFile, public TableIndex {
 
   void CheckTag(int tag, IndexCheckReport& report);
 
+  std::unique_ptr<IndexOwner> ownedOwner_;
   IndexOwner& owner_;
   IndexVersion version_ = IndexVersion::ivMdx4;
   std::unique_ptr<MdxTag> tagAccessor_;

@@ -1,0 +1,35 @@
+// The index files' view of a DbfFile: its records, language driver and level, and key
+// expressions compiled by the DBF expression parser (both switches at their defaults).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dbf/dbf_file.h"
+#include "dbf/index/index_file.h"
+
+namespace dbf {
+
+class DbfIndexOwner final : public IndexOwner {
+ public:
+  // `table` must outlive the owner and the index files using it.
+  explicit DbfIndexOwner(DbfFile& table) : table_(table) {}
+
+  int32_t RecordSize() const override { return table_.RecordSize(); }
+  int32_t RecordCount() override { return table_.RecordCount(); }
+  bool ReadRecord(int32_t recNo, uint8_t* record) override { return table_.ReadRecord(recNo, record); }
+  uint8_t LanguageDriverId() const override;
+  DbfVersion TableVersion() const override { return table_.Version(); }
+  int UseCodePage() const override { return table_.UseCodePage(); }
+  void RequireExclusive() const override { table_.RequireExclusive(); }
+  std::unique_ptr<KeyExpression> PrepareKey(const std::string& expression) override;
+
+ private:
+  DbfFile& table_;
+};
+
+// Opens index files for `table`, each with its own DbfIndexOwner: the factory to hand
+// to DbfFile::SetIndexFileFactory.
+IndexFileFactory MakeDbfIndexFileFactory(DbfFile& table);
+
+}  // namespace dbf
