@@ -10,7 +10,8 @@
 
 namespace app_testing {
 
-// Calls `act` with the active modal widget as soon as there is one (null after 3 s without).
+// Calls `act` with the active modal widget as soon as there is one (null after 3 s without),
+// then closes that widget if it is still up.
 inline void WhenModal(std::function<void(QWidget*)> act) {
   auto tries = std::make_shared<int>(0);
   auto poll = std::make_shared<std::function<void()>>();
@@ -19,6 +20,8 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
     if (modal != nullptr || ++*tries > 300) {
       act(modal);
       *poll = nullptr;  // break the cycle
+      // A window the check left open would keep the test waiting for ever.
+      if (modal != nullptr && QApplication::activeModalWidget() == modal) modal->close();
       return;
     }
     QTimer::singleShot(10, *poll);
