@@ -4,12 +4,15 @@
 
 namespace dbf {
 
-int32_t DbfCursor::Count() { return File().RecordCount(); }
+int32_t DbfCursor::Count() {
+  knownCount_ = File().RecordCount();
+  return knownCount_;
+}
 
 bool DbfCursor::Next() {
-  int32_t count = Count();
-  p_ = p_ > count ? count + 1 : p_ + 1;
-  return p_ <= count;
+  if (p_ >= knownCount_) Count();
+  p_ = p_ > knownCount_ ? knownCount_ + 1 : p_ + 1;
+  return p_ <= knownCount_;
 }
 
 bool DbfCursor::Prior() {

@@ -47,6 +47,8 @@ class VirtualCursor {
 };
 
 // Record order with one integer p: 0 before the first record, count + 1 after the last.
+// Next re-reads the table's count only when it reaches the end of the records it knows of,
+// so a walk costs no size query per record and still sees other holders' appends.
 class DbfCursor : public VirtualCursor {
  public:
   using VirtualCursor::VirtualCursor;
@@ -67,6 +69,7 @@ class DbfCursor : public VirtualCursor {
 
  private:
   int32_t p_ = 0;
+  int32_t knownCount_ = 0;
 };
 
 }  // namespace dbf

@@ -278,6 +278,20 @@ void DbfDataset::ChooseTranslationMode() {
     if (OnLanguageWarning) OnLanguageWarning(*this, action);
     translationMode_ = action == 1 ? 2 : (action == 2 ? 1 : 0);
   }
+  // The double-byte code pages of the driver table convert whole strings; every other one
+  // maps byte to byte, which two tables do without a converter per value.
+  byteTables_ = false;
+  bool doubleByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+  if (translationMode_ != 1 && !doubleByte && platform::IsCodePageInstalled(codePage)) {
+    for (int b = 0; b < 256; ++b) {
+      std::string one(1, static_cast<char>(b));
+      std::string to = TranslateString(platform::kAnsiCodePage, codePage, one);
+      std::string from = TranslateString(codePage, platform::kAnsiCodePage, one);
+      toOem_[static_cast<size_t>(b)] = to.size() == 1 ? to[0] : '?';
+      fromOem_[static_cast<size_t>(b)] = from.size() == 1 ? from[0] : '?';
+    }
+    byteTables_ = true;
+  }
 }
 
 void DbfDataset::CreateTable() {
@@ -345,8 +359,6 @@ data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode 
   using data::GetMode;
   using data::GetResult;
   if (!cursor_ || !dbfFile_) return GetResult::Eof;
-  int32_t count = dbfFile_->RecordCount();
-  if (count == 0) return GetResult::Eof;
   GetResult result = GetResult::Ok;
   bool visible = false;
   do {
@@ -356,11 +368,11 @@ data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode 
       if (!cursor_->Prior()) result = GetResult::Bof;
     }
     if (result == GetResult::Ok) {
+      // A number past the end of the file (the table emptied by another holder since the
+      // cursor's count) reads nothing and is an error like one below 1.
       int32_t recNo = cursor_->RecNo();
-      if (recNo < 1 || recNo > count || !dbfFile_->ReadRecord(recNo, buffer.data.data())) {
-        // Past the end: the table may have been emptied by another holder since the count.
-        count = dbfFile_->RecordCount();
-        result = GetResult::Error;
+      if (recNo < 1 || !dbfFile_->ReadRecord(recNo, buffer.data.data())) {
+        result = mode == GetMode::Prior || mode == GetMode::Current ? GetResult::Error : GetResult::Eof;
       } else {
         visible = showDeleted_ || !DbfFile::IsDeleted(buffer.data.data());
         if (visible && Filtered()) visible = Accepts(buffer);
@@ -477,6 +489,12 @@ void DbfDataset::Translate(std::string_view source, std::string& dest, bool toOe
   }
   if (translationMode_ == 1 || !dbfFile_) {
     dest.assign(source);
+    return;
+  }
+  if (byteTables_) {
+    const auto& table = toOem ? toOem_ : fromOem_;
+    dest.resize(source.size());
+    for (size_t i = 0; i < source.size(); ++i) dest[i] = table[static_cast<unsigned char>(source[i])];
     return;
   }
   int codePage = dbfFile_->UseCodePage();
@@ -644,6 +662,7 @@ void DbfDataset::InternalRefresh() { InvalidateBlobStreams(); }
 void DbfDataset::EmptyTable() {
   CheckActive();
   dbfFile_->Zap();
+  cursor_->Count();  // the cursor learns the new count
   InvalidateBlobStreams();
 }
 

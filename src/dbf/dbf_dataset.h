@@ -4,6 +4,7 @@
 // streams memo and blob values, and edits through the table file's record locks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -202,6 +203,10 @@ class DbfDataset : public data::DataSet {
   int32_t editingRecNo_ = -1;
   std::vector<uint8_t> editImage_;  // the record as locked, for the cursor's key update
   int translationMode_ = 1;
+  // Single-byte code pages convert through two byte tables built at open.
+  bool byteTables_ = false;
+  std::array<char, 256> toOem_{};
+  std::array<char, 256> fromOem_{};
   bool posted_ = false;
 
   RecordFilterCompiler filterCompiler_;
