@@ -494,7 +494,7 @@ void DbfFile::WriteHeader() {
   Header()[2] = static_cast<uint8_t>(now.tm_mon + 1);
   Header()[3] = static_cast<uint8_t>(now.tm_mday);
   PagedFile::WriteHeader();
-  if (RecordSize() > 0) WriteBlock(&kEndOfFile, 1, PageOffset(PageCount() + 1));
+  if (RecordSize() > 0 && !skipEndOfFile_) WriteBlock(&kEndOfFile, 1, PageOffset(PageCount() + 1));
 }
 
 void DbfFile::Close() {
@@ -837,18 +837,27 @@ int32_t DbfFile::AppendRecord(uint8_t* record) {
     indexFiles_[i]->InsertKeys(recNo, record);
     if (indexFiles_[i]->IndexWriteError()) FailAppend(recNo, record, i + 1, true);
   }
+  // The header's end-of-file byte would land under the new record; it is written with it.
+  skipEndOfFile_ = true;
   AdjustRecordCount(+1);
+  skipEndOfFile_ = false;
   if (WriteError()) FailAppend(recNo, record, indexFiles_.size(), false);
   StampLockField(record);
-  WritePage(recNo, record);
-  // The end-of-file byte written with the header now lies under the new record.
-  if (!WriteError() && recNo == PageCount()) WriteBlock(&kEndOfFile, 1, PageOffset(recNo + 1));
+  // The last record carries the end-of-file byte in the same write. The size is taken just
+  // before, so a record another holder has finished after this one is not overwritten.
+  const size_t recordSize = static_cast<size_t>(RecordSize());
+  if (recNo >= PageCount()) {
+    appendBuffer_.resize(recordSize + 1);
+    std::memcpy(appendBuffer_.data(), record, recordSize);
+    appendBuffer_[recordSize] = kEndOfFile;
+    WriteBlock(appendBuffer_.data(), static_cast<int32_t>(recordSize + 1), PageOffset(recNo));
+  } else {
+    WritePage(recNo, record);
+  }
   UnlockPage(recNo);
   if (WriteError()) {
-    bool failed = true;
     ClearWriteError();
     AdjustRecordCount(-1);
-    (void)failed;
     FailAppend(recNo, record, indexFiles_.size(), false);
   }
   return recNo;

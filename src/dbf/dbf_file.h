@@ -153,6 +153,8 @@ class DbfFile : public PagedFile {
   bool hasAutoInc_ = false;
   bool opened_ = false;
   bool indexNotMaintained_ = false;
+  bool skipEndOfFile_ = false;
+  std::vector<uint8_t> appendBuffer_;
   std::function<void(bool&)> onIndexMissing_;
   IndexFileFactory indexFactory_;
 };
