@@ -1,0 +1,107 @@
+// tatamix-admin export over a member table in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "admin/export_command.h"
+#include "dbf/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "member_fixture.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "support/temp_dir.h"
+
+namespace export_test {
+namespace {
+
+struct ExportCommand : ::testing::Test {
+  testing_support::TempDir dir;
+  std::ostringstream out, err;
+
+  void SetUp() override {
+    {
+      dbf::DbfFile file(dir / members::kMemberTableFile);
+      file.SetMode(dbf::pmExclusiveCreate);
+      file.SetDbfVersion(dbf::dvBase4);
+      file.Open();
+      file.CreateStructure(members::MemberFieldDefs(), 512);
+      file.Close();
+    }
+    dbf::DbfDataset dbf1;
+    members::ConfigureMemberView(dbf1, dir.path());
+    dbf1.Open();
+    MemorySource fixture = ThreeMembers();
+    for (const auto& row : fixture.rows) {
+      dbf1.Append();
+      for (int i = 0; i < 7; ++i)
+        if (row[static_cast<size_t>(i)].text)
+          dbf1.FieldByName(members::kExportFields[i]).SetAsString(*row[static_cast<size_t>(i)].text);
+      dbf1.FieldByName("VILLE").SetAsString("LYON");  // not exported
+      dbf1.Post();
+    }
+    dbf1.Close();
+  }
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return admin::RunExportCommand(args, out, err);
+  }
+};
+
+TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
+  const std::string data = dir.path().string();
+  ASSERT_EQ(Run({"tab", "--data", data, "--out", (dir / "Tatamix_dbf.tab").string()}), 0) << err.str();
+  EXPECT_EQ(out.str(), "{\"file\":\"" + (dir / "Tatamix_dbf.TXT").string() + "\",\"format\":\"tab\",\"rows\":3}\n");
+  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.TXT"), ReadFile(GoldenPath("members.tab")));
+
+  const std::pair<const char*, const char*> formats[] = {{"html", "members.htm"}, {"txt", "members.txt"},
+                                                         {"csv", "members.csv"},  {"rtf", "members.rtf"},
+                                                         {"doc", "members.rtf"},  {"dif", "members.dif"},
+                                                         {"sylk", "members.slk"}};
+  for (auto [format, golden] : formats) {
+    ASSERT_EQ(Run({"--type", format, "--data", data, "--out", (dir / "out").string()}), 0) << err.str();
+    EXPECT_EQ(out.str().find("\"rows\":3"), out.str().size() - 10) << out.str();
+  }
+  ASSERT_EQ(Run({"xls", "--data", data, "--out", (dir / "Tatamix.xls").string()}), 0) << err.str();
+  EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), ReadHexListing(GoldenPath("members.xls.hex")));
+  ASSERT_EQ(Run({"sylk", "--data", data, "--out", (dir / "s").string()}), 0);
+  EXPECT_EQ(ReadFile(dir / "s.SLK"), ReadFile(GoldenPath("members.slk")));
+}
+
+TEST_F(ExportCommand, WithoutOutTheFileGoesToTheCurrentFolderUnderTheProgramsName) {
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  int rc = Run({"csv", "--data", dir.path().string()});
+  std::filesystem::current_path(here);
+  ASSERT_EQ(rc, 0) << err.str();
+  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.CSV"), ReadFile(GoldenPath("members.csv")));
+}
+
+TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {
+  const std::string data = dir.path().string();
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"pdf", "--data", data},
+      {"csv", "--data"},
+      {"csv", "--data", data, "--data", data},
+      {"csv", "--filter", "NOM='A'", "--data", data},
+      {"csv", "extra", "--data", data},
+      {"csv", "--data", (dir / "nowhere").string()},
+      {"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()},
+  };
+  for (const auto& args : bad) {
+    EXPECT_EQ(Run(args), 2);
+    EXPECT_TRUE(out.str().empty());
+    const std::string message = err.str();
+    EXPECT_EQ(message.rfind("tatamix-admin: ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+  Run({"csv", "--data", (dir / "nowhere").string()});
+  EXPECT_NE(err.str().find("file not found"), std::string::npos) << err.str();
+  Run({"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()});
+  EXPECT_NE(err.str().find("Cannot create the export file"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace export_test
