@@ -1,0 +1,80 @@
+// The association window " Association": the club's one record of Tatamix.db on two pages,
+// with the record commands Nouveau / Modifier / Valider / Annuler, Imprimer and Fermer. It is
+// created once and hidden, not destroyed, when closed, so its state carries over.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "association/alp_table.h"
+#include "data/data_source.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace association {
+
+class DBEdit;
+class DBMemo;
+
+// How the window reports failures: the application's failure box with the message.
+class Form5Messages {
+ public:
+  virtual ~Form5Messages() = default;
+  virtual void ReportFailure(QWidget* parent, const QString& text) = 0;
+};
+
+class Form5 : public QDialog {
+  Q_OBJECT
+ public:
+  // Binds the sixteen fields of `table` (adding them as persistent fields and naming the table
+  // "Tatamix.db" when not set up yet) and opens it. Throws ALPException with the engine's
+  // message when the file is missing or unreadable.
+  Form5(ALPTable& table, Form5Messages& messages, QWidget* parent = nullptr);
+  ~Form5() override;
+
+  ALPTable& ALPTable1() { return table_; }
+  data::DataSource& DataSource1() { return source_; }
+  // The season's first year, taken from today's date when the window is created.
+  QLineEdit* EditEXAMEN() const { return editExamen_; }
+  // Printing the sheet: called by "Imprimer" with the season's first year.
+  std::function<void(int year)> OnPrint;
+
+  // The record commands, as the buttons run them.
+  void Button1Click();  // Nouveau
+  void Button2Click();  // Modifier
+  void Button3Click();  // Valider
+  void Button4Click();  // Annuler
+  void Button5Click();  // Imprimer
+  void Button6Click();  // Fermer
+
+ protected:
+  void reject() override;  // Escape and the close box: hide, as Fermer
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void ShowEditButtons(bool editing);
+  void Report(const std::exception& error);
+
+  ALPTable& table_;
+  Form5Messages& messages_;
+  data::DataSource source_;
+  std::map<std::string, DBEdit*> edits_;  // by field name
+  DBMemo* memo_ = nullptr;
+  QLabel* image_ = nullptr;
+  QPushButton* buttons_[6] = {};
+  QPushButton* editButton_ = nullptr;
+  QWidget* navigator_ = nullptr;
+  QLineEdit* editExamen_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+};
+
+}  // namespace association
