@@ -73,8 +73,17 @@ void AnsiStringFieldVar::Refresh(const uint8_t* record) {
   char* out = buffer_.data();
   auto size = static_cast<size_t>(size_);
   std::memcpy(out, record + offset_, size);
+  // Trailing blanks go eight at a time, then one by one; at least one character stays.
   size_t n = size;
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, out + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
   while (n > 1 && out[n - 1] == ' ') --n;
+  if (n == 0 && size > 0) n = 1;
   out[n] = '\0';
   if (map_) {
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>((*map_)[static_cast<unsigned char>(out[i])]);
