@@ -115,7 +115,7 @@ void DbfDataset::SetIndexName(std::string name) {
   if (!Active()) return;
   CheckBrowseMode();
   SelectCursor();
-  Resync();
+  ResyncAtCursor();  // the active record's bookmark belonged to the old cursor
 }
 
 std::string DbfDataset::IndexFieldNames() const {
@@ -526,7 +526,7 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
   if (!stream) stream = std::make_unique<DbfBlobStream>(field);
   ++stream->refCount_;
   stream->SetMode(mode);
-  bool write = mode != data::BlobMode::Read;
+  bool replaces = mode == data::BlobMode::Write;  // the caller writes a new value
 
   int32_t block = 0;
   const data::RecordBuffer* buffer = CurrentBuffer();
@@ -535,25 +535,21 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
                                         buffer->data.data())) {
     if (auto* b = std::get_if<int32_t>(&value)) block = *b;
   }
+  MemoFile* memo = dbfFile_->GetMemoFile();
+  bool current = stream->loaded_ && stream->memoBlock_ == block;
 
-  if (stream->dirty_ && !write) {
+  if (stream->dirty_ && !replaces) {
     // Unposted changes stay what the field reads until the post or cancel.
-  } else if (write) {
+  } else if (replaces) {
+    // The old value's size decides whether the new one may reuse its blocks.
+    if (!current) stream->readSize_ = block > 0 && memo ? static_cast<int32_t>(memo->ReadMemo(block).size()) : 0;
     stream->Clear();
-    stream->dirty_ = true;
-    if (!stream->loaded_ || stream->memoBlock_ != block) stream->readSize_ = 0;
-    if (block > 0 && (!stream->loaded_ || stream->memoBlock_ != block)) {
-      // The old value's size decides whether the new one may reuse its blocks.
-      MemoFile* memo = dbfFile_->GetMemoFile();
-      stream->readSize_ = memo ? static_cast<int32_t>(memo->ReadMemo(block).size()) : 0;
-    }
     stream->loaded_ = true;
   } else if (block <= 0) {
     stream->Clear();
     stream->readSize_ = 0;
     stream->loaded_ = true;
-  } else if (!stream->loaded_ || block != stream->memoBlock_) {
-    MemoFile* memo = dbfFile_->GetMemoFile();
+  } else if (!current) {
     std::string& bytes = stream->MutableBytes();
     bytes.clear();
     if (memo) memo->ReadMemo(block, bytes);
@@ -561,6 +557,7 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
     if (ConvertsText(field)) TranslateMemo(bytes, false);
     stream->loaded_ = true;
   }
+  if (mode != data::BlobMode::Read) stream->dirty_ = true;
   stream->memoBlock_ = block;
   stream->Seek(0);
   return stream.get();

@@ -57,7 +57,8 @@ using IndexCursorFactory =
     std::function<std::unique_ptr<VirtualCursor>(DbfFile& file, TableIndex& index, const std::string& tagName)>;
 
 // One memo or blob value of the current record. Lives until the dataset closes; holders
-// only add and drop references.
+// only add and drop references. Write mode starts from an empty value, read/write mode from
+// the stored one; a stream written to is stored whole at the next post.
 class DbfBlobStream : public data::BlobStream {
  public:
   DbfBlobStream(data::Field& field) : BlobStream(field, data::BlobMode::Read) {}

@@ -198,6 +198,33 @@ const StateCase kStateCases[] = {
 INSTANTIATE_TEST_SUITE_P(DataSet, StateRules, ::testing::ValuesIn(kStateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TextControlLink, LeavingTheBoxWritesItsTextBackOrKeepsTheFocus) {
+  Form form(2);
+  form.nom.SetCharCase(data::CharCase::Upper);
+  form.nom.SetFocused(true);
+  Form::Type(form.nom, "durand");
+  EXPECT_EQ(form.nom.Text(), "DURAND");
+  EXPECT_EQ(form.nom.MaxLength(), 20);
+  form.nom.SetFocused(false);
+  EXPECT_EQ(form.ds.FieldByName("NOM").AsString(), "DURAND");  // in the record, not yet posted
+  EXPECT_TRUE(form.ds.Modified());
+  EXPECT_EQ(form.Stored(0), "DUPONT");
+
+  form.taille.SetFocused(true);
+  Form::Type(form.taille, "1");
+  form.taille.TextEdited("abc");
+  EXPECT_THROW(form.taille.SetFocused(false), data::DatabaseError);
+  EXPECT_TRUE(form.taille.Focused());
+  EXPECT_FALSE(form.taille.KeyPress('x'));  // a letter is refused by the numeric field
+  EXPECT_TRUE(form.taille.KeyPress('7'));
+  form.taille.Escape();
+  EXPECT_EQ(form.taille.Text(), "150");
+  form.taille.SetFocused(false);
+  form.ds.Post();
+  EXPECT_EQ(form.Stored(0), "DURAND");
+  EXPECT_EQ(std::get<int64_t>(form.ds.rows[0].values[1]), 150);
+}
+
 TEST(DataSet, NavigationSkipsDeletedRowsAndKeepsTheRecordAtTheEnds) {
   MemoryDataSet ds(MemberDefs());
   for (const char* n : {"A", "B", "C", "D"}) ds.AddRow({std::string(n)});
