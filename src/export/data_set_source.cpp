@@ -1,5 +1,8 @@
 #include "export/data_set_source.h"
 
+#include "export/byte_sink.h"
+#include "export/export_messages.h"
+
 namespace dataexport {
 
 FieldKind FieldKindOf(data::FieldType type) {
@@ -39,15 +42,22 @@ FieldKind FieldKindOf(data::FieldType type) {
   return FieldKind::ftUnknown;
 }
 
+data::DataSet& DataSetSource::Ds() const {
+  data::DataSet* ds = DataSet();
+  if (!ds) throw ExportFailure(messages::kNotReady);
+  return *ds;
+}
+
 SourceField DataSetSource::FieldAt(int index) const {
-  const data::Field& f = dataset_.FieldAt(index);
+  const data::Field& f = Ds().FieldAt(index);
   return SourceField{f.FieldName(), f.DisplayLabel(), FieldKindOf(f.DataType()), f.Size(), f.Visible()};
 }
 
 void DataSetSource::MarkPosition() {
-  mark_ = dataset_.GetBookmark();
+  data::DataSet& ds = Ds();
+  mark_ = ds.GetBookmark();
+  ds.DisableControls();
   marked_ = true;
-  dataset_.DisableControls();
 }
 
 void DataSetSource::ReturnToMark() {
@@ -55,12 +65,14 @@ void DataSetSource::ReturnToMark() {
   marked_ = false;
   data::Bookmark mark = std::move(mark_);
   mark_.reset();
+  data::DataSet* ds = DataSet();
+  if (!ds) return;  // destroyed during the run
   // The controls follow again even when the way back fails.
   struct Enable {
     data::DataSet& ds;
     ~Enable() { ds.EnableControls(); }
-  } enable{dataset_};
-  if (mark && dataset_.Active() && dataset_.BookmarkValid(mark)) dataset_.GotoBookmark(mark);
+  } enable{*ds};
+  if (mark && ds->Active() && ds->BookmarkValid(mark)) ds->GotoBookmark(mark);
 }
 
 }  // namespace dataexport

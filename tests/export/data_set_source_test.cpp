@@ -116,5 +116,23 @@ TEST_F(DataSetSourceExport, FieldsKeepTheirNamesTypesAndLabels) {
   table.Open();
 }
 
+TEST(DataSetSource, ADestroyedDatasetLeavesTheExporterWithoutASource) {
+  testing_support::TempDir dir;
+  CreateExportViewTable(dir / "Tatamix.dbf");
+  auto table = std::make_unique<dbf::DbfDataset>();
+  table->SetFilePath(dir.path().string());
+  table->SetTableName("Tatamix.dbf");
+  table->Open();
+  DataSetSource source(*table);
+  DataSetExport e;
+  e.DataSet = &source;
+  EXPECT_TRUE(e.IsReady());
+  table.reset();
+  EXPECT_EQ(source.DataSet(), nullptr);
+  EXPECT_FALSE(e.IsReady());
+  EXPECT_EQ(e.ColumnCount(), 0);
+  EXPECT_EQ(e.Execute().errors, std::vector<ExportError>{ExportError::NotReady});
+}
+
 }  // namespace
 }  // namespace export_test

@@ -134,6 +134,35 @@ TEST(RtfWriter, EscapesControlCharactersAndWritesHighBytesAsHex) {
   EXPECT_NE(doc.find(" \\{\\\\b gras\\}\\cell }"), std::string::npos);
 }
 
+// Groups of a rich text document nest properly: escaped braces do not count.
+bool GroupsBalance(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+    } else if (rtf[i] == '{') {
+      ++depth;
+    } else if (rtf[i] == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+TEST(RtfWriter, DocumentsStayWellFormedWhateverTheirTexts) {
+  EXPECT_TRUE(GroupsBalance(ReadFile(GoldenPath("members.rtf"))));
+  RTFOptions o;
+  MemorySink sink;
+  RtfWriter w(sink, Layout(3), o);
+  w.Preamble();
+  w.HeaderLines({"}}{", "\\"});
+  w.Captions(Cells({"{", "}", "\\"}));
+  w.Row(Cells({"a}b", "{\\rtf1", "\\"}), 0);
+  w.TableEnd();
+  w.Footer({"}"}, std::string("{"));
+  EXPECT_TRUE(GroupsBalance(sink.Data()));
+}
+
 TEST(RtfWriter, GridLinesFontsAndCellEdges) {
   RTFOptions o;  // defaults: grid lines and odd-row colouring
   o.CustomSettings.HeaderFont.italic = o.CustomSettings.HeaderFont.underline = true;
