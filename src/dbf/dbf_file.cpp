@@ -157,12 +157,6 @@ DbfFile::~DbfFile() {
     Close();
   } catch (...) {
   }
-  for (auto& index : indexFiles_) {
-    try {
-      index->CloseIndex();
-    } catch (...) {
-    }
-  }
 }
 
 void DbfFile::SetDbfVersion(DbfVersion version) {
@@ -797,7 +791,7 @@ void DbfFile::AssignAutoIncValues(uint8_t* record) {
 
 void DbfFile::AdjustRecordCount(int32_t delta) {
   LockPage(0, true);
-  ReadHeader();
+  if (NeedLocks()) ReadHeader();  // another holder may have appended; alone, the cache is the truth
   WriteLE32(Header() + 4, ReadLE32(Header() + 4) + static_cast<uint32_t>(delta));
   WriteHeader();
   UnlockPage(0);
@@ -809,7 +803,7 @@ void DbfFile::FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTou
     indexFailed |= indexFiles_[i]->IndexWriteError();
     indexFiles_[i]->ClearIndexWriteError();
   }
-  UnlockPage(recNo);
+  if (recNo > 0) UnlockPage(recNo);
   ClearWriteError();
   throw DbfWriteError(indexFailed ? DbfMessage::kWriteIndexError : DbfMessage::kWriteError);
 }

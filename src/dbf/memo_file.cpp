@@ -159,7 +159,7 @@ void MemoFile::WriteMemo(int32_t& block, int32_t oldSize, std::string_view data)
   bool append = needed > held;
   if (append) {
     LockPage(0, true);
-    ReadHeader();
+    if (NeedLocks()) ReadHeader();  // alone, the cached header is the truth
     PageCount();  // the file size as other holders left it
     int64_t next = NextFreeBlock();
     int64_t endBlock = (CachedSize() + blockSize - 1) / blockSize;
