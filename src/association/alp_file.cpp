@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -119,6 +120,50 @@ void PutParadoxDouble(MutableBytes b, double v) {
   uint64_t bits = DoubleBits(v);
   bits = std::signbit(v) && v != 0.0 ? ~bits : (bits | 0x8000000000000000ull);
   WriteBE64(b, 0, bits);
+}
+
+// Paradox BCD, 17 bytes: the first holds the sign (80h set when not negative), 40h and the
+// decimal places; then 32 digits, one per half byte, the last ones the decimals. A negative
+// number has every digit inverted.
+std::optional<double> ParadoxBcd(Bytes b) {
+  const uint8_t head = ReadU8(b, 0);
+  const bool negative = (head & 0x80) == 0;
+  const int decimals = head & 0x3F;
+  if (decimals > 32) return std::nullopt;
+  double v = 0;
+  for (size_t i = 0; i < 32; ++i) {
+    uint8_t byte = ReadU8(b, 1 + i / 2);
+    int digit = i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    if (negative) digit = 15 - digit;
+    if (digit > 9) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  v /= std::pow(10.0, decimals);
+  return negative ? -v : v;
+}
+
+bool PutParadoxBcd(MutableBytes b, double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 32);
+  if (!std::isfinite(value)) return false;
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
+  std::string digits;
+  for (const char* p = text; *p; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > 32) return false;
+  const bool negative = value < 0 && !digits.empty();
+  digits.insert(0, 32 - digits.size(), '0');
+  WriteU8(b, 0, static_cast<uint8_t>((negative ? 0x40 : 0xC0) | decimals));
+  for (size_t i = 0; i < 32; i += 2) {
+    int high = digits[i] - '0', low = digits[i + 1] - '0';
+    if (negative) {
+      high = 15 - high;
+      low = 15 - low;
+    }
+    WriteU8(b, 1 + i / 2, static_cast<uint8_t>((high << 4) | low));
+  }
+  return true;
 }
 
 bool FitsIn(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
@@ -983,8 +1028,17 @@ AlpResult AlpFile::Decode(const FieldDef& f, Bytes b, Value& value) const {
       else if (family_ == fmPrivate) value = BitsToDouble(ReadLE64(b, 0));
       else value = std::string(reinterpret_cast<const char*>(b.data()), b.size());
       return AlpResult::kOk;
+    case fkBCD:
+      if (family_ == fmParadox) {
+        if (auto v = ParadoxBcd(b)) {
+          value = *v;
+          return AlpResult::kOk;
+        }
+      }
+      value = std::string(reinterpret_cast<const char*>(b.data()), b.size());
+      return AlpResult::kOk;
     default:
-      // Memos, large objects, BCD, bytes and the like: the stored bytes.
+      // Memos, large objects, bytes and the like: the stored bytes.
       value = std::string(reinterpret_cast<const char*>(b.data()), b.size());
       return AlpResult::kOk;
   }
@@ -1121,6 +1175,13 @@ AlpResult AlpFile::Encode(const FieldDef& f, const Value& value, MutableBytes b)
       }
       return AlpResult::kOk;
     }
+    case fkBCD:
+      if (family_ == fmParadox) {
+        double v = 0;
+        if (!AsDouble(value, v) || !PutParadoxBcd(b, v, f.decimals)) return refused;
+        return AlpResult::kOk;
+      }
+      [[fallthrough]];
     default: {
       auto* raw = std::get_if<std::string>(&value);
       if (!raw) return refused;

@@ -39,9 +39,16 @@ AlpResult CreateParadoxTable(const std::filesystem::path& path, const std::vecto
   const size_t n = fields.size();
   if (n == 0 || n > 255 || blankRecords < 0) return AlpResult::kInvalidFieldDescriptor;
   size_t recordLength = 0;
-  std::vector<int> sizes;
+  std::vector<int> sizes;  // as the header stores them
   for (const ParadoxFieldSpec& f : fields) {
     if (f.name.empty() || f.name.size() > 25) return AlpResult::kInvalidFieldDescriptor;
+    if (f.type == paradox_type::kBCD) {
+      // The header keeps the decimal places; the value always takes 17 bytes.
+      if (f.size < 0 || f.size > 32) return AlpResult::kInvalidFieldDescriptor;
+      sizes.push_back(f.size);
+      recordLength += 17;
+      continue;
+    }
     int size = FixedSize(f.type);
     if (size == 0) {
       if (f.type != paradox_type::kAlpha && f.type != paradox_type::kBytes) return AlpResult::kInvalidFieldDescriptor;

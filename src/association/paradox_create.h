@@ -21,13 +21,14 @@ constexpr int kLogical = 0x09;
 constexpr int kTime = 0x14;
 constexpr int kTimestamp = 0x15;
 constexpr int kAutoInc = 0x16;
+constexpr int kBCD = 0x17;
 constexpr int kBytes = 0x18;
 }  // namespace paradox_type
 
 struct ParadoxFieldSpec {
   std::string name;  // 1 to 25 characters, code page 1252
   int type = paradox_type::kAlpha;
-  int size = 0;      // alpha and bytes: 1 to 255; ignored for the fixed-size types
+  int size = 0;      // alpha and bytes: 1 to 255; BCD: decimal places (0 to 32); else ignored
 };
 
 // Creates a Paradox 7 table (no primary key, code page 1252) holding `blankRecords` records whose

@@ -99,6 +99,43 @@ TEST(PxlibInterop, TableWrittenByPxlibReadFieldByField) {
   EXPECT_EQ(f.Next(d), AlpResult::kEndOfFile);
 }
 
+TEST(PxlibInterop, BcdFieldsBothWays) {
+  testing_support::TempDir dir;
+  auto path = dir / "bcd.db";
+  ASSERT_EQ(RunOracle("write-bcd '" + path.string() + "'"), "");
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk);
+  ASSERT_EQ(f.Fields()[0].kind, fkBCD);
+  EXPECT_EQ(f.Fields()[0].decimals, 2);
+  EXPECT_EQ(f.Fields()[0].length, 17u);
+  std::vector<uint8_t> d(f.DataLength());
+  for (double expected : {12.34, -12.34, 0.0, 123456789.5, -0.01}) {
+    ASSERT_EQ(f.Next(d), AlpResult::kOk);
+    EXPECT_DOUBLE_EQ(std::get<double>(Field(f, 1, d)), expected);
+  }
+  f.First();
+  for (double v : {-7.5, 1234.56, 0.0}) {
+    ASSERT_EQ(f.Next(d), AlpResult::kOk);
+    ASSERT_EQ(f.PutField(1, v, d), AlpResult::kOk);
+    ASSERT_EQ(f.Update(d), AlpResult::kOk);
+  }
+  f.Close();
+  ASSERT_EQ(CreateParadoxTable(dir / "own.db", {{"MONTANT", pt::kBCD, 2}}, 1), AlpResult::kOk);
+  ASSERT_EQ(f.Open(dir / "own.db", false, false), AlpResult::kOk);
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(1, -99.99, d), AlpResult::kOk);
+  ASSERT_EQ(f.Update(d), AlpResult::kOk);
+  f.Close();
+  auto records = Dump(path);
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_DOUBLE_EQ(std::stod(records[0]["MONTANT"]), -7.5);
+  EXPECT_DOUBLE_EQ(std::stod(records[1]["MONTANT"]), 1234.56);
+  EXPECT_DOUBLE_EQ(std::stod(records[2]["MONTANT"]), 0.0);
+  auto own = Dump(dir / "own.db");
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_DOUBLE_EQ(std::stod(own[0]["MONTANT"]), -99.99);
+}
+
 TEST(PxlibInterop, ManyBlocksWrittenByPxlibWalkedBothWays) {
   testing_support::TempDir dir;
   auto path = dir / "many.db";

@@ -2,6 +2,7 @@
  * table, one "NAME=value" line per field, so the engine's tests can compare both ways.
  *   px_oracle write FILE        the typed fixture (three records, one of them all NULL)
  *   px_oracle write-many FILE N N records of (NOM alpha 40, NUM long = record number)
+ *   px_oracle write-bcd FILE    five records of one BCD field with 2 decimals
  *   px_oracle dump FILE         count=N, then "rec I" and its fields
  * Alpha values are printed as hex bytes (code page 1252 as stored), dates "Y-m-d", times in
  * milliseconds, timestamps "Y-m-d H:i:s". */
@@ -87,6 +88,26 @@ static int write_many(const char* path, int count) {
   return 0;
 }
 
+static int write_bcd(const char* path) {
+  static const char* names[] = {"MONTANT"};
+  static const char types[] = {pxfBCD};
+  static const int lens[] = {17};
+  static const char* values[] = {"12.34", "-12.34", "0", "123456789.5", "-0.01"};
+  pxdoc_t* doc = PX_new();
+  pxfield_t* fields = fields_of(doc, names, types, lens, 1);
+  fields[0].px_fdc = 2;  /* pxlib stores the decimal places from here, the record size from px_flen */
+  if (PX_create_file(doc, fields, 1, path, pxfFileTypNonIndexDB) < 0) return 1;
+  char rec[17];
+  for (int r = 0; r < 5; ++r) {
+    memset(rec, 0, sizeof rec);
+    PX_put_data_bcd(doc, rec, 2, (char*)values[r]);
+    if (PX_put_record(doc, rec) < 0) return 1;
+  }
+  PX_close(doc);
+  PX_delete(doc);
+  return 0;
+}
+
 static int dump(const char* path) {
   pxdoc_t* doc = PX_new();
   if (PX_open_file(doc, path) < 0) return 1;
@@ -120,6 +141,7 @@ static int dump(const char* path) {
             printf("%s\n", s ? s : "?");
             break;
           }
+          case pxfBCD: printf("%s\n", v[i]->value.str.val); break;
           case pxfNumber:
           case pxfCurrency: printf("%.10g\n", v[i]->value.dval); break;
           default: printf("%ld\n", v[i]->value.lval); break;
@@ -135,6 +157,7 @@ static int dump(const char* path) {
 int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "write") == 0) return write_typed(argv[2]);
   if (argc >= 4 && strcmp(argv[1], "write-many") == 0) return write_many(argv[2], atoi(argv[3]));
+  if (argc >= 3 && strcmp(argv[1], "write-bcd") == 0) return write_bcd(argv[2]);
   if (argc >= 3 && strcmp(argv[1], "dump") == 0) return dump(argv[2]);
   fprintf(stderr, "usage: px_oracle write|write-many|dump FILE [N]\n");
   return 2;
