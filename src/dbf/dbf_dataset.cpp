@@ -46,7 +46,36 @@ std::string Upper(std::string s) {
 
 dbf::FieldType EngineType(DataType type) { return static_cast<dbf::FieldType>(static_cast<int>(type)); }
 
+RecordFilterCompiler& DefaultFilterCompiler() {
+  static RecordFilterCompiler compiler;
+  return compiler;
+}
+
+IndexCursorFactory& DefaultCursorFactory() {
+  static IndexCursorFactory factory;
+  return factory;
+}
+
+IndexFileFactory& DefaultFileFactory() {
+  static IndexFileFactory factory;
+  return factory;
+}
+
 }  // namespace
+
+void DbfDataset::SetDefaultFilterCompiler(RecordFilterCompiler compiler) { DefaultFilterCompiler() = std::move(compiler); }
+void DbfDataset::SetDefaultIndexCursorFactory(IndexCursorFactory factory) { DefaultCursorFactory() = std::move(factory); }
+void DbfDataset::SetDefaultIndexFileFactory(IndexFileFactory factory) { DefaultFileFactory() = std::move(factory); }
+
+const RecordFilterCompiler& DbfDataset::FilterCompiler() const {
+  return filterCompiler_ ? filterCompiler_ : DefaultFilterCompiler();
+}
+const IndexCursorFactory& DbfDataset::CursorFactory() const {
+  return cursorFactory_ ? cursorFactory_ : DefaultCursorFactory();
+}
+const IndexFileFactory& DbfDataset::FileFactory() const {
+  return indexFileFactory_ ? indexFileFactory_ : DefaultFileFactory();
+}
 
 DbfDataset::DbfDataset() = default;
 
@@ -144,7 +173,7 @@ void DbfDataset::SelectCursor() {
   std::string name = Trim(requestedIndexName_);
   TableIndex* index = name.empty() ? nullptr : dbfFile_->IndexFileByName(name);
   std::unique_ptr<VirtualCursor> cursor;
-  if (index && cursorFactory_) cursor = cursorFactory_(*dbfFile_, *index, name);
+  if (index && CursorFactory()) cursor = CursorFactory()(*dbfFile_, *index, name);
   if (!cursor) {
     cursor = std::make_unique<DbfCursor>(*dbfFile_);
     requestedIndexName_.clear();
@@ -177,7 +206,7 @@ void DbfDataset::InternalOpen() {
   file->SetAutoCreate(false);
   file->SetUseFloatFields(useFloatFields_);
   if (OnIndexMissing) file->SetOnIndexMissing(OnIndexMissing);
-  if (indexFileFactory_) file->SetIndexFileFactory(indexFileFactory_);
+  if (FileFactory()) file->SetIndexFileFactory(FileFactory());
   file->Open();
   if (file->ForceClose()) return;  // not a usable table: the open is abandoned silently
 
@@ -190,7 +219,7 @@ void DbfDataset::InternalOpen() {
     ChooseTranslationMode();
     if (!Filter().empty()) {
       try {
-        filter_ = filterCompiler_ ? filterCompiler_(*this, Filter(), GetFilterOptions().caseInsensitive) : nullptr;
+        filter_ = FilterCompiler() ? FilterCompiler()(*this, Filter(), GetFilterOptions().caseInsensitive) : nullptr;
       } catch (const std::exception&) {
         filter_.reset();
       }
@@ -669,8 +698,8 @@ void DbfDataset::EmptyTable() {
 void DbfDataset::SetFilterText(std::string_view text) {
   std::unique_ptr<RecordFilter> compiled;
   if (!text.empty() && dbfFile_) {
-    if (!filterCompiler_) throw DbfError(std::string("Filter expressions are not available."));
-    compiled = filterCompiler_(*this, text, GetFilterOptions().caseInsensitive);  // the parser's error
+    if (!FilterCompiler()) throw DbfError(std::string("Filter expressions are not available."));
+    compiled = FilterCompiler()(*this, text, GetFilterOptions().caseInsensitive);  // the parser's error
   }
   if (Active()) CheckBrowseMode();
   filter_ = std::move(compiled);

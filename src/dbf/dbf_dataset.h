@@ -127,9 +127,14 @@ class DbfDataset : public data::DataSet {
   std::function<void(bool& deleteLink)> OnIndexMissing;
 
   // --- Seams for the expressions and index layers ---
+  // Per dataset; without one a dataset uses the process-wide default, which those layers
+  // register once.
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
   void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
   void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }
+  static void SetDefaultFilterCompiler(RecordFilterCompiler compiler);
+  static void SetDefaultIndexCursorFactory(IndexCursorFactory factory);
+  static void SetDefaultIndexFileFactory(IndexFileFactory factory);
 
   // --- State for the upper layers ---
   DbfFile* GetDbfFile() const { return dbfFile_.get(); }
@@ -182,6 +187,9 @@ class DbfDataset : public data::DataSet {
   void WriteBlobStreams(uint8_t* record);
   void InvalidateBlobStreams();
   void TranslateMemo(std::string& text, bool toOem);
+  const RecordFilterCompiler& FilterCompiler() const;
+  const IndexCursorFactory& CursorFactory() const;
+  const IndexFileFactory& FileFactory() const;
   bool ConvertsText(const data::Field& field) const;
 
   std::string filePath_;

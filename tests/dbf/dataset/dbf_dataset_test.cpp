@@ -296,6 +296,62 @@ TEST_F(DbfDataset, LocateScansInCursorOrderWithPartialAndCaseInsensitiveKeys) {
   EXPECT_EQ(view->FieldByName("NOM").AsString(), "MARTIN");
 }
 
+// Stands in for the expression filter: "VILLE=x" accepts records whose city field is x.
+struct CityFilter : dbf::RecordFilter {
+  CityFilter(const dbf::DbfFile& file, std::string city) : file(file), city(std::move(city)) {}
+  bool Accepts(const uint8_t* record) override {
+    std::string_view bytes = file.FieldBytes(file.FieldIndex("VILLE"), record);
+    return bytes.substr(0, city.size()) == city && bytes.find_first_not_of(' ', city.size()) == std::string::npos;
+  }
+  const dbf::DbfFile& file;
+  std::string city;
+};
+
+dbf::RecordFilterCompiler CityFilters() {
+  return [](dbf::DbfDataset& dataset, std::string_view text, bool) -> std::unique_ptr<dbf::RecordFilter> {
+    if (text.rfind("VILLE=", 0) != 0) throw dbf::DbfError(std::string("bad filter"));
+    return std::make_unique<CityFilter>(*dataset.GetDbfFile(), std::string(text.substr(6)));
+  };
+}
+
+TEST_F(DbfDataset, FiltersHideRecordsOnlyWhileFilteredAndReReadAtOnce) {
+  CreateTable();
+  AddMembers({{"A", "LYON", 1}, {"B", "PARIS", 2}, {"C", "LYON", 3}, {"D", "PARIS", 4}});
+  auto view = View();
+  view->SetFilterCompiler(CityFilters());
+  view->Open();
+  view->SetFilter("VILLE=PARIS");
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "A");  // not filtered yet
+  view->SetFiltered(true);
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "B");  // A is filtered out: a neighbour
+  view->Next();
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "D");
+  view->Next();
+  EXPECT_TRUE(view->Eof());
+  EXPECT_EQ(view->RecordCount(), 4);  // record order ignores the filter
+  try {
+    view->SetFilter("NOM=");
+    ADD_FAILURE();
+  } catch (const dbf::DbfError& e) {
+    EXPECT_STREQ(e.what(), "bad filter");
+  }
+  EXPECT_EQ(view->Filter(), "VILLE=PARIS");  // a text that does not parse is not stored
+  view->OnFilterRecord = [](data::DataSet& d, bool& accept) { accept = d.FieldByName("TAILLE").AsInteger() < 4; };
+  view->Refresh();
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "B");
+  view->SetFilter("VILLE=NICE");
+  EXPECT_TRUE(view->IsEmpty());
+  view->SetFiltered(false);
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "A");
+  view->Close();
+
+  view->SetFilter("NOM=");  // closed: stored, parsed at the open
+  view->SetFiltered(true);
+  view->Open();
+  EXPECT_EQ(view->Filter(), "");  // did not parse: dropped, and the open goes on
+  EXPECT_EQ(view->FieldByName("NOM").AsString(), "A");
+}
+
 TEST_F(DbfDataset, PathsLevelsAndIndexNamesWithoutAnIndex) {
   CreateTable();
   dbf::DbfDataset view;
