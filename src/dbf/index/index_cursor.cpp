@@ -118,6 +118,14 @@ void IndexCursor::Resync() {
     Last();
     return;
   }
+  // An unchanged leaf still holds the current entry: no search needed.
+  if (leaf->MatchesDisk()) return;
+  FullResync();
+}
+
+void IndexCursor::FullResync() {
+  IndexPage* leaf = file_.Leaf();
+  if (!leaf || !leaf->WithinBounds()) return;
   int length = file_.Geometry().keyLength;
   std::vector<uint8_t> key(static_cast<size_t>(length) + 1, 0);
   file_.TranslateKey(leaf->KeyAt(leaf->Entry()), key.data());
@@ -126,11 +134,30 @@ void IndexCursor::Resync() {
   if (r != 0 || RecNo() != recNo) file_.GotoRecord(recNo);
 }
 
+// Before a move leaves the leaf, the upper pages it will read must still be on disk as
+// loaded; otherwise the position is found again first.
+void IndexCursor::CheckPathForMove(bool forward) {
+  if (!file_.NeedLocks()) return;
+  IndexPage* leaf = file_.Leaf();
+  if (!leaf) return;
+  bool leaves = forward ? leaf->Entry() >= leaf->HighBound() : leaf->Entry() <= leaf->LowBound();
+  if (!leaves) return;
+  for (IndexPage* u = leaf->Upper(); u; u = u->Upper()) {
+    if (!u->MatchesDisk()) {
+      FullResync();
+      return;
+    }
+    bool moves = forward ? u->Entry() < u->HighBound() : u->Entry() > u->LowBound();
+    if (moves) return;
+  }
+}
+
 bool IndexCursor::Next() {
   Resync();
   int32_t previous = Bookmark();
   bool moved;
   do {
+    CheckPathForMove(true);
     moved = file_.StepForward();
   } while (moved && Bookmark() == previous);
   return moved;
@@ -141,6 +168,7 @@ bool IndexCursor::Prior() {
   int32_t previous = Bookmark();
   bool moved;
   do {
+    CheckPathForMove(false);
     moved = file_.StepBackward();
   } while (moved && Bookmark() == previous);
   return moved;

@@ -67,7 +67,8 @@ class IndexCursor {
 
  private:
   void Resync();
-  bool StepNext();
+  void FullResync();
+  void CheckPathForMove(bool forward);
 
   IndexFile& file_;
 };

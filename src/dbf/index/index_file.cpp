@@ -678,14 +678,17 @@ IndexPage* IndexFile::LowerOf(IndexPage* page) {
 // ---------------------------------------------------------------------------------------
 // Page transfer and locks
 
-int32_t IndexFile::ValidPageLimit() {
+int32_t IndexFile::ValidPageLimit(bool fresh) {
   int64_t declared;
   if (IsMdx()) {
     declared = IndexReadLE32(Header() + mdx::kNextFreeBlock);
   } else {
     declared = tags_.empty() ? 0 : IndexReadLE32(tags_[0]->header.data() + taghdr::kPageCounter);
   }
-  int64_t limit = std::max<int64_t>(declared, PageCount());
+  // The file size as last seen; asking again costs a query, so only when the page lies beyond.
+  int64_t pages = PageSize() > 0 ? CachedSize() / PageSize() : 0;
+  if (fresh) pages = PageCount();
+  int64_t limit = std::max<int64_t>(declared, pages);
   return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
 }
 
@@ -820,10 +823,7 @@ const uint8_t* IndexFile::SearchKeyOfRecord(const uint8_t* record) {
 void IndexFile::RefreshRoot() {
   if (current_ < 0) return;
   Tag& tag = *tags_[static_cast<size_t>(current_)];
-  if (NeedLocks()) {
-    if (IsMdx()) ReadHeader();
-    ReadTagHeader(tag);
-  }
+  if (NeedLocks()) ReadTagHeader(tag);
   tag.levels[0]->Load(static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kRoot)));
 }
 

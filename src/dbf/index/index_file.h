@@ -214,7 +214,8 @@ class IndexFile : public PagedFile, public TableIndex {
   void TranslateKey(const uint8_t* key, uint8_t* out) const;
 
   // Used by the page objects.
-  int32_t ValidPageLimit();
+  // Pages below the limit may be loaded; `fresh` asks the file size again.
+  int32_t ValidPageLimit(bool fresh = true);
   void ReadIndexPage(int32_t pageNo, uint8_t* buffer);
   void WriteIndexPage(int32_t pageNo, const uint8_t* buffer);
   void LockIndexPage(int32_t pageNo);

@@ -54,10 +54,10 @@ void IndexPage::AfterRead() {
 void IndexPage::Load(int32_t pageNo) {
   if (pageNo == pageNo_ && !file_.NeedLocks()) return;
   Flush();
-  int32_t limit = file_.ValidPageLimit();
   int32_t blocks = file_.IsMdx() ? 2 : 1;
   int32_t first = file_.IsMdx() ? mdx::kFirstDataBlock : 1;
-  if (pageNo < first || static_cast<int64_t>(pageNo) + blocks > limit)
+  int64_t end = static_cast<int64_t>(pageNo) + blocks;
+  if (pageNo < first || (end > file_.ValidPageLimit(false) && end > file_.ValidPageLimit(true)))
     file_.Corrupt("page number " + std::to_string(pageNo) + " lies outside the file");
   pageNo_ = pageNo;
   modified_ = false;
@@ -101,6 +101,14 @@ void IndexPage::Clear() {
 void IndexPage::Flush() {
   if (modified_ && pageNo_ > 0) file_.WriteIndexPage(pageNo_, buffer_.data());
   modified_ = false;
+}
+
+bool IndexPage::MatchesDisk() {
+  if (pageNo_ <= 0) return false;
+  if (modified_) return true;
+  disk_.resize(buffer_.size());
+  file_.ReadIndexPage(pageNo_, disk_.data());
+  return std::memcmp(disk_.data(), buffer_.data(), buffer_.size()) == 0;
 }
 
 void IndexPage::Select(int i) {

@@ -89,6 +89,8 @@ class IndexPage {
   void Clear();
   // Writes the loaded page when modified.
   void Flush();
+  // True when the file still holds exactly the loaded page (another writer did not change it).
+  bool MatchesDisk();
 
   // Selects entry i: below the low bound gives before-first, above the high bound
   // after-last; an inner page loads the child of the entry into the level below.
@@ -107,6 +109,7 @@ class IndexPage {
   int pageBytes_;
   int prefix_;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> disk_;  // scratch for MatchesDisk
   int numKeys_ = 0;
   int32_t pageNo_ = -1;
   int entry_ = -1;

@@ -1,0 +1,209 @@
+// Index work on a member-sized table: 100,000 records with a 100-character NOM in code
+// page 850 under the French language driver, so keys compare in the French locale.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_file.h"
+#include "dbf/index/index_cursor.h"
+#include "dbf/index/index_dbf_owner.h"
+#include "platform/host.h"
+
+namespace {
+
+using namespace dbf;
+
+constexpr int kMembers = 100000;
+
+std::string RandomName(std::mt19937& rng) {
+  static const char* stems[] = {"MARTIN", "BERNARD", "DUBOIS", "THOMAS", "ROBERT", "RICHARD", "PETIT", "DURAND",
+                                "LEROY", "MOREAU", "SIMON", "LAURENT", "LEFEBVRE", "MICHEL", "GARCIA", "DAVID"};
+  std::string name = stems[rng() % 16];
+  int extra = static_cast<int>(rng() % 6);
+  for (int i = 0; i < extra; ++i) name += static_cast<char>('A' + rng() % 26);
+  return name;
+}
+
+// A table folder built once per run and removed at exit.
+struct MemberTable {
+  std::filesystem::path dir;
+  std::vector<std::string> names;
+
+  MemberTable() {
+    dir = platform::TemporaryFileName("tatamix_index_bench");
+    std::filesystem::create_directories(dir);
+    DbfFieldDefs defs;
+    defs.Add("NOM", 'C', 100);
+    defs.Add("PRENOM", 'C', 100);
+    defs.Add("VILLE", 'C', 50);
+    {
+      DbfFile create(dir / "Tatamix.dbf");
+      create.SetMode(pmExclusiveCreate);
+      create.SetDbfVersion(dvBase4);
+      create.Open();
+      create.CreateStructure(defs, 512);
+      create.Close();
+    }
+    DbfFile table(dir / "Tatamix.dbf");
+    table.SetMode(pmExclusiveOpen);
+    table.Open();
+    std::mt19937 rng(42);
+    std::vector<uint8_t> r(static_cast<size_t>(table.RecordSize()));
+    for (int i = 0; i < kMembers; ++i) {
+      table.InitRecord(r.data());
+      names.push_back(RandomName(rng));
+      FieldValue n{names.back()}, p{std::string("JEAN")};
+      table.SetFieldValue(0, ftString, r.data(), &n);
+      table.SetFieldValue(1, ftString, r.data(), &p);
+      table.AppendRecord(r.data());
+    }
+    table.Close();
+  }
+  ~MemberTable() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static MemberTable& Get() {
+    static MemberTable table;
+    return table;
+  }
+};
+
+// Opens the table with a production index holding tag NOM (built on first use).
+struct OpenTable {
+  std::unique_ptr<DbfFile> table;
+  IndexFile* nom = nullptr;
+
+  explicit OpenTable(PagedFileMode mode, bool build = false) {
+    MemberTable& m = MemberTable::Get();
+    bool exists = std::filesystem::exists(m.dir / "Tatamix.mdx");
+    table = std::make_unique<DbfFile>(m.dir / "Tatamix.dbf");
+    table->SetIndexFileFactory(MakeDbfIndexFileFactory(*table));
+    table->SetMode(exists ? mode : pmExclusiveOpen);
+    table->Open();
+    if (!exists || build) {
+      IndexOpenRequest request{m.dir / "Tatamix.mdx", pmExclusiveCreate, true, table->UseCodePage()};
+      std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(*table)(request);
+      nom = dynamic_cast<IndexFile*>(opened.get());
+      nom->AddTag("NOM", "NOM", ixExpression);
+      table->AddIndexFile(std::move(opened), true);
+      table->RebuildIndex(nom, "NOM");
+    } else {
+      nom = dynamic_cast<IndexFile*>(table->MdxFile());
+    }
+    nom->SelectTagByName("NOM");
+  }
+};
+
+void BM_RebuildNom(benchmark::State& state) {
+  OpenTable t(pmExclusiveOpen, !std::filesystem::exists(MemberTable::Get().dir / "Tatamix.mdx"));
+  for (auto _ : state) t.table->RebuildIndex(t.nom, "NOM");
+  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(kMembers) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RebuildNom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Both walks fetch as the dataset does on a shared table: the record count is asked
+// (a file-size query) before each record is read.
+void BM_WalkRecordOrder(benchmark::State& state) {
+  OpenTable t(pmReadWriteOpen);
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  for (auto _ : state) {
+    for (int32_t n = 1; n <= t.table->RecordCount(); ++n) t.table->ReadRecord(n, r.data());
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+BENCHMARK(BM_WalkRecordOrder)->Unit(benchmark::kMillisecond);
+
+void BM_WalkIndexOrder(benchmark::State& state) {
+  OpenTable t(pmReadWriteOpen);
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  IndexCursor cursor(*t.nom);
+  for (auto _ : state) {
+    int64_t count = 0;
+    cursor.First();
+    while (cursor.Next()) {
+      if (cursor.RecNo() > t.table->RecordCount()) break;
+      t.table->ReadRecord(cursor.RecNo(), r.data());
+      ++count;
+    }
+    if (count < kMembers) state.SkipWithError("walk too short");
+  }
+}
+BENCHMARK(BM_WalkIndexOrder)->Unit(benchmark::kMillisecond);
+
+// The index path of a partial-key locate: search the blank-padded prefix (mode 1), read
+// the record found and compare its name's beginning.
+void BM_PartialKeySearch(benchmark::State& state) {
+  OpenTable t(pmReadWriteOpen);
+  IndexCursor cursor(*t.nom);
+  std::mt19937 rng(7);
+  const auto& names = MemberTable::Get().names;
+  std::vector<std::string> prefixes;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string& n = names[rng() % names.size()];
+    prefixes.push_back(n.substr(0, 3 + rng() % (n.size() - 2)));
+  }
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const std::string& prefix = prefixes[i++ % prefixes.size()];
+    if (cursor.SearchKey(cursor.KeyFromValue(prefix), 1)) {
+      t.table->ReadRecord(cursor.RecNo(), r.data());
+      found += std::memcmp(r.data() + 1, prefix.data(), prefix.size()) == 0;
+    }
+  }
+  if (found == 0) state.SkipWithError("nothing found");
+}
+BENCHMARK(BM_PartialKeySearch)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+// Appends through the table in shared mode: record lock, unique check, key insertion
+// written through, header count, record write.
+void BM_SharedAppends(benchmark::State& state) {
+  std::mt19937 rng(11);
+  for (auto _ : state) {
+    state.PauseTiming();
+    OpenTable t(pmReadWriteOpen);
+    std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i) names.push_back(RandomName(rng));
+    state.ResumeTiming();
+    for (const std::string& name : names) {
+      t.table->InitRecord(r.data());
+      FieldValue n{name};
+      t.table->SetFieldValue(0, ftString, r.data(), &n);
+      t.table->AppendRecord(r.data());
+    }
+  }
+  state.counters["appends/s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SharedAppends)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Key insertion alone, shared: what the index adds to each append.
+void BM_SharedKeyInserts(benchmark::State& state) {
+  OpenTable t(pmReadWriteOpen);
+  std::mt19937 rng(13);
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  int32_t base = t.table->RecordCount() + 1000000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::vector<uint8_t>> records;
+    for (int i = 0; i < 10000; ++i) {
+      t.table->InitRecord(r.data());
+      FieldValue n{RandomName(rng)};
+      t.table->SetFieldValue(0, ftString, r.data(), &n);
+      records.push_back(r);
+    }
+    state.ResumeTiming();
+    for (const auto& rec : records) t.nom->InsertKey(base++, rec.data());
+  }
+  state.counters["keys/s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SharedKeyInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
