@@ -57,12 +57,20 @@ void CompareStrings(EvalNode& n) {
   n.result->Put(Judge<op>(CompareAnsiTexts(n.ArgText(0), n.ArgText(1), ignoreCase)));
 }
 
-// Integers meet integers as 64-bit integers and floats as floats.
+// Integers meet integers as 64-bit integers and floats as floats; a NaN compares false.
 template <Cmp op, typename A, typename B, typename Common>
 void CompareNumbers(EvalNode& n) {
   auto a = static_cast<Common>(n.Arg<A>(0));
   auto b = static_cast<Common>(n.Arg<B>(1));
-  n.result->Put(Judge<op>(a < b ? -1 : (b < a ? 1 : 0)));
+  bool r = false;
+  switch (op) {
+    case Cmp::Eq: r = a == b; break;
+    case Cmp::Lt: r = a < b; break;
+    case Cmp::Gt: r = a > b; break;
+    case Cmp::Le: r = a <= b; break;
+    case Cmp::Ge: r = a >= b; break;
+  }
+  n.result->Put(static_cast<uint8_t>(r));
 }
 
 // --- logic: both operands are always evaluated (they are in the list before us) ---

@@ -12,7 +12,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dbf/index/expr_messages.h"
+
 namespace dbf {
+
+namespace msg = expr_messages;
 
 namespace {
 
@@ -40,10 +44,10 @@ int PrecedenceOf(const ExprWord* w) {
 }
 
 std::string IntegerError(std::string_view token) {
-  return "'" + std::string(token) + "' is not a valid integer value";
+  return "'" + std::string(token) + msg::kNotIntegerTail;
 }
 std::string FloatError(std::string_view token) {
-  return "'" + std::string(token) + "' is not a valid floating point value";
+  return "'" + std::string(token) + msg::kNotFloatTail;
 }
 
 // "$1F" and the like: hexadecimal digits only; up to 32 bits, the top bit giving the sign.
@@ -114,7 +118,7 @@ struct CustomExpressionParser::TreeNode {
 
   void AddChild(std::unique_ptr<TreeNode> child) {
     height = std::max(height, child->height + 1);
-    if (height > kMaxDepth) throw ParserException("Expression too complex");
+    if (height > kMaxDepth) throw ParserException(msg::kTooComplex);
     children.push_back(std::move(child));
   }
 };
@@ -135,18 +139,18 @@ class CustomExpressionParser::Builder {
   }
 
   std::unique_ptr<TreeNode> Build(size_t lo, size_t hi, int depth) {
-    if (depth > kMaxDepth) throw ParserException("Expression too complex");
+    if (depth > kMaxDepth) throw ParserException(msg::kTooComplex);
     // Brackets around the whole range go.
     while (hi - lo >= 2 && IsLeft(t_[lo]) && match_[lo] == hi - 1) ++lo, --hi;
-    if (lo >= hi) throw ParserException("Operand/function missing");
+    if (lo >= hi) throw ParserException(msg::kOperandMissing);
     if (hi - lo == 1) {
       const ExprWord* w = t_[lo];
-      if (!w->IsOperand() && !w->IsCallable()) throw ParserException("Operand/function missing");
+      if (!w->IsOperand() && !w->IsCallable()) throw ParserException(msg::kOperandMissing);
       return std::make_unique<TreeNode>(w);
     }
 
     size_t k = NextCallable(lo, hi, -1);
-    if (k == npos) throw ParserException("Operand/function missing");
+    if (k == npos) throw ParserException(msg::kOperandMissing);
 
     std::unique_ptr<TreeNode> node;
     size_t pos;
@@ -176,7 +180,8 @@ class CustomExpressionParser::Builder {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
   [[noreturn]] static void MissingOperator(const ExprWord* a, const ExprWord* b) {
-    throw ParserException("Missing operator between '" + a->Name() + "' and '" + b->Name() + "'");
+    throw ParserException(std::string(msg::kMissingOperatorHead) + a->Name() + msg::kMissingOperatorMiddle +
+                          b->Name() + msg::kMissingOperatorTail);
   }
 
   // The first callable word at bracket depth 0 in [from, hi) whose precedence is at least
@@ -216,7 +221,7 @@ class CustomExpressionParser::Builder {
       return k + 2;
     }
     size_t close = match_[k + 1];
-    if (close == npos || close >= hi) throw ParserException("Unequal brackets");
+    if (close == npos || close >= hi) throw ParserException(msg::kUnequalBrackets);
     size_t start = k + 2;
     int level = 0;
     for (size_t i = start; i < close; ++i) {
@@ -348,7 +353,7 @@ std::vector<const ExprWord*> CustomExpressionParser::Tokenize(std::string_view t
       ResolveUnknownName(token);
       word = words_.Find(token);
     }
-    if (!word) throw ParserException("Unknown variable '" + std::string(token) + "' found.");
+    if (!word) throw ParserException(msg::kUnknownVariableHead + std::string(token) + msg::kUnknownVariableTail);
     tokens.push_back(word);
   }
   return tokens;
@@ -357,7 +362,7 @@ std::vector<const ExprWord*> CustomExpressionParser::Tokenize(std::string_view t
 void CustomExpressionParser::CheckSyntax(std::vector<const ExprWord*>& tokens) const {
   int balance = 0;
   for (const ExprWord* w : tokens) balance += IsLeft(w) ? 1 : (IsRight(w) ? -1 : 0);
-  if (balance != 0) throw ParserException("Unequal brackets");
+  if (balance != 0) throw ParserException(msg::kUnequalBrackets);
 
   // A '+' where an operand should start is no sign (there is no unary minus either): a run
   // of them shrinks to one, which then lacks its left operand.
@@ -397,13 +402,14 @@ void CustomExpressionParser::CheckSyntax(std::vector<const ExprWord*>& tokens) c
     const ExprWord* w = tokens[i];
     const ExprWord* next = i + 1 < tokens.size() ? tokens[i + 1] : nullptr;
     if (next && w->IsOperand() && next->IsOperand())
-      throw ParserException("Missing operator between '" + w->Name() + "' and '" + next->Name() + "'");
-    if (IsLeft(w) && (!next || IsRight(next))) throw ParserException("Empty brackets ()");
-    if (next && IsRight(w) && IsLeft(next)) throw ParserException("Missing operator between )(");
+      throw ParserException(std::string(msg::kMissingOperatorHead) + w->Name() + msg::kMissingOperatorMiddle +
+                            next->Name() + msg::kMissingOperatorTail);
+    if (IsLeft(w) && (!next || IsRight(next))) throw ParserException(msg::kEmptyBrackets);
+    if (next && IsRight(w) && IsLeft(next)) throw ParserException(msg::kMissingOperatorBrackets);
     if (next && IsRight(w) && next->IsOperand())
-      throw ParserException("Missing operator between ) and constant/variable");
+      throw ParserException(msg::kMissingOperatorAfterBracket);
     if (next && w->IsOperand() && IsLeft(next))
-      throw ParserException("Missing operator between constant/variable and (");
+      throw ParserException(msg::kMissingOperatorBeforeBracket);
   }
 }
 
@@ -417,12 +423,12 @@ void CustomExpressionParser::ResolveArguments(TreeNode& node) {
     const std::string signature = w->ArgSignature();
     for (int i = 0; i < count && i < max; ++i) ResolveArguments(*node.children[static_cast<size_t>(i)]);
     // A wrong count outranks a wrong kind: "+ 1" lacks an operand rather than mismatching.
-    if (count < w->MinArgCount()) failure = "Function or operand has too few arguments";
-    if (count > max) failure = "Function or operand has too many arguments";
+    if (count < w->MinArgCount()) failure = msg::kTooFewArgs;
+    if (count > max) failure = msg::kTooManyArgs;
     for (int i = 0; !failure && i < count && i < max; ++i) {
       char letter = i < static_cast<int>(signature.size()) ? signature[static_cast<size_t>(i)] : '?';
       if (node.children[static_cast<size_t>(i)]->word->ValueKind() != KindOfLetter(letter))
-        failure = "Argument type mismatch";
+        failure = msg::kTypeMismatch;
     }
     if (!failure) break;
     const ExprWord* next = words_.NextOverload(w);
@@ -561,7 +567,7 @@ void CustomExpressionParser::AddStringVariable(std::string_view name, const char
 
 void CustomExpressionParser::ReplaceWord(const ExprWord* oldWord, const ExprWord* newWord) {
   if (oldWord->MaxArgCount() != newWord->MaxArgCount())
-    throw std::runtime_error("Cannot replace variable/function MaxFunctionArg doesn't match");
+    throw std::runtime_error(msg::kCannotReplace);
   const void* oldRef = oldWord->ValueRef();
   for (auto& node : list_) {
     if (node->word == oldWord) {
@@ -575,7 +581,7 @@ void CustomExpressionParser::ReplaceWord(const ExprWord* oldWord, const ExprWord
 
 void CustomExpressionParser::RemoveWord(std::string_view name, std::unique_ptr<ExprWord> replacement) {
   if (!replacement && Compiled())
-    throw std::runtime_error("Cannot undefine function/variable while expression present");
+    throw std::runtime_error(msg::kCannotUndefine);
   if (ExprWord* old = words_.Find(name)) {
     if (replacement) ReplaceWord(old, replacement.get());
     words_.Extract(old);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbf/index/expr_messages.h"
+
 namespace dbf {
 
 namespace operand_routines {
@@ -90,7 +92,7 @@ Function::Function(std::string_view name, std::string_view help, std::string_vie
       help_(help),
       signature_(signature),
       result_(result) {
-  if (signature.size() > static_cast<size_t>(kMaxArgs)) throw ParserException("Too many arguments");
+  if (signature.size() > static_cast<size_t>(kMaxArgs)) throw ParserException(expr_messages::kTooManyArguments);
 }
 
 std::unique_ptr<Function> Function::MakeFunction(std::string_view name, std::string_view help,
