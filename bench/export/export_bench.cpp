@@ -5,10 +5,18 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#ifdef TATAMIX_BENCH_TABLE
+#include "dbf/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "export/data_set_source.h"
+#endif
 #include "export/dataset_export.h"
 #include "export/program_settings.h"
 #include "export/record_source.h"
@@ -95,6 +103,85 @@ void BM_ExportXls(benchmark::State& s) { ExportMembers(s, ExportType::xtExcel); 
 void BM_ExportHtml(benchmark::State& s) { ExportMembers(s, ExportType::xtHTML); }
 void BM_ExportRtf(benchmark::State& s) { ExportMembers(s, ExportType::xtRTF); }
 
+#ifdef TATAMIX_BENCH_TABLE
+// The same through a real dBase IV table and the dataset framework: the engine's reading
+// (twice: the count, then the rows) is part of the time.
+std::filesystem::path MemberTable(int count) {
+  static std::filesystem::path folder;
+  if (!folder.empty()) return folder;
+  folder = std::filesystem::temp_directory_path() / ("tatamix_export_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  dbf::DbfFieldDefs defs;
+  defs.Add("NOM", 'C', 100);
+  defs.Add("PRENOM", 'C', 100);
+  defs.Add("NAISSANCE", 'D', 8);
+  defs.Add("SAISON", 'C', 10);
+  defs.Add("CATEGORIE", 'C', 245);
+  defs.Add("ACTUEL", 'N', 6, 2);
+  defs.Add("CEINTURES", 'C', 245);
+  dbf::DbfFile file(folder / "Tatamix.dbf");
+  file.SetMode(dbf::pmExclusiveCreate);
+  file.Open();
+  file.CreateStructure(defs, 512);
+  std::vector<uint8_t> record(static_cast<size_t>(file.RecordSize()));
+  GeneratedMembers members(count);
+  members.First();
+  for (int n = 0; n < count; ++n, members.Next()) {
+    file.InitRecord(record.data());
+    auto put = [&](int field, const std::string& text) {
+      const dbf::DbfFieldDef& def = file.FieldDefs()[field];
+      std::copy(text.begin(), text.begin() + std::min<long>(static_cast<long>(text.size()), def.Size()),
+                record.begin() + def.Offset());
+    };
+    put(0, members.AsString(0));
+    if (!members.IsNull(1)) put(1, members.AsString(1));
+    std::string date = members.DisplayText(2);  // dd/MM/yyyy as yyyyMMdd
+    put(2, date.substr(6, 4) + date.substr(3, 2) + date.substr(0, 2));
+    put(3, members.AsString(3));
+    put(4, members.AsString(4));
+    char weight[16];
+    std::snprintf(weight, sizeof weight, "%6.2f", 40.0 + n % 60 + (n % 2 ? 0.0 : 0.5));
+    put(5, weight);
+    put(6, members.AsString(6));
+    file.AppendRecord(record.data());
+  }
+  file.Close();
+  return folder;
+}
+
+void ExportTable(benchmark::State& state, ExportType type) {
+  std::filesystem::path folder = MemberTable(static_cast<int>(state.range(0)));
+  dbf::DbfDataset view;
+  view.SetFilePath(folder.string());
+  view.SetTableName("Tatamix.dbf");
+  view.SetReadOnly(true);
+  view.Open();
+  DataSetSource source(view);
+  DataSetExport e;
+  ApplyProgramSettings(e);
+  e.DataSet = &source;
+  e.ExportType = type;
+  e.FileName = (folder / "out").string();
+  ExportOutcome outcome;
+  for (auto _ : state) {
+    outcome = e.Execute();
+    if (!outcome.succeeded) state.SkipWithError(outcome.message.c_str());
+  }
+  state.counters["output_MB"] = static_cast<double>(std::filesystem::file_size(outcome.output)) / (1024.0 * 1024.0);
+  state.counters["peak_rss_MB"] = PeakRssMB();
+  state.counters["rows"] = static_cast<double>(outcome.exportedRows);
+  std::filesystem::remove(outcome.output);
+}
+
+void BM_TableToCsv(benchmark::State& s) { ExportTable(s, ExportType::xtCSV); }
+void BM_TableToTxt(benchmark::State& s) { ExportTable(s, ExportType::xtTXT); }
+void BM_TableToXls(benchmark::State& s) { ExportTable(s, ExportType::xtExcel); }
+
+BENCHMARK(BM_TableToCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableToTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableToXls)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK(BM_ExportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXls)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -103,4 +190,13 @@ BENCHMARK(BM_ExportRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+#ifdef TATAMIX_BENCH_TABLE
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tatamix_export_bench_" + std::to_string(::getpid())), ec);
+#endif
+  return 0;
+}

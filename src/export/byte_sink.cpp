@@ -105,18 +105,17 @@ void FileSink::Commit() {
 }
 
 void LineOutput::Add(std::string_view piece) {
+  static constexpr std::string_view kCrLf = "\r\n";
   size_t start = 0;
   for (;;) {
     size_t brk = piece.find_first_of("\r\n", start);
     if (brk == std::string_view::npos) {
-      line_.assign(piece.substr(start));
-      line_ += "\r\n";
-      sink_.Write(line_);
+      sink_.Write(piece.substr(start));
+      sink_.Write(kCrLf);
       return;
     }
-    line_.assign(piece.substr(start, brk - start));
-    line_ += "\r\n";
-    sink_.Write(line_);
+    sink_.Write(piece.substr(start, brk - start));
+    sink_.Write(kCrLf);
     start = brk + ((piece[brk] == '\r' && brk + 1 < piece.size() && piece[brk + 1] == '\n') ? 2 : 1);
     if (start == piece.size()) return;  // a closing break adds no empty line
   }

@@ -73,7 +73,6 @@ class LineOutput {
 
  private:
   ByteSink& sink_;
-  std::string line_;
 };
 
 }  // namespace dataexport
