@@ -242,8 +242,24 @@ void DbfDataset::InternalClose() {
   std::exception_ptr failure;
   if (dbfFile_) {
     try {
-      // Even a table that was only read gets today's date and its end-of-file byte.
-      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->WriteHeader();
+      // Even a table that was only read gets today's date and its end-of-file byte. A shared
+      // table's header is re-read under its lock first: another holder may have appended
+      // since, and its record count must not be written back stale.
+      if (!readOnly_ && dbfFile_->Opened()) {
+        if (dbfFile_->NeedLocks()) {
+          dbfFile_->LockPage(0, true);
+          try {
+            dbfFile_->ReadHeader();
+            dbfFile_->WriteHeader();
+          } catch (...) {
+            dbfFile_->UnlockPage(0);
+            throw;
+          }
+          dbfFile_->UnlockPage(0);
+        } else {
+          dbfFile_->WriteHeader();
+        }
+      }
     } catch (...) {
       failure = std::current_exception();
     }

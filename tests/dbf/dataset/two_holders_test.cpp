@@ -77,6 +77,14 @@ TEST_F(TwoHolders, TwoViewsLockEditsAndSeeEachOthersAppends) {
   two->First();
   EXPECT_EQ(one->FieldByName("NOM").AsString(), "TWO 49");
   EXPECT_EQ(two->FieldByName("NOM").AsString(), "A");
+
+  // A holder that opened before the other's appends does not close with a stale count.
+  auto early = View();
+  early->Open();
+  Append(*one, "LATE");
+  early->Close();
+  std::string header = dbf_test::ReadAll(Table()).substr(4, 4);
+  EXPECT_EQ(static_cast<uint8_t>(header[0]) | static_cast<uint8_t>(header[1]) << 8, 103);
 }
 
 TEST_F(TwoHolders, TwoProcessesLockEditsAndInterleaveAppends) {
