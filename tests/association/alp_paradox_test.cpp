@@ -52,6 +52,72 @@ TEST(ParadoxCreate, NewTableHoldsOneBlankRecord) {
   EXPECT_EQ(Field(f, 2, d), Value(std::string("Besan\xe7on")));
 }
 
+// The header of a table written in the Paradox 7 layout, laid out again as `version` stores
+// it: field types from 88 (Paradox 3) or 120, names after a 79-byte table name (3, 4, 5) or
+// a 261-byte one (7).
+void Relayout(std::vector<uint8_t>& b, uint8_t version) {
+  const size_t n = b[33];
+  std::vector<uint8_t> types(b.begin() + 120, b.begin() + 120 + static_cast<long>(2 * n));
+  std::vector<uint8_t> names;
+  size_t at = 385 + 6 * n;
+  for (size_t i = 0; i < n; ++i) {
+    do names.push_back(b[at]);
+    while (b[at++] != 0);
+  }
+  std::fill(b.begin() + 88, b.begin() + 2048, 0);
+  const size_t typesAt = version == 0x04 ? 88 : 120;
+  const size_t namesAt = (version == 0x04 ? 171 : version == 0x0C ? 385 : 203) + 6 * n;
+  std::copy(types.begin(), types.end(), b.begin() + static_cast<long>(typesAt));
+  std::copy(names.begin(), names.end(), b.begin() + static_cast<long>(namesAt));
+  b[57] = version;
+}
+
+struct VersionCase {
+  uint8_t version;
+  int format;
+};
+
+class ParadoxVersions : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(ParadoxVersions, HeaderLayoutOfEachVersion) {
+  testing_support::TempDir dir;
+  auto path = dir / "t.db";
+  ASSERT_EQ(CreateParadoxTable(path, {{"NOM", pt::kAlpha, 20}, {"AGE", pt::kShort, 0}, {"NE", pt::kDate, 0}}, 2),
+            AlpResult::kOk);
+  {
+    AlpFile f;
+    ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk);
+    std::vector<uint8_t> d(f.DataLength());
+    for (int64_t i = 1; f.Next(d) == AlpResult::kOk; ++i) {
+      f.PutField(1, "Nom " + std::to_string(i), d);
+      f.PutField(2, i * 10, d);
+      f.PutField(3, platform::EncodeDate(2000 + static_cast<int>(i), 1, 31), d);
+      ASSERT_EQ(f.Update(d), AlpResult::kOk);
+    }
+  }
+  auto bytes = alp_test::ReadBytes(path);
+  Relayout(bytes, GetParam().version);
+  alp_test::WriteBytes(path, bytes);
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, true, false), AlpResult::kOk);
+  EXPECT_EQ(f.Format(), GetParam().format);
+  ASSERT_EQ(f.FieldCount(), 3);
+  EXPECT_EQ(f.Fields()[2].name, "NE");
+  EXPECT_EQ(f.Fields()[2].kind, fkDate);
+  std::vector<uint8_t> d(f.DataLength());
+  for (int64_t i = 1; i <= 2; ++i) {
+    ASSERT_EQ(f.Next(d), AlpResult::kOk);
+    EXPECT_EQ(Field(f, 1, d), Value("Nom " + std::to_string(i)));
+    EXPECT_EQ(Field(f, 2, d), Value(i * 10));
+    EXPECT_EQ(Field(f, 3, d), Value(platform::EncodeDate(2000 + static_cast<int>(i), 1, 31)));
+  }
+  EXPECT_EQ(f.Next(d), AlpResult::kEndOfFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ParadoxVersions,
+                         ::testing::Values(VersionCase{0x04, 9}, VersionCase{0x09, 10}, VersionCase{0x0B, 11},
+                                           VersionCase{0x0C, 12}));
+
 struct EncodeCase {
   int type;
   Value value;

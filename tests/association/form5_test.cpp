@@ -9,6 +9,7 @@
 
 #include "association/alp_file.h"
 #include "association/association_schema.h"
+#include "association/paradox_create.h"
 #include "association/ui/form5.h"
 #include "platform/regional.h"
 #include "support/temp_dir.h"
@@ -160,6 +161,24 @@ TEST_F(Form5Test, ImprimerNeedsAWholeYear) {
   EXPECT_EQ(printed, 0);
   ASSERT_EQ(messages_.reports.size(), 1u);
   EXPECT_EQ(messages_.reports[0], QString::fromUtf8("'20a6' n'est pas une valeur entière correcte"));
+}
+
+TEST(Form5EmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
+  testing_support::TempDir dir;
+  std::vector<ParadoxFieldSpec> specs;
+  for (const AssociationField& f : AssociationFields()) specs.push_back({f.name, paradox_type::kAlpha, f.size});
+  ASSERT_EQ(CreateParadoxTable(dir / "Tatamix.db", specs, 0), AlpResult::kOk);
+  ALPTable table;
+  table.SetDatabaseName(dir.path().string());
+  RecordingMessages messages;
+  Form5 form(table, messages);
+  form.Button1Click();
+  EXPECT_EQ(table.State(), data::DataSetState::Insert);
+  QTest::keyClicks(form.findChild<QLineEdit*>("EditNOM"), "Dojo");
+  form.Button3Click();
+  EXPECT_TRUE(messages.reports.empty());
+  EXPECT_EQ(table.RecordCount(), 1);
+  EXPECT_EQ(Stored(dir / "Tatamix.db")["TITRE"], "Dojo");
 }
 
 TEST(Form5Startup, MissingTableStopsWithTheEngineMessage) {
