@@ -286,8 +286,13 @@ void DbfFile::OpenProductionIndex() {
   }
   bool deleteLink = true;
   if (onIndexMissing_) onIndexMissing_(deleteLink);
-  if (deleteLink) Header()[28] = 0;
-  else forceClose_ = true;
+  if (deleteLink) {
+    Header()[28] = 0;
+    // Marked for writing now: a shared table re-reads its header before every append.
+    if (Mode() != pmReadOnly) WriteHeader();
+  } else {
+    forceClose_ = true;
+  }
 }
 
 void DbfFile::OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSize) {
