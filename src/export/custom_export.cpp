@@ -181,8 +181,8 @@ ExportOutcome CustomExport::Execute() {
     Report(ExportError::NotReady, messages::kNotReady);
     return outcome_;
   }
-  BeforeExport();
   try {
+    BeforeExport();
     if (FileName.empty() && ExportStyle == dataexport::ExportStyle::xsFile) {
       Report(ExportError::NoFileName, messages::kNoFileName);
     } else {
@@ -197,7 +197,9 @@ ExportOutcome CustomExport::Execute() {
         Report(ExportError::NotExported, Substitute(messages::kNoFreeTempName, TempDir));
       } else {
         Run(*name);
-        if (ExportStyle == dataexport::ExportStyle::xsView && shell) shell->Open(*name, name->parent_path());
+        // A failed run leaves nothing worth showing.
+        if (ExportStyle == dataexport::ExportStyle::xsView && shell && outcome_.errors.empty())
+          shell->Open(*name, name->parent_path());
       }
     }
   } catch (const std::exception& e) {
@@ -212,11 +214,16 @@ ExportOutcome CustomExport::Execute() {
   return outcome_;
 }
 
+std::string CustomExport::GeneratorName() const {
+  std::string name = ClassName();
+  if (name.size() > 1 && name[0] == 'T') name.erase(0, 1);  // the class name's type letter
+  return "Tatamix " + name + " " + kVersion;
+}
+
 std::unique_ptr<ExportWriter> CustomExport::MakeWriter(ByteSink& sink, const ExportLayout& layout) const {
   switch (ExportType) {
     case dataexport::ExportType::xtHTML:
-      return std::make_unique<HtmlWriter>(sink, layout, HTML,
-                                          "Tatamix " + ClassName().substr(1) + " " + std::string(kVersion));
+      return std::make_unique<HtmlWriter>(sink, layout, HTML, GeneratorName());
     case dataexport::ExportType::xtExcel: return std::make_unique<ExcelWriter>(sink, EXCEL);
     case dataexport::ExportType::xtWord:
     case dataexport::ExportType::xtRTF: return std::make_unique<RtfWriter>(sink, layout, DOC_RTF);

@@ -106,6 +106,8 @@ class CustomExport {
 
   // The class name the data interchange and symbolic-link files carry, in capitals.
   virtual std::string ClassName() const { return "TCustomExport"; }
+  // What the web page names as its generator: "Tatamix DataSetExport 2.36".
+  std::string GeneratorName() const;
 
   // ---- Pieces of the run, public for the application and the tests ----
   // The extension the type calls for (before OnGetExtension).

@@ -343,6 +343,29 @@ TEST_F(ExportRun, ViewStyleWritesAFreshTemporaryNameAndOpensIt) {
   EXPECT_EQ(desk.opened[0].first, dir / "TMX0002.TXT");
   EXPECT_EQ(desk.opened[0].second, dir.path());
   EXPECT_EQ(ReadFile(dir / "TMX0002.TXT"), ReadFile(GoldenPath("members.txt")));
+
+  source.failAtRow = 1;  // a failed run opens nothing
+  EXPECT_FALSE(e.Execute().succeeded);
+  EXPECT_EQ(desk.opened.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "TMX0003.TXT"));
+}
+
+struct FailingSource : MemorySource {
+  void MarkPosition() override { throw std::runtime_error("cannot take a bookmark"); }
+};
+
+TEST(ExportFailures, AFailingBookmarkIsReportedNotThrown) {
+  testing_support::TempDir dir;
+  FailingSource source;
+  source.fields = ExportViewFields();
+  DataSetExport e;
+  Configure(e, source);
+  e.ExportType = ExportType::xtCSV;
+  e.FileName = (dir / "a.csv").string();
+  ExportOutcome o = e.Execute();
+  EXPECT_EQ(o.errors, Errors{ExportError::NotExported});
+  EXPECT_EQ(o.message, "cannot take a bookmark");
+  EXPECT_EQ(source.returns, 1);
 }
 
 TEST_F(ExportRun, TheClipboardGetsThePlainTextLinesAndNoFileIsWritten) {
