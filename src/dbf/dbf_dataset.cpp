@@ -13,6 +13,7 @@
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/regional.h"
 
 namespace dbf {
 namespace {
@@ -490,6 +491,7 @@ void DbfDataset::SetFieldData(data::Field& field, data::RecordBuffer& buffer, co
     dbfFile_->SetFieldValue(index, type, buffer.data.data(), nullptr);
     return;
   }
+  CheckFits(field, index, *value);
   FieldValue engine;
   switch (field.DataType()) {
     case DataType::Date:
@@ -522,6 +524,31 @@ void DbfDataset::SetFieldData(data::Field& field, data::RecordBuffer& buffer, co
       break;
   }
   dbfFile_->SetFieldValue(index, type, buffer.data.data(), &engine);
+}
+
+// A number that its N or F field cannot hold is refused rather than stored cut: the field
+// holds Size characters, a '-' and, with decimals, the decimal point among them.
+void DbfDataset::CheckFits(const data::Field& field, int index, const Value& value) const {
+  const DbfFieldDef& def = dbfFile_->FieldDefs()[index];
+  if (def.NativeFieldType() != 'N' && def.NativeFieldType() != 'F') return;
+  double number;
+  if (auto* i = std::get_if<int64_t>(&value))
+    number = static_cast<double>(*i);
+  else if (auto* d = std::get_if<double>(&value))
+    number = *d;
+  else
+    return;
+  int precision = std::max(0, def.Precision());
+  int digits = def.Size() - (precision > 0 ? precision + 1 : 0);
+  if (digits <= 0) return;
+  double scale = std::pow(10.0, precision);
+  double scaled = std::round(number * scale);
+  double highest = std::pow(10.0, digits + precision) - 1;
+  double lowest = -(std::pow(10.0, digits - 1 + precision) - 1);
+  if (scaled <= highest && scaled >= lowest) return;
+  data::RaiseError(data::Message::FieldRangeError,
+                   {platform::FormatFloat(number), field.DisplayName(), platform::FormatFloat(lowest / scale),
+                    platform::FormatFloat(highest / scale)});
 }
 
 // ---------------------------------------------------------------------------------------

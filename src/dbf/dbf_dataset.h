@@ -191,6 +191,7 @@ class DbfDataset : public data::DataSet {
   const IndexCursorFactory& CursorFactory() const;
   const IndexFileFactory& FileFactory() const;
   bool ConvertsText(const data::Field& field) const;
+  void CheckFits(const data::Field& field, int index, const data::Value& value) const;
 
   std::string filePath_;
   std::string tableName_;

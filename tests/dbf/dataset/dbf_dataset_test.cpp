@@ -73,6 +73,47 @@ TEST_F(DbfDataset, ValuesRoundTripThroughTheTable) {
   EXPECT_NE(raw.find("0170     62.8519900305"), std::string::npos);
 }
 
+TEST_F(DbfDataset, NumbersTheirFieldCannotHoldAreRefusedNotCut) {
+  CreateTable();
+  AddMembers({{"A", "", 170}});
+  auto view = View();
+  view->Open();
+  view->Edit();
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"TAILLE", "9999", nullptr},
+      {"TAILLE", "-999", nullptr},
+      {"TAILLE", "12345",
+       "12345 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9""es vont de -999 \xE0 9999"},
+      {"TAILLE", "-1000",
+       "-1000 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9""es vont de -999 \xE0 9999"},
+      {"POIDS", "9999999,99", nullptr},
+      {"POIDS", "10000000",
+       "10000000 n'est pas une valeur correcte pour le champ 'POIDS'. Les valeurs autoris\xE9""es vont de "
+       "-999999,99 \xE0 9999999,99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
+    if (!c.message) {
+      view->FieldByName(c.field).SetText(c.text);
+      EXPECT_EQ(view->FieldByName(c.field).Text(), c.text);
+      continue;
+    }
+    std::string before = view->FieldByName(c.field).Text();
+    try {
+      view->FieldByName(c.field).SetText(c.text);
+      ADD_FAILURE() << "stored";
+    } catch (const data::DatabaseError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(view->FieldByName(c.field).Text(), before);
+  }
+}
+
 TEST_F(DbfDataset, DeletedRecordsAreSkippedByEveryMoveButCounted) {
   CreateTable();
   AddMembers({{"A", "", 1}, {"B", "", 2}, {"C", "", 3}, {"D", "", 4}});
