@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -417,19 +418,19 @@ void IndexFile::WriteFileHeader() {
   if (IsMdx()) WriteHeader();
 }
 
-int32_t IndexFile::AllocatePage() {
+int32_t IndexFile::AllocatePages(int32_t count) {
   LockPage(0, true);
   int32_t page;
   if (IsMdx()) {
     if (NeedLocks()) ReadHeader();
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
     if (page < mdx::kFirstDataBlock) page = mdx::kFirstDataBlock;
-    IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + mdx::kBlocksPerPage));
+    IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
     WriteHeader();
     if (current_ >= 0) {
       Tag& tag = *tags_[static_cast<size_t>(current_)];
       uint8_t* counter = tag.header.data() + taghdr::kPageCounter;
-      IndexWriteLE32(counter, IndexReadLE32(counter) + mdx::kBlocksPerPage);
+      IndexWriteLE32(counter, IndexReadLE32(counter) + static_cast<uint32_t>(count * mdx::kBlocksPerPage));
       WriteTagHeader(tag);
     }
   } else {
@@ -441,7 +442,7 @@ int32_t IndexFile::AllocatePage() {
     }
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
     if (page < 1) page = 1;
-    IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + 1));
+    IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
     WriteTagHeader(tag);
   }
   UnlockPage(0);
@@ -1246,6 +1247,16 @@ int32_t IndexFile::FindDistinct(const std::string& key) {
 void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
   std::vector<int> list = TagsToMaintain();
   int saved = current_;
+  if (bulk_) {
+    for (int t : list) {
+      if (current_ != t) SelectTag(t);
+      std::string key;
+      if (!SkipTag() && ExpressionReady() && ComputeKey(record, key))
+        bulkEntries_[static_cast<size_t>(t)].push_back({recNo, std::move(key)});
+    }
+    if (current_ != saved) SelectTag(saved);
+    return;
+  }
   // A distinct tag that would refuse the key refuses it before any tag changes.
   for (int t : list) {
     if (current_ != t) SelectTag(t);
@@ -1368,34 +1379,33 @@ void IndexFile::CheckKeyViolation(const uint8_t* record) {
   if (current_ != saved) SelectTag(saved);
 }
 
-void IndexFile::RaiseKeyViolation() {
-  std::string name = IsMdx() ? CurrentTagName() : FileName().filename().string();
-  IndexPage* leaf = Leaf();
-  int32_t recNo = 0;
+std::string IndexFile::KeyText(const uint8_t* k) const {
   std::string key;
-  if (leaf && leaf->WithinBounds()) {
-    recNo = leaf->CurrentRecNo();
-    const uint8_t* k = leaf->KeyAt(leaf->Entry());
-    int length = Geometry().keyLength;
-    if (KeyType() == 'N') {
-      if (IsMdx()) {
-        key = DecimalKeyText(k);
-      } else {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(k[i]) << (8 * i);
-        double v = BitsToDouble(bits);
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15g", v);
-        key = text;
-      }
-    } else {
-      key.assign(reinterpret_cast<const char*>(k), static_cast<size_t>(length));
-      size_t end = key.find('\0');
-      if (end != std::string::npos) key.resize(end);
-      while (!key.empty() && key.back() == ' ') key.pop_back();
-    }
+  int length = Geometry().keyLength;
+  if (KeyType() == 'N') {
+    if (IsMdx()) return DecimalKeyText(k);
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(k[i]) << (8 * i);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", BitsToDouble(bits));
+    return text;
   }
-  throw DbfError(DbfMessage::kKeyViolation, name, recNo, key);
+  key.assign(reinterpret_cast<const char*>(k), static_cast<size_t>(length));
+  size_t end = key.find('\0');
+  if (end != std::string::npos) key.resize(end);
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  return key;
+}
+
+void IndexFile::ThrowKeyViolation(int32_t recNo, const uint8_t* key) const {
+  std::string name = IsMdx() ? CurrentTagName() : FileName().filename().string();
+  throw DbfError(DbfMessage::kKeyViolation, name, recNo, key ? KeyText(key) : std::string());
+}
+
+void IndexFile::RaiseKeyViolation() {
+  IndexPage* leaf = Leaf();
+  if (leaf && leaf->WithinBounds()) ThrowKeyViolation(leaf->CurrentRecNo(), leaf->KeyAt(leaf->Entry()));
+  ThrowKeyViolation(0, nullptr);
 }
 
 int IndexFile::GotoRecord(int32_t recNo) {
@@ -1422,12 +1432,115 @@ void IndexFile::BeginRebuild(const std::string& tagName) {
     NewRoot();
     SetCurrentTagOnly(true);
   }
+  bulk_ = true;
+  bulkEntries_.assign(static_cast<size_t>(TagCount()), {});
 }
 
 void IndexFile::EndRebuild() {
-  Flush();
-  currentTagOnly_ = rebuildSavedOnly_;
-  SelectTag(rebuildSavedTag_);
+  bool building = bulk_;
+  bulk_ = false;
+  std::vector<std::vector<BulkEntry>> entries = std::move(bulkEntries_);
+  bulkEntries_.clear();
+  auto restore = [&] {
+    currentTagOnly_ = rebuildSavedOnly_;
+    SelectTag(rebuildSavedTag_);
+  };
+  try {
+    if (building) {
+      for (size_t t = 0; t < entries.size(); ++t) {
+        if (entries[t].empty()) continue;
+        SelectTag(static_cast<int>(t));
+        BuildFromEntries(entries[t]);
+      }
+    }
+    Flush();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+// Sorts the collected (record, key) pairs as insertion would have ordered them (equal
+// keys in record order) and writes full leaves, then the inner levels above them.
+void IndexFile::BuildFromEntries(std::vector<BulkEntry>& entries) {
+  Tag& tag = *tags_[static_cast<size_t>(current_)];
+  const TagGeometry& g = tag.geometry;
+  size_t n = entries.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto key = [&](size_t i) { return reinterpret_cast<const uint8_t*>(entries[i].key.data()); };
+  std::function<bool(size_t, size_t)> equal;
+  if (KeyType() == 'C') {
+    std::vector<std::string> sortKeys(n);
+    for (size_t i = 0; i < n; ++i) collation_.SortKey(key(i), g.keyLength, sortKeys[i]);
+    bool descending = descending_;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      int c = sortKeys[a].compare(sortKeys[b]);
+      return descending ? c > 0 : c < 0;
+    });
+    std::vector<std::string> kept(std::move(sortKeys));
+    equal = [kept = std::move(kept)](size_t a, size_t b) { return kept[a] == kept[b]; };
+  } else {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return CompareStoredKeys(key(a), key(b)) < 0; });
+    equal = [&](size_t a, size_t b) { return CompareStoredKeys(key(a), key(b)) == 0; };
+  }
+  if (uniqueMode_ != 0) {
+    std::vector<size_t> firsts;
+    for (size_t i : order) {
+      if (!firsts.empty() && equal(firsts.back(), i)) {
+        if (uniqueMode_ == 2) ThrowKeyViolation(entries[firsts.back()].recNo, key(firsts.back()));
+        continue;  // a unique tag indexes only the first record of a key
+      }
+      firsts.push_back(i);
+    }
+    order = std::move(firsts);
+  }
+  if (order.empty()) return;
+
+  int m = g.maxKeys;
+  int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
+  auto page = MakePage(tag);
+  std::vector<std::pair<int32_t, std::string>> level;  // page number, highest key
+  int32_t leaves = static_cast<int32_t>((order.size() + static_cast<size_t>(m) - 1) / static_cast<size_t>(m));
+  int32_t first = AllocatePages(leaves);
+  for (int32_t p = 0; p < leaves; ++p) {
+    page->AdoptNew(first + p * step);
+    size_t from = static_cast<size_t>(p) * static_cast<size_t>(m);
+    int count = static_cast<int>(std::min(order.size() - from, static_cast<size_t>(m)));
+    for (int k = 0; k < count; ++k) {
+      const BulkEntry& e = entries[order[from + static_cast<size_t>(k)]];
+      std::memcpy(page->KeyAt(k), e.key.data(), static_cast<size_t>(g.keyLength));
+      page->SetEntryPointers(k, e.recNo, 0);
+    }
+    page->SetNumKeys(count);
+    page->Flush();
+    level.emplace_back(first + p * step, entries[order[from + static_cast<size_t>(count) - 1]].key);
+  }
+  while (level.size() > 1) {
+    std::vector<std::pair<int32_t, std::string>> upper;
+    int32_t pages = static_cast<int32_t>((level.size() + static_cast<size_t>(m) - 1) / static_cast<size_t>(m));
+    first = AllocatePages(pages);
+    for (int32_t p = 0; p < pages; ++p) {
+      page->AdoptNew(first + p * step);
+      size_t from = static_cast<size_t>(p) * static_cast<size_t>(m);
+      int count = static_cast<int>(std::min(level.size() - from, static_cast<size_t>(m)));
+      for (int k = 0; k < count; ++k) {
+        const auto& child = level[from + static_cast<size_t>(k)];
+        std::memcpy(page->KeyAt(k), child.second.data(), static_cast<size_t>(g.keyLength));
+        page->SetEntryPointers(k, 0, child.first);
+      }
+      page->SetNumKeys(count - 1);
+      page->Flush();
+      upper.emplace_back(first + p * step, level[from + static_cast<size_t>(count) - 1].second);
+    }
+    level = std::move(upper);
+  }
+  IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(level[0].first));
+  WriteTagHeader(tag);
+  InitRootChain(tag);
+  ResetPosition();
 }
 
 void IndexFile::Rebuild(const std::string& tagName) {

@@ -239,7 +239,9 @@ class IndexFile : public PagedFile, public TableIndex {
   void TakeTagSettings();
   void WriteFileHeader();
   void AttachEntry(int tag);
-  int32_t AllocatePage();
+  int32_t AllocatePage() { return AllocatePages(1); }
+  // `count` consecutive pages; returns the first.
+  int32_t AllocatePages(int32_t count);
   std::unique_ptr<IndexPage> MakePage(Tag& tag);
   void InitRootChain(Tag& tag);
   void PrepareExpression();
@@ -272,6 +274,15 @@ class IndexFile : public PagedFile, public TableIndex {
 
   void CheckTag(int tag, IndexCheckReport& report);
 
+  // Rebuilding collects the keys of every record first and builds each tree bottom-up.
+  struct BulkEntry {
+    int32_t recNo;
+    std::string key;
+  };
+  void BuildFromEntries(std::vector<BulkEntry>& entries);
+  std::string KeyText(const uint8_t* key) const;
+  [[noreturn]] void ThrowKeyViolation(int32_t recNo, const uint8_t* key) const;
+
   std::unique_ptr<IndexOwner> ownedOwner_;
   IndexOwner& owner_;
   IndexVersion version_ = IndexVersion::ivMdx4;
@@ -290,7 +301,8 @@ class IndexFile : public PagedFile, public TableIndex {
   bool notOpened_ = false;
   bool noMaintenance_ = false;
   bool opened_ = false;
-  bool rebuildOnlyTag_ = false;
+  bool bulk_ = false;
+  std::vector<std::vector<BulkEntry>> bulkEntries_;
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
   int32_t lockedHeaderPage_ = -1;

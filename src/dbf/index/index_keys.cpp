@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
 #include "platform/codepage.h"
 #include "platform/locale.h"
 
@@ -164,6 +167,16 @@ KeyCollation::KeyCollation(uint32_t lcid, int tableCodePage) : lcid_(lcid), tabl
     collationCodePage_ = platform::kAnsiCodePage;
   if (tableCodePage_ == 0 || !platform::IsCodePageInstalled(tableCodePage_)) tableCodePage_ = collationCodePage_;
   singleByte_ = !IsMultiByte(collationCodePage_) && !IsMultiByte(tableCodePage_);
+  // The same settings as the platform's comparison, so that sort keys order as it does.
+  std::string name = platform::IcuLocaleName(lcid);
+  if (!name.empty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::shared_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::createFromName(name.c_str()), status));
+    if (U_SUCCESS(status) && c) {
+      c->setStrength(icu::Collator::TERTIARY);
+      sortCollator_ = std::move(c);
+    }
+  }
   if (singleByte_) {
     for (int b = 0; b < 256; ++b) {
       uint8_t inCollation = ConvertByte(tableCodePage_, collationCodePage_, static_cast<uint8_t>(b));
@@ -228,6 +241,34 @@ int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) 
   Widen(a, length, true, scratchA_);
   Widen(b, length, true, scratchB_);
   return CompareText(scratchA_, scratchB_);
+}
+
+void KeyCollation::SortKey(const uint8_t* stored, int length, std::string& out) const {
+  if (IsBinary()) {
+    int n = 0;
+    while (n < length && stored[n] != 0) ++n;
+    out.assign(reinterpret_cast<const char*>(stored), static_cast<size_t>(n));
+    return;
+  }
+  Widen(stored, length, true, scratchA_);
+  if (!sortCollator_) {
+    out.clear();
+    for (char16_t c : scratchA_) {
+      out += static_cast<char>(c >> 8);
+      out += static_cast<char>(c & 0xFF);
+    }
+    return;
+  }
+  const auto* text = reinterpret_cast<const UChar*>(scratchA_.data());
+  auto textLength = static_cast<int32_t>(scratchA_.size());
+  out.resize(static_cast<size_t>(4 * length + 16));
+  int32_t n = sortCollator_->getSortKey(text, textLength, reinterpret_cast<uint8_t*>(out.data()),
+                                        static_cast<int32_t>(out.size()));
+  if (n > static_cast<int32_t>(out.size())) {
+    out.resize(static_cast<size_t>(n));
+    n = sortCollator_->getSortKey(text, textLength, reinterpret_cast<uint8_t*>(out.data()), n);
+  }
+  out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
 }
 
 }  // namespace dbf

@@ -5,9 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class Collator;
+U_NAMESPACE_END
 
 namespace dbf {
 
@@ -66,6 +73,8 @@ class KeyCollation {
   int CompareSearch(const uint8_t* search, const uint8_t* stored, int length) const;
   // Compares two stored keys.
   int CompareStored(const uint8_t* a, const uint8_t* b, int length) const;
+  // Bytes whose unsigned order is CompareStored's order, for sorting many keys at once.
+  void SortKey(const uint8_t* stored, int length, std::string& out) const;
 
  private:
   int CompareText(std::u16string_view a, std::u16string_view b) const;
@@ -79,6 +88,8 @@ class KeyCollation {
   std::array<char16_t, 256> searchWide_{};     // collation code page byte -> UTF-16
   std::array<uint8_t, 256> storedToSearch_{};  // table code page byte -> collation code page byte
   mutable std::u16string scratchA_, scratchB_;
+  // The locale's collator as the platform configures it, for sort keys (none: code units).
+  std::shared_ptr<icu::Collator> sortCollator_;
 };
 
 }  // namespace dbf

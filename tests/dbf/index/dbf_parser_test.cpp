@@ -154,6 +154,7 @@ TEST(DbfParserFilter, AccentedTextsAreComparedInTheAnsiCodePage) {
       {"NOM ='Dupont' AND PRENOM ='Adele'", false},
       {"NOM ='Durand' OR PRENOM ='Ad\xE8le'", true},
       {"NOT NOM ='Dupont'", false},
+      {"NOM + PRENOM ='DupontAd\xE8le'", true},  // trimmed texts join
   };
   for (const auto& c : cases) {
     auto p = FilterParser(t, c.filter, false);

@@ -138,6 +138,7 @@ TEST(ExprCompile, ErrorsCarryTheirExactMessages) {
       {"()", "Empty brackets ()"},
       {"s = ()", "Empty brackets ()"},
       {"(NOT NOT)", "Empty brackets ()"},
+      {"NOT NOT", "Operand/function missing"},
       {"(", "Unequal brackets"},
       {"(s = t", "Unequal brackets"},
       {"s = t)", "Unequal brackets"},

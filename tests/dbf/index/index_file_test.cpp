@@ -408,6 +408,57 @@ TEST(IndexTree, RebuildFromAllRecordsPassesTheCheck) {
   EXPECT_EQ(WalkForward(*f).size(), 3000u);
 }
 
+TEST(IndexTree, RebuiltTagWalksAsInsertionOrdersIt) {
+  TempDir dir;
+  MemoryTable table(12, 0x0E, 850);  // French locale over code page 850
+  std::mt19937 rng(3);
+  const std::string letters = "aAeE\x82\x90\x8A\xD4cC\x87\x80 -'";  // accents, cedillas, case
+  auto inc = CreateNomIndex(dir / "inc.mdx", table);
+  for (int i = 0; i < 2500; ++i) {
+    std::string name;
+    for (int k = 0, len = 1 + static_cast<int>(rng() % 6); k < len; ++k) name += letters[rng() % letters.size()];
+    AppendAndIndex(table, *inc, name);
+  }
+  auto built = CreateNomIndex(dir / "built.mdx", table);
+  built->Rebuild("");
+  EXPECT_EQ(WalkForward(*built), WalkForward(*inc));
+  EXPECT_EQ(WalkBackward(*built), WalkForward(*inc));
+  EXPECT_TRUE(built->Check().Ok());
+  // Full pages: positions are exact.
+  IndexCursor cursor(*built);
+  std::vector<int32_t> walk = WalkForward(*built);
+  for (int32_t k = 1; k <= static_cast<int32_t>(walk.size()); k += 97) {
+    cursor.SetPosition(k);
+    ASSERT_EQ(cursor.RecNo(), walk[static_cast<size_t>(k - 1)]) << k;
+    ASSERT_EQ(cursor.Position(), k);
+  }
+  EXPECT_EQ(cursor.Count() >= static_cast<int32_t>(walk.size()), true);
+  // The rebuilt tree takes further changes.
+  for (int i = 0; i < 300; ++i) AppendAndIndex(table, *built, "ZZ" + std::to_string(i % 17));
+  for (int32_t n = 1; n <= 200; ++n) {
+    built->DeleteKey(n, table.Record(n).data());
+    table.Record(n)[0] = '*';
+  }
+  EXPECT_TRUE(OnlyMissingKeys(built->Check()));
+  EXPECT_EQ(WalkForward(*built).size(), 2600u);
+}
+
+TEST(IndexTree, RebuildKeepsUniquenessRules) {
+  TempDir dir;
+  MemoryTable table;
+  for (const char* n : {"MARTIN", "DURAND", "MARTIN", "AUBERT"}) table.Append(n);
+  auto unique = CreateNomIndex(dir / "u.mdx", table, ixUnique);
+  unique->Rebuild("");
+  EXPECT_EQ(WalkForward(*unique), (std::vector<int32_t>{4, 2, 1}));
+  auto distinct = CreateNomIndex(dir / "d.mdx", table, ixPrimary);
+  try {
+    distinct->Rebuild("NOM");
+    FAIL();
+  } catch (const DbfError& e) {
+    EXPECT_NE(std::string(e.what()).find("Record=1 Key='MARTIN'"), std::string::npos) << e.what();
+  }
+}
+
 TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
   TempDir dir;
   MemoryTable table;
