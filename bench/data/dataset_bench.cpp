@@ -106,8 +106,10 @@ void EditPost(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (n % 1000 == 0) view.First();
-    else view.Next();
+    if (n % 1000 == 0)
+      view.First();
+    else
+      view.Next();
     state.ResumeTiming();
     view.Edit();
     phone.SetAsString(std::to_string(600000000 + n));

@@ -31,8 +31,13 @@ class BlobStream {
   void Seek(size_t position) { position_ = position; }
   size_t Position() const { return position_; }
   size_t Size() const { return bytes_.size(); }
-  void Truncate() { if (position_ < bytes_.size()) bytes_.resize(position_); }  // cut at the position
-  void Clear() { bytes_.clear(); position_ = 0; }
+  void Truncate() {
+    if (position_ < bytes_.size()) bytes_.resize(position_);
+  }  // cut at the position
+  void Clear() {
+    bytes_.clear();
+    position_ = 0;
+  }
 
   const std::string& Bytes() const { return bytes_; }
   std::string& MutableBytes() { return bytes_; }

@@ -321,8 +321,12 @@ void DataSet::Last() {
   EndNavigation(DataEvent::DataSetChange);
 }
 
-void DataSet::Next() { MoveBy(1); }
-void DataSet::Prior() { MoveBy(-1); }
+void DataSet::Next() {
+  MoveBy(1);
+}
+void DataSet::Prior() {
+  MoveBy(-1);
+}
 
 int DataSet::MoveBy(int distance) {
   CheckBrowseMode();
@@ -414,8 +418,12 @@ void DataSet::Edit() {
   RunNotify(AfterEdit);
 }
 
-void DataSet::Insert() { BeginInsertAppend(false); }
-void DataSet::Append() { BeginInsertAppend(true); }
+void DataSet::Insert() {
+  BeginInsertAppend(false);
+}
+void DataSet::Append() {
+  BeginInsertAppend(true);
+}
 
 void DataSet::BeginInsertAppend(bool append) {
   CheckBrowseMode();
@@ -562,7 +570,9 @@ void DataSet::GotoBookmark(const Bookmark& bookmark) {
   RunNotify(AfterScroll);
 }
 
-bool DataSet::BookmarkValid(const Bookmark& bookmark) { return bookmark.has_value(); }
+bool DataSet::BookmarkValid(const Bookmark& bookmark) {
+  return bookmark.has_value();
+}
 
 int DataSet::CompareBookmarks(const Bookmark& a, const Bookmark& b) const {
   if (!a && !b) return 0;
@@ -597,9 +607,15 @@ void DataSet::InternalHandleException(const std::exception& error) {
 // ---------------------------------------------------------------------------------------
 // Filters
 
-void DataSet::SetFilterText(std::string_view text) { filterText_ = std::string(text); }
-void DataSet::SetFilteredFlag(bool value) { filtered_ = value; }
-void DataSet::SetFilterOptions(FilterOptions options) { filterOptions_ = options; }
+void DataSet::SetFilterText(std::string_view text) {
+  filterText_ = std::string(text);
+}
+void DataSet::SetFilteredFlag(bool value) {
+  filtered_ = value;
+}
+void DataSet::SetFilterOptions(FilterOptions options) {
+  filterOptions_ = options;
+}
 
 // ---------------------------------------------------------------------------------------
 // Locate
@@ -672,8 +688,7 @@ bool DataSet::RecordMatches(const std::vector<Field*>& fields, const std::vector
         if (wanted.size() > text.size()) return false;
         text.resize(wanted.size());
       }
-      if (text != wanted && (!options.caseInsensitive || platform::AnsiCompare(text, wanted, true) != 0))
-        return false;
+      if (text != wanted && (!options.caseInsensitive || platform::AnsiCompare(text, wanted, true) != 0)) return false;
       continue;
     }
     bool fieldNull = field.IsNull();
@@ -761,7 +776,9 @@ void BlobStreamRelease::operator()(BlobStream* stream) const {
   }
 }
 
-void DataSet::Translate(std::string_view source, std::string& dest, bool) { dest.assign(source); }
+void DataSet::Translate(std::string_view source, std::string& dest, bool) {
+  dest.assign(source);
+}
 
 size_t BlobStream::Read(void* dest, size_t length) {
   if (position_ >= bytes_.size()) return 0;

@@ -116,7 +116,7 @@ class DataSet {
   // --- Editing ---
   void Insert();
   void Append();
-  void Edit();   // on a dataset that shows no record, inserts instead
+  void Edit();  // on a dataset that shows no record, inserts instead
   void Post();
   void Cancel();
   void Delete();  // in insert state, cancels; on an empty dataset raises DataSetEmpty
@@ -177,7 +177,7 @@ class DataSet {
 
  protected:
   // --- Storage hooks ---
-  virtual void InternalOpen() = 0;   // open the storage, fill the definitions, cursor first
+  virtual void InternalOpen() = 0;  // open the storage, fill the definitions, cursor first
   virtual void InternalClose() = 0;
   virtual bool IsCursorOpen() const = 0;
   virtual void InternalInitFieldDefs() = 0;  // fill FieldDefsRef() (open or not)
@@ -254,7 +254,9 @@ class DataSet {
   void EndNavigation(DataEvent event);
   bool ReadFieldData(const Field& field, Value& out);
   void WriteFieldData(Field& field, const Value* value);
-  void RunNotify(const Notify& handler) { if (handler) handler(*this); }
+  void RunNotify(const Notify& handler) {
+    if (handler) handler(*this);
+  }
   bool RecordMatches(const std::vector<Field*>& fields, const std::vector<Value>& values, LocateOptions options);
 
   DataSetState state_ = DataSetState::Inactive;

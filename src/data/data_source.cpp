@@ -160,7 +160,9 @@ void FieldDataLink::SetFieldName(std::string name) {
   UpdateField();
 }
 
-bool FieldDataLink::CanModify() const { return !ReadOnly() && field_ && field_->CanModify(); }
+bool FieldDataLink::CanModify() const {
+  return !ReadOnly() && field_ && field_->CanModify();
+}
 
 void FieldDataLink::UpdateField() {
   Field* field = nullptr;
@@ -179,7 +181,9 @@ void FieldDataLink::EditingChanged() {
   if (OnEditingChange) OnEditingChange();
 }
 
-void FieldDataLink::LayoutChanged() { UpdateField(); }
+void FieldDataLink::LayoutChanged() {
+  UpdateField();
+}
 
 void FieldDataLink::RecordChanged(Field* field) {
   if (field && field != field_) return;

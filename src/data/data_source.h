@@ -107,8 +107,8 @@ class FieldDataLink : public DataLink {
   // Puts back the stored value (Escape).
   void Reset() { RecordChanged(nullptr); }
 
-  std::function<void()> OnDataChange;     // reload the control from the field
-  std::function<void()> OnUpdateData;     // write the control's text into the field
+  std::function<void()> OnDataChange;  // reload the control from the field
+  std::function<void()> OnUpdateData;  // write the control's text into the field
   std::function<void()> OnEditingChange;
   std::function<void()> OnActiveChange;
 

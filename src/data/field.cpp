@@ -53,9 +53,13 @@ bool Field::CanModify() const {
   return !readOnly_ && kind_ == FieldKind::Data && dataset_->CanModify();
 }
 
-bool Field::GetData(Value& out) const { return dataset_->ReadFieldData(*this, out); }
+bool Field::GetData(Value& out) const {
+  return dataset_->ReadFieldData(*this, out);
+}
 
-void Field::SetData(const Value* value) { dataset_->WriteFieldData(*this, value); }
+void Field::SetData(const Value* value) {
+  dataset_->WriteFieldData(*this, value);
+}
 
 Value Field::GetValue() const {
   Value v;
@@ -67,9 +71,13 @@ void Field::RaiseTypeMismatch(const char* wanted) const {
   RaiseError(Message::FieldTypeMismatch, {DisplayName(), wanted, FieldTypeName(type_)});
 }
 
-bool Field::IsNull() const { return data::IsNull(GetValue()); }
+bool Field::IsNull() const {
+  return data::IsNull(GetValue());
+}
 
-Value Field::AsValue() const { return GetValue(); }
+Value Field::AsValue() const {
+  return GetValue();
+}
 
 namespace {
 
@@ -159,16 +167,32 @@ void Field::SetValue(const Value& value) {
   PutValue(value);
 }
 
-void Field::SetAsString(std::string_view text) { PutText(text); }
-void Field::SetAsInteger(int64_t value) { PutValue(Value{value}); }
-void Field::SetAsFloat(double value) { PutValue(Value{value}); }
-void Field::SetAsDateTime(DateTime value) { PutValue(Value{value}); }
-void Field::SetAsBoolean(bool value) { PutValue(Value{value}); }
-void Field::Clear() { SetData(nullptr); }
+void Field::SetAsString(std::string_view text) {
+  PutText(text);
+}
+void Field::SetAsInteger(int64_t value) {
+  PutValue(Value{value});
+}
+void Field::SetAsFloat(double value) {
+  PutValue(Value{value});
+}
+void Field::SetAsDateTime(DateTime value) {
+  PutValue(Value{value});
+}
+void Field::SetAsBoolean(bool value) {
+  PutValue(Value{value});
+}
+void Field::Clear() {
+  SetData(nullptr);
+}
 
-std::string Field::GetText(bool /*display*/) const { return AsString(); }
+std::string Field::GetText(bool /*display*/) const {
+  return AsString();
+}
 
-bool Field::IsValidChar(char /*c*/) const { return true; }
+bool Field::IsValidChar(char /*c*/) const {
+  return true;
+}
 
 namespace {
 
@@ -284,8 +308,8 @@ class FloatField : public Field {
   FloatField(DataSet& d, std::string n, FieldType t, int s, FieldKind k) : Field(d, std::move(n), t, s, k) {}
 
   bool IsValidChar(char c) const override {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == platform::kDecimalSeparator || c == 'e' ||
-           c == 'E' || static_cast<unsigned char>(c) < 32;
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == platform::kDecimalSeparator || c == 'e' || c == 'E' ||
+           static_cast<unsigned char>(c) < 32;
   }
 
  protected:
@@ -409,8 +433,8 @@ class BlobField : public Field {
     if (!display) return AsString();
     // "(Memo)" for an empty value, "(MEMO)" when there is one.
     const char* name = DataType() == FieldType::Memo || DataType() == FieldType::FmtMemo ? "(Memo)"
-                       : DataType() == FieldType::Graphic                                  ? "(Graphic)"
-                                                                                           : "(Blob)";
+                       : DataType() == FieldType::Graphic                                ? "(Graphic)"
+                                                                                         : "(Blob)";
     return IsNull() ? std::string(name) : platform::AnsiUpperCase(name);
   }
 };

@@ -118,7 +118,7 @@ class Field {
   void SetData(const Value* value);
 
   virtual Value GetValue() const;
-  virtual void PutValue(const Value& value) = 0;   // converts, validates, stores
+  virtual void PutValue(const Value& value) = 0;  // converts, validates, stores
   virtual void PutText(std::string_view text) = 0;
   virtual std::string GetText(bool display) const;
 

@@ -8,25 +8,25 @@
 namespace data {
 
 enum class Message {
-  DataSetEmpty,        // an operation that needs a record on an empty dataset
-  DataSetOpen,         // a property that may only change while closed
-  DataSetClosed,       // an operation on a closed dataset
-  NotEditing,          // a write outside edit or insert state
-  DataSetReadOnly,     // editing a dataset that cannot be modified
-  FieldReadOnly,       // %s: field name
-  FieldNotFound,       // %s: field name
-  FieldRequired,       // %s: field name
-  FieldTypeMismatch,   // %s field, %s expected type, %s actual type
-  DuplicateFieldName,  // %s: field name
-  InvalidDate,         // %s: text
-  InvalidTime,         // %s: text
-  InvalidDateTime,     // %s: text
-  InvalidFloatValue,   // %s text, %s field
-  InvalidIntegerValue, // %s text, %s field
-  InvalidInteger,      // %s text (a plain integer conversion outside a field)
-  InvalidBoolValue,    // %s text, %s field
-  FieldRangeError,     // %s value, %s field, %s minimum, %s maximum
-  NotBlobField,        // %s: field name
+  DataSetEmpty,         // an operation that needs a record on an empty dataset
+  DataSetOpen,          // a property that may only change while closed
+  DataSetClosed,        // an operation on a closed dataset
+  NotEditing,           // a write outside edit or insert state
+  DataSetReadOnly,      // editing a dataset that cannot be modified
+  FieldReadOnly,        // %s: field name
+  FieldNotFound,        // %s: field name
+  FieldRequired,        // %s: field name
+  FieldTypeMismatch,    // %s field, %s expected type, %s actual type
+  DuplicateFieldName,   // %s: field name
+  InvalidDate,          // %s: text
+  InvalidTime,          // %s: text
+  InvalidDateTime,      // %s: text
+  InvalidFloatValue,    // %s text, %s field
+  InvalidIntegerValue,  // %s text, %s field
+  InvalidInteger,       // %s text (a plain integer conversion outside a field)
+  InvalidBoolValue,     // %s text, %s field
+  FieldRangeError,      // %s value, %s field, %s minimum, %s maximum
+  NotBlobField,         // %s: field name
   CircularDataLink,
   BookmarkNotFound,
   RecordNotFound,

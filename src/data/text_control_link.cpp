@@ -20,7 +20,9 @@ int TextControlLink::MaxLength() const {
   return field && IsStringType(field->DataType()) ? field->Size() : 0;
 }
 
-bool TextControlLink::IsReadOnly() const { return !CanModify(); }
+bool TextControlLink::IsReadOnly() const {
+  return !CanModify();
+}
 
 std::string TextControlLink::ApplyCase(std::string text) const {
   if (charCase_ == CharCase::Upper) return platform::AnsiUpperCase(text);

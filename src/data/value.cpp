@@ -3,12 +3,11 @@
 namespace data {
 
 const char* FieldTypeName(FieldType type) {
-  static const char* const kNames[] = {
-      "Unknown", "String",     "Smallint",   "Integer",   "Word",        "Boolean", "Float",
-      "Currency", "BCD",       "Date",       "Time",      "DateTime",    "Bytes",   "VarBytes",
-      "AutoInc",  "Blob",      "Memo",       "Graphic",   "FmtMemo",     "ParadoxOle", "DBaseOle",
-      "TypedBinary", "Cursor", "FixedChar",  "WideString", "Largeint",   "ADT",     "Array",
-      "Reference", "DataSet"};
+  static const char* const kNames[] = {"Unknown",    "String",     "Smallint", "Integer",     "Word",      "Boolean",
+                                       "Float",      "Currency",   "BCD",      "Date",        "Time",      "DateTime",
+                                       "Bytes",      "VarBytes",   "AutoInc",  "Blob",        "Memo",      "Graphic",
+                                       "FmtMemo",    "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",    "FixedChar",
+                                       "WideString", "Largeint",   "ADT",      "Array",       "Reference", "DataSet"};
   auto i = static_cast<int>(type);
   if (i < 0 || i >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0]))) return "Unknown";
   return kNames[i];

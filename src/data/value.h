@@ -45,11 +45,11 @@ enum class FieldType : int {
 // The name of a field type as messages show it ("String", "Float", ...).
 const char* FieldTypeName(FieldType type);
 
-bool IsStringType(FieldType type);   // String, FixedChar, WideString
-bool IsIntegerType(FieldType type);  // Smallint, Integer, Word, AutoInc, Largeint
-bool IsFloatType(FieldType type);    // Float, Currency, BCD
-bool IsDateTimeType(FieldType type); // Date, Time, DateTime
-bool IsBlobType(FieldType type);     // Blob, Memo, Graphic, FmtMemo, ParadoxOle, DBaseOle, TypedBinary
+bool IsStringType(FieldType type);    // String, FixedChar, WideString
+bool IsIntegerType(FieldType type);   // Smallint, Integer, Word, AutoInc, Largeint
+bool IsFloatType(FieldType type);     // Float, Currency, BCD
+bool IsDateTimeType(FieldType type);  // Date, Time, DateTime
+bool IsBlobType(FieldType type);      // Blob, Memo, Graphic, FmtMemo, ParadoxOle, DBaseOle, TypedBinary
 
 // A date-time as the program counts it: days since 30/12/1899, the fraction the time of day.
 struct DateTime {
@@ -60,6 +60,8 @@ struct DateTime {
 // One field value; monostate is null. Strings are ANSI (Windows-1252) bytes.
 using Value = std::variant<std::monostate, bool, int64_t, double, DateTime, std::string>;
 
-inline bool IsNull(const Value& value) { return std::holds_alternative<std::monostate>(value); }
+inline bool IsNull(const Value& value) {
+  return std::holds_alternative<std::monostate>(value);
+}
 
 }  // namespace data

@@ -27,6 +27,8 @@ void DbfCursor::Last() {
 
 // On the record just appended: its own number, which is the last one unless another
 // holder appended meanwhile.
-void DbfCursor::InsertKeys(int32_t recNo, const uint8_t*) { p_ = recNo; }
+void DbfCursor::InsertKeys(int32_t recNo, const uint8_t*) {
+  p_ = recNo;
+}
 
 }  // namespace dbf

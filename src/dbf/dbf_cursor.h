@@ -24,10 +24,10 @@ class VirtualCursor {
   virtual int32_t Count() = 0;     // rows the cursor can reach (deleted records included)
   virtual void SetRecNo(int32_t recNo) = 0;
   virtual void SetPosition(int32_t position) = 0;
-  virtual bool Next() = 0;  // false when it moved past the last row
-  virtual bool Prior() = 0; // false when it moved before the first row
-  virtual void First() = 0; // before the first row
-  virtual void Last() = 0;  // after the last row
+  virtual bool Next() = 0;   // false when it moved past the last row
+  virtual bool Prior() = 0;  // false when it moved before the first row
+  virtual void First() = 0;  // before the first row
+  virtual void Last() = 0;   // after the last row
   virtual int32_t Bookmark() = 0;
   virtual void GotoBookmark(int32_t bookmark) = 0;
   // A record was appended as `recNo` / rewritten: the cursor places itself accordingly.

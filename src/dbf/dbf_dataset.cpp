@@ -6,9 +6,10 @@
 // table sees what the first posts at its next fetch.
 #include "dbf/dbf_dataset.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
@@ -45,7 +46,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
-dbf::FieldType EngineType(DataType type) { return static_cast<dbf::FieldType>(static_cast<int>(type)); }
+dbf::FieldType EngineType(DataType type) {
+  return static_cast<dbf::FieldType>(static_cast<int>(type));
+}
 
 RecordFilterCompiler& DefaultFilterCompiler() {
   static RecordFilterCompiler compiler;
@@ -64,9 +67,15 @@ IndexFileFactory& DefaultFileFactory() {
 
 }  // namespace
 
-void DbfDataset::SetDefaultFilterCompiler(RecordFilterCompiler compiler) { DefaultFilterCompiler() = std::move(compiler); }
-void DbfDataset::SetDefaultIndexCursorFactory(IndexCursorFactory factory) { DefaultCursorFactory() = std::move(factory); }
-void DbfDataset::SetDefaultIndexFileFactory(IndexFileFactory factory) { DefaultFileFactory() = std::move(factory); }
+void DbfDataset::SetDefaultFilterCompiler(RecordFilterCompiler compiler) {
+  DefaultFilterCompiler() = std::move(compiler);
+}
+void DbfDataset::SetDefaultIndexCursorFactory(IndexCursorFactory factory) {
+  DefaultCursorFactory() = std::move(factory);
+}
+void DbfDataset::SetDefaultIndexFileFactory(IndexFileFactory factory) {
+  DefaultFileFactory() = std::move(factory);
+}
 
 const RecordFilterCompiler& DbfDataset::FilterCompiler() const {
   return filterCompiler_ ? filterCompiler_ : DefaultFilterCompiler();
@@ -437,18 +446,30 @@ data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode 
   return GetResult::Ok;
 }
 
-void DbfDataset::InternalFirst() { cursor_->First(); }
-void DbfDataset::InternalLast() { cursor_->Last(); }
+void DbfDataset::InternalFirst() {
+  cursor_->First();
+}
+void DbfDataset::InternalLast() {
+  cursor_->Last();
+}
 
 void DbfDataset::InternalGotoBookmark(const data::Bookmark& bookmark) {
   if (bookmark) cursor_->GotoBookmark(static_cast<int32_t>(*bookmark));
 }
 
-int DbfDataset::GetRecordCount() { return cursor_ ? cursor_->Count() : 0; }
-int DbfDataset::GetRecNo() { return cursor_ ? cursor_->Position() : -1; }
-void DbfDataset::InternalSetRecNo(int recNo) { cursor_->SetPosition(recNo); }
+int DbfDataset::GetRecordCount() {
+  return cursor_ ? cursor_->Count() : 0;
+}
+int DbfDataset::GetRecNo() {
+  return cursor_ ? cursor_->Position() : -1;
+}
+void DbfDataset::InternalSetRecNo(int recNo) {
+  cursor_->SetPosition(recNo);
+}
 
-bool DbfDataset::GetCanModify() { return !readOnly_ && translationMode_ != 0 && dbfFile_ != nullptr; }
+bool DbfDataset::GetCanModify() {
+  return !readOnly_ && translationMode_ != 0 && dbfFile_ != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------
 // Field values
@@ -603,8 +624,8 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
   int32_t block = 0;
   const data::RecordBuffer* buffer = CurrentBuffer();
   FieldValue value;
-  if (buffer && dbfFile_->GetFieldValue(static_cast<int>(slot), EngineType(field.DataType()), &value,
-                                        buffer->data.data())) {
+  if (buffer &&
+      dbfFile_->GetFieldValue(static_cast<int>(slot), EngineType(field.DataType()), &value, buffer->data.data())) {
     if (auto* b = std::get_if<int32_t>(&value)) block = *b;
   }
   MemoFile* memo = dbfFile_->GetMemoFile();
@@ -726,7 +747,9 @@ void DbfDataset::InternalDelete() {
   posted_ = true;
 }
 
-void DbfDataset::InternalRefresh() { InvalidateBlobStreams(); }
+void DbfDataset::InternalRefresh() {
+  InvalidateBlobStreams();
+}
 
 void DbfDataset::EmptyTable() {
   CheckActive();

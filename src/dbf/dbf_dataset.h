@@ -37,10 +37,10 @@ enum DbfIndexOption : unsigned {
 };
 
 struct DbfIndexDef {
-  std::string IndexFile;  // tag name, or a file name with its extension
-  std::string SortField;  // the key expression
-  unsigned Options = 0;   // DbfIndexOption bits
-  bool generated = false; // made from a production index tag rather than declared
+  std::string IndexFile;   // tag name, or a file name with its extension
+  std::string SortField;   // the key expression
+  unsigned Options = 0;    // DbfIndexOption bits
+  bool generated = false;  // made from a production index tag rather than declared
 };
 
 // A compiled filter expression tested on record images (the expressions layer makes them).

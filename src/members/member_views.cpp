@@ -7,12 +7,18 @@ namespace {
 
 data::FieldType ViewType(FieldKind kind) {
   switch (kind) {
-    case FieldKind::kText: return data::FieldType::String;
-    case FieldKind::kDate: return data::FieldType::Date;
-    case FieldKind::kSmallInteger: return data::FieldType::Smallint;
-    case FieldKind::kFloating: return data::FieldType::Float;
-    case FieldKind::kMemo: return data::FieldType::Memo;
-    case FieldKind::kBlob: return data::FieldType::Blob;
+    case FieldKind::kText:
+      return data::FieldType::String;
+    case FieldKind::kDate:
+      return data::FieldType::Date;
+    case FieldKind::kSmallInteger:
+      return data::FieldType::Smallint;
+    case FieldKind::kFloating:
+      return data::FieldType::Float;
+    case FieldKind::kMemo:
+      return data::FieldType::Memo;
+    case FieldKind::kBlob:
+      return data::FieldType::Blob;
   }
   return data::FieldType::Unknown;
 }

@@ -13,8 +13,8 @@
 namespace members {
 
 // The export view's fields, in export column order.
-inline constexpr const char* kExportFields[] = {"NOM", "PRENOM", "NAISSANCE", "SAISON", "CATEGORIE", "ACTUEL",
-                                                "CEINTURES"};
+inline constexpr const char* kExportFields[] = {"NOM",       "PRENOM", "NAISSANCE", "SAISON",
+                                                "CATEGORIE", "ACTUEL", "CEINTURES"};
 
 // Sets `view` up over the member table in `dataFolder` with the given member fields (all
 // of them when `fieldNames` is empty): dBase IV, the index entry NOM selected.

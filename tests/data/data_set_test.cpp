@@ -60,8 +60,7 @@ TEST_P(StateRules, Hold) {
 }
 
 const StateCase kStateCases[] = {
-    {"TypingInBrowseStartsEditing", 2, [](Form& f) { EXPECT_TRUE(Form::Type(f.nom, "DURAND")); },
-     DataSetState::Edit,
+    {"TypingInBrowseStartsEditing", 2, [](Form& f) { EXPECT_TRUE(Form::Type(f.nom, "DURAND")); }, DataSetState::Edit,
      [](Form& f) {
        EXPECT_EQ(f.nom.Text(), "DURAND");
        EXPECT_EQ(f.Stored(0), "DUPONT");  // nothing stored before the record is posted
@@ -136,7 +135,9 @@ const StateCase kStateCases[] = {
          f.ds.Delete();
          ADD_FAILURE() << "deleted";
        } catch (const data::DatabaseError& e) {
-         EXPECT_STREQ(e.what(), "Impossible d'effectuer cette op\xE9ration sur un ensemble de donn\xE9""es vide");
+         EXPECT_STREQ(e.what(),
+                      "Impossible d'effectuer cette op\xE9ration sur un ensemble de donn\xE9"
+                      "es vide");
        }
      },
      DataSetState::Browse, [](Form& f) { EXPECT_TRUE(f.ds.IsEmpty()); }},

@@ -1,8 +1,8 @@
 // Field texts in the French settings, and the framework's refusals of bad text.
 #include <gtest/gtest.h>
 
-#include "data/messages.h"
 #include "data/memory_data_set.h"
+#include "data/messages.h"
 #include "platform/regional.h"
 
 using data::DataSetState;
@@ -46,7 +46,8 @@ TEST_F(EditedMember, RefusedTextsRaiseTheFrameworkMessagesAndStoreNothing) {
       {"POIDS", "abc", "'abc' n'est pas une valeur flottante correcte pour le champ 'POIDS'"},
       {"TAILLE", "1,70", "'1,70' n'est pas une valeur enti\xE8re correcte pour le champ 'TAILLE'"},
       {"TAILLE", "40000",
-       "40000 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9""es vont de -32768 \xE0 32767"},
+       "40000 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9"
+       "es vont de -32768 \xE0 32767"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
@@ -98,7 +99,10 @@ TEST(Field, WritesOutsideEditStateAndUnknownNamesAreRefused) {
     ds.FieldByName("NOM").SetAsString("B");
     ADD_FAILURE();
   } catch (const data::DatabaseError& e) {
-    EXPECT_STREQ(e.what(), "L'ensemble de donn\xE9""es n'est pas en mode \xE9""dition ou insertion");
+    EXPECT_STREQ(e.what(),
+                 "L'ensemble de donn\xE9"
+                 "es n'est pas en mode \xE9"
+                 "dition ou insertion");
   }
   try {
     ds.FieldByName("ABSENT");
@@ -122,7 +126,9 @@ TEST(Field, PersistentFieldsBindByNameAndRefuseAnotherType) {
     ds.AddField("POIDS", data::FieldType::Float);
     ADD_FAILURE();
   } catch (const data::DatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Impossible d'effectuer cette op\xE9ration sur un ensemble de donn\xE9""es ouvert");
+    EXPECT_STREQ(e.what(),
+                 "Impossible d'effectuer cette op\xE9ration sur un ensemble de donn\xE9"
+                 "es ouvert");
   }
   ds.Close();
 

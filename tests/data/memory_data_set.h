@@ -137,12 +137,18 @@ class MemoryDataSet : public data::DataSet {
       return data::Value{v};
     };
     switch (p[0]) {
-      case 1: return get(bool{});
-      case 2: return get(int64_t{});
-      case 3: return get(double{});
-      case 4: return get(data::DateTime{});
-      case 5: return data::Value{std::string(reinterpret_cast<const char*>(p + 2), p[1])};
-      default: return {};
+      case 1:
+        return get(bool{});
+      case 2:
+        return get(int64_t{});
+      case 3:
+        return get(double{});
+      case 4:
+        return get(data::DateTime{});
+      case 5:
+        return data::Value{std::string(reinterpret_cast<const char*>(p + 2), p[1])};
+      default:
+        return {};
     }
   }
 

@@ -1,9 +1,10 @@
 // The two member views over one table in a data folder.
+#include "members/member_views.h"
+
 #include <gtest/gtest.h>
 
 #include "dbf/dbf_test_support.h"
 #include "members/member_schema.h"
-#include "members/member_views.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -88,12 +88,15 @@ TEST_F(DbfDataset, NumbersTheirFieldCannotHoldAreRefusedNotCut) {
       {"TAILLE", "9999", nullptr},
       {"TAILLE", "-999", nullptr},
       {"TAILLE", "12345",
-       "12345 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9""es vont de -999 \xE0 9999"},
+       "12345 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9"
+       "es vont de -999 \xE0 9999"},
       {"TAILLE", "-1000",
-       "-1000 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9""es vont de -999 \xE0 9999"},
+       "-1000 n'est pas une valeur correcte pour le champ 'TAILLE'. Les valeurs autoris\xE9"
+       "es vont de -999 \xE0 9999"},
       {"POIDS", "9999999,99", nullptr},
       {"POIDS", "10000000",
-       "10000000 n'est pas une valeur correcte pour le champ 'POIDS'. Les valeurs autoris\xE9""es vont de "
+       "10000000 n'est pas une valeur correcte pour le champ 'POIDS'. Les valeurs autoris\xE9"
+       "es vont de "
        "-999999,99 \xE0 9999999,99"},
   };
   for (const Case& c : cases) {
@@ -164,7 +167,7 @@ TEST_F(DbfDataset, ARecordDeletedElsewhereMovesTheViewToANeighbour) {
   second->Open();
   first->Next();
   second->Next();
-  second->Delete();  // B
+  second->Delete();                                      // B
   EXPECT_EQ(first->FieldByName("NOM").AsString(), "B");  // still the fetched image
   first->Refresh();
   EXPECT_EQ(first->FieldByName("NOM").AsString(), "C");

@@ -2,7 +2,6 @@
 // record at once for the other holder, appends from both interleave without loss, and each
 // sees what the other posted after a refresh.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
