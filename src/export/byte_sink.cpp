@@ -62,7 +62,7 @@ void FileSink::Discard() {
 }
 
 void FileSink::Write(std::string_view bytes) {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), "closed"));
+  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     buffer_.assign(bytes);
@@ -88,13 +88,13 @@ void FileSink::Flush() {
 }
 
 void FileSink::Rewind() {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), "closed"));
+  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
   buffer_.clear();
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail(messages::kCannotWrite, target_, errno);
 }
 
 void FileSink::Commit() {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), "closed"));
+  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
   Flush();
   int fd = fd_;
   fd_ = -1;
