@@ -177,7 +177,9 @@ void DbfParser::DefineField(std::string_view name, const DbfFieldDef& def) {
         var = std::make_unique<RawStringFieldVar>(*file_, def, index);
       else
         var = std::make_unique<AnsiStringFieldVar>(*file_, def, index);
-      AddStringVariable(name, static_cast<const char* const*>(var->ValueRef()), def.Size());
+      // A raw field is copied over its whole width; a trimmed copy up to its zero byte, so
+      // that NOM + PRENOM joins the two trimmed texts.
+      AddStringVariable(name, static_cast<const char* const*>(var->ValueRef()), rawStrings_ ? def.Size() : -1);
       break;
     }
     case ftSmallint:

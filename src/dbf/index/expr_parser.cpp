@@ -524,7 +524,7 @@ void CustomExpressionParser::Compile(std::string_view text) {
     std::vector<const ExprWord*> tokens = Tokenize(text);
     if (tokens.empty()) return;
     CheckSyntax(tokens);
-    if (tokens.empty()) return;
+    if (tokens.empty()) throw ParserException(msg::kOperandMissing);  // "NOT NOT" and nothing else
     Builder builder(tokens);
     tree = builder.Build(0, tokens.size(), 0);
     ResolveArguments(*tree);
