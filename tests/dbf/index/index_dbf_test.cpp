@@ -146,3 +146,43 @@ TEST_F(IndexOnTable, CompiledExpressionsMakeKeys) {
 
 }  // namespace
 }  // namespace dbf
+
+#include "dbf/index/index_dbf_cursor.h"
+
+namespace dbf {
+namespace {
+
+TEST_F(IndexOnTable, DatasetCursorLocatesThroughTheTagRespectingCase) {
+  IndexFile* file = CreateProductionIndex("NOM", "NOM", ixExpression);
+  for (const char* n : {"MARTIN", "DUPONT", "DURAND", "AUBERT", "\x90TIENNE"}) Append(n);  // 0x90: É in 850
+  std::unique_ptr<VirtualCursor> cursor = MakeDbfIndexCursorFactory()(*table_, *file, "nom");
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(MakeDbfIndexCursorFactory()(*table_, *file, "NOSUCHTAG"), nullptr);
+  cursor->First();
+  std::vector<int32_t> order;
+  while (cursor->Next()) order.push_back(cursor->RecNo());
+  EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 3, 5, 1}));
+  EXPECT_EQ(cursor->SearchKey("PRENOM", "DU", true), std::nullopt);  // not the tag's expression
+  ASSERT_EQ(cursor->SearchKey("NOM", "DU", true), std::optional<bool>(true));
+  EXPECT_EQ(cursor->RecNo(), 2);
+  EXPECT_EQ(cursor->SearchKey("NOM", "du", true), std::optional<bool>(false));
+  EXPECT_EQ(cursor->RecNo(), 2);  // stays
+  EXPECT_EQ(cursor->SearchKey("NOM", "DURAND", false), std::optional<bool>(true));
+  EXPECT_EQ(cursor->RecNo(), 3);
+  EXPECT_EQ(cursor->SearchKey("NOM", "DUR", false), std::optional<bool>(false));
+  EXPECT_EQ(cursor->RecNo(), 3);
+  // The program's text is ANSI: É is 0xC9 there.
+  ASSERT_EQ(cursor->SearchKey("NOM", "\xC9T", true), std::optional<bool>(true));
+  EXPECT_EQ(cursor->RecNo(), 5);
+  // After a post the cursor stands on the record.
+  int32_t n = Append("BERNARD");
+  std::vector<uint8_t> r(static_cast<size_t>(table_->RecordSize()));
+  table_->ReadRecord(n, r.data());
+  cursor->InsertKeys(n, r.data());
+  EXPECT_EQ(cursor->RecNo(), n);
+  ASSERT_TRUE(cursor->Prior());
+  EXPECT_EQ(cursor->RecNo(), 4);
+}
+
+}  // namespace
+}  // namespace dbf
