@@ -1,0 +1,49 @@
+// The data-aware combo box over a TextControlLink: with typing allowed (the field takes the
+// text typed or the item chosen) or as a drop-down list (only the items; a field text that is
+// no item shows nothing). Choosing an item starts editing like a key does.
+#pragma once
+
+#include <QComboBox>
+#include <string>
+#include <vector>
+
+#include "app/widgets/key_filters.h"
+#include "data/text_control_link.h"
+
+namespace widgets {
+
+enum class ComboStyle { kDropDown, kDropDownList };
+
+class DbComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit DbComboBox(ComboStyle style = ComboStyle::kDropDown, QWidget* parent = nullptr);
+
+  data::TextControlLink& Link() { return link_; }
+  void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
+  void SetDataField(std::string field);
+  ComboStyle Style() const { return style_; }
+  // ANSI items, blanks kept; `sorted` orders them as the system compares text.
+  void SetItems(std::vector<std::string> items, bool sorted = false);
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void ShowLinkText(const std::string& text);
+  void Chosen(int index);
+
+  ComboStyle style_;
+  data::TextControlLink link_;
+  std::vector<std::string> items_;
+  KeyFilter filter_;
+  bool showing_ = false;
+};
+
+}  // namespace widgets

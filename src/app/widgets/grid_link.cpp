@@ -1,0 +1,176 @@
+#include "app/widgets/grid_link.h"
+
+namespace widgets {
+
+GridLink::GridLink(std::vector<std::string> columnFields) : columns_(std::move(columnFields)) {}
+
+void GridLink::SetColumnFields(std::vector<std::string> fields) {
+  columns_ = std::move(fields);
+  NeedReload();
+}
+
+const std::string& GridLink::Text(int row, int column) const {
+  static const std::string kNone;
+  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return kNone;
+  return rows_[static_cast<size_t>(row)].texts[static_cast<size_t>(column)];
+}
+
+std::vector<std::string> GridLink::ActiveTexts() const {
+  std::vector<std::string> texts(columns_.size());
+  data::DataSet* dataset = GetDataSet();
+  if (!dataset || !Active()) return texts;
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (data::Field* field = dataset->FindField(columns_[i])) texts[i] = field->DisplayText();
+  return texts;
+}
+
+void GridLink::ReplaceRows(std::vector<Row> rows) {
+  if (OnBeforeReset) OnBeforeReset();
+  rows_ = std::move(rows);
+  rowOfBookmark_.clear();
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].bookmark) rowOfBookmark_[*rows_[i].bookmark] = static_cast<int>(i);
+  current_ = -1;
+  if (OnReset) OnReset();
+}
+
+void GridLink::NeedReload() {
+  pending_ = true;
+  if (walking_) return;
+  if (OnReloadNeeded)
+    OnReloadNeeded();
+  else
+    Reload();
+}
+
+void GridLink::Reload() {
+  data::DataSet* dataset = GetDataSet();
+  if (!Active() || !dataset) {
+    pending_ = false;
+    insertRow_ = -1;
+    ReplaceRows({});
+    return;
+  }
+  if (dataset->State() != data::DataSetState::Browse || walking_) {
+    pending_ = true;  // read once the record is posted or cancelled
+    return;
+  }
+  pending_ = false;
+  insertRow_ = -1;
+  std::vector<Row> rows;
+  std::vector<data::Field*> fields;
+  for (const std::string& name : columns_) fields.push_back(dataset->FindField(name));
+  data::Bookmark active = dataset->GetBookmark();
+  walking_ = true;
+  try {
+    data::ControlsDisabler disabled(*dataset);
+    for (dataset->First(); !dataset->Eof(); dataset->Next()) {
+      Row row{dataset->GetBookmark(), std::vector<std::string>(fields.size())};
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]) row.texts[i] = fields[i]->DisplayText();
+      rows.push_back(std::move(row));
+    }
+    if (active) dataset->GotoBookmark(active);
+  } catch (...) {
+    walking_ = false;
+    throw;
+  }
+  walking_ = false;
+  ReplaceRows(std::move(rows));
+  FollowActive();
+}
+
+void GridLink::SetCurrent(int row) {
+  if (row == current_) return;
+  current_ = row;
+  if (OnCurrentChanged) OnCurrentChanged(current_);
+}
+
+void GridLink::FollowActive() {
+  data::DataSet* dataset = GetDataSet();
+  if (!dataset || !Active()) return SetCurrent(-1);
+  if (insertRow_ >= 0) return SetCurrent(insertRow_);
+  data::Bookmark bookmark = dataset->GetBookmark();
+  auto it = bookmark ? rowOfBookmark_.find(*bookmark) : rowOfBookmark_.end();
+  SetCurrent(it == rowOfBookmark_.end() ? -1 : it->second);
+}
+
+void GridLink::SelectRow(int row) {
+  data::DataSet* dataset = GetDataSet();
+  if (!dataset || !Active() || row < 0 || row >= RowCount() || row == insertRow_) return;
+  const data::Bookmark& bookmark = rows_[static_cast<size_t>(row)].bookmark;
+  if (!bookmark || dataset->GetBookmark() == bookmark) return;
+  bool editing = dataset->State() != data::DataSetState::Browse;
+  selecting_ = !editing;  // a plain move keeps the rows; leaving an edit may reorder them
+  try {
+    dataset->GotoBookmark(bookmark);  // posts or drops a record being edited first
+  } catch (...) {
+    selecting_ = false;
+    throw;
+  }
+  selecting_ = false;
+  FollowActive();
+}
+
+void GridLink::DropInsertRow() {
+  if (insertRow_ < 0) return;
+  std::vector<Row> rows = rows_;
+  rows.erase(rows.begin() + insertRow_);
+  insertRow_ = -1;
+  ReplaceRows(std::move(rows));
+}
+
+void GridLink::ActiveChanged() {
+  insertRow_ = -1;
+  if (Active())
+    NeedReload();
+  else
+    Reload();  // empties the grid
+}
+
+void GridLink::EditingChanged() {
+  data::DataSet* dataset = GetDataSet();
+  if (Editing() && dataset && dataset->State() == data::DataSetState::Insert && !walking_) {
+    // The new record shows before the active one, or last when appended.
+    int at = current_ < 0 || dataset->Eof() ? RowCount() : current_;
+    std::vector<Row> rows = rows_;
+    rows.insert(rows.begin() + at, Row{std::nullopt, ActiveTexts()});
+    ReplaceRows(std::move(rows));
+    insertRow_ = at;
+    SetCurrent(at);
+  } else if (!Editing()) {
+    DropInsertRow();
+    NeedReload();  // a post may have changed the record and its place
+  }
+}
+
+void GridLink::RecordChanged(data::Field*) {
+  if (walking_ || current_ < 0) return;
+  data::DataSet* dataset = GetDataSet();
+  if (!dataset || (dataset->State() != data::DataSetState::Edit && dataset->State() != data::DataSetState::Insert))
+    return;
+  rows_[static_cast<size_t>(current_)].texts = ActiveTexts();
+  if (OnRowChanged) OnRowChanged(current_);
+}
+
+void GridLink::DataSetChanged() {
+  if (walking_) return;
+  data::DataSet* dataset = GetDataSet();
+  bool browsing = dataset && dataset->State() == data::DataSetState::Browse;
+  // Only the grid's own moves are known to keep the rows; anything else may change them.
+  if (browsing && !pending_ && !selecting_) NeedReload();
+  FollowActive();
+  if (insertRow_ >= 0) RecordChanged(nullptr);
+}
+
+void GridLink::DataSetScrolled() {
+  if (walking_) return;
+  FollowActive();
+}
+
+void GridLink::LayoutChanged() {
+  insertRow_ = -1;
+  NeedReload();
+}
+
+}  // namespace widgets
