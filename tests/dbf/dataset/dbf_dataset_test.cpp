@@ -295,6 +295,17 @@ TEST_F(DbfDataset, BlobStreamsAreSharedAndCountReferences) {
   EXPECT_TRUE(view->Modified());
   view->Post();
   EXPECT_EQ(contacts.AsString(), "abc");
+  view->Edit();
+  {
+    // Read/write mode starts from the stored value.
+    data::BlobStreamPtr stream = view->CreateBlobStream(contacts, data::BlobMode::ReadWrite);
+    EXPECT_EQ(stream->Bytes(), "abc");
+    stream->Seek(stream->Size());
+    stream->Write("def");
+  }
+  view->Post();
+  EXPECT_EQ(contacts.AsString(), "abcdef");
+  EXPECT_THROW(view->CreateBlobStream(contacts, data::BlobMode::Write), data::DatabaseError);  // browsing
   EXPECT_THROW(view->CreateBlobStream(view->FieldByName("NOM"), data::BlobMode::Read), data::DatabaseError);
 }
 
