@@ -538,11 +538,15 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
     uint64_t bits = ReadBE64(p);
     if (letter == 'O') {
       bits = (bits & 0x8000000000000000ull) ? bits ^ 0x8000000000000000ull : ~bits;
-      StoreNumber(dest, requested, BitsToDouble(bits), 0, false);
+      double value = BitsToDouble(bits);
+      if (!std::isfinite(value)) return false;  // no number was ever stored as that
+      StoreNumber(dest, requested, value, 0, false);
       return true;
     }
     double msecs = BitsToDouble(bits);
     if (!std::isfinite(msecs)) return false;
+    // Outside 01/01/0001 .. 31/12/9999 no date exists: the zero date-time, as for an invalid date.
+    if (msecs < kMSecsPerDay || msecs >= (kLastValidDay + 1.0) * kMSecsPerDay) msecs = kZeroDateDays * kMSecsPerDay;
     if (dest != nullptr) {
       if (requested == ftDate) *dest = ClampInt32(DoubleToInt64(std::floor(msecs / kMSecsPerDay)));
       else if (IsStringKind(requested)) *dest = platform::FormatDateTime(MSecsToDateTime(msecs));
