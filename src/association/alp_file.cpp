@@ -378,6 +378,20 @@ AlpResult AlpFile::OpenFile(const std::filesystem::path& path, bool readOnly, bo
     buffer_ = std::make_unique<IBuffer>(blockSize_, kParadoxBlockHeader, recordLength_);
     if ((r = CheckParadoxChains()) != AlpResult::kOk) return r;
   } else {
+    // Records beyond the end of the file do not exist, whatever the header says.
+    uint64_t size = 0;
+    try {
+      size = file_.Size();
+    } catch (const std::exception&) {
+      return AlpResult::kCannotRead;
+    }
+    const int64_t stored = size > firstRecordOffset_ ? static_cast<int64_t>((size - firstRecordOffset_) / recordLength_) : 0;
+    if (recordsInFile_ > stored) {
+      recordCount_ -= recordsInFile_ - stored;
+      recordsInFile_ = stored;
+      deletedCount_ = std::min(deletedCount_, recordsInFile_);
+      recordCount_ = std::max<int64_t>(recordCount_, 0);
+    }
     recordsPerRun_ = std::max<size_t>(1, kRunBytes / recordLength_);
     blockSize_ = recordsPerRun_ * recordLength_;
     buffer_ = std::make_unique<IBuffer>(blockSize_, 0, recordLength_);

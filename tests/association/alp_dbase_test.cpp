@@ -300,14 +300,23 @@ TEST(DBaseBadInput, RefusedWithAnEngineCode) {
 TEST(DBaseBadInput, TruncatedFileEndsAtTheLastWholeRecord) {
   testing_support::TempDir dir;
   auto bytes = BuildDbf(0x03, false, {{"NOM", 'C', 10}}, {"A", "B", "C"});
-  alp_test::PutLE32(bytes, 4, 1000000);  // the header claims far more records than stored
-  bytes.resize(bytes.size() - 5);        // and the last one is cut
+  alp_test::PutLE32(bytes, 4, 0xFFFFFFFF);  // the header claims far more records than stored
+  bytes.resize(bytes.size() - 5);           // and the last one is cut
   alp_test::WriteBytes(dir / "t.dbf", bytes);
   AlpFile f;
-  ASSERT_EQ(f.Open(dir / "t.dbf", true, false), AlpResult::kOk);
+  ASSERT_EQ(f.Open(dir / "t.dbf", false, false), AlpResult::kOk);
   int64_t count = -1;
   ASSERT_EQ(f.RecordCount(count), AlpResult::kOk);
   EXPECT_EQ(count, 2);
+  std::vector<uint8_t> d(f.DataLength());
+  ASSERT_EQ(f.Last(), AlpResult::kOk);
+  ASSERT_EQ(f.Prior(d), AlpResult::kOk);
+  EXPECT_EQ(Field(f, 1, d), Value(std::string("B")));
+  // An append goes right after the last whole record.
+  ASSERT_EQ(f.PutField(1, std::string("D"), d), AlpResult::kOk);
+  ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  f.Close();
+  EXPECT_EQ(alp_test::ReadBytes(dir / "t.dbf").size(), 65u + 3 * 11 + 1);
 }
 
 }  // namespace
