@@ -204,11 +204,15 @@ ExportOutcome CustomExport::Execute() {
     }
   } catch (const std::exception& e) {
     Report(ExportError::NotExported, e.what());
+  } catch (...) {
+    Report(ExportError::NotExported, messages::kUnknownFailure);
   }
   try {
     AfterExport();
   } catch (const std::exception& e) {
     Report(ExportError::NotExported, e.what());
+  } catch (...) {
+    Report(ExportError::NotExported, messages::kUnknownFailure);
   }
   outcome_.succeeded = outcome_.errors.empty();
   return outcome_;
@@ -385,6 +389,8 @@ void CustomExport::Run(const std::filesystem::path& name) {
     outcome_.skippedRows = skipped;
   } catch (const std::exception& e) {
     Report(ExportError::NotExported, Substitute(messages::kNotSaved, e.what()));
+  } catch (...) {
+    Report(ExportError::NotExported, Substitute(messages::kNotSaved, messages::kUnknownFailure));
   }
   if (progressShown) progress->Hide();
   if (OnEndExport) OnEndExport(*this);

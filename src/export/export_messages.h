@@ -13,6 +13,7 @@ inline constexpr const char* kCannotCreate = "Cannot create the export file \"%s
 inline constexpr const char* kCannotWrite = "Cannot write the export file \"%s\": %s";
 inline constexpr const char* kCannotReplace = "Cannot replace the export file \"%s\": %s";
 inline constexpr const char* kFileClosed = "the file is already closed";
+inline constexpr const char* kUnknownFailure = "an unknown failure";
 inline constexpr const char* kNoClipboard = "No clipboard is available";
 inline constexpr const char* kNoFreeTempName = "No free temporary name in \"%s\"";
 inline constexpr const char* kOverwriteRefused = "The file \"%s\" exists and may not be overwritten";

@@ -156,6 +156,16 @@ TEST_F(ExportRun, AnUnwritableFolderIsReportedNotSilent) {
   EXPECT_NE(o.message.find("Cannot create"), std::string::npos) << o.message;
 }
 
+TEST_F(ExportRun, AnythingAHandlerThrowsIsReported) {
+  e.OnExport = [](CustomExport&, uint32_t, uint32_t, const ExportValues&, bool&) { throw 42; };
+  ExportOutcome o = Run(ExportType::xtTXT, "x.txt");
+  EXPECT_EQ(o.errors, Errors{ExportError::NotExported});
+  EXPECT_EQ(FilesInDir(), 0u);
+  e.OnExport = nullptr;
+  e.OnBeginExport = [](CustomExport&) { throw std::runtime_error("no"); };
+  EXPECT_EQ(Run(ExportType::xtTXT, "x.txt").errors, Errors{ExportError::NotExported});
+}
+
 TEST_F(ExportRun, EventsComeInOrderWithTheTotal) {
   std::vector<std::string> log;
   e.OnBeginExport = [&](CustomExport&) { log.push_back("begin"); };
