@@ -376,5 +376,20 @@ TEST(DbfParserPrepare, EachPrepareStartsAfresh) {
   EXPECT_FALSE(p.Accepts(r.data()));
 }
 
+TEST(DbfParserPrepare, WithoutATableOnlyConstantsAreKnown) {
+  DbfParser p(nullptr);
+  p.Prepare("STR(5, 3) = '005'");
+  EXPECT_EQ(p.ResultKind(), VK::vkBoolean);
+  uint8_t record[1] = {' '};
+  EXPECT_TRUE(p.Accepts(record));
+  p.Prepare("'a' + 'b'");
+  EXPECT_EQ(p.ResultLength(), 2);
+  EXPECT_EQ(PrepareError(p, "NOM"), "Index based on unknown field \"NOM\".");
+  MemberTable t;
+  p.SetDbfFile(&t.File());
+  p.Prepare("NOM");
+  EXPECT_EQ(p.ResultLength(), 100);
+}
+
 }  // namespace
 }  // namespace dbf
