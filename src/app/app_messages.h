@@ -1,28 +1,28 @@
-// The application shell's own texts: window captions, questions and the failure report's title.
-// Every text is the program's exact wording, blanks included.
+// The application shell's own texts: window captions and questions. Every text is the
+// program's exact wording, blanks included.
 #pragma once
+
+#include "app/core/core_messages.h"
 
 namespace app::messages {
 
-inline constexpr const char* kApplicationTitle = " TATAMIX 2.0";
 inline constexpr const char* kMainCaption = " TATAMIX 2.0";
 inline constexpr const char* kSplashCaption = "Splash";
 inline constexpr const char* kAboutCaption = " A propos";
 inline constexpr const char* kInternetCaption = " Internet";
 inline constexpr const char* kIndexCaption = " Index";
 
-// Captions and buttons of the three standard message boxes.
-inline constexpr const char* kQuestionTitle = "Confirmation";
-inline constexpr const char* kInformationTitle = "Information";
-inline constexpr const char* kErrorTitle = "Erreur";
-inline constexpr const char* kYesButton = "&Oui";
-inline constexpr const char* kNoButton = "&Non";
-inline constexpr const char* kOkButton = "OK";
-
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
 inline constexpr const char* kCopyLinksQuestion = "Copier le texte vers le presse papiers ?         ";
 
-// A failure that carried no message of its own.
-inline constexpr const char* kUnknownFailure = "Erreur inconnue";
+// The member form.
+inline constexpr const char* kDeleteQuestion = "Voulez-vous supprimer cet enregistrement ?         ";
+inline constexpr const char* kSurnameRequired = "Le nom de l' adhérent est indispensable !            ";
+// What the toolbar's "Nouveau" types into the nationality box (ANSI, like the box texts).
+inline constexpr const char* kDefaultNationality = "Fran\xE7" "aise";
+// The photo's picture dialogs.
+inline constexpr const char* kImportPictureCaption = " Importer une image";
+inline constexpr const char* kExportPictureCaption = " Sauvegarder l' image ";
+inline constexpr const char* kJpegFilter = " JPEG Formats (*.JPG *.jpg *.jpeg)";
 
 }  // namespace app::messages

@@ -5,7 +5,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "app/error_handler.h"
+#include "app/core/error_handler.h"
 
 namespace app {
 

@@ -1,5 +1,6 @@
 // The main window's frame. Commands whose modules have not joined yet keep empty handlers:
-// they are wired, reachable from their menu entry, key and icon, and do nothing.
+// they are wired, reachable from their menu entry, key and icon, and do nothing. The member
+// boxes and commands are in form1_pages.cpp and form1_members.cpp.
 #include "app/form1.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_messages.h"
-#include "app/dialogs.h"
-#include "app/error_handler.h"
+#include "app/core/dialogs.h"
+#include "app/core/error_handler.h"
 #include "app/form4.h"
 #include "app/gradient_panel.h"
 #include "app/index_form.h"
@@ -22,7 +23,10 @@
 #include "app/pictures.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
+#include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
 #include "app/windows.h"
+#include "members/member_views.h"
 
 namespace app {
 namespace {
@@ -52,7 +56,8 @@ Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options o
       windows_(windows),
       dialogs_(dialogs),
       errors_(errors),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      views_(std::make_unique<members::MemberViews>(options_.dataFolder)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(messages::kMainCaption));
 
@@ -74,11 +79,21 @@ Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options o
 
   qApp->installEventFilter(this);
 
+  BindBoxes();
+  DataSource1().OnDataChange = [this](data::DataSource&, data::Field*) { DataSource1DataChange(); };
+  connect(EditNOM, &QLineEdit::textChanged, this, &Form1::QueueAutoEdit);
+  connect(EditTOTAL, &QLineEdit::textChanged, this, &Form1::QueueAutoEdit);
+  DBGrid1->setFocus();
+
   // Creating the window opens the member table (and moves to its first record).
   if (options_.openTables) options_.openTables(*this);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The boxes go before the views they are bound to.
+  if (views_) views_->DataSource1().OnDataChange = nullptr;
+  delete takeCentralWidget();
+}
 
 QPrinter& Form1::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -305,6 +320,13 @@ void Form1::BuildPages() {
   GridPanel = gridPanel;
   GridPanel->setObjectName(QStringLiteral("GridPanel"));
   GridPanel->setGeometry(484, 66, 300, 453);
+
+  BuildFiches();
+  BuildDossiers();
+  BuildResultats();
+  BuildGrid();
+  BuildHiddenBoxes();
+  BuildPhotoMenu();
 }
 
 bool Form1::IsMenuKey(const QKeySequence& key) const {
@@ -338,12 +360,6 @@ void Form1::Quit() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
 }
 
-// Record commands (member form).
-void Form1::Nouveau1Click() {}
-void Form1::Modifierlafiche1Click() {}
-void Form1::Validerlesmodifications1Click() {}
-void Form1::Annulerlesmodifications1Click() {}
-void Form1::Supprimerlafiche1Click() {}
 // Table commands.
 void Form1::Sauvegarderlefichier1Click() {}
 void Form1::MenuItem5Click() {
@@ -355,9 +371,6 @@ void Form1::Imprimerlaliste1Click() {}
 void Form1::Quitter1Click() {
   Quit();
 }
-// Member sheet.
-void Form1::Copierlafiche1Click() {}
-void Form1::Enregistrerlafiche1Click() {}
 // Table commands and exports.
 void Form1::Copierlatable1Click() {}
 void Form1::Rafrachirlatable1Click() {}
@@ -371,13 +384,6 @@ void Form1::FormatDIF1Click() {}
 void Form1::FichierTAB1Click() {}
 void Form1::FichierXLS1Click() {}
 void Form1::Effacerlefichier1Click() {}
-// Navigation (member form); " Reculer" and " Avancer  " stay inert until bound.
-void Form1::Premier1Click() {}
-void Form1::Precedent1Click() {}
-void Form1::Suivant1Click() {}
-void Form1::Dernier1Click() {}
-void Form1::Reculer1Click() {}
-void Form1::Avancer1Click() {}
 // Filters, search and the reference sheets.
 void Form1::Rechercherunefiche1Click() {}
 void Form1::CategoryClick(int) {}
@@ -403,20 +409,11 @@ void Form1::Apropos1Click() {
   if (windows_.form4) windows_.form4->exec();
 }
 
-// Toolbar: record commands, then the two inert icons, the filter reset and quit.
-void Form1::ToolNouveauClick() {}
-void Form1::ToolModifierClick() {}
-void Form1::ToolValiderClick() {}
-void Form1::ToolAnnulerClick() {}
-void Form1::ToolSupprimerClick() {}
+// Toolbar: the member card preview joins "Imprimer" with the reports; the filter reset; quit.
 void Form1::ToolImprimerClick() {}
-void Form1::ToolCopierClick() {}
 void Form1::ToolInitialiserClick() {}
 void Form1::ToolQuitterClick() {
   Quit();
 }
-
-// Rebuilds the member sheet once the sheet module joins.
-void Form1::FormActivate() {}
 
 }  // namespace app

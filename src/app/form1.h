@@ -7,10 +7,32 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QMenu;
+class QPlainTextEdit;
 class QPrinter;
+class QPushButton;
+
+namespace data {
+class DataSource;
+}
+namespace dbf {
+class DbfDataset;
+}
+namespace members {
+class MemberViews;
+}
+namespace widgets {
+class DbCheckBox;
+class DbComboBox;
+class DbEdit;
+class DbGrid;
+class DbImage;
+class DbMemo;
+class DbRadioGroup;
+}  // namespace widgets
 
 namespace app {
 
@@ -46,6 +68,21 @@ class Form1 : public QMainWindow {
   // The application's printer, chosen in the printer set-up and used by every report.
   QPrinter& Printer();
 
+  // The member table: both views over the data folder and the data source of every box.
+  // Created with the window; open once OpenTables has succeeded.
+  members::MemberViews& Views() { return *views_; }
+  dbf::DbfDataset& Dbf1();
+  dbf::DbfDataset& DbfCopy();
+  data::DataSource& DataSource1();
+  bool TableOpen() const;
+  // Opens both views and shows the first member (the window's table opener calls it).
+  void OpenTables();
+
+  // The member sheet as it stands (ANSI, CR LF line breaks).
+  const std::string& SheetText() const { return sheet_; }
+  // Rebuilds the member sheet from the boxes.
+  void RebuildSheet();
+
   // Components, named as the window's parts refer to them (owned by the window).
   QMenuBar* MainMenu1;
   QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
@@ -71,6 +108,28 @@ class Form1 : public QMainWindow {
   QWidget* TabSheet3;  // " Résultats   ": the results memo
   QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
   StatusBar* StatusBar1;
+
+  // The member boxes, by field (see the page builders for their places).
+  widgets::DbEdit *EditNOM, *EditPRENOM, *EditNAISSANCE, *EditADRESSE, *EditCODE, *EditPHONE, *EditFAX, *EditMAIL;
+  widgets::DbComboBox *DBComboBox1 /*NATION*/, *DBComboBox2 /*PROFESSION*/, *EditVILLE, *DBComboBox4 /*SEXE*/;
+  widgets::DbMemo* DBMemo2;  // CONTACTS
+  widgets::DbImage* DBImage1;  // IMAGEKAR
+  widgets::DbComboBox *EditSAISON, *EditEnfants, *EditADULTES, *EditLICENCE, *EditFORFAIT, *EditPASSEPORT,
+      *EditREDUCTION;
+  widgets::DbEdit *EditTAILLE, *EditIDEAL, *EditACTUEL, *EditTOTAL;
+  widgets::DbRadioGroup *DBRadioGroup2 /*CATEGORIE*/, *DBRadioGroup4 /*CEINTURES*/;
+  widgets::DbCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3, *DBCheckBox4, *DBCheckBox5;
+  widgets::DbMemo* DBMemo1;  // RESULTATS
+  // Hidden boxes (outside the client area) that show a field's text for the sheet and reports.
+  widgets::DbEdit *EditPHOTOS, *EditCERTIFICAT, *EditPARENTAL, *EditCOMPETITION, *EditMUTUELLE, *EditCATEGORIE,
+      *EditCEINTURES;
+  widgets::DbGrid* DBGrid1;
+  QPlainTextEdit* RichEdit1;  // holds the member sheet, never shown
+  // The two calculations, as commands with no visible button.
+  QPushButton *ButtonPOIDS, *ButtonCOTISATION;
+  // The photo box's context menu.
+  QMenu* PopupMenu2;
+  QAction *Couper1, *Copier1, *Coller1, *Annuler1, *Inserer1, *Exporter1, *Supprimer1, *Imprimer1;
 
   // Menu Fichier.
   void Nouveau1Click();
@@ -136,6 +195,18 @@ class Form1 : public QMainWindow {
   void ToolQuitterClick();
   // Activation of the window.
   void FormActivate();
+  // The calculations run by the toolbar's "Valider".
+  void ButtonPOIDSClick();
+  void ButtonCOTISATIONClick();
+  // The photo box's menu.
+  void Couper1Click();
+  void Copier1Click();
+  void Coller1Click();
+  void Inserer1Click();
+  void Exporter1Click();
+  void Supprimer1Click();
+  // The data source reports a change of the member shown or of one of its values.
+  void DataSource1DataChange();
 
  signals:
   // The user confirmed " Quitter": the program ends.
@@ -150,15 +221,34 @@ class Form1 : public QMainWindow {
   void BuildToolbar();
   void BuildPages();
   QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (Form1::*handler)());
+  void BuildFiches();
+  void BuildDossiers();
+  void BuildResultats();
+  void BuildGrid();
+  void BuildHiddenBoxes();
+  void BuildPhotoMenu();
+  void BindBoxes();
   void Quit();
   bool IsMenuKey(const QKeySequence& key) const;
+  // Command helpers of the member form.
+  void ShowFichesForNew();
+  void Validate(bool compute);
+  void Delete();
+  void Move(int distance);
+  void QueueAutoEdit();
 
   Windows& windows_;
   Dialogs& dialogs_;
   ErrorHandler& errors_;
   Options options_;
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<members::MemberViews> views_;
+  std::string sheet_;
+  bool autoEditQueued_ = false;
 };
+
+// The table opener of the program: opens the member table of the window's data folder.
+void OpenMemberTables(Form1& form);
 
 // The widget that owns a key in the main window, before the menu: set this property to true
 // on a box whose own keys take precedence while it has the focus (the photo box's menu).

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "app/dialogs.h"
+#include "app/core/dialogs.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/dialogs.h"
-#include "app/error_handler.h"
+#include "app/core/dialogs.h"
+#include "app/core/error_handler.h"
 #include "app/start_up.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   app::StartUpOptions options;
   std::error_code ec;
   options.dataFolder = std::filesystem::current_path(ec);
+  options.openTables = app::OpenMemberTables;
   std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
   if (!windows) return 1;
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/dialogs.h"
-#include "app/error_handler.h"
+#include "app/core/dialogs.h"
+#include "app/core/error_handler.h"
 #include "app/form1.h"
 #include "app/page_controles.h"
 #include "app/splash_form.h"
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   app::StartUpOptions options;
   std::error_code ec;
   options.dataFolder = std::filesystem::current_path(ec);
+  options.openTables = app::OpenMemberTables;
   options.splashWait = [](std::chrono::milliseconds) {};
   std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
   if (!windows) return 1;

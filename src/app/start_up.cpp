@@ -1,6 +1,6 @@
 #include "app/start_up.h"
 
-#include "app/error_handler.h"
+#include "app/core/error_handler.h"
 
 namespace app {
 namespace {

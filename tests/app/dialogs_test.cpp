@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "app/core/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/scripted_dialogs.h"
+#include "app/core/scripted_dialogs.h"
 #include "modal.h"
 
 namespace app {

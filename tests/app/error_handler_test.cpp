@@ -1,10 +1,10 @@
-#include "app/error_handler.h"
+#include "app/core/error_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "app/scripted_dialogs.h"
+#include "app/core/scripted_dialogs.h"
 
 namespace app {
 namespace {

@@ -8,14 +8,14 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "app/error_handler.h"
+#include "app/core/error_handler.h"
 #include "app/form4.h"
 #include "app/gradient_panel.h"
 #include "app/index_form.h"
 #include "app/internet_form.h"
 #include "app/link_label.h"
 #include "app/page_controles.h"
-#include "app/scripted_dialogs.h"
+#include "app/core/scripted_dialogs.h"
 
 namespace app {
 namespace {

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <stdexcept>
 
-#include "app/error_handler.h"
-#include "app/scripted_dialogs.h"
+#include "app/core/error_handler.h"
+#include "app/core/scripted_dialogs.h"
 
 namespace app {
 namespace {

@@ -1,14 +1,22 @@
-#include "app/error_handler.h"
+#include "app/core/error_handler.h"
 
 #include <exception>
 
-#include "app/app_messages.h"
+#include "app/core/core_messages.h"
+#include "platform/codepage.h"
 
 namespace app {
 
 QString FailureText(const QString& message) {
   if (message.isEmpty() || message.back() <= QChar(u'.')) return message;
   return message + u'.';
+}
+
+QString MessageFromBytes(std::string_view bytes) {
+  // The engine and member layers speak Windows-1252, the windows UTF-8; plain ASCII is both.
+  QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+  return QString::fromStdString(platform::AnsiToUtf8(bytes));
 }
 
 bool ErrorHandler::Run(QWidget* parent, const std::function<void()>& command) {
@@ -26,8 +34,7 @@ void ErrorHandler::ReportCurrentException(QWidget* parent) {
     throw;
   } catch (const std::exception& e) {
     const char* what = e.what();
-    Report(parent,
-           what != nullptr && *what != '\0' ? QString::fromUtf8(what) : QString::fromUtf8(messages::kUnknownFailure));
+    Report(parent, what != nullptr && *what != '\0' ? MessageFromBytes(what) : QString::fromUtf8(messages::kUnknownFailure));
   } catch (...) {
     Report(parent, QString::fromUtf8(messages::kUnknownFailure));
   }

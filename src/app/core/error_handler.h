@@ -4,8 +4,9 @@
 
 #include <QString>
 #include <functional>
+#include <string_view>
 
-#include "app/dialogs.h"
+#include "app/core/dialogs.h"
 
 class QWidget;
 
@@ -15,6 +16,9 @@ namespace app {
 // after the full stop's (letters, digits, "/", ":", "?", accented letters...); an empty text,
 // a trailing blank, "." or "!" and the other low punctuation leave it as it is.
 QString FailureText(const QString& message);
+
+// An exception's message as text: UTF-8 when it is valid UTF-8, Windows-1252 otherwise.
+QString MessageFromBytes(std::string_view bytes);
 
 class ErrorHandler {
  public:

@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "app/core/dialogs.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/app_messages.h"
+#include "app/core/core_messages.h"
 
 namespace app {
 namespace {

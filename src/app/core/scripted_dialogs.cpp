@@ -1,9 +1,9 @@
-#include "app/scripted_dialogs.h"
+#include "app/core/scripted_dialogs.h"
 
 #include <QPageLayout>
 #include <QPrinter>
 
-#include "app/app_messages.h"
+#include "app/core/core_messages.h"
 
 namespace app {
 

@@ -1,0 +1,351 @@
+// The member form's commands: navigation, new, modify, validate (with the two calculations
+// from the toolbar), cancel and delete; the member sheet and its copy and save; the photo
+// box's menu. Every command acts on the main view Dbf1; without an open table they do nothing.
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "app/app_messages.h"
+#include "app/core/dialogs.h"
+#include "app/core/error_handler.h"
+#include "app/form1.h"
+#include "app/page_controles.h"
+#include "app/status_bar.h"
+#include "app/widgets/ansi_text.h"
+#include "app/widgets/db_check_box.h"
+#include "app/widgets/db_combo_box.h"
+#include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
+#include "app/widgets/db_image.h"
+#include "app/widgets/db_memo.h"
+#include "app/widgets/db_radio_group.h"
+#include "members/calculations.h"
+#include "members/member_messages.h"
+#include "members/member_sheet.h"
+#include "members/member_views.h"
+#include "members/photo.h"
+
+namespace app {
+namespace {
+
+using data::DataSetState;
+
+QString Ansi(const std::string& text) {
+  return widgets::FromAnsi(text);
+}
+
+QString MemberText(members::MemberMessage message) {
+  return Ansi(members::MessageText(message));
+}
+
+std::filesystem::path PathOf(const QString& name) {
+  return std::filesystem::path(name.toStdString());
+}
+
+// The boxes of the window by field name, as the member modules read and fill them.
+class FormBoxes : public members::EditableBoxTexts {
+ public:
+  explicit FormBoxes(Form1& form) {
+    auto add = [this](const char* field, auto& link) {
+      links_[field] = Box{[&link] { return link.Text(); },
+                          [&link](std::string text) {
+                            if (link.Edit()) link.TextEdited(std::move(text));
+                          }};
+    };
+    add("NOM", form.EditNOM->Link());
+    add("PRENOM", form.EditPRENOM->Link());
+    add("NAISSANCE", form.EditNAISSANCE->Link());
+    add("SEXE", form.DBComboBox4->Link());
+    add("NATION", form.DBComboBox1->Link());
+    add("PROFESSION", form.DBComboBox2->Link());
+    add("ADRESSE", form.EditADRESSE->Link());
+    add("CODE", form.EditCODE->Link());
+    add("VILLE", form.EditVILLE->Link());
+    add("PHONE", form.EditPHONE->Link());
+    add("FAX", form.EditFAX->Link());
+    add("MAIL", form.EditMAIL->Link());
+    add("CONTACTS", form.DBMemo2->Link());
+    add("SAISON", form.EditSAISON->Link());
+    add("TAILLE", form.EditTAILLE->Link());
+    add("ACTUEL", form.EditACTUEL->Link());
+    add("POIDS", form.EditIDEAL->Link());
+    add("CATEGORIE", form.EditCATEGORIE->Link());
+    add("CEINTURES", form.EditCEINTURES->Link());
+    add("COTENFANT", form.EditEnfants->Link());
+    add("COTADULTE", form.EditADULTES->Link());
+    add("LICENCE", form.EditLICENCE->Link());
+    add("FORFAIT", form.EditFORFAIT->Link());
+    add("PASSEPORT", form.EditPASSEPORT->Link());
+    add("REDUCTION", form.EditREDUCTION->Link());
+    add("TOTAL", form.EditTOTAL->Link());
+    add("PHOTOS", form.EditPHOTOS->Link());
+    add("CERTIFICAT", form.EditCERTIFICAT->Link());
+    add("AUTORISAT1", form.EditPARENTAL->Link());
+    add("AUTORISAT2", form.EditCOMPETITION->Link());
+    add("MUTUELLE", form.EditMUTUELLE->Link());
+    add("RESULTATS", form.DBMemo1->Link());
+  }
+
+  std::string Text(std::string_view field) const override {
+    auto it = links_.find(field);
+    return it == links_.end() ? std::string() : it->second.text();
+  }
+
+  // As if the user had typed `text` into the box: the field takes it when the record is posted.
+  void SetText(std::string_view field, std::string_view text) override {
+    auto it = links_.find(field);
+    if (it != links_.end()) it->second.type(std::string(text));
+  }
+
+ private:
+  struct Box {
+    std::function<std::string()> text;
+    std::function<void(std::string)> type;
+  };
+  std::map<std::string, Box, std::less<>> links_;
+};
+
+}  // namespace
+
+dbf::DbfDataset& Form1::Dbf1() {
+  return views_->Dbf1();
+}
+
+dbf::DbfDataset& Form1::DbfCopy() {
+  return views_->DbfCopy();
+}
+
+data::DataSource& Form1::DataSource1() {
+  return views_->DataSource1();
+}
+
+bool Form1::TableOpen() const {
+  return views_->Dbf1().Active();
+}
+
+void Form1::OpenTables() {
+  views_->Open();
+  // Already open: the creation handler only moves to the first member.
+  Dbf1().Open();
+  DataSource1().GetDataSet()->First();
+  RebuildSheet();
+}
+
+void OpenMemberTables(Form1& form) {
+  form.OpenTables();
+}
+
+void Form1::QueueAutoEdit() {
+  // The surname and total boxes put the view into edit state whenever their text changes,
+  // typed or shown; once the change has been dealt with, not in the middle of it.
+  if (autoEditQueued_) return;
+  autoEditQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    autoEditQueued_ = false;
+    errors_.Run(this, [this] {
+      if (TableOpen() && Dbf1().State() == DataSetState::Browse) Dbf1().Edit();
+    });
+  });
+}
+
+void Form1::DataSource1DataChange() {
+  RebuildSheet();
+}
+
+void Form1::RebuildSheet() {
+  FormBoxes boxes(*this);
+  sheet_ = members::BuildMemberSheet(boxes);
+  RichEdit1->setPlainText(Ansi(sheet_));
+}
+
+void Form1::FormActivate() {
+  RebuildSheet();
+}
+
+// Navigation.
+void Form1::Premier1Click() {
+  if (TableOpen()) Dbf1().First();
+}
+void Form1::Precedent1Click() {
+  if (TableOpen()) Dbf1().Prior();
+}
+void Form1::Suivant1Click() {
+  if (TableOpen()) Dbf1().Next();
+}
+void Form1::Dernier1Click() {
+  if (TableOpen()) Dbf1().Last();
+}
+void Form1::Move(int distance) {
+  if (TableOpen()) Dbf1().MoveBy(distance);
+}
+void Form1::Reculer1Click() {
+  Move(-5);
+}
+void Form1::Avancer1Click() {
+  Move(5);
+}
+
+// New, modify, validate, cancel, delete.
+void Form1::ShowFichesForNew() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  EditNOM->setFocus();
+}
+
+void Form1::Nouveau1Click() {
+  if (!TableOpen()) return;
+  ShowFichesForNew();
+  Dbf1().Insert();
+}
+
+void Form1::ToolNouveauClick() {
+  if (!TableOpen()) return;
+  ShowFichesForNew();
+  Dbf1().Insert();
+  StatusBar1->setText(QStringLiteral(" "));
+  FormBoxes boxes(*this);
+  boxes.SetText("SAISON", std::to_string(QDate::currentDate().year()));
+  boxes.SetText("NATION", messages::kDefaultNationality);
+}
+
+void Form1::Modifierlafiche1Click() {
+  if (TableOpen()) Dbf1().Edit();
+}
+void Form1::ToolModifierClick() {
+  Modifierlafiche1Click();
+}
+
+void Form1::Validate(bool compute) {
+  if (!TableOpen()) return;
+  const DataSetState state = Dbf1().State();
+  if (state != DataSetState::Edit && state != DataSetState::Insert) {
+    Dbf1().Cancel();
+    return;
+  }
+  if (EditNOM->Link().Text().empty()) {
+    dialogs_.ShowError(this, QString::fromUtf8(messages::kSurnameRequired));
+    Dbf1().Cancel();
+    return;
+  }
+  if (compute) {
+    ButtonPOIDSClick();
+    ButtonCOTISATIONClick();
+  }
+  Dbf1().Post();
+}
+
+void Form1::Validerlesmodifications1Click() {
+  Validate(false);
+}
+void Form1::ToolValiderClick() {
+  Validate(true);
+}
+
+void Form1::ButtonPOIDSClick() {
+  FormBoxes boxes(*this);
+  members::ComputeIdealWeight(boxes);
+}
+
+void Form1::ButtonCOTISATIONClick() {
+  FormBoxes boxes(*this);
+  members::ComputeFeeTotal(boxes);
+}
+
+void Form1::Annulerlesmodifications1Click() {
+  if (TableOpen()) Dbf1().Cancel();
+}
+void Form1::ToolAnnulerClick() {
+  Annulerlesmodifications1Click();
+}
+
+void Form1::Delete() {
+  if (dialogs_.Ask(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
+  Dbf1().Refresh();
+}
+
+void Form1::Supprimerlafiche1Click() {
+  if (TableOpen()) Delete();
+}
+void Form1::ToolSupprimerClick() {
+  if (!TableOpen()) return;
+  Delete();
+  StatusBar1->setText(QStringLiteral(" "));
+}
+
+// The member sheet.
+void Form1::Copierlafiche1Click() {
+  if (!TableOpen()) return;
+  if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopySheet))) return;
+  RichEdit1->selectAll();
+  QApplication::clipboard()->setText(Ansi(sheet_));
+}
+
+void Form1::ToolCopierClick() {
+  Copierlafiche1Click();
+}
+
+void Form1::Enregistrerlafiche1Click() {
+  if (!TableOpen()) return;
+  if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskSaveSheet))) return;
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  members::SaveMemberSheet(here, EditNOM->Link().Text(), EditPRENOM->Link().Text(), sheet_);
+}
+
+// The photo box's menu.
+void Form1::Couper1Click() {
+  if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCutPhoto))) return;
+  Dbf1().Edit();
+  DBImage1->CutToClipboard();
+}
+
+void Form1::Copier1Click() {
+  if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopyPhoto))) return;
+  DBImage1->CopyToClipboard();
+}
+
+void Form1::Coller1Click() {
+  if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskPastePhoto))) return;
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (mime == nullptr || mime->hasText() || !mime->hasImage()) return;
+  Dbf1().Edit();
+  DBImage1->PasteFromClipboard();
+}
+
+void Form1::Inserer1Click() {
+  if (!TableOpen()) return;
+  const std::optional<QString> file =
+      dialogs_.OpenFileName(this, QString::fromUtf8(messages::kImportPictureCaption),
+                            QString::fromStdString(dataFolder().string()), QString::fromUtf8(messages::kJpegFilter));
+  if (!file) return;
+  Dbf1().Edit();
+  DBImage1->LoadFromFile(PathOf(*file));
+  Dbf1().Post();
+}
+
+void Form1::Exporter1Click() {
+  if (!TableOpen()) return;
+  // The proposed extension follows the stored kind, so a pasted bitmap leaves as a .bmp.
+  const members::PictureKind kind = DBImage1->Link().Photo().Kind();
+  const std::string name = members::ExportBaseName(EditNOM->Link().Text(), EditPRENOM->Link().Text()) +
+                           members::ExportExtension(kind == members::PictureKind::kNone ? members::PictureKind::kJpeg
+                                                                                        : kind);
+  const QString proposed = QString::fromStdString((dataFolder() / PathOf(Ansi(name))).string());
+  const std::optional<QString> file = dialogs_.SaveFileName(this, QString::fromUtf8(messages::kExportPictureCaption),
+                                                            proposed, QString::fromUtf8(messages::kJpegFilter));
+  if (!file) return;
+  DBImage1->ExportToFile(PathOf(*file));
+}
+
+void Form1::Supprimer1Click() {
+  if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskDeletePhoto))) return;
+  Dbf1().Edit();
+  DBImage1->ClearPicture();
+}
+
+}  // namespace app

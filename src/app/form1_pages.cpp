@@ -1,0 +1,315 @@
+// The main window's member boxes: the three tab pages, the hidden boxes, the member grid and
+// the photo box's menu, each bound to its field of the main view through DataSource1.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/core/error_handler.h"
+#include "app/form1.h"
+#include "app/page_controles.h"
+#include "app/pictures.h"
+#include "app/widgets/db_check_box.h"
+#include "app/widgets/db_combo_box.h"
+#include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
+#include "app/widgets/db_image.h"
+#include "app/widgets/db_memo.h"
+#include "app/widgets/db_radio_group.h"
+#include "app/widgets/key_filters.h"
+#include "members/member_views.h"
+#include "members/pick_lists.h"
+
+namespace app {
+namespace {
+
+constexpr int kRow = 26;     // distance between two rows of boxes
+constexpr int kHeight = 21;  // height of a single-line box
+
+QLabel* Label(QWidget* page, const char* text, int x, int y, int width) {
+  auto* label = new QLabel(QString::fromUtf8(text), page);
+  label->setGeometry(x, y, width, kHeight);
+  return label;
+}
+
+widgets::DbEdit* Edit(QWidget* page, const char* name, int x, int y, int width) {
+  auto* box = new widgets::DbEdit(page);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setGeometry(x, y, width, kHeight);
+  return box;
+}
+
+widgets::DbComboBox* Combo(QWidget* page, const char* name, const char* field, int x, int y, int width) {
+  const members::PickList* list = members::FindPickList(field);
+  auto style = list != nullptr && list->style == members::PickStyle::kDropDownList ? widgets::ComboStyle::kDropDownList
+                                                                                   : widgets::ComboStyle::kDropDown;
+  auto* box = new widgets::DbComboBox(style, page);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setGeometry(x, y, width, kHeight);
+  if (list != nullptr) {
+    box->SetItems(list->items, list->sorted);
+    box->setMaxVisibleItems(list->visibleRows);
+  }
+  return box;
+}
+
+std::vector<std::string> Items(const char* field) {
+  const members::PickList* list = members::FindPickList(field);
+  return list != nullptr ? list->items : std::vector<std::string>();
+}
+
+}  // namespace
+
+void Form1::BuildFiches() {
+  QWidget* page = TabSheet1;
+  const int label = 8, box = 112, narrow = 185;
+  Label(page, "Nom", label, 12, 100);
+  EditNOM = Edit(page, "EditNOM", box, 12, narrow);
+  Label(page, "Prénom", label, 12 + kRow, 100);
+  EditPRENOM = Edit(page, "EditPRENOM", box, 12 + kRow, narrow);
+  Label(page, "Date de naissance", label, 12 + 2 * kRow, 100);
+  EditNAISSANCE = Edit(page, "EditNAISSANCE", box, 12 + 2 * kRow, 90);
+  Label(page, "Sexe", label, 12 + 3 * kRow, 100);
+  DBComboBox4 = Combo(page, "DBComboBox4", "SEXE", box, 12 + 3 * kRow, 120);
+  Label(page, "Nationalité", label, 12 + 4 * kRow, 100);
+  DBComboBox1 = Combo(page, "DBComboBox1", "NATION", box, 12 + 4 * kRow, narrow);
+
+  DBImage1 = new widgets::DbImage(page);
+  DBImage1->setObjectName(QStringLiteral("DBImage1"));
+  DBImage1->setGeometry(306, 12, 122, 131);
+
+  const int wide = 428 - box;
+  Label(page, "Profession", label, 12 + 5 * kRow + 6, 100);
+  DBComboBox2 = Combo(page, "DBComboBox2", "PROFESSION", box, 12 + 5 * kRow + 6, wide);
+  Label(page, "Adresse", label, 12 + 6 * kRow + 6, 100);
+  EditADRESSE = Edit(page, "EditADRESSE", box, 12 + 6 * kRow + 6, wide);
+  Label(page, "Code postal", label, 12 + 7 * kRow + 6, 100);
+  EditCODE = Edit(page, "EditCODE", box, 12 + 7 * kRow + 6, 60);
+  Label(page, "Ville", 182, 12 + 7 * kRow + 6, 40);
+  EditVILLE = Combo(page, "EditVILLE", "VILLE", 222, 12 + 7 * kRow + 6, 428 - 222);
+  Label(page, "Téléphone", label, 12 + 8 * kRow + 6, 100);
+  EditPHONE = Edit(page, "EditPHONE", box, 12 + 8 * kRow + 6, 100);
+  Label(page, "Télécopie", 232, 12 + 8 * kRow + 6, 70);
+  EditFAX = Edit(page, "EditFAX", 306, 12 + 8 * kRow + 6, 122);
+  Label(page, "E Mail", label, 12 + 9 * kRow + 6, 100);
+  EditMAIL = Edit(page, "EditMAIL", box, 12 + 9 * kRow + 6, wide);
+  const int contactsTop = 12 + 10 * kRow + 6;
+  Label(page, "Contacts", label, contactsTop, 100);
+  DBMemo2 = new widgets::DbMemo(page);
+  DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+  DBMemo2->setGeometry(box, contactsTop, wide, 436 - contactsTop);
+
+  EditNOM->SetCharCase(data::CharCase::Upper);
+  EditPRENOM->SetKeyFilter(widgets::CapitalAtStart);
+  for (widgets::DbEdit* digits : {EditCODE, EditPHONE, EditFAX}) digits->SetKeyFilter(widgets::DigitsOnly);
+}
+
+void Form1::BuildDossiers() {
+  QWidget* page = TabSheet2;
+  // Season and measures on the left, the fees on the right.
+  const int label = 8, box = 92;
+  Label(page, "Année", label, 8, 80);
+  EditSAISON = Combo(page, "EditSAISON", "SAISON", box, 8, 70);
+  Label(page, "Taille", label, 8 + kRow, 80);
+  EditTAILLE = Edit(page, "EditTAILLE", box, 8 + kRow, 70);
+  Label(page, "cm", box + 74, 8 + kRow, 24);
+  Label(page, "Poids actuel", label, 8 + 2 * kRow, 80);
+  EditACTUEL = Edit(page, "EditACTUEL", box, 8 + 2 * kRow, 70);
+  Label(page, "kg", box + 74, 8 + 2 * kRow, 24);
+  Label(page, "Poids idéal", label, 8 + 3 * kRow, 80);
+  EditIDEAL = Edit(page, "EditIDEAL", box, 8 + 3 * kRow, 70);
+  Label(page, "kg", box + 74, 8 + 3 * kRow, 24);
+  EditTAILLE->SetKeyFilter(widgets::DigitsOnly);
+  EditACTUEL->SetKeyFilter(widgets::DigitsAndDecimal);
+  EditIDEAL->SetKeyFilter(widgets::DigitsAndDecimal);
+
+  const int feeLabel = 206, feeBox = 336, feeWidth = 90;
+  struct Fee {
+    const char* caption;
+    const char* name;
+    const char* field;
+    widgets::DbComboBox** box;
+  };
+  const Fee fees[] = {{"Cotisation enfants", "EditEnfants", "COTENFANT", &EditEnfants},
+                      {"Cotisation adultes", "EditADULTES", "COTADULTE", &EditADULTES},
+                      {"Licence fédérale", "EditLICENCE", "LICENCE", &EditLICENCE},
+                      {"Forfait ligue", "EditFORFAIT", "FORFAIT", &EditFORFAIT},
+                      {"Passeport sportif", "EditPASSEPORT", "PASSEPORT", &EditPASSEPORT},
+                      {"Réduction", "EditREDUCTION", "REDUCTION", &EditREDUCTION}};
+  for (int i = 0; i < 6; ++i) {
+    Label(page, fees[i].caption, feeLabel, 8 + i * kRow, 128);
+    *fees[i].box = Combo(page, fees[i].name, fees[i].field, feeBox, 8 + i * kRow, feeWidth);
+  }
+  Label(page, "Total", feeLabel, 8 + 6 * kRow, 128);
+  EditTOTAL = Edit(page, "EditTOTAL", feeBox, 8 + 6 * kRow, feeWidth);
+
+  const int groupsTop = 8 + 7 * kRow + 4;
+  DBRadioGroup2 = new widgets::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);
+  DBRadioGroup2->setObjectName(QStringLiteral("DBRadioGroup2"));
+  DBRadioGroup2->SetItems(Items("CATEGORIE"), 3);
+  DBRadioGroup2->setGeometry(8, groupsTop, 420, 74);
+  DBRadioGroup4 = new widgets::DbRadioGroup(QString::fromUtf8(" Ceintures  "), page);
+  DBRadioGroup4->setObjectName(QStringLiteral("DBRadioGroup4"));
+  DBRadioGroup4->SetItems(Items("CEINTURES"), 4);
+  DBRadioGroup4->setGeometry(8, groupsTop + 78, 420, 74);
+
+  const char* documents[] = {"2 photos d' identité", "Certificat médical de moins de 3 mois",
+                             "Autorisation parentale pour les mineurs", "Autorisation de compétition pour les mineurs",
+                             "Mutuelle complémentaire facultative"};
+  widgets::DbCheckBox** boxes[] = {&DBCheckBox1, &DBCheckBox2, &DBCheckBox3, &DBCheckBox4, &DBCheckBox5};
+  const int checksTop = groupsTop + 78 + 80;
+  for (int i = 0; i < 5; ++i) {
+    auto* check = new widgets::DbCheckBox(QString::fromUtf8(documents[i]), page);
+    check->setObjectName(QStringLiteral("DBCheckBox%1").arg(i + 1));
+    check->setGeometry(12, checksTop + i * 19, 410, 19);
+    *boxes[i] = check;
+  }
+}
+
+void Form1::BuildResultats() {
+  DBMemo1 = new widgets::DbMemo(TabSheet3);
+  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  DBMemo1->setGeometry(8, 8, 420, 428);
+}
+
+void Form1::BuildGrid() {
+  DBGrid1 = new widgets::DbGrid(GridPanel);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setGeometry(4, 4, GridPanel->width() - 8, GridPanel->height() - 8);
+  DBGrid1->SetColumns({{"NUMERO", 20}, {"NOM", 140}, {"PRENOM", 111}});
+  // The number never shows: every row of its column carries the same small icon.
+  DBGrid1->Model().SetIconColumn(0, pictures::Icon(pictures::Glyph::Bullet, 16));
+  DBGrid1->setTabKeyNavigation(true);
+}
+
+void Form1::BuildHiddenBoxes() {
+  // Outside the fixed client area: they exist for the texts they show, never for typing.
+  QWidget* client = centralWidget();
+  int y = 0;
+  auto hidden = [&](const char* name) {
+    widgets::DbEdit* box = Edit(client, name, 2000, y, 120);
+    box->setFocusPolicy(Qt::NoFocus);
+    y += kHeight;
+    return box;
+  };
+  EditPHOTOS = hidden("EditPHOTOS");
+  EditCERTIFICAT = hidden("EditCERTIFICAT");
+  EditPARENTAL = hidden("EditPARENTAL");
+  EditCOMPETITION = hidden("EditCOMPETITION");
+  EditMUTUELLE = hidden("EditMUTUELLE");
+  EditCATEGORIE = hidden("EditCATEGORIE");
+  EditCEINTURES = hidden("EditCEINTURES");
+  EditCATEGORIE->SetCharCase(data::CharCase::Upper);
+  EditCEINTURES->SetCharCase(data::CharCase::Upper);
+
+  RichEdit1 = new QPlainTextEdit(client);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setGeometry(2000, y, 120, 60);
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setFocusPolicy(Qt::NoFocus);
+  y += 60;
+  ButtonPOIDS = new QPushButton(client);
+  ButtonPOIDS->setObjectName(QStringLiteral("ButtonPOIDS"));
+  ButtonCOTISATION = new QPushButton(client);
+  ButtonCOTISATION->setObjectName(QStringLiteral("ButtonCOTISATION"));
+  for (QPushButton* button : {ButtonPOIDS, ButtonCOTISATION}) {
+    button->setGeometry(2000, y, 60, kHeight);
+    button->setFocusPolicy(Qt::NoFocus);
+    y += kHeight;
+  }
+  connect(ButtonPOIDS, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { ButtonPOIDSClick(); }); });
+  connect(ButtonCOTISATION, &QPushButton::clicked, this,
+          [this] { errors_.Run(this, [this] { ButtonCOTISATIONClick(); }); });
+}
+
+void Form1::BuildPhotoMenu() {
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  QFont font(QStringLiteral("Tahoma"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  PopupMenu2->setFont(font);
+  auto entry = [this](const char* name, const char* caption, QKeySequence key, pictures::Glyph glyph,
+                      void (Form1::*handler)()) {
+    QAction* action = PopupMenu2->addAction(QIcon(pictures::Icon(glyph, 16)), QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(key);
+    // The keys act while the photo box has the focus, before the main menu's.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (handler != nullptr)
+      connect(action, &QAction::triggered, this,
+              [this, handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); });
+    DBImage1->addAction(action);
+    return action;
+  };
+  using pictures::Glyph;
+  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &Form1::Couper1Click);
+  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &Form1::Copier1Click);
+  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &Form1::Coller1Click);
+  PopupMenu2->addSeparator();
+  Annuler1 = entry("Annuler1", " Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z), Glyph::Cancel, nullptr);
+  PopupMenu2->addSeparator();
+  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &Form1::Inserer1Click);
+  Exporter1 = entry("Exporter1", " Exporter           ", QKeySequence(Qt::ALT | Qt::Key_E), Glyph::Save,
+                    &Form1::Exporter1Click);
+  Supprimer1 =
+      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &Form1::Supprimer1Click);
+  PopupMenu2->addSeparator();
+  Imprimer1 = entry("Imprimer1", " Imprimer", QKeySequence(), Glyph::Print, nullptr);
+
+  DBImage1->setProperty(kOwnsItsKeys, true);
+  DBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DBImage1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu2->popup(DBImage1->mapToGlobal(at)); });
+}
+
+void Form1::BindBoxes() {
+  data::DataSource* source = &views_->DataSource1();
+  auto bind = [source](auto* box, const char* field) {
+    box->SetDataSource(source);
+    box->SetDataField(field);
+  };
+  bind(EditNOM, "NOM");
+  bind(EditPRENOM, "PRENOM");
+  bind(EditNAISSANCE, "NAISSANCE");
+  bind(DBComboBox1, "NATION");
+  bind(DBComboBox2, "PROFESSION");
+  bind(EditTAILLE, "TAILLE");
+  bind(EditIDEAL, "POIDS");
+  bind(EditADRESSE, "ADRESSE");
+  bind(EditCODE, "CODE");
+  bind(EditVILLE, "VILLE");
+  bind(EditPHONE, "PHONE");
+  bind(EditFAX, "FAX");
+  bind(EditMAIL, "MAIL");
+  bind(DBImage1, "IMAGEKAR");
+  bind(DBCheckBox1, "PHOTOS");
+  bind(DBCheckBox2, "CERTIFICAT");
+  bind(DBCheckBox3, "AUTORISAT1");
+  bind(DBCheckBox4, "AUTORISAT2");
+  bind(DBCheckBox5, "MUTUELLE");
+  bind(EditPHOTOS, "PHOTOS");
+  bind(EditCERTIFICAT, "CERTIFICAT");
+  bind(EditPARENTAL, "AUTORISAT1");
+  bind(EditCOMPETITION, "AUTORISAT2");
+  bind(EditMUTUELLE, "MUTUELLE");
+  bind(EditEnfants, "COTENFANT");
+  bind(EditADULTES, "COTADULTE");
+  bind(EditLICENCE, "LICENCE");
+  bind(EditFORFAIT, "FORFAIT");
+  bind(EditPASSEPORT, "PASSEPORT");
+  bind(EditREDUCTION, "REDUCTION");
+  bind(EditTOTAL, "TOTAL");
+  bind(DBMemo2, "CONTACTS");
+  bind(DBMemo1, "RESULTATS");
+  bind(EditSAISON, "SAISON");
+  bind(DBRadioGroup2, "CATEGORIE");
+  bind(EditCATEGORIE, "CATEGORIE");
+  bind(DBRadioGroup4, "CEINTURES");
+  bind(EditCEINTURES, "CEINTURES");
+  bind(DBComboBox4, "SEXE");
+  bind(EditACTUEL, "ACTUEL");
+  DBGrid1->SetDataSource(source);
+}
+
+}  // namespace app
