@@ -5,7 +5,6 @@
 
 #include "admin_run.h"
 #include "dbf/dbf_file.h"
-#include "members/member_schema.h"
 #include "support/temp_dir.h"
 
 namespace {
