@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "association/alp_table.h"
 #include "association/paradox_create.h"
@@ -170,6 +172,42 @@ TEST_F(ALPTableTest, BookmarksAreEnginePositionsAndCountKeepsTheRecord) {
   EXPECT_EQ(table_.FieldByName("TITRE").AsString(), title);
   table_.Next();
   EXPECT_EQ(table_.FieldByName("TITRE").AsString(), "T21");
+}
+
+// While alive, every write to a file fails (a file size limit of 0, its signal ignored).
+class WritesFail {
+ public:
+  WritesFail() {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~WritesFail() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ALPTableTest, FailedPostKeepsTheEditWithTheEngineMessage) {
+  table_.Open();
+  table_.Edit();
+  table_.FieldByName("TITRE").SetAsString("Nouveau titre");
+  {
+    WritesFail failing;
+    try {
+      table_.Post();
+      FAIL() << "posted";
+    } catch (const ALPException& e) {
+      EXPECT_STREQ(e.what(), "Cannot write file");
+    }
+  }
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  EXPECT_EQ(table_.FieldByName("TITRE").AsString(), "Nouveau titre");
+  table_.Post();
+  Reopen();
+  EXPECT_EQ(table_.FieldByName("TITRE").AsString(), "Nouveau titre");
 }
 
 TEST_F(ALPTableTest, ReadOnlyTableRefusesEditing) {

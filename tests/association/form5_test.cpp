@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "association/alp_file.h"
 #include "association/association_schema.h"
@@ -147,6 +149,26 @@ TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
   QTest::mouseClick(Button(2), Qt::LeftButton);
   QTest::mouseClick(Button(3), Qt::LeftButton);
   EXPECT_EQ(Stored(path())["PHONECLUB"], "0381");
+}
+
+TEST_F(Form5Test, FailedValiderReportsAndStaysInEditState) {
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  QTest::keyClicks(Edit("EditFAX"), "0381");
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);  // every write to a file fails
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_EQ(messages_.reports.size(), 1u);
+  EXPECT_EQ(messages_.reports[0], "Cannot write file");
+  EXPECT_TRUE(EditButtons());
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(BrowseButtons());
+  EXPECT_EQ(Stored(path())["FAXCLUB"], "0381");
 }
 
 TEST_F(Form5Test, ImprimerNeedsAWholeYear) {
