@@ -17,7 +17,7 @@
 #include "dbf/dbf_file.h"
 #include "export/data_set_source.h"
 #endif
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 #include "export/program_settings.h"
 #include "export/record_source.h"
 

@@ -9,7 +9,7 @@
 
 #include "dbf/dbf_dataset.h"
 #include "export/data_set_source.h"
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 #include "export/program_settings.h"
 #include "members/member_views.h"
 #include "platform/host.h"

@@ -2,7 +2,7 @@
 // clipboard and view styles, and the dataset exporter's values, widths and captions.
 #include <gtest/gtest.h>
 
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 #include "export/date_time_format.h"
 #include "export/export_messages.h"
 #include "member_fixture.h"

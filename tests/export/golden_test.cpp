@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 #include "member_fixture.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 #include "export/program_settings.h"
 #include "export/record_source.h"
 

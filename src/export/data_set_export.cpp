@@ -1,4 +1,4 @@
-#include "export/dataset_export.h"
+#include "export/data_set_export.h"
 
 #include <algorithm>
 #include <cstring>
