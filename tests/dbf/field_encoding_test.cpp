@@ -129,6 +129,9 @@ TEST_F(FieldEncoding, TextFieldsReadAsTheStoredTextSays) {
       {"D", "20070230", dbf::ftDate, zeroDate},  // 30 February
       {"D", "00000000", dbf::ftDate, zeroDate},
       {"D", "20000101", dbf::ftDate, int32_t{730120}},
+      {"D", "2007xx15", dbf::ftDate, int32_t{732691}},  // a part that does not parse counts as 1
+      {"D", "  991231", dbf::ftDate, int32_t{730119}},  // two-digit years: a 50-year window
+      {"D", "  100101", dbf::ftDate, int32_t{733773}},
       {"L", "t", dbf::ftBoolean, true},
       {"L", "Y", dbf::ftBoolean, false},
       {"L", " ", dbf::ftBoolean, std::nullopt},
