@@ -894,8 +894,12 @@ void DbfFile::NotifyRecordDeleted(int32_t recNo, const uint8_t* record) {
 void DbfFile::Zap() {
   RequireIndexesMaintained();
   SetPageCount(0);
+  // Under the header lock, so autoincrement counters others advanced are kept.
+  LockPage(0, true);
+  if (NeedLocks()) ReadHeader();
   WriteLE32(Header() + 4, 0);
   WriteHeader();
+  UnlockPage(0);
   for (auto& index : indexFiles_) RebuildIndex(index.get(), "");
 }
 
