@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "association/association_schema.h"
 #include "association/ui/db_controls.h"
+#include "association/ui/gradient_tab_bar.h"
 #include "data/messages.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -44,6 +48,23 @@ const Row kRows[] = {
     {"Site Web", "WEBCLUB", 342, 300},
 };
 
+// The window's 48 x 48 picture: a plain emblem drawn here.
+QPixmap Emblem() {
+  QPixmap pixmap(48, 48);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fill(0, 0, 48, 48);
+  fill.setColorAt(0, QColor(250, 250, 250));
+  fill.setColorAt(1, QColor(120, 140, 170));
+  p.setBrush(fill);
+  p.setPen(QPen(QColor(73, 73, 73), 2));
+  p.drawEllipse(3, 3, 42, 42);
+  p.setFont(QFont("Arial", 18, QFont::Bold));
+  p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, "A");
+  return pixmap;
+}
+
 const char* EditorName(const char* field) {
   for (const AssociationField& f : AssociationFields())
     if (std::string(f.name) == field) return f.editor;
@@ -73,7 +94,7 @@ Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
   image_ = new QLabel(this);
   image_->setObjectName("Image1");
   image_->setGeometry(16, 16, 48, 48);
-  image_->setFrameShape(QFrame::Panel);
+  image_->setPixmap(Emblem());
   image_->installEventFilter(this);
 
   const char* captions[] = {"Nouveau", "Modifier", "Valider", "Annuler", "Imprimer", "Fermer"};
@@ -91,7 +112,11 @@ Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
   connect(buttons_[4], &QPushButton::clicked, this, [this] { Button5Click(); });
   connect(buttons_[5], &QPushButton::clicked, this, [this] { Button6Click(); });
 
-  pages_ = new QTabWidget(this);
+  // Tab widgets take their bar only through a subclass.
+  struct SideTabs : QTabWidget {
+    explicit SideTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new GradientTabBar(this)); }
+  };
+  pages_ = new SideTabs(this);
   pages_->setObjectName("PageControl1");
   pages_->setTabPosition(QTabWidget::West);
   pages_->setGeometry(96, 8, 470, 383);
@@ -115,7 +140,9 @@ Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
   }
   memo_ = new DBMemo(source_, "CONTACTS", contacts);
   memo_->setObjectName("DBMemo1");
-  memo_->setGeometry(0, 0, 440, 375);
+  auto* fill = new QVBoxLayout(contacts);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(memo_);
   memo_->OnError = onError;
 
   // Outside the client area: they take part without being seen.
