@@ -9,6 +9,7 @@
 
 #include "app/widgets/key_filters.h"
 #include "data/text_control_link.h"
+#include "members/pick_lists.h"
 
 namespace widgets {
 
@@ -27,7 +28,11 @@ class DbComboBox : public QComboBox {
   // ANSI items, blanks kept; `sorted` orders them as the system compares text.
   void SetItems(std::vector<std::string> items, bool sorted = false);
   const std::vector<std::string>& Items() const { return items_; }
+  // The list's items, order and visible rows.
+  void SetPickList(const members::PickList& list);
   void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+  // Puts `text` into the box as if the user had typed it (see DbEdit::TypeText).
+  bool TypeText(const QString& text);
 
  protected:
   bool event(QEvent* event) override;

@@ -28,6 +28,12 @@ void DbEdit::SetDataField(std::string field) {
   UpdateLimits();
 }
 
+bool DbEdit::TypeText(const QString& text) {
+  if (!link_.CanModify() || !link_.Edit()) return false;
+  link_.TextEdited(ToAnsi(text));
+  return true;
+}
+
 void DbEdit::UpdateLimits() {
   int limit = link_.MaxLength();
   setMaxLength(limit > 0 ? limit : 32767);

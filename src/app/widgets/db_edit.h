@@ -22,6 +22,9 @@ class DbEdit : public QLineEdit {
   void SetCharCase(data::CharCase charCase) { link_.SetCharCase(charCase); }
   // A rule for each typed character before the link sees it (digits only, ...).
   void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+  // Puts `text` into the box as if the user had typed it: the dataset enters edit state and
+  // the field takes the text when the record is written. False when the record cannot change.
+  bool TypeText(const QString& text);
 
  protected:
   bool event(QEvent* event) override;

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include "app/widgets/ansi_text.h"
 
@@ -35,26 +34,13 @@ class IconColumnDelegate : public QStyledItemDelegate {
 }  // namespace
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {
-  // Several changes in one command (a post and its resync, say) give one walk of the dataset.
-  link_.OnReloadNeeded = [this] {
-    if (reloadQueued_) return;
-    reloadQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-      reloadQueued_ = false;
-      if (link_.ReloadPending()) link_.Reload();
-    });
-  };
   link_.OnBeforeReset = [this] { beginResetModel(); };
   link_.OnReset = [this] { endResetModel(); };
   link_.OnRowChanged = [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); };
   link_.OnCurrentChanged = [this](int row) { emit currentRowChanged(row); };
 }
 
-void DataGridModel::SetColumns(std::vector<std::string> fields) {
-  beginResetModel();
-  link_.SetColumnFields(std::move(fields));
-  endResetModel();
-}
+void DataGridModel::SetColumns(std::vector<std::string> fields) { link_.SetColumnFields(std::move(fields)); }
 
 void DataGridModel::SetIconColumn(int column, QPixmap icon) {
   iconColumn_ = column;

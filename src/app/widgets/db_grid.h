@@ -40,7 +40,6 @@ class DataGridModel : public QAbstractTableModel {
   GridLink link_;
   int iconColumn_ = -1;
   QPixmap icon_;
-  bool reloadQueued_ = false;
 };
 
 class DbGrid : public QTableView {

@@ -5,8 +5,13 @@ namespace widgets {
 GridLink::GridLink(std::vector<std::string> columnFields) : columns_(std::move(columnFields)) {}
 
 void GridLink::SetColumnFields(std::vector<std::string> fields) {
+  if (OnBeforeReset) OnBeforeReset();
   columns_ = std::move(fields);
-  NeedReload();
+  rows_.clear();
+  rowOfBookmark_.clear();
+  current_ = -1;
+  if (OnReset) OnReset();
+  Reload();
 }
 
 const std::string& GridLink::Text(int row, int column) const {
@@ -34,15 +39,6 @@ void GridLink::ReplaceRows(std::vector<Row> rows) {
   if (OnReset) OnReset();
 }
 
-void GridLink::NeedReload() {
-  pending_ = true;
-  if (walking_) return;
-  if (OnReloadNeeded)
-    OnReloadNeeded();
-  else
-    Reload();
-}
-
 void GridLink::Reload() {
   data::DataSet* dataset = GetDataSet();
   if (!Active() || !dataset) {
@@ -51,8 +47,13 @@ void GridLink::Reload() {
     ReplaceRows({});
     return;
   }
-  if (dataset->State() != data::DataSetState::Browse || walking_) {
-    pending_ = true;  // read once the record is posted or cancelled
+  if (walking_) return;
+  // An edit that changed nothing yet (the window starts one whenever a member is shown) is
+  // dropped for the walk and started again; changes, or an insert, make the walk wait.
+  data::DataSetState state = dataset->State();
+  bool editAgain = state == data::DataSetState::Edit && !dataset->Modified();
+  if (state != data::DataSetState::Browse && !editAgain) {
+    pending_ = true;
     return;
   }
   pending_ = false;
@@ -71,6 +72,13 @@ void GridLink::Reload() {
       rows.push_back(std::move(row));
     }
     if (active) dataset->GotoBookmark(active);
+    if (editAgain) {
+      try {
+        dataset->Edit();
+      } catch (const std::exception&) {
+        // The record is held elsewhere now: it stays shown in browse state.
+      }
+    }
   } catch (...) {
     walking_ = false;
     throw;
@@ -122,10 +130,14 @@ void GridLink::DropInsertRow() {
 
 void GridLink::ActiveChanged() {
   insertRow_ = -1;
-  if (Active())
-    NeedReload();
-  else
-    Reload();  // empties the grid
+  data::DataSet* dataset = GetDataSet();
+  if (Active() && dataset && dataset->IsEmpty()) {
+    // Opening: no record yet; the change of the whole view that ends the open reads them.
+    ReplaceRows({});
+    pending_ = true;
+    return;
+  }
+  Reload();  // attached to an open dataset, or an inactive one, which empties the grid
 }
 
 void GridLink::EditingChanged() {
@@ -140,7 +152,7 @@ void GridLink::EditingChanged() {
     SetCurrent(at);
   } else if (!Editing()) {
     DropInsertRow();
-    NeedReload();  // a post may have changed the record and its place
+    pending_ = true;  // a post may have moved the record: the resync that follows reads the rows
   }
 }
 
@@ -155,10 +167,8 @@ void GridLink::RecordChanged(data::Field*) {
 
 void GridLink::DataSetChanged() {
   if (walking_) return;
-  data::DataSet* dataset = GetDataSet();
-  bool browsing = dataset && dataset->State() == data::DataSetState::Browse;
   // Only the grid's own moves are known to keep the rows; anything else may change them.
-  if (browsing && !pending_ && !selecting_) NeedReload();
+  if (!selecting_ && insertRow_ < 0) Reload();
   FollowActive();
   if (insertRow_ >= 0) RecordChanged(nullptr);
 }
@@ -170,7 +180,7 @@ void GridLink::DataSetScrolled() {
 
 void GridLink::LayoutChanged() {
   insertRow_ = -1;
-  NeedReload();
+  Reload();
 }
 
 }  // namespace widgets

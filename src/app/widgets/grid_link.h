@@ -30,13 +30,11 @@ class GridLink : public data::DataLink {
 
   // Makes the record of `row` the active one (a click in the grid).
   void SelectRow(int row);
-  // Reads every row now when the dataset is browsing; otherwise as soon as it browses again.
+  // Reads every row now, unless a record is being inserted or holds changes: then at the
+  // next change of the whole view.
   void Reload();
   bool ReloadPending() const { return pending_; }
 
-  // Asked when the rows may have changed; the handler calls Reload (later, to gather several
-  // changes into one walk). Without a handler the link reloads at once.
-  std::function<void()> OnReloadNeeded;
   std::function<void()> OnBeforeReset;  // the rows are about to be replaced
   std::function<void()> OnReset;        // they were
   std::function<void(int row)> OnRowChanged;
@@ -56,7 +54,6 @@ class GridLink : public data::DataLink {
     std::vector<std::string> texts;
   };
 
-  void NeedReload();
   void ReplaceRows(std::vector<Row> rows);
   std::vector<std::string> ActiveTexts() const;
   void FollowActive();

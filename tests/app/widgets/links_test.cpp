@@ -166,18 +166,36 @@ TEST_F(GridLinkTest, InsertShowsAPendingRowAndPostListsIt) {
 }
 
 TEST_F(GridLinkTest, EditedRowFollowsTheTypingAndWaitsForThePost) {
-  int reloadsAsked = 0;
-  link.OnReloadNeeded = [&] { ++reloadsAsked; };
   dataset.Edit();
   dataset.FieldByName("PRENOM").SetAsString("Annie");
   EXPECT_EQ(link.Text(0, 1), "Annie");
-  link.Reload();  // not while editing
+  link.Reload();  // the record holds a change: the rows wait
   EXPECT_TRUE(link.ReloadPending());
+  EXPECT_EQ(dataset.State(), data::DataSetState::Edit);
+  EXPECT_EQ(dataset.FieldByName("PRENOM").AsString(), "Annie");
   dataset.Post();
-  EXPECT_GT(reloadsAsked, 0);
-  link.Reload();
   EXPECT_FALSE(link.ReloadPending());
   EXPECT_EQ(link.Text(0, 1), "Annie");
+}
+
+TEST_F(GridLinkTest, AnUntouchedEditIsKeptAcrossTheWalk) {
+  // The window edits each member shown, from a box notified before the grid: a delete then
+  // reaches the grid with the neighbour already in edit state.
+  data::FieldDataLink editor;
+  link.SetDataSource(nullptr);
+  editor.SetDataSource(&source);
+  editor.SetFieldName("NOM");
+  editor.OnDataChange = [this] {
+    if (dataset.State() == data::DataSetState::Browse && !dataset.IsEmpty()) dataset.Edit();
+  };
+  link.SetDataSource(&source);
+  dataset.Next();
+  ASSERT_EQ(dataset.State(), data::DataSetState::Edit);
+  dataset.Delete();
+  EXPECT_EQ(dataset.State(), data::DataSetState::Edit);
+  EXPECT_EQ(dataset.FieldByName("NOM").AsString(), "CLAUDE");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ALBERT", "CLAUDE"}));
+  EXPECT_EQ(link.CurrentRow(), 1);
 }
 
 TEST_F(GridLinkTest, EmptyAndClosedDatasets) {

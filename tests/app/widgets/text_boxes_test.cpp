@@ -129,6 +129,25 @@ TEST_F(TextBoxTest, ComboBoxChoiceAndTyping) {
   EXPECT_EQ(Field("SEXE"), ToAnsi(QString::fromUtf8("Féminin")));
 }
 
+TEST_F(TextBoxTest, TextPutAsIfTypedIsPostedWithTheRecord) {
+  Open({{"DUPONT", "Jean"}});
+  DbComboBox season(ComboStyle::kDropDown, &window);
+  season.SetDataSource(&source);
+  season.SetDataField("SEXE");
+  const members::PickList* seasons = members::FindPickList("SAISON");
+  season.SetPickList(*seasons);
+  EXPECT_EQ(season.count(), 26);
+  EXPECT_EQ(season.maxVisibleItems(), 8);
+  DbEdit* code = Edit("CODE");
+  ASSERT_TRUE(season.TypeText("2026"));
+  ASSERT_TRUE(code->TypeText("75001"));
+  EXPECT_EQ(view.State(), data::DataSetState::Edit);
+  EXPECT_EQ(season.currentText(), "2026");
+  view.Post();
+  EXPECT_EQ(Field("SEXE"), "2026");
+  EXPECT_EQ(Field("CODE"), "75001");
+}
+
 TEST_F(TextBoxTest, DropDownListShowsOnlyItems) {
   Open({{"DUPONT", "Jean"}, {"MARTIN", "Paul"}});
   view.Edit();
