@@ -292,6 +292,10 @@ void IndexFile::RepairGeometry(Tag& tag) {
     entrySize = RoundUp4(keyLength + pointer);
     maxKeys = room / entrySize;
   }
+  // Numeric keys are compared over their full encoding, which must fit in the entry.
+  int numeric = IsMdx() ? kDecimalKeySize : kNdxNumericKeySize;
+  if (h[taghdr::kKeyType] == 'N' && keyLength < numeric)
+    Corrupt("a numeric tag gives a key length of " + std::to_string(keyLength));
   tag.geometry = {keyLength, entrySize, maxKeys};
 }
 

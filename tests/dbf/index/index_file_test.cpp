@@ -808,3 +808,63 @@ TEST_F(IndexDamage, ImpossibleGeometryIsRepairedInMemory) {
 
 }  // namespace
 }  // namespace dbf
+
+namespace dbf {
+namespace {
+
+// Random damage anywhere in the file: every operation either works or fails with DbfError.
+TEST(IndexFuzz, RandomlyDamagedFilesNeverCrashOrHang) {
+  TempDir dir;
+  MemoryTable table;
+  auto path = dir / "t.mdx";
+  {
+    IndexFile f(path, table);
+    f.SetMode(pmExclusiveCreate);
+    f.Open();
+    f.AddTag("NOM", "NOM", ixExpression);
+    f.AddTag("NUM", "NUM", ixDescending);
+    for (int i = 0; i < 150; ++i) {
+      int32_t n = table.Append("N" + std::to_string((i * 31) % 97), i * 1.5);
+      f.InsertKey(n, table.Record(n).data());
+    }
+  }
+  const std::vector<uint8_t> good = ReadAll(path);
+  std::mt19937 rng(2024);
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bad = good;
+    int hits = 1 + static_cast<int>(rng() % 6);
+    for (int h = 0; h < hits; ++h) {
+      size_t at = rng() % bad.size();
+      if (rng() % 3 == 0) at = (rng() % (bad.size() / 512)) * 512 + rng() % 16;  // page and header starts
+      bad[at] = static_cast<uint8_t>(rng());
+    }
+    if (round % 25 == 0) bad.resize(rng() % bad.size());
+    WriteAll(path, bad);
+    try {
+      IndexFile f(path, table);
+      f.SetMode(pmExclusiveOpen);
+      f.Open();
+      for (int t = 0; t < f.TagCount(); ++t) {
+        f.SelectTag(t);
+        IndexCursor c(f);
+        c.First();
+        for (int k = 0; k < 1000 && c.Next();) ++k;
+        c.Last();
+        for (int k = 0; k < 1000 && c.Prior();) ++k;
+        c.SetPosition(static_cast<int32_t>(rng() % 200));
+        c.SearchKey(c.KeyFromValue("N5"), 1);
+        int32_t n = table.Append("NEW", 3.0);
+        f.InsertKey(n, table.Record(n).data());
+        f.DeleteKey(5, table.Record(5).data());
+        f.Check();
+      }
+    } catch (const DbfError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace dbf
