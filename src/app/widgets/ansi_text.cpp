@@ -12,6 +12,8 @@ QString MemoToBox(std::string_view ansi) {
 std::string BoxToMemo(const QString& text) {
   QString out = text;
   out.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   out.replace(QLatin1String("\n"), QLatin1String("\r\n"));
   return ToAnsi(out);
 }
