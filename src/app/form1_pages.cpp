@@ -2,6 +2,7 @@
 // the photo box's menu, each bound to its field of the main view through DataSource1.
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -144,25 +145,31 @@ void Form1::BuildDossiers() {
   Label(page, "Total", feeLabel, 8 + 6 * kRow, 128);
   EditTOTAL = Edit(page, "EditTOTAL", feeBox, 8 + 6 * kRow, feeWidth);
 
-  const int groupsTop = 8 + 7 * kRow + 4;
+  const int groupsTop = 8 + 7 * kRow;
   DBRadioGroup2 = new widgets::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);
   DBRadioGroup2->setObjectName(QStringLiteral("DBRadioGroup2"));
   DBRadioGroup2->SetItems(Items("CATEGORIE"), 3);
-  DBRadioGroup2->setGeometry(8, groupsTop, 420, 74);
+  DBRadioGroup2->setGeometry(8, groupsTop, 420, 82);
   DBRadioGroup4 = new widgets::DbRadioGroup(QString::fromUtf8(" Ceintures  "), page);
   DBRadioGroup4->setObjectName(QStringLiteral("DBRadioGroup4"));
   DBRadioGroup4->SetItems(Items("CEINTURES"), 4);
-  DBRadioGroup4->setGeometry(8, groupsTop + 78, 420, 74);
+  DBRadioGroup4->setGeometry(8, groupsTop + 84, 420, 82);
+  for (widgets::DbRadioGroup* group : {DBRadioGroup2, DBRadioGroup4}) {
+    if (QLayout* rows = group->layout()) {
+      rows->setContentsMargins(8, 2, 8, 2);
+      rows->setSpacing(0);
+    }
+  }
 
   const char* documents[] = {"2 photos d' identité", "Certificat médical de moins de 3 mois",
                              "Autorisation parentale pour les mineurs", "Autorisation de compétition pour les mineurs",
                              "Mutuelle complémentaire facultative"};
   widgets::DbCheckBox** boxes[] = {&DBCheckBox1, &DBCheckBox2, &DBCheckBox3, &DBCheckBox4, &DBCheckBox5};
-  const int checksTop = groupsTop + 78 + 80;
+  const int checksTop = groupsTop + 84 + 86;
   for (int i = 0; i < 5; ++i) {
     auto* check = new widgets::DbCheckBox(QString::fromUtf8(documents[i]), page);
     check->setObjectName(QStringLiteral("DBCheckBox%1").arg(i + 1));
-    check->setGeometry(12, checksTop + i * 19, 410, 19);
+    check->setGeometry(12, checksTop + i * 18, 410, 18);
     *boxes[i] = check;
   }
 }

@@ -1,0 +1,666 @@
+// The member window end to end: the real start-up over a member table in a temporary folder,
+// the boxes typed into, the commands run from the toolbar, the menu and their keys, every
+// question and failure answered by scripted dialogs, and the table read back afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "app/core/error_handler.h"
+#include "app/core/scripted_dialogs.h"
+#include "app/form1.h"
+#include "app/page_controles.h"
+#include "app/start_up.h"
+#include "app/status_bar.h"
+#include "app/toolbar_icon.h"
+#include "app/widgets/db_check_box.h"
+#include "app/widgets/db_combo_box.h"
+#include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
+#include "app/widgets/db_image.h"
+#include "app/widgets/db_memo.h"
+#include "app/widgets/db_radio_group.h"
+#include "dbf/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "members/member_messages.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "platform/codepage.h"
+#include "support/temp_dir.h"
+
+namespace app {
+namespace {
+
+using data::DataSetState;
+using Record = std::map<std::string, std::string>;
+
+std::string Ansi(const char* utf8) {
+  return platform::Utf8ToAnsi(utf8);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+    lines.push_back(text.substr(start, at - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+class MemberWindowTest : public ::testing::Test {
+ protected:
+  MemberWindowTest() {
+    dbf::DbfFile file(dir / members::kMemberTableFile);
+    file.SetMode(dbf::pmExclusiveCreate);
+    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+    file.Open();
+    file.CreateStructure(members::MemberFieldDefs(), 512);
+    file.Close();
+    std::error_code ec;
+    previousFolder = std::filesystem::current_path(ec);
+    std::filesystem::current_path(dir.path());  // where the member sheet is saved
+  }
+
+  ~MemberWindowTest() override {
+    windows.reset();
+    std::error_code ec;
+    std::filesystem::current_path(previousFolder, ec);
+  }
+
+  // Members written into the table before the window opens it (ANSI field texts).
+  void Seed(const std::vector<Record>& records) {
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    for (const Record& record : records) {
+      view.Append();
+      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
+      view.Post();
+    }
+    view.Close();
+  }
+
+  // Every live record as a fresh view reads it back from the files.
+  std::vector<Record> Stored() {
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    std::vector<Record> out;
+    for (view.First(); !view.Eof(); view.Next()) {
+      Record record;
+      for (int i = 0; i < view.FieldCount(); ++i) {
+        data::Field& field = view.FieldAt(i);
+        record[field.FieldName()] = field.DataType() == data::FieldType::Blob ? field.AsString() : field.Text();
+      }
+      out.push_back(record);
+    }
+    view.Close();
+    return out;
+  }
+
+  void Start() {
+    StartUpOptions options;
+    options.dataFolder = dir.path();
+    options.openTables = OpenMemberTables;
+    options.splashWait = [](std::chrono::milliseconds) {};
+    windows = StartUp(dialogs, errors, options);
+    ASSERT_NE(windows, nullptr);
+    form = windows->form1.get();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Settle();
+  }
+
+  // Lets the queued work of the last change run (the automatic edit).
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+
+  DataSetState State() { return form->Dbf1().State(); }
+
+  static void Type(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClicks(box, text);
+  }
+
+  void Click(ToolbarIcon* icon) {
+    QTest::mouseClick(icon, Qt::LeftButton);
+    Settle();
+  }
+
+  void Trigger(QAction* action) {
+    action->trigger();
+    Settle();
+  }
+
+  std::vector<ShownBox> Boxes(BoxKind kind) const {
+    std::vector<ShownBox> out;
+    for (const ShownBox& box : dialogs.boxes())
+      if (box.kind == kind) out.push_back(box);
+    return out;
+  }
+
+  testing_support::TempDir dir;
+  std::filesystem::path previousFolder;
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  std::unique_ptr<Windows> windows;
+  Form1* form = nullptr;
+};
+
+const Record kMartin = {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"TAILLE", "180"}, {"COTENFANT", "25"},
+                        {"NATION", Ansi("Française")}, {"CATEGORIE", Ansi("Séniors")}, {"PHOTOS", "Vrai"}};
+const Record kBernard = {{"NOM", "BERNARD"}, {"PRENOM", "Lucie"}, {"PHONE", "0320000000"}};
+
+TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused) {
+  Seed({kMartin, kBernard});
+  Start();
+  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(form->EditPRENOM->text(), "Paul");
+  EXPECT_EQ(form->EditTAILLE->text(), "180");
+  EXPECT_EQ(form->DBComboBox1->currentText(), "Française");
+  EXPECT_EQ(form->DBRadioGroup2->ItemIndex(), 7);
+  EXPECT_EQ(form->EditCATEGORIE->text(), "SÉNIORS");
+  EXPECT_EQ(form->DBCheckBox1->checkState(), Qt::Checked);
+  EXPECT_EQ(form->DBCheckBox2->checkState(), Qt::PartiallyChecked);  // empty field: greyed
+  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 2);
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+  // The grid's columns: the icon, the surname and the first name.
+  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(0, 0)), QVariant());
+  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(1, 1)).toString(), "BERNARD");
+  EXPECT_EQ(form->DBGrid1->columnWidth(0), 20);
+  EXPECT_EQ(form->DBGrid1->columnWidth(1), 140);
+  EXPECT_EQ(form->DBGrid1->columnWidth(2), 111);
+  // The sheet follows the member shown.
+  EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
+  EXPECT_EQ(Lines(form->SheetText())[0], "Nom : MARTIN");
+  Trigger(form->Suivant1);
+  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
+  EXPECT_EQ(Lines(form->SheetText())[0], "Nom : BERNARD");
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 1);
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
+  Start();
+  const std::pair<const char*, const char*> boxes[] = {
+      {"EditNOM", "NOM"},           {"EditPRENOM", "PRENOM"},       {"EditNAISSANCE", "NAISSANCE"},
+      {"DBComboBox1", "NATION"},    {"DBComboBox2", "PROFESSION"},  {"EditTAILLE", "TAILLE"},
+      {"EditIDEAL", "POIDS"},       {"EditADRESSE", "ADRESSE"},     {"EditCODE", "CODE"},
+      {"EditVILLE", "VILLE"},       {"EditPHONE", "PHONE"},         {"EditFAX", "FAX"},
+      {"EditMAIL", "MAIL"},         {"EditPHOTOS", "PHOTOS"},       {"EditCERTIFICAT", "CERTIFICAT"},
+      {"EditPARENTAL", "AUTORISAT1"}, {"EditCOMPETITION", "AUTORISAT2"}, {"EditMUTUELLE", "MUTUELLE"},
+      {"EditEnfants", "COTENFANT"}, {"EditADULTES", "COTADULTE"},   {"EditLICENCE", "LICENCE"},
+      {"EditFORFAIT", "FORFAIT"},   {"EditPASSEPORT", "PASSEPORT"}, {"EditREDUCTION", "REDUCTION"},
+      {"EditTOTAL", "TOTAL"},       {"DBMemo2", "CONTACTS"},        {"DBMemo1", "RESULTATS"},
+      {"EditSAISON", "SAISON"},     {"EditCATEGORIE", "CATEGORIE"}, {"EditCEINTURES", "CEINTURES"},
+      {"DBComboBox4", "SEXE"},      {"EditACTUEL", "ACTUEL"}};
+  for (const auto& [name, field] : boxes) {
+    QWidget* box = form->findChild<QWidget*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    std::string bound;
+    if (auto* edit = qobject_cast<widgets::DbEdit*>(box)) bound = edit->Link().FieldName();
+    if (auto* combo = qobject_cast<widgets::DbComboBox*>(box)) bound = combo->Link().FieldName();
+    if (auto* memo = qobject_cast<widgets::DbMemo*>(box)) bound = memo->Link().FieldName();
+    EXPECT_EQ(bound, field) << name;
+  }
+  EXPECT_EQ(form->DBImage1->Link().FieldName(), "IMAGEKAR");
+  EXPECT_EQ(form->DBImage1->parentWidget(), form->TabSheet1);
+  EXPECT_EQ(form->DBImage1->geometry(), QRect(306, 12, 122, 131));
+  EXPECT_EQ(form->DBRadioGroup4->Link().FieldName(), "CEINTURES");
+  EXPECT_EQ(form->DBCheckBox5->Link().FieldName(), "MUTUELLE");
+  // Pick lists: the sex list admits no typing; the fee lists are built with the comma.
+  EXPECT_FALSE(form->DBComboBox4->isEditable());
+  EXPECT_EQ(form->DBComboBox4->count(), 2);
+  EXPECT_EQ(form->EditLICENCE->count(), 8);
+  EXPECT_EQ(form->EditLICENCE->itemText(0), "15,00");
+  EXPECT_EQ(form->EditSAISON->count(), 26);
+  EXPECT_EQ(form->DBRadioGroup2->Link().Items().size(), 9u);
+  EXPECT_EQ(form->DBRadioGroup4->Link().Items().size(), 11u);
+  // The hidden boxes sit outside the client area and take no focus.
+  for (QWidget* hidden : std::initializer_list<QWidget*>{form->EditPHOTOS, form->EditCATEGORIE, form->RichEdit1})
+    EXPECT_FALSE(form->centralWidget()->rect().intersects(hidden->geometry())) << hidden->objectName().toStdString();
+}
+
+TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
+  Seed({kMartin});
+  Start();
+  form->PageControl1->setCurrentWidget(form->TabSheet3);
+  form->StatusBar1->setText("12 fiches");
+  Click(form->ToolNouveau);
+  EXPECT_EQ(State(), DataSetState::Insert);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+  EXPECT_EQ(QApplication::focusWidget(), form->EditNOM);
+  EXPECT_EQ(form->EditSAISON->currentText(), QString::number(QDate::currentDate().year()));
+  EXPECT_EQ(form->DBComboBox1->currentText(), "Française");
+  EXPECT_EQ(form->EditNOM->text(), "");
+
+  Type(form->EditNOM, "dupont");
+  Type(form->EditPRENOM, "jean");
+  Type(form->EditTAILLE, "170");
+  Type(form->EditEnfants, "25,00");
+  Type(form->EditADULTES, "30,00");
+  Type(form->EditLICENCE, "15,00");
+  Type(form->EditFORFAIT, "5,00");
+  Type(form->EditPASSEPORT, "15,00");
+  Type(form->EditREDUCTION, "5,00");
+  EXPECT_EQ(form->EditNOM->text(), "DUPONT");
+  EXPECT_EQ(form->EditPRENOM->text(), "Jean");
+  // The two calculations the toolbar's Validate runs, seen before the post rounds them.
+  form->ButtonPOIDS->click();
+  form->ButtonCOTISATION->click();
+  EXPECT_EQ(form->EditIDEAL->text(), "62,8575");
+  EXPECT_EQ(form->EditTOTAL->text(), "85");
+  EXPECT_EQ(form->EditACTUEL->text(), "00,00");  // the empty current weight is filled
+  Click(form->ToolValider);
+  EXPECT_EQ(Lines(form->SheetText())[17], Ansi("Poids idéal : 62,86 kg"));
+  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
+  std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  const Record& added = stored[0]["NOM"] == "DUPONT" ? stored[0] : stored[1];
+  EXPECT_EQ(added.at("NOM"), "DUPONT");
+  EXPECT_EQ(added.at("PRENOM"), "Jean");
+  EXPECT_EQ(added.at("SAISON"), std::to_string(QDate::currentDate().year()));
+  EXPECT_EQ(added.at("NATION"), Ansi("Française"));
+  EXPECT_EQ(added.at("TAILLE"), "170");
+  EXPECT_EQ(added.at("TOTAL"), "85");
+  EXPECT_EQ(added.at("POIDS"), "62,86");  // as the field's two decimals keep it
+  EXPECT_EQ(form->StatusBar1->text(), " ");
+  // The new member is listed and is the current one.
+  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 2);
+  const int row = form->DBGrid1->Model().Link().CurrentRow();
+  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(row, 1)).toString(), "DUPONT");
+}
+
+TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
+  struct Case {
+    std::vector<std::pair<widgets::DbComboBox* Form1::*, const char*>> fees;
+    const char* total;
+  };
+  const Case cases[] = {
+      {{{&Form1::EditEnfants, "12,5"}}, "12,5"},
+      {{{&Form1::EditEnfants, "10"}, {&Form1::EditREDUCTION, "15"}}, "-5"},
+      {{}, "0"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    Trigger(form->Nouveau1);
+    Type(form->EditNOM, "X");
+    for (const auto& [box, text] : c.fees) Type(form->*box, text);
+    form->ButtonPOIDS->click();
+    form->ButtonCOTISATION->click();
+    EXPECT_EQ(form->EditTOTAL->text(), c.total);
+    EXPECT_EQ(form->EditIDEAL->text(), "0");
+    EXPECT_EQ(form->EditTAILLE->text(), "000");
+    if (c.fees.size() == 1) EXPECT_EQ(form->EditADULTES->currentText(), "00,00");
+    Click(form->ToolValider);
+    EXPECT_EQ(form->EditTOTAL->text(), c.total);
+  }
+  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
+  EXPECT_EQ(Stored().size(), 3u);
+
+  // The menu's Validate posts without computing.
+  Trigger(form->Nouveau1);
+  EXPECT_EQ(form->EditSAISON->currentText(), "");  // no pre-filling from the menu
+  Type(form->EditNOM, "Y");
+  Type(form->EditTAILLE, "170");
+  Type(form->EditEnfants, "25");
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(form->EditIDEAL->text(), "");
+  EXPECT_EQ(form->EditTOTAL->text(), "");
+  EXPECT_EQ(Stored().size(), 4u);
+}
+
+TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
+  Seed({kMartin});
+  Start();
+  Click(form->ToolModifier);
+  EXPECT_EQ(State(), DataSetState::Edit);
+  form->EditPRENOM->selectAll();
+  Type(form->EditPRENOM, "Pierre");
+  Type(form->EditPHONE, "0611");
+  Click(form->ToolAnnuler);
+  EXPECT_EQ(form->EditPRENOM->text(), "Paul");
+  EXPECT_EQ(form->EditPHONE->text(), "");
+  EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
+
+  // Typing starts editing on its own; moving away stores the change without Validate.
+  Seed({kBernard});
+  Trigger(form->Rafrachirlatable1);  // inert until the table commands join; Refresh by hand
+  form->Dbf1().Refresh();
+  Settle();
+  form->EditPHONE->setFocus();
+  Type(form->EditPHONE, "0612");
+  Trigger(form->Dernier1);
+  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
+  EXPECT_EQ(Stored()[0].at("PHONE"), "0612");
+}
+
+TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
+  Seed({kMartin, kBernard});
+  Start();
+  form->StatusBar1->setText("2 fiches");
+  dialogs.AnswerNext(false);
+  Trigger(form->Supprimerlafiche1);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+  EXPECT_EQ(dialogs.boxes()[0].text, "Voulez-vous supprimer cet enregistrement ?         ");
+  EXPECT_EQ(Stored().size(), 2u);
+  EXPECT_EQ(form->StatusBar1->text(), "2 fiches");  // the menu's delete leaves the status text
+
+  dialogs.AnswerNext(true);
+  Click(form->ToolSupprimer);
+  std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("NOM"), "BERNARD");
+  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 1);
+  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
+  EXPECT_EQ(form->StatusBar1->text(), " ");
+  EXPECT_TRUE(dialogs.Exhausted());
+}
+
+TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndTheRecordDropped) {
+  Seed({kMartin});
+  Start();
+  Trigger(form->Nouveau1);
+  Type(form->EditPRENOM, "sans nom");
+  Click(form->ToolValider);
+  std::vector<ShownBox> errorsShown = Boxes(BoxKind::Error);
+  ASSERT_EQ(errorsShown.size(), 1u);
+  EXPECT_EQ(errorsShown[0].title, "Erreur");
+  EXPECT_EQ(errorsShown[0].text, "Le nom de l' adhérent est indispensable !            ");
+  EXPECT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(form->EditNOM->text(), "MARTIN");  // the insert is cancelled
+
+  // An edited record whose surname was wiped shows its stored values again.
+  form->EditNOM->setFocus();
+  form->EditNOM->selectAll();
+  QTest::keyClick(form->EditNOM, Qt::Key_Backspace);
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(Boxes(BoxKind::Error).size(), 2u);
+  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(Stored()[0].at("NOM"), "MARTIN");
+}
+
+TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLeft) {
+  Start();
+  EXPECT_EQ(State(), DataSetState::Browse);
+  EXPECT_EQ(form->EditNOM->text(), "");
+  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 0);
+  EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
+  // Delete on a view that shows no record: the dataset's message, nothing else.
+  dialogs.AnswerNext(true);
+  Trigger(form->Supprimerlafiche1);
+  ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
+  EXPECT_EQ(Boxes(BoxKind::Failure)[0].text,
+            "Impossible d'effectuer cette opération sur un ensemble de données vide.");
+
+  // The last member deleted: the surname box empties, which asks for an edit, which the
+  // dataset turns into an empty insert.
+  Seed({kBernard});
+  form->Dbf1().Refresh();
+  Settle();
+  dialogs.AnswerNext(true);
+  Trigger(form->Supprimerlafiche1);
+  EXPECT_EQ(State(), DataSetState::Insert);
+  EXPECT_TRUE(Stored().empty());
+  // Validating it runs into the surname rule and drops it.
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(Boxes(BoxKind::Error).size(), 1u);
+  EXPECT_EQ(State(), DataSetState::Browse);
+  EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(MemberWindowTest, TheSheetIsCopiedAndSavedAsWindows1252WithTheEuroByte) {
+  Record full = kMartin;
+  full["CONTACTS"] = "Tel. soir\r\nou week-end";
+  full["RESULTATS"] = "Open 2007 : 2e";
+  full["CEINTURES"] = "Vertes bleues";
+  Seed({full});
+  Start();
+  const std::string sheet = form->SheetText();
+  std::vector<std::string> lines = Lines(sheet);
+  ASSERT_EQ(lines.size(), 38u);  // the two-line contacts memo spans two lines
+  EXPECT_EQ(lines[12], "Contacts : Tel. soir");
+  EXPECT_EQ(lines[13], "ou week-end");
+  EXPECT_EQ(lines[14], "");
+  EXPECT_EQ(lines[20], "Ceinture : VERTES BLEUES");
+  EXPECT_EQ(lines[22], "Cotisation enfants : 25 \x80");
+  EXPECT_EQ(lines[30], "2 photos d' identit\xE9 : Vrai");
+  EXPECT_EQ(lines[37], "Open 2007 : 2e");
+
+  // Copy: asked first; No leaves the clipboard alone.
+  QApplication::clipboard()->setText("avant");
+  dialogs.AnswerNext(false);
+  Trigger(form->Copierlafiche1);
+  EXPECT_EQ(QApplication::clipboard()->text(), "avant");
+  dialogs.AnswerNext(true);
+  Click(form->ToolCopier);  // the toolbar's "Copier" copies the sheet too
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(platform::AnsiToUtf8(sheet)));
+  EXPECT_EQ(dialogs.boxes()[0].text, "Copier la fiche vers le presse papiers ?         ");
+
+  // Ctrl+F saves it, and never reaches the empty-table question.
+  dialogs.Clear();
+  dialogs.AnswerNext(true);
+  QTest::keyClick(form, Qt::Key_F, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].text, "Enregistrer la fiche au format TXT ?         ");
+  const std::string saved = ReadFile(dir / "MARTIN Paul.txt");
+  EXPECT_EQ(saved, sheet);
+  EXPECT_NE(saved.find("Total :  \x80"), std::string::npos);
+
+  // A box left after a change updates the sheet before any Validate.
+  form->DBComboBox1->setFocus();
+  form->DBComboBox1->lineEdit()->selectAll();
+  QTest::keyClicks(form->DBComboBox1, "Belge");
+  form->EditMAIL->setFocus();
+  EXPECT_EQ(Lines(form->SheetText())[4], Ansi("Nationalité : Belge"));
+}
+
+TEST_F(MemberWindowTest, ANameThatIsNoBareFileNameRefusesTheSave) {
+  Seed({{{"NOM", "AC/DC"}, {"PRENOM", "Angus"}}});
+  Start();
+  dialogs.AnswerNext(true);
+  Trigger(form->Enregistrerlafiche1);
+  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].text, "Impossible de créer le fichier AC/DC Angus.txt.");
+  EXPECT_EQ(failures[0].title, " TATAMIX 2.0");
+  EXPECT_FALSE(std::filesystem::exists(dir / "AC"));
+}
+
+TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
+  Seed({kMartin});
+  Start();
+  struct Case {
+    widgets::DbEdit* Form1::*box;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&Form1::EditCODE, "59a-1 00", "59100"},    {&Form1::EditPHONE, "03.20+x", "0320"},
+      {&Form1::EditFAX, "(03)20", "0320"},        {&Form1::EditTAILLE, "1m75", "175"},
+      {&Form1::EditACTUEL, "6a2,5.", "62,5"},     {&Form1::EditIDEAL, "-70,1", "70,1"},
+      {&Form1::EditNOM, "de la tour", "DE LA TOUR"}};
+  for (const Case& c : cases) {
+    widgets::DbEdit* box = form->*c.box;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, c.typed);
+    EXPECT_EQ(box->text(), c.shown) << box->objectName().toStdString();
+  }
+  // The first name takes a capital only at its very start.
+  widgets::DbEdit* first = form->EditPRENOM;
+  first->setFocus();
+  first->selectAll();
+  QTest::keyClick(first, Qt::Key_Backspace);
+  QTest::keyClicks(first, "jean marc");
+  EXPECT_EQ(first->text(), "Jean marc");
+  first->setCursorPosition(0);
+  QTest::keyClicks(first, "x");
+  EXPECT_EQ(first->text(), "XJean marc");
+
+  // Escape puts the stored value back.
+  QTest::keyClick(first, Qt::Key_Escape);
+  EXPECT_EQ(first->text(), "Paul");
+  EXPECT_EQ(first->selectedText(), "Paul");
+}
+
+TEST_F(MemberWindowTest, NonNumbersPastedIntoTheHeightOrAFeeStopValidateWithTheirMessage) {
+  Seed({kMartin});
+  Start();
+  struct Case {
+    QWidget* Form1::*box;
+    const char* pasted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {reinterpret_cast<QWidget* Form1::*>(&Form1::EditTAILLE), "17O", "'17O' n'est pas une valeur entière correcte."},
+      {reinterpret_cast<QWidget* Form1::*>(&Form1::EditEnfants), "2,5,0",
+       "'2,5,0' n'est pas une valeur en virgule flottante correcte."},
+  };
+  for (const Case& c : cases) {
+    dialogs.Clear();
+    Trigger(form->Premier1);
+    QWidget* box = form->*c.box;
+    box->setFocus();
+    QApplication::clipboard()->setText(c.pasted);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) combo->lineEdit()->selectAll();
+    else static_cast<QLineEdit*>(box)->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    Click(form->ToolValider);
+    std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+    ASSERT_EQ(failures.size(), 1u) << c.pasted;
+    EXPECT_EQ(failures[0].text, QString::fromUtf8(c.message));
+    EXPECT_NE(State(), DataSetState::Browse);
+    EXPECT_EQ(Stored()[0].at("TAILLE"), "180");
+    EXPECT_EQ(Stored()[0].at("COTENFANT"), "25");
+    Trigger(form->Annulerlesmodifications1);
+  }
+}
+
+class PhotoTest : public MemberWindowTest {
+ protected:
+  std::filesystem::path Jpeg(const char* name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) image.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256));
+    const std::filesystem::path path = dir / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "JPG", 90));
+    return path;
+  }
+};
+
+TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
+  Seed({kMartin});
+  Start();
+  const std::filesystem::path photo = Jpeg("photo.jpg", 640, 480);
+  dialogs.PickNext(QString::fromStdString(photo.string()));
+  Trigger(form->Inserer1);
+  ASSERT_TRUE(Boxes(BoxKind::Failure).empty()) << Boxes(BoxKind::Failure)[0].text.toStdString();
+  ASSERT_EQ(dialogs.pickers().size(), 1u);
+  EXPECT_EQ(dialogs.pickers()[0].caption, " Importer une image");
+  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));  // posted at once, bytes unchanged
+
+  const std::filesystem::path out = dir / "export.jpg";
+  dialogs.PickNext(QString::fromStdString(out.string()));
+  Trigger(form->Exporter1);
+  ASSERT_EQ(dialogs.pickers().size(), 2u);
+  EXPECT_EQ(dialogs.pickers()[1].caption, " Sauvegarder l' image ");
+  EXPECT_TRUE(dialogs.pickers()[1].start.endsWith("MARTIN Paul.jpg"));
+  EXPECT_EQ(ReadFile(out), ReadFile(photo));
+
+  // An unreadable picture stops the insert and keeps the previous one.
+  const std::filesystem::path broken = dir / "broken.jpg";
+  WriteFile(broken, "\xFF\xD8not a picture at all");
+  dialogs.PickNext(QString::fromStdString(broken.string()));
+  Trigger(form->Inserer1);
+  EXPECT_EQ(Boxes(BoxKind::Failure).size(), 1u);
+  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
+}
+
+TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
+  Seed({kMartin});
+  Start();
+  dialogs.PickNext(QString::fromStdString(Jpeg("small.jpg", 40, 30).string()));
+  Trigger(form->Inserer1);
+  form->Dbf1().Edit();
+  Type(form->EditPRENOM, "x");  // a change a cancel would lose
+
+  QSignalSpy sheetCopy(form->Copierlafiche1, &QAction::triggered);
+  QSignalSpy recordCancel(form->Annulerlesmodifications1, &QAction::triggered);
+  QSignalSpy photoCancel(form->Annuler1, &QAction::triggered);
+  form->DBImage1->setFocus();
+  QApplication::clipboard()->clear();
+  dialogs.Clear();
+  dialogs.AnswerNext(true);
+  QTest::keyClick(form->DBImage1, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(form->DBImage1, Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].text, "Copier l' image dans le presse-papiers ? ");
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+  EXPECT_EQ(sheetCopy.count(), 0);
+  EXPECT_EQ(recordCancel.count(), 0);
+  EXPECT_EQ(photoCancel.count(), 1);
+  EXPECT_EQ(State(), DataSetState::Edit);
+  EXPECT_EQ(form->EditPRENOM->text(), "Paulx");
+
+  // Elsewhere Ctrl+C is the sheet's copy.
+  form->EditPRENOM->setFocus();
+  QTest::keyClick(form->EditPRENOM, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(sheetCopy.count(), 1);
+
+  // Delete, answered No then Yes; cancelling the record brings the stored photo back.
+  dialogs.AnswerNext(false);
+  Trigger(form->Supprimer1);
+  EXPECT_TRUE(form->DBImage1->HasPicture());
+  dialogs.AnswerNext(true);
+  Trigger(form->Supprimer1);
+  EXPECT_FALSE(form->DBImage1->HasPicture());
+  Trigger(form->Annulerlesmodifications1);
+  EXPECT_TRUE(form->DBImage1->HasPicture());
+}
+
+TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
+  std::filesystem::remove(dir / members::kMemberTableFile);
+  StartUpOptions options;
+  options.dataFolder = dir.path();
+  options.openTables = OpenMemberTables;
+  options.splashWait = [](std::chrono::milliseconds) {};
+  EXPECT_EQ(StartUp(dialogs, errors, options), nullptr);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_FALSE(dialogs.boxes()[0].text.isEmpty());
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
+}
+
+}  // namespace
+}  // namespace app
