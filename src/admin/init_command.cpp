@@ -1,13 +1,18 @@
 // init: a new, empty member table (with --demo, filled with invented members).
 #include <ostream>
 
+#include <sstream>
+
 #include "admin/admin_command.h"
+#include "admin/assoc_command.h"
 #include "admin/demo_members.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
 #include "platform/regional.h"
 
 namespace admin {
+
+constexpr const char* kAssociationTableFile = "Tatamix.db";
 
 int RunInit(const Args& arguments, std::ostream& out) {
   Args args = arguments;
@@ -25,7 +30,9 @@ int RunInit(const Args& arguments, std::ostream& out) {
   std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
   const std::filesystem::path table = folder / members::kMemberTableFile;
   const std::filesystem::path memo = folder / members::kMemberMemoFile;
-  for (const auto& name : {members::kMemberTableFile, members::kMemberMemoFile, members::kMemberIndexFile})
+  const std::filesystem::path association = folder / kAssociationTableFile;
+  for (const auto& name :
+       {members::kMemberTableFile, members::kMemberMemoFile, members::kMemberIndexFile, kAssociationTableFile})
     if (std::filesystem::exists(folder / name)) throw AdminError((folder / name).string() + " already exists");
   if (std::filesystem::exists(folder) && !std::filesystem::is_directory(folder))
     throw AdminError(folder.string() + " is not a folder");
@@ -42,10 +49,13 @@ int RunInit(const Args& arguments, std::ostream& out) {
     if (file.WriteError() || (file.GetMemoFile() && file.GetMemoFile()->WriteError()))
       throw AdminError("cannot write in " + folder.string());
     file.Close();
+    std::ostringstream why;
+    if (CreateAssociationTable(folder, why) != 0) throw AdminError(why.str());
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(table, ec);
     std::filesystem::remove(memo, ec);
+    std::filesystem::remove(association, ec);
     if (createdFolder) std::filesystem::remove(folder, ec);
     throw;
   }

@@ -3,16 +3,24 @@
 #include <string>
 
 #include "admin/admin_command.h"
+#include "admin/assoc_command.h"
+#include "admin/export_command.h"
 #include "dbf/dbf_common.h"
 #include "platform/file.h"
 
 namespace {
+
+// These two report their own errors on standard error.
+int RunAssoc(const admin::Args& args, std::ostream& out) { return admin::RunAssocCommand(args, out, std::cerr); }
+int RunExport(const admin::Args& args, std::ostream& out) { return admin::RunExportCommand(args, out, std::cerr); }
 
 const admin::Command kCommands[] = {
     {"init", "init [--data DIR] [--demo N]", admin::RunInit},
     {"dump", "dump [--data DIR | --table FILE.dbf] [--deleted]", admin::RunDump},
     {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...", admin::RunAdd},
     {"info", "info FILE.dbf", admin::RunInfo},
+    {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
+    {"export", admin::kExportUsage, RunExport},
 };
 
 std::string OneLine(std::string text) {
