@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dbf/index/dbf_parser.h"
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -50,11 +51,6 @@ dbf::FieldType EngineType(DataType type) {
   return static_cast<dbf::FieldType>(static_cast<int>(type));
 }
 
-RecordFilterCompiler& DefaultFilterCompiler() {
-  static RecordFilterCompiler compiler;
-  return compiler;
-}
-
 IndexCursorFactory& DefaultCursorFactory() {
   static IndexCursorFactory factory;
   return factory;
@@ -65,11 +61,23 @@ IndexFileFactory& DefaultFileFactory() {
   return factory;
 }
 
+// The dataset's filter parser. String fields are trimmed ANSI copies, so CATEGORIE ='Pupilles'
+// compares the stored text without its padding; case counts unless asked otherwise.
+class ParsedFilter final : public RecordFilter {
+ public:
+  ParsedFilter(const DbfFile& file, std::string_view text, bool caseInsensitive) : parser_(&file) {
+    parser_.SetRawStrings(false);
+    parser_.SetIgnoreCase(caseInsensitive);
+    parser_.Prepare(text);
+  }
+  bool Accepts(const uint8_t* record) override { return parser_.Accepts(record); }
+
+ private:
+  DbfParser parser_;
+};
+
 }  // namespace
 
-void DbfDataset::SetDefaultFilterCompiler(RecordFilterCompiler compiler) {
-  DefaultFilterCompiler() = std::move(compiler);
-}
 void DbfDataset::SetDefaultIndexCursorFactory(IndexCursorFactory factory) {
   DefaultCursorFactory() = std::move(factory);
 }
@@ -77,9 +85,6 @@ void DbfDataset::SetDefaultIndexFileFactory(IndexFileFactory factory) {
   DefaultFileFactory() = std::move(factory);
 }
 
-const RecordFilterCompiler& DbfDataset::FilterCompiler() const {
-  return filterCompiler_ ? filterCompiler_ : DefaultFilterCompiler();
-}
 const IndexCursorFactory& DbfDataset::CursorFactory() const {
   return cursorFactory_ ? cursorFactory_ : DefaultCursorFactory();
 }
@@ -228,12 +233,14 @@ void DbfDataset::InternalOpen() {
     blobStreams_.resize(static_cast<size_t>(dbfFile_->FieldDefs().Count()));
     ChooseTranslationMode();
     if (!Filter().empty()) {
+      // Compiled as a filter set on the open dataset would be: a text set before the open
+      // must select the same records.
       try {
-        filter_ = FilterCompiler() ? FilterCompiler()(*this, Filter(), GetFilterOptions().caseInsensitive) : nullptr;
+        filter_ = CompileFilter(Filter());
       } catch (const std::exception&) {
         filter_.reset();
       }
-      if (!filter_) DataSet::SetFilterText({});  // a filter that does not compile is dropped
+      if (!filter_) DataSet::SetFilterText({});  // a filter that does not parse is dropped
     }
     SelectCursor();
     cursor_->First();
@@ -761,12 +768,16 @@ void DbfDataset::EmptyTable() {
 // ---------------------------------------------------------------------------------------
 // Filter and locate
 
+std::unique_ptr<RecordFilter> DbfDataset::CompileFilter(std::string_view text) {
+  bool caseInsensitive = GetFilterOptions().caseInsensitive;
+  if (filterCompiler_) return filterCompiler_(*this, text, caseInsensitive);
+  return std::make_unique<ParsedFilter>(*dbfFile_, text, caseInsensitive);
+}
+
+// A text that does not parse leaves the previous filter in force, text and compiled form.
 void DbfDataset::SetFilterText(std::string_view text) {
   std::unique_ptr<RecordFilter> compiled;
-  if (!text.empty() && dbfFile_) {
-    if (!FilterCompiler()) throw DbfError(std::string("Filter expressions are not available."));
-    compiled = FilterCompiler()(*this, text, GetFilterOptions().caseInsensitive);  // the parser's error
-  }
+  if (!text.empty() && dbfFile_) compiled = CompileFilter(text);  // the parser's error
   if (Active()) CheckBrowseMode();
   filter_ = std::move(compiled);
   DataSet::SetFilterText(text);

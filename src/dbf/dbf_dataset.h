@@ -43,13 +43,14 @@ struct DbfIndexDef {
   bool generated = false;  // made from a production index tag rather than declared
 };
 
-// A compiled filter expression tested on record images (the expressions layer makes them).
+// A compiled filter expression tested on record images.
 class RecordFilter {
  public:
   virtual ~RecordFilter() = default;
   virtual bool Accepts(const uint8_t* record) = 0;
 };
-// Compiles a filter text for the dataset's open table; throws the parser's error.
+// Compiles a filter text for the dataset's open table; throws the parser's error. The dataset's
+// own compiler is the DBF expression parser with string fields read as trimmed ANSI copies.
 using RecordFilterCompiler =
     std::function<std::unique_ptr<RecordFilter>(DbfDataset& dataset, std::string_view text, bool caseInsensitive)>;
 // Makes the cursor over tag `tagName` of `index` (the index layer supplies it).
@@ -127,12 +128,12 @@ class DbfDataset : public data::DataSet {
   std::function<void(bool& deleteLink)> OnIndexMissing;
 
   // --- Seams for the expressions and index layers ---
-  // Per dataset; without one a dataset uses the process-wide default, which those layers
-  // register once.
+  // Per dataset. Filters compile through the DBF expression parser unless a compiler is set
+  // here; the index seams fall back on the process-wide defaults, which the index layer
+  // registers once.
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
   void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
   void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }
-  static void SetDefaultFilterCompiler(RecordFilterCompiler compiler);
   static void SetDefaultIndexCursorFactory(IndexCursorFactory factory);
   static void SetDefaultIndexFileFactory(IndexFileFactory factory);
 
@@ -187,7 +188,8 @@ class DbfDataset : public data::DataSet {
   void WriteBlobStreams(uint8_t* record);
   void InvalidateBlobStreams();
   void TranslateMemo(std::string& text, bool toOem);
-  const RecordFilterCompiler& FilterCompiler() const;
+  // The filter for `text` on the open table; throws when it does not parse.
+  std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
   const IndexCursorFactory& CursorFactory() const;
   const IndexFileFactory& FileFactory() const;
   bool ConvertsText(const data::Field& field) const;
