@@ -78,6 +78,7 @@ struct IndexFile::Tag {
   bool headerModified = false;
   TagGeometry geometry;
   std::vector<std::unique_ptr<IndexPage>> levels;  // levels[0] is the root
+  std::unique_ptr<KeyExpression> expression;       // prepared on first use
 };
 
 IndexFile::IndexFile(const std::filesystem::path& fileName, IndexOwner& owner) : owner_(owner) {
@@ -119,7 +120,7 @@ void IndexFile::Open() {
   lockedHeaderPage_ = -1;
   notOpened_ = noMaintenance_ = false;
   distinctOnly_ = false;
-  expression_.reset();
+  expression_ = nullptr;
   expressionReady_ = false;
   OpenFile();
   bool creating = IsCreateMode();
@@ -225,13 +226,13 @@ void IndexFile::Close() {
     if (opened_ && Mode() != pmReadOnly) Flush();
   } catch (...) {
     tags_.clear();
-    expression_.reset();
+    expression_ = nullptr;
     opened_ = false;
     CloseFile();
     throw;
   }
   tags_.clear();
-  expression_.reset();
+  expression_ = nullptr;
   expressionReady_ = false;
   current_ = -1;
   opened_ = false;
@@ -363,10 +364,12 @@ std::string IndexFile::CurrentTagName() const {
 void IndexFile::SelectTag(int tag) {
   if (tag < 0 || tag >= TagCount()) {
     current_ = -1;
+    expression_ = nullptr;
+    expressionReady_ = false;
     return;
   }
   current_ = tag;
-  expression_.reset();
+  expression_ = nullptr;
   expressionReady_ = false;
   TakeTagSettings();
 }
@@ -578,6 +581,7 @@ void IndexFile::AddTag(const std::string& expression, const std::string& tagName
   } else {
     tagNo = 0;
     tags_[0]->header.assign(ndx::kHeaderSize, 0);
+    tags_[0]->expression.reset();
     IndexWriteLE32(tags_[0]->header.data() + taghdr::kPageCounter, 1);
   }
   Tag& tag = *tags_[static_cast<size_t>(tagNo)];
@@ -627,6 +631,7 @@ void IndexFile::RemoveTag(const std::string& tagName) {
   }
   int tag = FindTag(tagName);
   if (tag < 0) return;
+  expression_ = nullptr;
   uint8_t* first = Header() + tagEntryOffset_;
   int count = TagCount();
   std::memmove(first + tag * tagEntrySize_, first + (tag + 1) * tagEntrySize_,
@@ -635,10 +640,8 @@ void IndexFile::RemoveTag(const std::string& tagName) {
   tags_.erase(tags_.begin() + tag);
   IndexWriteLE16(Header() + mdx::kTagsInUse, static_cast<uint16_t>(TagCount()));
   WriteFileHeader();
-  if (current_ == tag)
-    current_ = -1;
-  else if (current_ > tag)
-    --current_;
+  int current = current_ == tag ? -1 : (current_ > tag ? current_ - 1 : current_);
+  SelectTag(current);
 }
 
 const TagGeometry& IndexFile::Geometry() const {
@@ -743,10 +746,12 @@ void IndexFile::TranslateKey(const uint8_t* key, uint8_t* out) const {
 
 void IndexFile::PrepareExpression() {
   if (expression_ || current_ < 0) return;
-  const uint8_t* h = tags_[static_cast<size_t>(current_)]->header.data();
-  const char* text = reinterpret_cast<const char*>(h + taghdr::kExpression);
-  std::string expression(text, strnlen(text, taghdr::kExpressionSize - 1));
-  expression_ = owner_.PrepareKey(expression);
+  Tag& tag = *tags_[static_cast<size_t>(current_)];
+  if (!tag.expression) {
+    const char* text = reinterpret_cast<const char*>(tag.header.data() + taghdr::kExpression);
+    tag.expression = owner_.PrepareKey(std::string(text, strnlen(text, taghdr::kExpressionSize - 1)));
+  }
+  expression_ = tag.expression.get();
   expressionReady_ = !noMaintenance_;
 }
 

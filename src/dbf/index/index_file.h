@@ -294,7 +294,7 @@ class IndexFile : public PagedFile, public TableIndex {
   int current_ = -1;
   bool descending_ = false;
   int uniqueMode_ = 0;
-  std::unique_ptr<KeyExpression> expression_;
+  KeyExpression* expression_ = nullptr;  // the current tag's, owned by its Tag
   bool expressionReady_ = false;
   bool currentTagOnly_ = false;
   bool distinctOnly_ = false;

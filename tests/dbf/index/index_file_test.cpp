@@ -538,6 +538,30 @@ std::vector<int32_t> WalkTag(IndexFile& f, int tag) {
   return out;
 }
 
+TEST(IndexUnique, EveryTagFollowsWhenNoneIsSelectedAndAfterOneIsRemoved) {
+  TempDir dir;
+  MemoryTable table;
+  auto f = CreateTwoTags(dir / "t.mdx", table);
+  f->SelectTag(-1);
+  for (int i = 0; i < 100; ++i) {
+    int32_t n = table.Append("N" + std::to_string((i * 13) % 100), 0, 1000 - i);
+    f->InsertKey(n, table.Record(n).data());
+  }
+  EXPECT_EQ(f->CurrentTag(), -1);
+  EXPECT_EQ(WalkTag(*f, 0).size(), 100u);
+  std::vector<int32_t> byId = WalkTag(*f, 1);
+  ASSERT_EQ(byId.size(), 100u);
+  EXPECT_EQ(byId.front(), 100);
+  EXPECT_TRUE(f->Check().Ok());
+  f->SelectTag(0);
+  f->RemoveTag("NOM");
+  EXPECT_EQ(f->CurrentTag(), -1);
+  int32_t n = table.Append("LAST", 0, 5);
+  f->InsertKey(n, table.Record(n).data());
+  EXPECT_EQ(WalkTag(*f, 0).front(), n);
+  EXPECT_TRUE(f->Check().Ok());
+}
+
 TEST(IndexUnique, RefusedInsertionIntoSeveralTagsLeavesEveryTagUnchanged) {
   TempDir dir;
   MemoryTable table;
