@@ -204,6 +204,38 @@ TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused)
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
+TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEdit) {
+  std::vector<Record> seven;
+  for (const char* name : {"A1", "A2", "A3", "A4", "A5", "A6", "A7"}) seven.push_back({{"NOM", name}});
+  Seed(seven);
+  Start();
+  // The surname shown changed from nothing to the first member's: the view is in edit state.
+  EXPECT_EQ(State(), DataSetState::Edit);
+  struct Step {
+    QAction* Form1::*action;
+    const char* shown;
+  };
+  const Step steps[] = {{&Form1::Dernier1, "A7"}, {&Form1::Suivant1, "A7"}, {&Form1::Reculer1, "A2"},
+                        {&Form1::Avancer1, "A7"}, {&Form1::Premier1, "A1"}, {&Form1::Precedent1, "A1"},
+                        {&Form1::Avancer1, "A6"}, {&Form1::Suivant1, "A7"}};
+  for (const Step& step : steps) {
+    Trigger(form->*step.action);
+    EXPECT_EQ(form->EditNOM->text(), step.shown) << (form->*step.action)->objectName().toStdString();
+  }
+  // A click in the grid shows that member.
+  const QRect third = form->DBGrid1->visualRect(form->DBGrid1->Model().index(2, 1));
+  QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, third.center());
+  Settle();
+  EXPECT_EQ(form->EditNOM->text(), "A3");
+  EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+  // Keys F1 to F4 reach the same commands.
+  QTest::keyClick(form->DBGrid1, Qt::Key_F4);
+  Settle();
+  EXPECT_EQ(form->EditNOM->text(), "A7");
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_EQ(Stored().size(), 7u);  // nothing was written by moving around
+}
+
 TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
   Start();
   const std::pair<const char*, const char*> boxes[] = {
@@ -432,6 +464,16 @@ TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLe
   EXPECT_EQ(Boxes(BoxKind::Error).size(), 1u);
   EXPECT_EQ(State(), DataSetState::Browse);
   EXPECT_TRUE(Stored().empty());
+
+  // An untouched pending insert does not outlive the grid's focus.
+  form->DBGrid1->setFocus();
+  Trigger(form->Nouveau1);  // gives the surname box the focus, then inserts
+  EXPECT_EQ(State(), DataSetState::Insert);
+  form->DBGrid1->setFocus();
+  form->EditMAIL->setFocus();
+  Settle();
+  EXPECT_EQ(State(), DataSetState::Browse);
+  EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(MemberWindowTest, TheSheetIsCopiedAndSavedAsWindows1252WithTheEuroByte) {
@@ -647,6 +689,47 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   EXPECT_FALSE(form->DBImage1->HasPicture());
   Trigger(form->Annulerlesmodifications1);
   EXPECT_TRUE(form->DBImage1->HasPicture());
+}
+
+TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
+  Seed({kMartin, kBernard});
+  Start();
+  QApplication::clipboard()->setText("du texte");
+  dialogs.AnswerNext(true);
+  Trigger(form->Coller1);
+  EXPECT_FALSE(form->DBImage1->HasPicture());
+  EXPECT_EQ(dialogs.boxes().size(), 1u);  // the question only
+
+  QImage bitmap(20, 10, QImage::Format_RGB888);
+  bitmap.fill(QColor(200, 10, 10));
+  QApplication::clipboard()->setImage(bitmap);
+  dialogs.AnswerNext(false);
+  Trigger(form->Coller1);
+  EXPECT_FALSE(form->DBImage1->HasPicture());
+  dialogs.AnswerNext(true);
+  Trigger(form->Coller1);
+  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(20, 10));
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(Stored()[0].at("IMAGEKAR").substr(0, 2), "BM");
+  Trigger(form->Suivant1);
+  EXPECT_FALSE(form->DBImage1->HasPicture());
+  Trigger(form->Precedent1);
+  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(20, 10));
+  EXPECT_EQ(form->DBImage1->Picture().pixelColor(5, 5), QColor(200, 10, 10));
+
+  // Cut: the picture goes to the clipboard and the field is cleared once posted.
+  QApplication::clipboard()->clear();
+  dialogs.AnswerNext(true);
+  Trigger(form->Couper1);
+  EXPECT_FALSE(form->DBImage1->HasPicture());
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(20, 10));
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(Stored()[0].at("IMAGEKAR"), "");
+  // Nothing to export: no file.
+  dialogs.PickNext(QString::fromStdString((dir / "none.jpg").string()));
+  Trigger(form->Exporter1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.jpg"));
+  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
 }
 
 TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
