@@ -12,6 +12,7 @@
 #include "export/data_set_export.h"
 #include "export/program_settings.h"
 #include "members/member_views.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 
 namespace admin {
@@ -87,6 +88,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     std::optional<std::string> type = TakeValue(args, "--type");
     std::optional<std::string> data = TakeValue(args, "--data");
     std::optional<std::string> file = TakeValue(args, "--out");
+    std::optional<std::string> filter = TakeValue(args, "--filter");
     for (const std::string& a : args)
       if (a.rfind("--", 0) == 0) throw ExportUsageError("unknown option " + a);
     if (!type) {
@@ -105,6 +107,10 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                                   members::kExportFields[6]});
     view.SetReadOnly(true);  // an export only reads
     view.Open();
+    if (filter) {
+      view.SetFilter(platform::Utf8ToAnsi(*filter));  // the parser's error for a bad text
+      view.SetFiltered(true);
+    }
 
     dataexport::DataSetSource source(view);
     dataexport::DataSetExport exporter;

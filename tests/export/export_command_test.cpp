@@ -77,6 +77,19 @@ TEST_F(ExportCommand, WithoutOutTheFileGoesToTheCurrentFolderUnderTheProgramsNam
   EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.CSV"), ReadFile(GoldenPath("members.csv")));
 }
 
+TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTable) {
+  const std::string data = dir.path().string();
+  ASSERT_EQ(Run({"csv", "--data", data, "--out", (dir / "f.csv").string(), "--filter", "CATEGORIE='S\u00e9niors'"}), 0)
+      << err.str();
+  EXPECT_EQ(out.str().substr(out.str().size() - 10), "\"rows\":1}\n");
+  std::vector<std::string> golden = Lines(ReadFile(GoldenPath("members.csv")));
+  EXPECT_EQ(Lines(ReadFile(dir / "f.CSV")), (std::vector<std::string>{golden[0], golden[2]}));
+
+  ASSERT_EQ(Run({"html", "--data", data, "--out", (dir / "f.htm").string(), "--filter", "NOM='NOBODY'"}), 0)
+      << err.str();
+  EXPECT_EQ(ReadFile(dir / "f.HTM"), ReadFile(GoldenPath("empty.htm")));
+}
+
 TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {
   const std::string data = dir.path().string();
   const std::vector<std::vector<std::string>> bad = {
@@ -84,7 +97,8 @@ TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {
       {"pdf", "--data", data},
       {"csv", "--data"},
       {"csv", "--data", data, "--data", data},
-      {"csv", "--filter", "NOM='A'", "--data", data},
+      {"csv", "--filter", "NOM=", "--data", data},
+      {"csv", "--colour", "red", "--data", data},
       {"csv", "extra", "--data", data},
       {"csv", "--data", (dir / "nowhere").string()},
       {"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()},
