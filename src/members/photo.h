@@ -23,6 +23,13 @@ struct RgbImage {
   const uint8_t* Pixel(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 3; }
 };
 
+// The picture file dialogs of the photo box (plain ASCII, so the same in ANSI).
+inline constexpr const char* kImportDialogCaption = " Importer une image";
+inline constexpr const char* kExportDialogCaption = " Sauvegarder l' image ";
+inline constexpr const char* kPictureDialogFilter = " JPEG Formats|*.JPG";
+inline constexpr const char* kImportDefaultExtension = "jpg";
+inline constexpr const char* kExportDefaultExtension = ".jpg";
+
 // Pictures above this many pixels are refused rather than decoded.
 inline constexpr int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
 
