@@ -10,6 +10,7 @@
 namespace widgets {
 
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);  // Tab goes to the next box, Enter makes a new line
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] { selectAll(); };
   link_.OnActiveChange = [this] { UpdateReadOnly(); };

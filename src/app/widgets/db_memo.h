@@ -1,5 +1,5 @@
 // The data-aware multi-line box over a MemoLink; the field's CR LF line breaks show as
-// lines. Enter and Tab start editing like any typed character.
+// lines. Enter starts editing like any typed character; Tab goes to the next box.
 #pragma once
 
 #include <QPlainTextEdit>
