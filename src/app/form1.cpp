@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -90,6 +91,7 @@ Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options o
 }
 
 Form1::~Form1() {
+  qApp->removeEventFilter(this);
   // The boxes go before the views they are bound to.
   if (views_) views_->DataSource1().OnDataChange = nullptr;
   delete takeCentralWidget();
@@ -343,6 +345,7 @@ bool Form1::event(QEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
   // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
   // command), except in a box that claims its keys.
   if (event->type() != QEvent::ShortcutOverride) return false;
@@ -354,6 +357,31 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
   event->ignore();
   return true;
+}
+
+bool Form1::LeaveEditBeforeGridMove(QEvent* event) {
+  // A move from the grid leaves a record being edited first (post when changed, else cancel),
+  // as the dataset would; done here so the grid's rows are replaced before it picks a row.
+  if (!TableOpen() || Dbf1().State() == data::DataSetState::Browse) return false;
+  bool moves = false;
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QModelIndex index = DBGrid1->indexAt(at);
+    moves = index.isValid() && index.row() != DBGrid1->Model().Link().CurrentRow();
+  } else if (event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End: moves = true; break;
+      default: break;
+    }
+  }
+  if (!moves) return false;
+  // A record that cannot be written keeps the grid where it is.
+  return !errors_.Run(this, [this] { Dbf1().CheckBrowseMode(); });
 }
 
 void Form1::Quit() {

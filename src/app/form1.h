@@ -230,6 +230,7 @@ class Form1 : public QMainWindow {
   void BindBoxes();
   void Quit();
   bool IsMenuKey(const QKeySequence& key) const;
+  bool LeaveEditBeforeGridMove(QEvent* event);
   // Command helpers of the member form.
   void ShowFichesForNew();
   void Validate(bool compute);
