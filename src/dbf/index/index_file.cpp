@@ -70,6 +70,22 @@ std::string DecimalKeyText(const uint8_t* key) {
   return negative ? "-" + text : text;
 }
 
+// Key maintenance runs over several tags but must leave the selected one (the cursor's)
+// selected, also when it fails.
+class KeepCurrentTag {
+ public:
+  explicit KeepCurrentTag(IndexFile& file) : file_(file), saved_(file.CurrentTag()) {}
+  ~KeepCurrentTag() {
+    if (file_.CurrentTag() != saved_) file_.SelectTag(saved_);
+  }
+  KeepCurrentTag(const KeepCurrentTag&) = delete;
+  KeepCurrentTag& operator=(const KeepCurrentTag&) = delete;
+
+ private:
+  IndexFile& file_;
+  int saved_;
+};
+
 }  // namespace
 
 struct IndexFile::Tag {
@@ -1254,6 +1270,7 @@ int32_t IndexFile::FindDistinct(const std::string& key) {
 }
 
 void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
+  KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
   int saved = current_;
   if (bulk_) {
@@ -1294,6 +1311,7 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
 }
 
 void IndexFile::DeleteKey(int32_t recNo, const uint8_t* record) {
+  KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
   int saved = current_;
   for (int t : list) {
@@ -1315,6 +1333,7 @@ void IndexFile::DeleteKeyForDistinct(int32_t recNo, const uint8_t* record) {
 }
 
 void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t* record) {
+  KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
   int saved = current_;
   struct Change {
@@ -1383,6 +1402,7 @@ bool IndexFile::CheckUnique(const uint8_t* record) {
 }
 
 void IndexFile::CheckKeyViolation(const uint8_t* record) {
+  KeepCurrentTag keep(*this);
   int saved = current_;
   if (CheckUnique(record)) RaiseKeyViolation();
   if (current_ != saved) SelectTag(saved);

@@ -570,6 +570,9 @@ TEST(IndexUnique, RefusedInsertionIntoSeveralTagsLeavesEveryTagUnchanged) {
   f->InsertKey(a, table.Record(a).data());
   int32_t b = table.Append("AUBERT", 0, 7);
   EXPECT_THROW(f->InsertKey(b, table.Record(b).data()), DbfError);
+  EXPECT_EQ(f->CurrentTag(), 0);  // the refusing tag does not stay selected
+  EXPECT_THROW(f->CheckKeyViolation(table.Record(b).data()), DbfError);
+  EXPECT_EQ(f->CurrentTag(), 0);
   EXPECT_EQ(WalkTag(*f, 0), std::vector<int32_t>{a});
   EXPECT_EQ(WalkTag(*f, 1), std::vector<int32_t>{a});
   // The same refusal when the distinct tag comes first.
@@ -659,6 +662,74 @@ TEST(IndexKeys, NdxFileKeepsItsSingleTagInItsHeader) {
   ASSERT_EQ(walk.size(), 204u);
   EXPECT_EQ(walk[0], 2);
   EXPECT_TRUE(f->Check().Ok());
+}
+
+TEST(IndexKeys, DescendingTagsWalkBackwardsAndRebuildTheSame) {
+  TempDir dir;
+  MemoryTable table;
+  auto inc = CreateNomIndex(dir / "d.mdx", table, ixDescending);
+  std::mt19937 rng(17);
+  for (int i = 0; i < 400; ++i) AppendAndIndex(table, *inc, "K" + std::to_string(rng() % 150));
+  std::vector<int32_t> walk = WalkForward(*inc);
+  for (size_t i = 1; i < walk.size(); ++i) ASSERT_GE(table.Name(walk[i - 1]), table.Name(walk[i]));
+  EXPECT_TRUE(inc->Check().Ok());
+  auto built = CreateNomIndex(dir / "b.mdx", table, ixDescending);
+  built->Rebuild("");
+  EXPECT_EQ(WalkForward(*built), walk);
+  EXPECT_TRUE(built->Check().Ok());
+}
+
+TEST(IndexKeys, NdxCharacterTagRebuildsAsItInserts) {
+  TempDir dir;
+  MemoryTable table(40);
+  IndexFile inc(dir / "inc.ndx", table), built(dir / "built.ndx", table);
+  for (IndexFile* f : {&inc, &built}) {
+    f->SetMode(pmExclusiveCreate);
+    f->Open();
+    f->AddTag("NOM", "NOM", 0);
+  }
+  std::mt19937 rng(8);
+  for (int i = 0; i < 500; ++i) {
+    int32_t n = table.Append("NAME" + std::to_string(rng() % 200));
+    inc.InsertKey(n, table.Record(n).data());
+  }
+  built.Rebuild("");
+  EXPECT_EQ(WalkForward(built), WalkForward(inc));
+  EXPECT_EQ(WalkBackward(inc), WalkForward(inc));
+  EXPECT_TRUE(inc.Check().Ok());
+  EXPECT_TRUE(built.Check().Ok());
+  for (int32_t n = 1; n <= 300; ++n) {
+    inc.DeleteKey(n, table.Record(n).data());
+    table.Record(n)[0] = '*';
+  }
+  EXPECT_EQ(WalkForward(inc).size(), 200u);
+  EXPECT_TRUE(OnlyMissingKeys(inc.Check()));
+}
+
+TEST(IndexFileLayout, LevelSevenTablesGetLevelSevenTagEntries) {
+  TempDir dir;
+  MemoryTable table;
+  table.SetVersion(dvBase7);
+  auto path = dir / "seven.mdx";
+  {
+    IndexFile f(path, table);
+    f.SetMode(pmExclusiveCreate);
+    f.Open();
+    EXPECT_EQ(f.Version(), IndexVersion::ivMdx7);
+    f.AddTag("NOM", "a_tag_name_of_more_than_ten", 0);
+    int32_t n = table.Append("X");
+    f.InsertKey(n, table.Record(n).data());
+  }
+  std::vector<uint8_t> b = ReadAll(path);
+  EXPECT_EQ(b[0], 3);
+  EXPECT_EQ(b[26], 48);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[512 + 48 + 4])), "A_TAG_NAME_OF_MORE_THAN_TEN");
+  EXPECT_EQ(b[512 + 48 + 42], 'C');
+  MemoryTable four;  // the file's byte 0 decides, not the table
+  auto f = OpenIndex(path, four);
+  EXPECT_EQ(f->Version(), IndexVersion::ivMdx7);
+  EXPECT_EQ(f->TagNames(), std::vector<std::string>{"A_TAG_NAME_OF_MORE_THAN_TEN"});
+  EXPECT_EQ(WalkForward(*f), std::vector<int32_t>{1});
 }
 
 TEST(IndexKeys, LocaleCollationOrdersAccentsAndKeepsCase) {
