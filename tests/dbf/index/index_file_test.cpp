@@ -412,7 +412,7 @@ TEST(IndexTree, RebuiltTagWalksAsInsertionOrdersIt) {
   TempDir dir;
   MemoryTable table(12, 0x0E, 850);  // French locale over code page 850
   std::mt19937 rng(3);
-  const std::string letters = "aAeE\x82\x90\x8A\xD4cC\x87\x80 -'";  // accents, cedillas, case
+  const std::string letters = "aAeE\x82\x90\x8A\xD4" "cC\x87\x80 -'";  // accents, cedillas, case
   auto inc = CreateNomIndex(dir / "inc.mdx", table);
   for (int i = 0; i < 2500; ++i) {
     std::string name;
