@@ -849,7 +849,19 @@ const uint8_t* IndexFile::SearchKeyOfRecord(const uint8_t* record) {
 void IndexFile::RefreshRoot() {
   if (current_ < 0) return;
   Tag& tag = *tags_[static_cast<size_t>(current_)];
-  if (NeedLocks()) ReadTagHeader(tag);
+  if (NeedLocks()) {
+    if (IsMdx()) {
+      // Another holder may have rebuilt the file, moving the tag headers.
+      std::string name = TagNames()[static_cast<size_t>(current_)];
+      ReadHeader();
+      AttachEntry(current_);
+      int64_t block = tagAccessor_->HeaderBlock();
+      if (tagAccessor_->TagName() == name && block >= mdx::kFirstDataBlock &&
+          block + mdx::kBlocksPerPage <= ValidPageLimit())
+        tag.headerBlock = static_cast<int32_t>(block);
+    }
+    ReadTagHeader(tag);
+  }
   tag.levels[0]->Load(static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kRoot)));
 }
 

@@ -278,3 +278,38 @@ TEST(IndexShared, EachHandleSeesTheOthersKeys) {
 
 }  // namespace
 }  // namespace dbf
+
+namespace dbf {
+namespace {
+
+TEST(IndexShared, ARebuildByTheOtherHandleIsSeen) {
+  TempDir dir;
+  MemoryTable table;
+  auto path = dir / "t.mdx";
+  {
+    IndexFile f(path, table);
+    f.SetMode(pmExclusiveCreate);
+    f.Open();
+    f.AddTag("NOM", "NOM", ixExpression);
+  }
+  IndexFile one(path, table), two(path, table);
+  for (IndexFile* f : {&one, &two}) {
+    f->SetMode(pmReadWriteOpen);
+    f->Open();
+    f->SelectTag(0);
+  }
+  for (int i = 0; i < 40; ++i) table.Append("R" + std::to_string(i));
+  one.Rebuild("");  // moves the tag header to new blocks
+  IndexCursor cursor(two);
+  cursor.First();
+  int count = 0;
+  while (cursor.Next()) ++count;
+  EXPECT_EQ(count, 40);
+  EXPECT_TRUE(cursor.SearchKey(cursor.KeyFromValue("R17"), 0));
+  int32_t n = table.Append("A");
+  two.InsertKey(n, table.Record(n).data());
+  EXPECT_TRUE(one.Check().Ok());
+}
+
+}  // namespace
+}  // namespace dbf
