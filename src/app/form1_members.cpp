@@ -207,7 +207,7 @@ void Form1::ToolNouveauClick() {
   if (!TableOpen()) return;
   ShowFichesForNew();
   Dbf1().Insert();
-  StatusBar1->setText(QStringLiteral(" "));
+  StatusBar1->setText(QString());
   FormBoxes boxes(*this);
   boxes.SetText("SAISON", std::to_string(QDate::currentDate().year()));
   boxes.SetText("NATION", messages::kDefaultNationality);
@@ -274,7 +274,7 @@ void Form1::Supprimerlafiche1Click() {
 void Form1::ToolSupprimerClick() {
   if (!TableOpen()) return;
   Delete();
-  StatusBar1->setText(QStringLiteral(" "));
+  StatusBar1->setText(QString());
 }
 
 // The member sheet.

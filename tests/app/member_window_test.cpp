@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/application.h"
 #include "app/core/error_handler.h"
 #include "app/core/scripted_dialogs.h"
 #include "app/form1.h"
@@ -320,7 +321,7 @@ TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
   EXPECT_EQ(added.at("TAILLE"), "170");
   EXPECT_EQ(added.at("TOTAL"), "85");
   EXPECT_EQ(added.at("POIDS"), "62,86");  // as the field's two decimals keep it
-  EXPECT_EQ(form->StatusBar1->text(), " ");
+  EXPECT_EQ(form->StatusBar1->text(), "");
   // The new member is listed and is the current one.
   EXPECT_EQ(form->DBGrid1->Model().rowCount(), 2);
   const int row = form->DBGrid1->Model().Link().CurrentRow();
@@ -410,7 +411,7 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   EXPECT_EQ(stored[0].at("NOM"), "BERNARD");
   EXPECT_EQ(form->DBGrid1->Model().rowCount(), 1);
   EXPECT_EQ(form->EditNOM->text(), "BERNARD");
-  EXPECT_EQ(form->StatusBar1->text(), " ");
+  EXPECT_EQ(form->StatusBar1->text(), "");
   EXPECT_TRUE(dialogs.Exhausted());
 }
 
@@ -604,6 +605,23 @@ TEST_F(MemberWindowTest, NonNumbersPastedIntoTheHeightOrAFeeStopValidateWithThei
     EXPECT_EQ(Stored()[0].at("COTENFANT"), "25");
     Trigger(form->Annulerlesmodifications1);
   }
+}
+
+TEST_F(MemberWindowTest, AValueItsFieldRefusesIsReportedWhenTheBoxIsLeftAndNotStored) {
+  Seed({kMartin});
+  Start();
+  auto* application = static_cast<Application*>(QApplication::instance());
+  application->SetErrorHandler(&errors);  // as the program does: failures in event handlers
+  form->EditNAISSANCE->setFocus();
+  QTest::keyClicks(form->EditNAISSANCE, "31/02/2001");
+  form->EditMAIL->setFocus();
+  Settle();
+  application->SetErrorHandler(nullptr);
+  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].text, "'31/02/2001' n'est pas une date correcte.");
+  EXPECT_EQ(form->EditNAISSANCE->text(), "31/02/2001");  // what was typed stays in the box
+  EXPECT_EQ(Stored()[0].at("NAISSANCE"), "");
 }
 
 class PhotoTest : public MemberWindowTest {
