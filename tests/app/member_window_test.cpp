@@ -367,6 +367,42 @@ TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
   EXPECT_EQ(Stored().size(), 4u);
 }
 
+TEST_F(MemberWindowTest, ListChoicesRadioGroupsAndCheckBoxesStoreTheirTexts) {
+  Record odd = kMartin;
+  odd["PRATIQUE"] = "libre";
+  odd["NUMERO"] = "0042";
+  odd["CEINTURES"] = "Ceinture rouge";  // no item of the list: none selected
+  Seed({odd});
+  Start();
+  EXPECT_EQ(form->DBRadioGroup4->ItemIndex(), -1);
+  form->PageControl1->setCurrentWidget(form->TabSheet2);
+  Settle();
+  form->DBRadioGroup2->Button(2)->click();  // "Pupilles"
+  form->DBCheckBox2->click();               // greyed: a click ticks it
+  form->DBCheckBox1->click();               // ticked: cleared
+  const int french = form->DBComboBox1->findText("Française  ");
+  ASSERT_GE(french, 0);
+  form->DBComboBox1->activated(french);
+  form->DBComboBox4->activated(0);  // "Masculin"
+  EXPECT_EQ(form->DBCheckBox2->checkState(), Qt::Checked);
+  Trigger(form->Validerlesmodifications1);
+  EXPECT_EQ(form->EditCATEGORIE->text(), "PUPILLES");
+
+  const Record stored = Stored()[0];
+  EXPECT_EQ(stored.at("CATEGORIE"), "Pupilles");
+  EXPECT_EQ(stored.at("CERTIFICAT"), "Vrai");
+  EXPECT_EQ(stored.at("PHOTOS"), "Faux");
+  EXPECT_EQ(stored.at("SEXE"), "Masculin");
+  EXPECT_EQ(stored.at("NATION").substr(0, 9), Ansi("Française"));
+  EXPECT_EQ(stored.at("CEINTURES"), "Ceinture rouge");
+  EXPECT_EQ(stored.at("PRATIQUE"), "libre");
+  EXPECT_EQ(stored.at("NUMERO"), "0042");
+  std::vector<std::string> lines = Lines(form->SheetText());
+  EXPECT_EQ(lines[18], Ansi("Catégorie : PUPILLES"));
+  EXPECT_EQ(lines[19], "Ceinture : CEINTURE ROUGE");
+  EXPECT_EQ(lines[30], Ansi("Certificat médical de moins de 3 mois : Vrai"));
+}
+
 TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
   Seed({kMartin});
   Start();
@@ -655,10 +691,18 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   EXPECT_EQ(dialogs.pickers()[1].caption, " Sauvegarder l' image ");
   EXPECT_TRUE(dialogs.pickers()[1].start.endsWith("MARTIN Paul.jpg"));
   EXPECT_EQ(ReadFile(out), ReadFile(photo));
+  // A folder that cannot be written stops the export with the platform's message.
+  const std::filesystem::path nowhere = dir / "missing" / "photo.jpg";
+  dialogs.PickNext(QString::fromStdString(nowhere.string()));
+  Trigger(form->Exporter1);
+  ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
+  EXPECT_TRUE(Boxes(BoxKind::Failure)[0].text.startsWith("Impossible de créer le fichier "));
+  dialogs.Clear();
 
   // An unreadable picture stops the insert and keeps the previous one.
   const std::filesystem::path broken = dir / "broken.jpg";
   WriteFile(broken, "\xFF\xD8not a picture at all");
+  form->Dbf1().Edit();
   dialogs.PickNext(QString::fromStdString(broken.string()));
   Trigger(form->Inserer1);
   EXPECT_EQ(Boxes(BoxKind::Failure).size(), 1u);
