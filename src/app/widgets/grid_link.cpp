@@ -106,7 +106,7 @@ void GridLink::FollowActive() {
 void GridLink::SelectRow(int row) {
   data::DataSet* dataset = GetDataSet();
   if (!dataset || !Active() || row < 0 || row >= RowCount() || row == insertRow_) return;
-  const data::Bookmark& bookmark = rows_[static_cast<size_t>(row)].bookmark;
+  const data::Bookmark bookmark = rows_[static_cast<size_t>(row)].bookmark;  // a copy: the move may rebuild rows_
   if (!bookmark || dataset->GetBookmark() == bookmark) return;
   bool editing = dataset->State() != data::DataSetState::Browse;
   selecting_ = !editing;  // a plain move keeps the rows; leaving an edit may reorder them
