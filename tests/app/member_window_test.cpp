@@ -418,8 +418,7 @@ TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
 
   // Typing starts editing on its own; moving away stores the change without Validate.
   Seed({kBernard});
-  Trigger(form->Rafrachirlatable1);  // inert until the table commands join; Refresh by hand
-  form->Dbf1().Refresh();
+  form->Dbf1().Refresh();  // the member added behind the window's back
   Settle();
   form->EditPHONE->setFocus();
   Type(form->EditPHONE, "0612");
