@@ -68,5 +68,15 @@ TEST(ErrorHandler, MessagesAreReadAsUtf8AndForeignThrowsStillReport) {
   EXPECT_EQ(dialogs.boxes()[2].text, QString("Erreur inconnue."));
 }
 
+TEST(ErrorHandler, WindowsAnsiMessagesOfTheEngineShowTheirAccents) {
+  ScriptedDialogs dialogs;
+  ErrorHandler errors(dialogs);
+  errors.Run(nullptr, [] { throw std::runtime_error("'12,5,0' n'est pas une valeur enti\xE8re correcte"); });
+  errors.Run(nullptr, [] { throw std::runtime_error("Impossible de cr\xC3\xA9" "er le fichier a/b.txt"); });
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'12,5,0' n'est pas une valeur entière correcte."));
+  EXPECT_EQ(dialogs.boxes()[1].text, QString::fromUtf8("Impossible de créer le fichier a/b.txt."));
+}
+
 }  // namespace
 }  // namespace app
