@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "dbf/index/dbf_parser.h"
+#include "dbf/index/index_dbf_cursor.h"
+#include "dbf/index/index_dbf_owner.h"
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -51,8 +53,9 @@ dbf::FieldType EngineType(DataType type) {
   return static_cast<dbf::FieldType>(static_cast<int>(type));
 }
 
+// Without a registered default, the index layer's own cursor over the tag.
 IndexCursorFactory& DefaultCursorFactory() {
-  static IndexCursorFactory factory;
+  static IndexCursorFactory factory = MakeDbfIndexCursorFactory();
   return factory;
 }
 
@@ -221,7 +224,9 @@ void DbfDataset::InternalOpen() {
   file->SetAutoCreate(false);
   file->SetUseFloatFields(useFloatFields_);
   if (OnIndexMissing) file->SetOnIndexMissing(OnIndexMissing);
-  if (FileFactory()) file->SetIndexFileFactory(FileFactory());
+  // Without a factory set for it, the table's index files are the index layer's, over this
+  // table file.
+  file->SetIndexFileFactory(FileFactory() ? FileFactory() : MakeDbfIndexFileFactory(*file));
   file->Open();
   if (file->ForceClose()) return;  // not a usable table: the open is abandoned silently
 

@@ -1,5 +1,5 @@
-// The dataset over a dBase table: opens the table and memo files, walks them with a cursor
-// (record order here; an index cursor plugs in through SetIndexCursorFactory), hides deleted
+// The dataset over a dBase table: opens the table, memo and production index files, walks them
+// with a cursor (record order, or index order through the index layer's cursor), hides deleted
 // and filtered-out records, converts text between the table's code page and the program's,
 // streams memo and blob values, and edits through the table file's record locks.
 #pragma once
@@ -16,6 +16,7 @@
 #include "data/data_set.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_file.h"
 
 namespace dbf {
 
@@ -28,13 +29,8 @@ using enum DbfStorage;
 enum class DbfDateTimeHandling { dtDateTime, dtBDETimeStamp };
 using enum DbfDateTimeHandling;
 
-enum DbfIndexOption : unsigned {
-  ixPrimary = 1,
-  ixUnique = 2,
-  ixDescending = 4,
-  ixCaseInsensitive = 8,
-  ixExpression = 16,
-};
+// ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression: the index files' own.
+using DbfIndexOption = IndexOption;
 
 struct DbfIndexDef {
   std::string IndexFile;   // tag name, or a file name with its extension
@@ -128,9 +124,9 @@ class DbfDataset : public data::DataSet {
   std::function<void(bool& deleteLink)> OnIndexMissing;
 
   // --- Seams for the expressions and index layers ---
-  // Per dataset. Filters compile through the DBF expression parser unless a compiler is set
-  // here; the index seams fall back on the process-wide defaults, which the index layer
-  // registers once.
+  // Per dataset, for tests and other index layers. Without them filters compile through the
+  // DBF expression parser, and index files and cursors are the index layer's (or the
+  // process-wide defaults when some are registered).
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
   void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
   void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }

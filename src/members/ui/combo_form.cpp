@@ -1,0 +1,62 @@
+#include "members/ui/combo_form.h"
+
+#include <QComboBox>
+
+#include "app/widgets/ansi_text.h"
+#include "members/pick_lists.h"
+#include "members/ui/filter_texts.h"
+#include "platform/regional.h"
+
+namespace members {
+
+ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views,
+                     app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : FilterForm(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setEditable(editable);
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->setMaxVisibleItems(texts::kVisibleRows);
+  SetInput(ComboBox1);
+}
+
+std::string ComboForm::BoxText() const { return widgets::ToAnsi(ComboBox1->currentText()); }
+
+AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : ComboForm("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent) {
+  for (const std::string& year : SeasonItems(texts::kFirstYear, texts::kLastYear))
+    ComboBox1->addItem(widgets::FromAnsi(year));
+}
+
+void AnneeForm::FormActivate() {
+  filters_.UnfilterBoth();
+  // The last four characters of today's date in the short date format: this year.
+  std::string today = platform::FormatDate(platform::Today());
+  ComboBox1->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
+}
+
+void AnneeForm::Validate() { filters_.YearFilter(BoxText()); }
+
+SexeForm::SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : ComboForm("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
+  for (const char* sex : texts::kSexes) ComboBox1->addItem(QString::fromUtf8(sex));
+  ComboBox1->setCurrentIndex(-1);
+}
+
+void SexeForm::FormActivate() { filters_.UnfilterBoth(); }
+
+void SexeForm::Validate() { filters_.FieldFilter(WindowFilter::kSexe, BoxText()); }
+
+NationForm::NationForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : ComboForm("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
+  for (const char* nation : texts::kNations) ComboBox1->addItem(QString::fromUtf8(nation));
+}
+
+void NationForm::FormActivate() {
+  filters_.UnfilterBoth();
+  ComboBox1->setEditText(QString::fromUtf8(texts::kPresetNation));
+}
+
+void NationForm::Validate() { filters_.FieldFilter(WindowFilter::kNation, BoxText()); }
+
+}  // namespace members
