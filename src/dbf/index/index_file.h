@@ -310,7 +310,6 @@ class IndexFile : public PagedFile, public TableIndex {
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;
   std::string keyScratch_;
-  std::vector<uint8_t> headerScratch_;
 };
 
 // Opens index files for a table: the factory a DbfFile is given. `owner` must outlive
