@@ -8,6 +8,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "platform/bytes.h"
+
 namespace association {
 
 using Bytes = std::span<const uint8_t>;
@@ -23,29 +25,27 @@ inline uint8_t ReadU8(Bytes b, size_t offset) {
 }
 inline uint16_t ReadLE16(Bytes b, size_t offset) {
   CheckRange(b.size(), offset, 2);
-  return static_cast<uint16_t>(b[offset] | (b[offset + 1] << 8));
+  return platform::ReadLE16(b.data() + offset);
 }
 inline uint32_t ReadLE32(Bytes b, size_t offset) {
   CheckRange(b.size(), offset, 4);
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | b[offset + static_cast<size_t>(i)];
-  return v;
+  return platform::ReadLE32(b.data() + offset);
 }
 inline uint64_t ReadLE64(Bytes b, size_t offset) {
-  return static_cast<uint64_t>(ReadLE32(b, offset)) | (static_cast<uint64_t>(ReadLE32(b, offset + 4)) << 32);
+  CheckRange(b.size(), offset, 8);
+  return platform::ReadLE64(b.data() + offset);
 }
 inline uint16_t ReadBE16(Bytes b, size_t offset) {
   CheckRange(b.size(), offset, 2);
-  return static_cast<uint16_t>((b[offset] << 8) | b[offset + 1]);
+  return platform::ReadBE16(b.data() + offset);
 }
 inline uint32_t ReadBE32(Bytes b, size_t offset) {
   CheckRange(b.size(), offset, 4);
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v = (v << 8) | b[offset + i];
-  return v;
+  return platform::ReadBE32(b.data() + offset);
 }
 inline uint64_t ReadBE64(Bytes b, size_t offset) {
-  return (static_cast<uint64_t>(ReadBE32(b, offset)) << 32) | ReadBE32(b, offset + 4);
+  CheckRange(b.size(), offset, 8);
+  return platform::ReadBE64(b.data() + offset);
 }
 
 inline void WriteU8(MutableBytes b, size_t offset, uint8_t v) {
@@ -54,29 +54,27 @@ inline void WriteU8(MutableBytes b, size_t offset, uint8_t v) {
 }
 inline void WriteLE16(MutableBytes b, size_t offset, uint16_t v) {
   CheckRange(b.size(), offset, 2);
-  b[offset] = static_cast<uint8_t>(v);
-  b[offset + 1] = static_cast<uint8_t>(v >> 8);
+  platform::WriteLE16(b.data() + offset, v);
 }
 inline void WriteLE32(MutableBytes b, size_t offset, uint32_t v) {
   CheckRange(b.size(), offset, 4);
-  for (size_t i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+  platform::WriteLE32(b.data() + offset, v);
 }
 inline void WriteLE64(MutableBytes b, size_t offset, uint64_t v) {
-  WriteLE32(b, offset, static_cast<uint32_t>(v));
-  WriteLE32(b, offset + 4, static_cast<uint32_t>(v >> 32));
+  CheckRange(b.size(), offset, 8);
+  platform::WriteLE64(b.data() + offset, v);
 }
 inline void WriteBE16(MutableBytes b, size_t offset, uint16_t v) {
   CheckRange(b.size(), offset, 2);
-  b[offset] = static_cast<uint8_t>(v >> 8);
-  b[offset + 1] = static_cast<uint8_t>(v);
+  platform::WriteBE16(b.data() + offset, v);
 }
 inline void WriteBE32(MutableBytes b, size_t offset, uint32_t v) {
   CheckRange(b.size(), offset, 4);
-  for (size_t i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  platform::WriteBE32(b.data() + offset, v);
 }
 inline void WriteBE64(MutableBytes b, size_t offset, uint64_t v) {
-  WriteBE32(b, offset, static_cast<uint32_t>(v >> 32));
-  WriteBE32(b, offset + 4, static_cast<uint32_t>(v));
+  CheckRange(b.size(), offset, 8);
+  platform::WriteBE64(b.data() + offset, v);
 }
 
 // The `length` bytes at `offset`, checked.
@@ -89,15 +87,7 @@ inline MutableBytes FieldAt(MutableBytes b, size_t offset, size_t length) {
   return b.subspan(offset, length);
 }
 
-inline uint64_t DoubleBits(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
-inline double BitsToDouble(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
+using platform::BitsToDouble;
+using platform::DoubleBits;
 
 }  // namespace association
