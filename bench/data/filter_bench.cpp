@@ -7,6 +7,10 @@
 //                    over PlainWalk is the filter's cost alone
 // Each reports the heap allocations per record once warmed up (operator new and malloc are
 // counted); a non-zero count fails the benchmark.
+// And the member window's category command on 10,000 members with the surname index, both
+// views open: filter both views, refresh them and read the first member shown.
+//   CategoryCommand/Pupilles   one member in nine
+//   CategoryCommand/Nobody     no member has the category: both views walk every record
 // Run: build/bench/data/filter_bench   (the table is generated in a temporary folder)
 #include <benchmark/benchmark.h>
 
@@ -20,8 +24,12 @@
 
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
+#include "members/filters.h"
+#include "members/list_captions.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
+#include "platform/locale.h"
 
 // --- allocation counting ---
 
@@ -64,19 +72,35 @@ constexpr int kMembers = 100000;
 constexpr const char* kCategories[] = {"Poussins 1", "Poussins 2", "Pupilles", "Benjamins", "Minimes",
                                        "Cadets",     "Juniors",    "Seniors",  "Veterans"};
 
+// A member table of `count` members, the nine categories in turn; with `indexed`, its
+// production index holds tag NOM.
 struct Table {
-  Table() {
+  explicit Table(int count, bool indexed = false) {
     std::random_device rd;
     folder = std::filesystem::temp_directory_path() / ("tatamix_filter_bench_" + std::to_string(rd()));
     std::filesystem::create_directories(folder);
+    {
+      dbf::DbfFile create(folder / members::kMemberTableFile);
+      create.SetMode(dbf::pmExclusiveCreate);
+      create.Open();
+      create.CreateStructure(members::MemberFieldDefs(), 512);
+    }
     dbf::DbfFile file(folder / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
+    file.SetMode(dbf::pmExclusiveOpen);
+    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
     file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
+    if (indexed) {
+      dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
+                                    file.UseCodePage()};
+      std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
+      dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+                                                   dbf::ixExpression);
+      file.AddIndexFile(std::move(index), true);
+    }
     std::vector<uint8_t> record(static_cast<size_t>(file.RecordSize()));
     const char* names[] = {"DUPONT", "MARTIN", "PETIT", "DURAND", "LEROY", "MOREAU"};
     int nom = file.FieldIndex("NOM"), categorie = file.FieldIndex("CATEGORIE");
-    for (int i = 0; i < kMembers; ++i) {
+    for (int i = 0; i < count; ++i) {
       file.InitRecord(record.data());
       dbf::FieldValue v = std::string(names[i % 6]) + " " + std::to_string(i);
       file.SetFieldValue(nom, dbf::ftString, record.data(), &v);
@@ -94,7 +118,7 @@ struct Table {
 };
 
 Table& SharedTable() {
-  static Table table;
+  static Table table(kMembers);
   return table;
 }
 
@@ -129,8 +153,49 @@ void PlainWalk(benchmark::State& state) { FilteredWalk(state, ""); }
 void FilterPupilles(benchmark::State& state) { FilteredWalk(state, "CATEGORIE ='Pupilles'"); }
 void FilterAll(benchmark::State& state) { FilteredWalk(state, "NOT CATEGORIE ='Aucune'"); }
 
+// The hidden category box: the current member's category in capitals.
+class CategoryBox : public members::BoxTexts {
+ public:
+  explicit CategoryBox(data::DataSet& view) : view_(view) {}
+  std::string Text(std::string_view field) const override {
+    return view_.IsEmpty() ? std::string() : platform::AnsiUpperCase(view_.FieldByName(field).DisplayText());
+  }
+
+ private:
+  data::DataSet& view_;
+};
+
+void CategoryCommand(benchmark::State& state) {
+  static Table table(10000, true);
+  members::MemberViews views(table.folder);
+  views.Open();
+  members::ListCaptions captions;
+  members::MemberFilters filters(views, captions);
+  CategoryBox box(views.Dbf1());
+  auto entry = static_cast<int>(state.range(0));  // 2 Pupilles; 9 is past the table's categories
+  std::string first;
+  for (auto _ : state) {
+    if (entry < 9) {
+      filters.CategoryFilter(entry, box);
+    } else {
+      // A value nobody has, through the same steps.
+      filters.UnfilterBoth();
+      views.Dbf1().SetFilter("CATEGORIE ='Aucune'");
+      views.DbfCopy().SetFilter("CATEGORIE ='Aucune'");
+      views.Dbf1().SetFiltered(true);
+      views.DbfCopy().SetFiltered(true);
+      views.Dbf1().Refresh();
+      views.DbfCopy().Refresh();
+    }
+    first = views.Dbf1().IsEmpty() ? std::string() : views.Dbf1().FieldByName("NOM").AsString();
+    benchmark::DoNotOptimize(first);
+  }
+  state.SetLabel(first.empty() ? "nobody" : first + ", " + captions.ReportLabel36());
+}
+
 }  // namespace
 
+BENCHMARK(CategoryCommand)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterPupilles)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterAll)->Unit(benchmark::kMillisecond);
