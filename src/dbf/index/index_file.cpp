@@ -851,14 +851,20 @@ void IndexFile::RefreshRoot() {
   Tag& tag = *tags_[static_cast<size_t>(current_)];
   if (NeedLocks()) {
     if (IsMdx()) {
-      // Another holder may have rebuilt the file, moving the tag headers.
-      std::string name = TagNames()[static_cast<size_t>(current_)];
-      ReadHeader();
+      // Another holder may have rebuilt the file, moving the tag headers: the tag's entry
+      // is read again, and its block taken while it still names this tag.
+      int offset = tagEntryOffset_ + current_ * tagEntrySize_;
+      std::vector<uint8_t> fresh(static_cast<size_t>(tagEntrySize_), 0);
+      ReadBlock(fresh.data(), tagEntrySize_, offset);
       AttachEntry(current_);
-      int64_t block = tagAccessor_->HeaderBlock();
-      if (tagAccessor_->TagName() == name && block >= mdx::kFirstDataBlock &&
-          block + mdx::kBlocksPerPage <= ValidPageLimit())
+      int nameAt = tagAccessor_->NameOffset(), nameSize = tagAccessor_->NameSize();
+      int64_t block = IndexReadLE32(fresh.data());
+      if (std::memcmp(fresh.data() + nameAt, tagAccessor_->Entry() + nameAt, static_cast<size_t>(nameSize)) == 0 &&
+          block >= mdx::kFirstDataBlock &&
+          (block + mdx::kBlocksPerPage <= ValidPageLimit(false) || block + mdx::kBlocksPerPage <= ValidPageLimit(true))) {
         tag.headerBlock = static_cast<int32_t>(block);
+        IndexWriteLE32(tagAccessor_->Entry(), static_cast<uint32_t>(block));
+      }
     }
     ReadTagHeader(tag);
   }
