@@ -429,7 +429,9 @@ void Form1::Supprimerlefiltre1Click() {}
 void Form1::Index1Click() {
   if (windows_.indexForm) windows_.indexForm->exec();
 }
-void Form1::Interface1Click() {}  // association window
+void Form1::Interface1Click() {
+  if (windows_.form5) windows_.form5->exec();
+}
 void Form1::Internet1Click() {
   if (windows_.internetForm) windows_.internetForm->exec();
 }

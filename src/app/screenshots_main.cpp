@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
   main.hide();
   ok &= Save(*windows->form4, folder, "about.png");
   windows->form4->hide();
+  ok &= Save(*windows->form5, folder, "association.png");
+  windows->form5->hide();
   ok &= Save(*windows->internetForm, folder, "internet.png");
   windows->internetForm->hide();
   ok &= Save(*windows->indexForm, folder, "index.png");

@@ -15,7 +15,13 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   created(*windows.form1);
   windows.form4 = std::make_unique<Form4>();
   created(*windows.form4);
-  // 3 Form3, 4 Form5, 5 ReportFiche join here.
+  // 3 Form3 joins here.
+  // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
+  windows.associationMessages = std::make_unique<AssociationMessages>(errors);
+  windows.alpTable1 = AssociationTable(options.dataFolder);
+  windows.form5 = std::make_unique<association::Form5>(*windows.alpTable1, *windows.associationMessages);
+  created(*windows.form5);
+  // 5 ReportFiche joins here.
   windows.internetForm = std::make_unique<InternetForm>(dialogs, errors);
   created(*windows.internetForm);
   // 7 ReportFicheBis, 8 ReportListe, 9-13 the filter windows, 14-15 the reference sheets join here.

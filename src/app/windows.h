@@ -4,10 +4,13 @@
 
 #include <memory>
 
+#include "app/association_messages.h"
 #include "app/form1.h"
 #include "app/form4.h"
 #include "app/index_form.h"
 #include "app/internet_form.h"
+#include "association/alp_table.h"
+#include "association/ui/form5.h"
 
 namespace app {
 
@@ -15,7 +18,10 @@ struct Windows {
   std::unique_ptr<Form1> form1;                // 1  main window
   std::unique_ptr<Form4> form4;                // 2  about box
                                                // 3  Form3, member search
-                                               // 4  Form5, association
+  // The association window's table and failure reports: they outlive the window.
+  std::unique_ptr<AssociationMessages> associationMessages;
+  std::unique_ptr<association::ALPTable> alpTable1;
+  std::unique_ptr<association::Form5> form5;   // 4  association
                                                // 5  ReportFiche, member card
   std::unique_ptr<InternetForm> internetForm;  // 6  web links
                                                // 7  ReportFicheBis, association sheet

@@ -32,6 +32,7 @@
 #include "app/widgets/db_image.h"
 #include "app/widgets/db_memo.h"
 #include "app/widgets/db_radio_group.h"
+#include "association/association_schema.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "members/member_messages.h"
@@ -78,6 +79,9 @@ class MemberWindowTest : public ::testing::Test {
     file.Open();
     file.CreateStructure(members::MemberFieldDefs(), 512);
     file.Close();
+    // Start-up also opens the association table.
+    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
+              association::AlpResult::kOk);
     std::error_code ec;
     previousFolder = std::filesystem::current_path(ec);
     std::filesystem::current_path(dir.path());  // where the member sheet is saved
@@ -348,7 +352,9 @@ TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
     EXPECT_EQ(form->EditTOTAL->text(), c.total);
     EXPECT_EQ(form->EditIDEAL->text(), "0");
     EXPECT_EQ(form->EditTAILLE->text(), "000");
-    if (c.fees.size() == 1) EXPECT_EQ(form->EditADULTES->currentText(), "00,00");
+    if (c.fees.size() == 1) {
+      EXPECT_EQ(form->EditADULTES->currentText(), "00,00");
+    }
     Click(form->ToolValider);
     EXPECT_EQ(form->EditTOTAL->text(), c.total);
   }

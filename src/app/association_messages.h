@@ -1,0 +1,31 @@
+// The association window's failures reported as every other window's: through the
+// application's error handler, in the box titled " TATAMIX 2.0".
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "association/alp_table.h"
+#include "association/ui/form5.h"
+
+namespace app {
+
+class ErrorHandler;
+
+class AssociationMessages : public association::Form5Messages {
+ public:
+  explicit AssociationMessages(ErrorHandler& errors) : errors_(errors) {}
+  AssociationMessages(const AssociationMessages&) = delete;
+  AssociationMessages& operator=(const AssociationMessages&) = delete;
+
+  void ReportFailure(QWidget* parent, const QString& text) override;
+
+ private:
+  ErrorHandler& errors_;
+};
+
+// The association table for the window: "Tatamix.db" in `dataFolder` (the current folder when
+// it is empty), its fields added by the window.
+std::unique_ptr<association::ALPTable> AssociationTable(const std::filesystem::path& dataFolder);
+
+}  // namespace app
