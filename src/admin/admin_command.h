@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/json_text.h"
 #include "dbf/dbf_file.h"
 
 namespace admin {
@@ -56,8 +57,6 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
 // One record as a JSON object: "_recno", "_deleted", then every field but the lock field.
 std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record);
 
-// JSON string literal of UTF-8 text.
-std::string JsonString(const std::string& utf8);
 // A table's text (in its code page) as UTF-8, and back ('?' for what the page lacks).
 std::string TableTextToUtf8(const dbf::DbfFile& table, const std::string& bytes);
 std::string Utf8ToTableText(const dbf::DbfFile& table, const std::string& utf8);

@@ -99,28 +99,6 @@ std::string Utf8ToTableText(const dbf::DbfFile& table, const std::string& utf8) 
   return platform::FromUtf8(TextCodePage(table), utf8);
 }
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record) {
   std::string out = "{\"_recno\":" + std::to_string(recNo) + ",\"_deleted\":" +
                     (dbf::DbfFile::IsDeleted(record) ? "true" : "false");

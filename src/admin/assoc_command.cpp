@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "admin/json_text.h"
 #include "association/alp_file.h"
 #include "association/association_schema.h"
 #include "platform/codepage.h"
@@ -25,28 +26,6 @@ class AssocError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-std::string Json(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // Field names as the dataset shows them: a repeated name gets "_1", "_2", ...
 std::vector<std::string> ShownNames(const AlpFile& file) {
@@ -77,17 +56,17 @@ std::string ValueJson(const FieldDef& field, const Value& v) {
       platform::Date date = platform::DecodeDate(*d);
       char buf[16];
       std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year, date.month, date.day);
-      return Json(buf);
+      return JsonString(buf);
     }
     if (IsDateKind(field.kind)) {
-      return Json(field.kind == association::fkTime ? platform::FormatTime(*d) : platform::FormatDateTime(*d));
+      return JsonString(field.kind == association::fkTime ? platform::FormatTime(*d) : platform::FormatDateTime(*d));
     }
     if (!std::isfinite(*d)) return "null";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", *d);
     return buf;
   }
-  return Json(platform::AnsiToUtf8(std::get<std::string>(v)));
+  return JsonString(platform::AnsiToUtf8(std::get<std::string>(v)));
 }
 
 std::string RecordJson(const AlpFile& file, const std::vector<uint8_t>& data) {
@@ -98,7 +77,7 @@ std::string RecordJson(const AlpFile& file, const std::vector<uint8_t>& data) {
     AlpResult r = file.GetField(f.number, data, v);
     if (r != AlpResult::kOk) throw AssocError(association::ResultMessage(r));
     if (out.size() > 1) out += ",";
-    out += Json(platform::AnsiToUtf8(names[static_cast<size_t>(f.number - 1)])) + ":" + ValueJson(f, v);
+    out += JsonString(platform::AnsiToUtf8(names[static_cast<size_t>(f.number - 1)])) + ":" + ValueJson(f, v);
   }
   return out + "}";
 }
