@@ -316,11 +316,18 @@ TEST(IndexTree, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
 // ---------------------------------------------------------------------------------------
 // Random work against a sorted model
 
-TEST(IndexTree, RandomAppendsRenamesAndDeletionsMatchASortedModel) {
+// Names of the letters A-F sort the same in bytes and in the French locale, so one model
+// serves both collations.
+void RunAgainstSortedModel(uint8_t driver, int codePage, bool shared) {
   TempDir dir;
-  MemoryTable table(100);
+  MemoryTable table(100, driver, codePage);
   auto path = dir / "t.mdx";
   auto f = CreateNomIndex(path, table);
+  PagedFileMode mode = shared ? pmReadWriteOpen : pmExclusiveOpen;
+  if (shared) {
+    f->Close();
+    f = OpenIndex(path, table, mode);
+  }
   std::mt19937 rng(1234);
   std::vector<std::string> pool;
   for (int i = 0; i < 300; ++i) {
@@ -385,10 +392,14 @@ TEST(IndexTree, RandomAppendsRenamesAndDeletionsMatchASortedModel) {
     // Deleted keys are gone from the tree on purpose here, so only those may be missing.
     ASSERT_TRUE(OnlyMissingKeys(f->Check())) << "batch " << batch;
     f->Close();
-    f = OpenIndex(path, table);
+    f = OpenIndex(path, table, mode);
     ASSERT_EQ(WalkForward(*f), expected) << "reopened, batch " << batch;
   }
 }
+
+TEST(IndexTree, RandomAppendsRenamesAndDeletionsMatchASortedModel) { RunAgainstSortedModel(0, 1252, false); }
+
+TEST(IndexTree, RandomWorkInTheFrenchLocaleOnASharedFileMatchesTheModel) { RunAgainstSortedModel(0x0E, 850, true); }
 
 TEST(IndexTree, RebuildFromAllRecordsPassesTheCheck) {
   TempDir dir;
