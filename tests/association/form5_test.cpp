@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <cstdlib>
 #include <signal.h>
 #include <sys/resource.h>
@@ -149,6 +150,20 @@ TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
   QTest::mouseClick(Button(2), Qt::LeftButton);
   QTest::mouseClick(Button(3), Qt::LeftButton);
   EXPECT_EQ(Stored(path())["PHONECLUB"], "0381");
+}
+
+TEST_F(Form5Test, EscapeInEitherBoxBringsBackTheStoredText) {
+  QTest::keyClicks(Edit("EditVILLE"), "x");
+  EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançonx"));
+  QTest::keyClick(Edit("EditVILLE"), Qt::Key_Escape);
+  EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançon"));
+  auto* memo = form_->findChild<QPlainTextEdit*>("DBMemo1");
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Return);  // a line break alone edits
+  QTest::keyClicks(memo, "Paul");
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\nPaul");
+  QTest::keyClick(memo, Qt::Key_Escape);
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie");
 }
 
 TEST_F(Form5Test, FailedValiderReportsAndStaysInEditState) {

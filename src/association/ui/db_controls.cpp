@@ -26,7 +26,7 @@ char LinkKey(const QKeyEvent* event) {
 QString AnsiToQString(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 std::string QStringToAnsi(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
 
-DBEdit::DBEdit(data::DataSource& source, const std::string& fieldName, QWidget* parent) : QLineEdit(parent) {
+DBEdit::DBEdit(data::DataSource& source, const std::string& fieldName, QWidget* parent) : LinkedTextBox(parent) {
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] { selectAll(); };
   link_.OnActiveChange = [this] { ShowLinkText(link_.Text()); };
@@ -43,30 +43,9 @@ void DBEdit::ShowLinkText(const std::string& text) {
   if (shown != this->text()) setText(shown);
 }
 
-void DBEdit::keyPressEvent(QKeyEvent* event) {
-  char key = LinkKey(event);
-  if (key != 0 && !link_.KeyPress(key)) {
-    event->accept();  // dropped (Escape has reset the text)
-    return;
-  }
-  QLineEdit::keyPressEvent(event);
-}
+void DBEdit::keyPressEvent(QKeyEvent* event) { PassKey(event, LinkKey(event)); }
 
-void DBEdit::focusInEvent(QFocusEvent* event) {
-  link_.SetFocused(true);
-  QLineEdit::focusInEvent(event);
-}
-
-void DBEdit::focusOutEvent(QFocusEvent* event) {
-  try {
-    link_.SetFocused(false);
-  } catch (const std::exception& e) {
-    if (OnError) OnError(e);
-  }
-  QLineEdit::focusOutEvent(event);
-}
-
-DBMemo::DBMemo(data::DataSource& source, const std::string& fieldName, QWidget* parent) : QPlainTextEdit(parent) {
+DBMemo::DBMemo(data::DataSource& source, const std::string& fieldName, QWidget* parent) : LinkedTextBox(parent) {
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] { selectAll(); };
   link_.SetDataSource(&source);
@@ -100,25 +79,7 @@ void DBMemo::ShowLinkText(const std::string& text) {
 void DBMemo::keyPressEvent(QKeyEvent* event) {
   char key = LinkKey(event);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = ' ';  // a line break edits too
-  if (key != 0 && !link_.KeyPress(key)) {
-    event->accept();
-    return;
-  }
-  QPlainTextEdit::keyPressEvent(event);
-}
-
-void DBMemo::focusInEvent(QFocusEvent* event) {
-  link_.SetFocused(true);
-  QPlainTextEdit::focusInEvent(event);
-}
-
-void DBMemo::focusOutEvent(QFocusEvent* event) {
-  try {
-    link_.SetFocused(false);
-  } catch (const std::exception& e) {
-    if (OnError) OnError(e);
-  }
-  QPlainTextEdit::focusOutEvent(event);
+  PassKey(event, key);
 }
 
 }  // namespace association

@@ -3,6 +3,7 @@
 // size limit). Texts cross between the program's ANSI bytes and Qt's strings here.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <exception>
@@ -16,44 +17,66 @@ namespace association {
 QString AnsiToQString(const std::string& ansi);
 std::string QStringToAnsi(const QString& text);
 
-class DBEdit : public QLineEdit {
-  Q_OBJECT
+// What both boxes share: the link, keys handed to it, and focus changes telling it when the
+// box is entered and left.
+template <class QtBox>
+class LinkedTextBox : public QtBox {
  public:
-  DBEdit(data::DataSource& source, const std::string& fieldName, QWidget* parent = nullptr);
+  using QtBox::QtBox;
 
   data::TextControlLink& Link() { return link_; }
   // Receives a value the field refused when the box is left.
   std::function<void(const std::exception&)> OnError;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
- private:
-  void ShowLinkText(const std::string& text);
+  // Gives `key` (0 for keys that only move) to the link; a key the link drops goes no further.
+  void PassKey(QKeyEvent* event, char key) {
+    if (key != 0 && !link_.KeyPress(key)) {
+      event->accept();  // dropped (Escape has reset the text)
+      return;
+    }
+    QtBox::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    link_.SetFocused(true);
+    QtBox::focusInEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    try {
+      link_.SetFocused(false);
+    } catch (const std::exception& e) {
+      if (OnError) OnError(e);
+    }
+    QtBox::focusOutEvent(event);
+  }
 
   data::TextControlLink link_;
 };
 
+class DBEdit : public LinkedTextBox<QLineEdit> {
+  Q_OBJECT
+ public:
+  DBEdit(data::DataSource& source, const std::string& fieldName, QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ShowLinkText(const std::string& text);
+};
+
 // Line breaks are stored as CR LF.
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public LinkedTextBox<QPlainTextEdit> {
   Q_OBJECT
  public:
   DBMemo(data::DataSource& source, const std::string& fieldName, QWidget* parent = nullptr);
 
-  data::TextControlLink& Link() { return link_; }
-  std::function<void(const std::exception&)> OnError;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void ShowLinkText(const std::string& text);
 
-  data::TextControlLink link_;
   bool loading_ = false;
 };
 
