@@ -60,11 +60,21 @@ void* operator new(size_t n) {
   if (void* p = __libc_malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+void* operator new[](size_t n) {
+  return operator new(n);
+}
+void operator delete(void* p) noexcept {
+  __libc_free(p);
+}
+void operator delete[](void* p) noexcept {
+  __libc_free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  __libc_free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  __libc_free(p);
+}
 
 namespace {
 
@@ -149,9 +159,15 @@ void FilteredWalk(benchmark::State& state, const char* filter) {
   if (allocated >= state.iterations() * kMembers / 100) state.SkipWithError("the walk allocates per record");
 }
 
-void PlainWalk(benchmark::State& state) { FilteredWalk(state, ""); }
-void FilterPupilles(benchmark::State& state) { FilteredWalk(state, "CATEGORIE ='Pupilles'"); }
-void FilterAll(benchmark::State& state) { FilteredWalk(state, "NOT CATEGORIE ='Aucune'"); }
+void PlainWalk(benchmark::State& state) {
+  FilteredWalk(state, "");
+}
+void FilterPupilles(benchmark::State& state) {
+  FilteredWalk(state, "CATEGORIE ='Pupilles'");
+}
+void FilterAll(benchmark::State& state) {
+  FilteredWalk(state, "NOT CATEGORIE ='Aucune'");
+}
 
 // The hidden category box: the current member's category in capitals.
 class CategoryBox : public members::BoxTexts {

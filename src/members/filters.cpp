@@ -98,8 +98,7 @@ void MemberFilters::UnfilterBoth() {
 void MemberFilters::YearFilter(std::string_view text) {
   int64_t year = ToYear(text);
   FilterBoth(FilterText("SAISON", " =", text));
-  captions_.SetReportLabel28(kSeasonCaptionHead + std::to_string(year) + kSeasonCaptionJoin +
-                             std::to_string(year + 1));
+  captions_.SetReportLabel28(kSeasonCaptionHead + std::to_string(year) + kSeasonCaptionJoin + std::to_string(year + 1));
   captions_.SetReportLabel36(ListCaptions::kAllBelts);
 }
 
@@ -122,7 +121,9 @@ void MemberFilters::Initialise() {
   captions_.Reset();
 }
 
-void MemberFilters::UnfilterMain() { dbf1_.SetFiltered(false); }
+void MemberFilters::UnfilterMain() {
+  dbf1_.SetFiltered(false);
+}
 
 void MemberFilters::ShowNamesakes(const BoxTexts& boxes) {
   UnfilterBoth();

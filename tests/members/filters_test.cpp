@@ -98,7 +98,12 @@ TEST_F(FilterCommands, FieldWindowsFilterOnTheWholeValue) {
     const char* filter;
     Names shown;
   } cases[] = {
-      {WindowFilter::kNation, "Fran\xE7" "aise", "NATION ='Fran\xE7" "aise'", {"DUPONT Jean", "DUPONT Marie", "MARTIN Paul"}},
+      {WindowFilter::kNation,
+       "Fran\xE7"
+       "aise",
+       "NATION ='Fran\xE7"
+       "aise'",
+       {"DUPONT Jean", "DUPONT Marie", "MARTIN Paul"}},
       {WindowFilter::kSexe, "F\xE9minin", "SEXE='F\xE9minin'", {"DUPONT Marie", "DURAND Marie", "LEROY Anne"}},
       {WindowFilter::kNom, "DUPONT", "NOM ='DUPONT'", {"DUPONT Jean", "DUPONT Jean", "DUPONT Marie"}},
       {WindowFilter::kNom, "DUP", "NOM ='DUP'", {}},  // the beginning of a name is not the name

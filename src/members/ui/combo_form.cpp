@@ -20,7 +20,9 @@ ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, 
   SetInput(ComboBox1);
 }
 
-std::string ComboForm::BoxText() const { return widgets::ToAnsi(ComboBox1->currentText()); }
+std::string ComboForm::BoxText() const {
+  return widgets::ToAnsi(ComboBox1->currentText());
+}
 
 AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : ComboForm("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent) {
@@ -35,7 +37,9 @@ void AnneeForm::FormActivate() {
   ComboBox1->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 
-void AnneeForm::Validate() { filters_.YearFilter(BoxText()); }
+void AnneeForm::Validate() {
+  filters_.YearFilter(BoxText());
+}
 
 SexeForm::SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : ComboForm("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
@@ -43,9 +47,13 @@ SexeForm::SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& capt
   ComboBox1->setCurrentIndex(-1);
 }
 
-void SexeForm::FormActivate() { filters_.UnfilterBoth(); }
+void SexeForm::FormActivate() {
+  filters_.UnfilterBoth();
+}
 
-void SexeForm::Validate() { filters_.FieldFilter(WindowFilter::kSexe, BoxText()); }
+void SexeForm::Validate() {
+  filters_.FieldFilter(WindowFilter::kSexe, BoxText());
+}
 
 NationForm::NationForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : ComboForm("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
@@ -57,6 +65,8 @@ void NationForm::FormActivate() {
   ComboBox1->setEditText(QString::fromUtf8(texts::kPresetNation));
 }
 
-void NationForm::Validate() { filters_.FieldFilter(WindowFilter::kNation, BoxText()); }
+void NationForm::Validate() {
+  filters_.FieldFilter(WindowFilter::kNation, BoxText());
+}
 
 }  // namespace members

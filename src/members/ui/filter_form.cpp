@@ -19,8 +19,7 @@ constexpr int kBoxWidth = 200;
 
 FilterForm::FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views,
                        app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       views_(views),
       filters_(views, captions),
       errors_(dialogs) {
@@ -61,7 +60,9 @@ void FilterForm::BitBtn1Click() {
   if (errors_.Run(this, [this] { Validate(); })) accept();
 }
 
-void FilterForm::BitBtn2Click() { reject(); }
+void FilterForm::BitBtn2Click() {
+  reject();
+}
 
 void FilterForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

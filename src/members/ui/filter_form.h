@@ -32,8 +32,8 @@ class FilterForm : public QDialog {
 
  protected:
   // `caption` and `prompt` are UTF-8.
-  FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views,
-             app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent);
+  FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
+             ListCaptions& captions, QWidget* parent);
   // Places the window's input box (owned by the window).
   void SetInput(QWidget* input);
   // The filter of "Valider"; what it throws keeps the window open.

@@ -28,7 +28,9 @@ void LocateForm::PresetFromMember() {
   Edit1->selectAll();
 }
 
-std::string LocateForm::BoxText() const { return widgets::ToAnsi(Edit1->text()); }
+std::string LocateForm::BoxText() const {
+  return widgets::ToAnsi(Edit1->text());
+}
 
 NomForm::NomForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : LocateForm("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper, views, dialogs,
@@ -39,18 +41,22 @@ void NomForm::FormActivate() {
   PresetFromMember();
 }
 
-void NomForm::Validate() { filters_.FieldFilter(WindowFilter::kNom, BoxText()); }
+void NomForm::Validate() {
+  filters_.FieldFilter(WindowFilter::kNom, BoxText());
+}
 
 VilleForm::VilleForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : LocateForm("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, views,
-                 dialogs, captions, parent) {}
+    : LocateForm("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, views, dialogs,
+                 captions, parent) {}
 
 void VilleForm::FormActivate() {
   filters_.UnfilterBoth();
   PresetFromMember();
 }
 
-void VilleForm::Validate() { filters_.FieldFilter(WindowFilter::kVille, BoxText()); }
+void VilleForm::Validate() {
+  filters_.FieldFilter(WindowFilter::kVille, BoxText());
+}
 
 Form3::Form3(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : LocateForm("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal, views, dialogs,

@@ -69,17 +69,28 @@ struct Filters : TableFixture {
 
 // A club of nine in an ANSI table, one deleted, with the near misses a filter must not take.
 void FillClub(Filters& f) {
-  f.Fill({
-      {"DUPONT", "Jean", "Pupilles", "Fran\xE7" "aise  ", "Masculin"},
-      {"MARTIN", "Paul", "pupilles", "Belge", "Masculin"},
-      {"DUPONT", "Marie", "Benjamins", "Fran\xE7" "aise", "F\xE9minin"},
-      {"PETIT", "Luc", "", "Suisse", "Masculin"},
-      {"DUPONT", "Jean", "Pupilles", "Suisse", "Masculin"},
-      {"LEROY", "Anne", " Pupilles", "Fran\xE7" "aises", "F\xE9minin"},
-      {"MOREAU", "Eve", "Pupilles 2", "Belge", "F\xE9minin"},
-      {"DURAND", "Paul", "Pupilles", "Belge", "Masculin", true},
-      {"DUPONTEL", "Jean", "Pupilles", "Belge", "Masculin"},
-  }, dataset_test::DriverOf(1252));
+  f.Fill(
+      {
+          {"DUPONT", "Jean", "Pupilles",
+           "Fran\xE7"
+           "aise  ",
+           "Masculin"},
+          {"MARTIN", "Paul", "pupilles", "Belge", "Masculin"},
+          {"DUPONT", "Marie", "Benjamins",
+           "Fran\xE7"
+           "aise",
+           "F\xE9minin"},
+          {"PETIT", "Luc", "", "Suisse", "Masculin"},
+          {"DUPONT", "Jean", "Pupilles", "Suisse", "Masculin"},
+          {"LEROY", "Anne", " Pupilles",
+           "Fran\xE7"
+           "aises",
+           "F\xE9minin"},
+          {"MOREAU", "Eve", "Pupilles 2", "Belge", "F\xE9minin"},
+          {"DURAND", "Paul", "Pupilles", "Belge", "Masculin", true},
+          {"DUPONTEL", "Jean", "Pupilles", "Belge", "Masculin"},
+      },
+      dataset_test::DriverOf(1252));
 }
 
 TEST_F(Filters, SelectWholeStoredTextsWithoutTheirPaddingAndWithCase) {
@@ -92,7 +103,10 @@ TEST_F(Filters, SelectWholeStoredTextsWithoutTheirPaddingAndWithCase) {
       {"CATEGORIE ='Pupilles'", false, {"DUPONT Jean", "DUPONT Jean", "DUPONTEL Jean"}},
       {"CATEGORIE ='Pupilles'", true, {"DUPONT Jean", "MARTIN Paul", "DUPONT Jean", "DUPONTEL Jean"}},
       {"CATEGORIE =\"Pupilles\"", false, {"DUPONT Jean", "DUPONT Jean", "DUPONTEL Jean"}},
-      {"NATION ='Fran\xE7" "aise'", false, {"DUPONT Jean", "DUPONT Marie"}},
+      {"NATION ='Fran\xE7"
+       "aise'",
+       false,
+       {"DUPONT Jean", "DUPONT Marie"}},
       {"NOM ='DUPONT' AND PRENOM ='Jean'", false, {"DUPONT Jean", "DUPONT Jean"}},
       {"NOM ='DUPONT'", false, {"DUPONT Jean", "DUPONT Marie", "DUPONT Jean"}},
       {"NOM ='dupont'", false, {}},
@@ -117,9 +131,15 @@ TEST_F(Filters, AccentsOfAnOemTableCompareWithTheProgramsText) {
   uint8_t oem = dataset_test::DriverOf(850);
   ASSERT_NE(oem, 0);
   // 0x82 is e acute and 0x90 E acute in code page 850; the filters are written in Windows-1252.
-  Fill({{"DUPONT", "Marie", "S\x82niors", "Fran\x87" "aise", "F\x82minin"},
+  Fill({{"DUPONT", "Marie", "S\x82niors",
+         "Fran\x87"
+         "aise",
+         "F\x82minin"},
         {"MARTIN", "Paul", "Seniors", "Belge", "Masculin"},
-        {"LEROY", "Anne", "S\x90NIORS", "Fran\x87" "aise", "Feminin"}},
+        {"LEROY", "Anne", "S\x90NIORS",
+         "Fran\x87"
+         "aise",
+         "Feminin"}},
        oem);
   struct Case {
     const char* filter;
@@ -130,7 +150,10 @@ TEST_F(Filters, AccentsOfAnOemTableCompareWithTheProgramsText) {
       {"SEXE='F\xC9MININ'", true, {"DUPONT Marie"}},
       {"CATEGORIE ='S\xE9niors'", false, {"DUPONT Marie"}},
       {"CATEGORIE ='S\xE9niors'", true, {"DUPONT Marie", "LEROY Anne"}},
-      {"NATION ='Fran\xE7" "aise'", false, {"DUPONT Marie", "LEROY Anne"}},
+      {"NATION ='Fran\xE7"
+       "aise'",
+       false,
+       {"DUPONT Marie", "LEROY Anne"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -155,7 +178,7 @@ TEST_F(Filters, TheSwitchDecidesAndReReadsAtOnce) {
   EXPECT_EQ(Shown(*view).size(), 8u);
   view->SetFiltered(true);
   EXPECT_EQ(view->FieldByName("PRENOM").AsString(), "Marie");  // re-read without a move
-  view->SetFilter("CATEGORIE ='Cadets'");  // nobody: empty, in browse state
+  view->SetFilter("CATEGORIE ='Cadets'");                      // nobody: empty, in browse state
   EXPECT_TRUE(view->IsEmpty());
   EXPECT_EQ(view->State(), data::DataSetState::Browse);
   view->SetFiltered(false);

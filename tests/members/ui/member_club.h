@@ -37,11 +37,20 @@ struct Member {
 inline const std::vector<Member>& Members() {
   static const std::vector<Member> members = {
       {"PETIT", "Luc", "", "Jaunes", "2006", "Masculin", "Suisse", "AIRE SUR L'ADOUR"},
-      {"DUPONT", "Jean", "Pupilles", "Vertes bleues", "2007", "Masculin", "Fran\xE7" "aise  ", "PARIS"},
-      {"MARTIN", "Paul", "pupilles", "Blanches", "2007", "Masculin", "Fran\xE7" "aise", "LYON"},
+      {"DUPONT", "Jean", "Pupilles", "Vertes bleues", "2007", "Masculin",
+       "Fran\xE7"
+       "aise  ",
+       "PARIS"},
+      {"MARTIN", "Paul", "pupilles", "Blanches", "2007", "Masculin",
+       "Fran\xE7"
+       "aise",
+       "LYON"},
       {"DURAND", "Marie", "S\xE9niors", "Noires", "2008", "F\xE9minin", "Belge", "AIRE SUR L'ADOUR"},
       {"DUPONT", "Jean", "Poussins 1", "Vertes", "2007", "Masculin", "Belge", "PARIS"},
-      {"DUPONT", "Marie", "Pupilles", "Oranges", "2008", "F\xE9minin", "Fran\xE7" "aise", "MARSEILLE"},
+      {"DUPONT", "Marie", "Pupilles", "Oranges", "2008", "F\xE9minin",
+       "Fran\xE7"
+       "aise",
+       "MARSEILLE"},
       {"LEROY", "Anne", "V\xE9t\xE9rans", "Vertes bleues", "2005", "F\xE9minin", "Portugaise", "PAU"},
   };
   return members;
@@ -52,8 +61,7 @@ inline void CreateMemberTable(const std::filesystem::path& folder) {
   auto table = dbf_test::CreateTable(folder / members::kMemberTableFile, members::MemberFieldDefs(), dbf::dvBase4,
                                      dbf::pmExclusiveOpen);
   table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
-  dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
-                                table->UseCodePage()};
+  dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, table->UseCodePage()};
   std::unique_ptr<dbf::TableIndex> opened = dbf::MakeDbfIndexFileFactory(*table)(request);
   auto* file = dynamic_cast<dbf::IndexFile*>(opened.get());
   ASSERT_NE(file, nullptr);
