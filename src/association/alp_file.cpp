@@ -654,77 +654,48 @@ AlpResult AlpFile::Last() {
   return AlpResult::kOk;
 }
 
-AlpResult AlpFile::Next(MutableBytes data) {
-  if (!IsOpen()) return AlpResult::kInvalidHandle;
-  if (where_ == Where::kAfter) return AlpResult::kEndOfFile;
-  IBuffer& b = *buffer_;
-  try {
-    if (where_ == Where::kBefore) {
-      if (firstBlock_ == 0 || lastBlock_ == 0) {
-        where_ = Where::kAfter;
-        return AlpResult::kEndOfFile;
-      }
-      AlpResult r = LoadBlock(firstBlock_);
-      if (r != AlpResult::kOk) return r;
-      b.index = 0;
-      where_ = Where::kOn;
-    }
-    int steps = 0;
-    for (;;) {
-      if (b.blockNumber != 0 && b.index < b.count) {
-        ++b.index;
-        if (IsDeleted(b.Record(b.index))) continue;
-        CopyOut(data);
-        return AlpResult::kOk;
-      }
-      int next = b.blockNumber != 0 ? b.next : 0;
-      if (next == 0) {
-        where_ = Where::kAfter;
-        return AlpResult::kEndOfFile;
-      }
-      if (++steps > BlockLimit()) return AlpResult::kInvalidFile;
-      AlpResult r = LoadBlock(next);
-      if (r != AlpResult::kOk) return r;
-      b.index = 0;
-    }
-  } catch (const std::out_of_range&) {
-    return AlpResult::kInvalidFile;
-  }
-}
+AlpResult AlpFile::Next(MutableBytes data) { return Step(true, data); }
 
-AlpResult AlpFile::Prior(MutableBytes data) {
+AlpResult AlpFile::Prior(MutableBytes data) { return Step(false, data); }
+
+AlpResult AlpFile::Step(bool forward, MutableBytes data) {
   if (!IsOpen()) return AlpResult::kInvalidHandle;
-  if (where_ == Where::kBefore) return AlpResult::kBeginOfFile;
+  const Where start = forward ? Where::kBefore : Where::kAfter;
+  const Where end = forward ? Where::kAfter : Where::kBefore;
+  const AlpResult pastEnd = forward ? AlpResult::kEndOfFile : AlpResult::kBeginOfFile;
+  if (where_ == end) return pastEnd;
   IBuffer& b = *buffer_;
+  // A block just entered: before its first record going forward, after its last going back.
+  auto enterBlock = [&] { b.index = forward ? 0 : b.count + 1; };
   try {
-    if (where_ == Where::kAfter) {
+    if (where_ == start) {
       if (firstBlock_ == 0 || lastBlock_ == 0) {
-        where_ = Where::kBefore;
-        return AlpResult::kBeginOfFile;
+        where_ = end;
+        return pastEnd;
       }
-      AlpResult r = LoadBlock(lastBlock_);
+      AlpResult r = LoadBlock(forward ? firstBlock_ : lastBlock_);
       if (r != AlpResult::kOk) return r;
-      b.index = b.count + 1;
+      enterBlock();
       where_ = Where::kOn;
     }
     int steps = 0;
     for (;;) {
-      if (b.blockNumber != 0 && b.index > 1) {
-        b.index = std::min(b.index - 1, b.count);
+      if (b.blockNumber != 0 && (forward ? b.index < b.count : b.index > 1)) {
+        b.index = forward ? b.index + 1 : std::min(b.index - 1, b.count);
         if (b.index < 1) continue;
         if (IsDeleted(b.Record(b.index))) continue;
         CopyOut(data);
         return AlpResult::kOk;
       }
-      int prior = b.blockNumber != 0 ? b.prior : 0;
-      if (prior == 0) {
-        where_ = Where::kBefore;
-        return AlpResult::kBeginOfFile;
+      int link = b.blockNumber == 0 ? 0 : forward ? b.next : b.prior;
+      if (link == 0) {
+        where_ = end;
+        return pastEnd;
       }
       if (++steps > BlockLimit()) return AlpResult::kInvalidFile;
-      AlpResult r = LoadBlock(prior);
+      AlpResult r = LoadBlock(link);
       if (r != AlpResult::kOk) return r;
-      b.index = b.count + 1;
+      enterBlock();
     }
   } catch (const std::out_of_range&) {
     return AlpResult::kInvalidFile;

@@ -115,6 +115,8 @@ class AlpFile {
   AlpResult LoadBlock(int block);
   bool IsDeleted(Bytes record) const;
   bool HasRecord() const;
+  // Next (forward) or Prior: along the records, then the block chain.
+  AlpResult Step(bool forward, MutableBytes data);
   void CopyOut(MutableBytes data);
   AlpResult WriteAt(Bytes bytes, uint64_t position);
   AlpResult AppendParadox(Bytes data);
