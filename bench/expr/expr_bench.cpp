@@ -10,10 +10,7 @@
 // Run: build/bench/expr/expr_bench
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,41 +18,7 @@
 #include "dbf/dbf_file.h"
 #include "dbf/index/dbf_parser.h"
 #include "members/member_schema.h"
-
-// --- allocation counting ---
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-
-extern "C" void* malloc(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -116,12 +79,12 @@ template <typename Pass>
 void Measure(benchmark::State& state, dbf::DbfParser& parser, Pass pass) {
   Images& im = TheImages();
   long warm = pass(parser, im);  // buffers reach their working size here
-  long before = allocations.load();
+  long before = bench_support::AllocationCount();
   long sink = 0;
   for (auto _ : state) {
     sink += pass(parser, im);
   }
-  long count = allocations.load() - before;
+  long count = bench_support::AllocationCount() - before;
   benchmark::DoNotOptimize(sink);
   double evaluations = static_cast<double>(state.iterations()) * kMembers;
   state.SetItemsProcessed(static_cast<int64_t>(evaluations));
