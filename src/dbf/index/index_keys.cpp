@@ -229,10 +229,14 @@ int KeyCollation::CompareText(std::u16string_view a, std::u16string_view b) cons
 
 int KeyCollation::CompareSearch(const uint8_t* search, const uint8_t* stored, int length) const {
   if (IsBinary()) return CompareBinaryKeys(search, stored, length);
-  Widen(search, length, false, scratchA_);
+  if (lastSearch_.size() != static_cast<size_t>(length) ||
+      std::memcmp(lastSearch_.data(), search, static_cast<size_t>(length)) != 0) {
+    lastSearch_.assign(reinterpret_cast<const char*>(search), static_cast<size_t>(length));
+    Widen(search, length, false, lastSearchWide_);
+  }
   Widen(stored, length, true, scratchB_);
-  if (scratchA_ == scratchB_) return 0;
-  return CompareText(scratchA_, scratchB_);
+  if (lastSearchWide_ == scratchB_) return 0;
+  return CompareText(lastSearchWide_, scratchB_);
 }
 
 int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) const {

@@ -88,6 +88,9 @@ class KeyCollation {
   std::array<char16_t, 256> searchWide_{};     // collation code page byte -> UTF-16
   std::array<uint8_t, 256> storedToSearch_{};  // table code page byte -> collation code page byte
   mutable std::u16string scratchA_, scratchB_;
+  // The last search key and its UTF-16 form: a search compares one key with many entries.
+  mutable std::string lastSearch_;
+  mutable std::u16string lastSearchWide_;
   // The locale's collator as the platform configures it, for sort keys (none: code units).
   std::shared_ptr<icu::Collator> sortCollator_;
 };
