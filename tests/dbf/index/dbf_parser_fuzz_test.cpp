@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_test_support.h"
 #include "dbf/index/dbf_parser.h"
 #include "support/temp_dir.h"
 
@@ -28,17 +29,7 @@ class FuzzTable {
     defs.Add("NOTES", 'M', 10);
     defs.Add("NUMERO", 'I', 4);
     defs.Add("MODIFIE", '@', 8);
-    std::filesystem::path path = dir_ / "fuzz.dbf";
-    {
-      DbfFile create(path);
-      create.SetMode(pmExclusiveCreate);
-      create.Open();
-      create.CreateStructure(defs, 512);
-      create.Close();
-    }
-    file_ = std::make_unique<DbfFile>(path);
-    file_->SetMode(pmReadOnly);
-    file_->Open();
+    file_ = dbf_test::CreateTable(dir_ / "fuzz.dbf", defs, dvBase4, pmReadOnly);
   }
   const DbfFile& File() const { return *file_; }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_test_support.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
 #include "support/temp_dir.h"
@@ -40,19 +41,8 @@ class MemberTable {
     defs.Add("NUMERO", 'I', 4);
     defs.Add("MODIFIE", '@', 8);
     defs.Add("TAUX", 'O', 8);
-    std::filesystem::path path = dir_ / "Tatamix.dbf";
-    {
-      DbfFile create(path);
-      create.SetMode(pmExclusiveCreate);
-      create.SetDbfVersion(dvBase4);
-      create.Open();
-      create.CreateStructure(defs, 512);
-      create.Close();
-    }
-    file_ = std::make_unique<DbfFile>(path);
-    file_->SetMode(pmReadWriteOpen);
+    file_ = dbf_test::CreateTable(dir_ / "Tatamix.dbf", defs, dvBase4);
     file_->SetUseFloatFields(false);  // so that N fields without decimals read as integers
-    file_->Open();
   }
 
   const DbfFile& File() const { return *file_; }
