@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/app_messages.h"
@@ -364,10 +365,12 @@ bool Form1::LeaveEditBeforeGridMove(QEvent* event) {
   // as the dataset would; done here so the grid's rows are replaced before it picks a row.
   if (!TableOpen() || Dbf1().State() == data::DataSetState::Browse) return false;
   bool moves = false;
+  int clicked = -1;
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     const QModelIndex index = DBGrid1->indexAt(at);
     moves = index.isValid() && index.row() != DBGrid1->Model().Link().CurrentRow();
+    if (moves) clicked = index.row();
   } else if (event->type() == QEvent::KeyPress) {
     switch (static_cast<QKeyEvent*>(event)->key()) {
       case Qt::Key_Up:
@@ -380,8 +383,30 @@ bool Form1::LeaveEditBeforeGridMove(QEvent* event) {
     }
   }
   if (!moves) return false;
+  widgets::GridLink& rows = DBGrid1->Model().Link();
+  const int edited = rows.CurrentRow();
+  const int count = rows.RowCount();
+  const int top = DBGrid1->verticalScrollBar()->value();
   // A record that cannot be written keeps the grid where it is.
-  return !errors_.Run(this, [this] { Dbf1().CheckBrowseMode(); });
+  if (!errors_.Run(this, [this] { Dbf1().CheckBrowseMode(); })) return true;
+  if (clicked < 0) return false;
+  // The rows were read again and the grid scrolled to the record left, so the click no longer
+  // points at what the user saw: the member clicked is selected here, one row up or down when
+  // the record left moved across it or dropped out (a dropped insert, a post the filter no
+  // longer takes), and the rows stay where they were on the screen.
+  const int now = rows.CurrentRow();
+  int target = clicked;
+  if (rows.RowCount() == count - 1) {
+    if (edited < clicked) --target;
+  } else if (rows.RowCount() == count && now >= 0) {
+    if (edited < clicked && now >= clicked) --target;
+    if (edited > clicked && now <= clicked) ++target;
+  }
+  DBGrid1->setFocus(Qt::MouseFocusReason);
+  errors_.Run(this, [&rows, target] { rows.SelectRow(target); });
+  DBGrid1->verticalScrollBar()->setValue(top);
+  if (rows.CurrentRow() >= 0) DBGrid1->scrollTo(DBGrid1->Model().index(rows.CurrentRow(), 1));
+  return true;
 }
 
 void Form1::Quit() {

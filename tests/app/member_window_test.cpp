@@ -35,6 +35,7 @@
 #include "association/association_schema.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
 #include "members/member_messages.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
@@ -239,6 +240,73 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
   EXPECT_EQ(form->EditNOM->text(), "A7");
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_EQ(Stored().size(), 7u);  // nothing was written by moving around
+}
+
+// The member table with its production index, so the grid shows surname order.
+class IndexedMemberWindowTest : public MemberWindowTest {
+ protected:
+  IndexedMemberWindowTest() {
+    dbf::DbfFile file(dir / members::kMemberTableFile);
+    file.SetMode(dbf::pmExclusiveOpen);
+    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    file.Open();
+    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
+    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
+    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+                                                 dbf::ixExpression);
+    file.AddIndexFile(std::move(index), true);
+    file.Close();
+  }
+
+  void ScrollToTop(int row) {
+    form->DBGrid1->scrollTo(form->DBGrid1->Model().index(row, 1), QAbstractItemView::PositionAtTop);
+    Settle();
+  }
+  void ClickRow(int row) {
+    const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->Model().index(row, 1));
+    ASSERT_TRUE(form->DBGrid1->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    Settle();
+  }
+};
+
+TEST_F(IndexedMemberWindowTest, AClickOnARowScrolledIntoViewShowsThatMemberWhateverLeavingTheEditDoes) {
+  std::vector<Record> sixty;
+  for (int i = 59; i >= 0; --i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "M%02d", i);
+    sixty.push_back({{"NOM", name}});
+  }
+  Seed(sixty);
+  Start();
+  ASSERT_EQ(form->EditNOM->text(), "M00");
+  // The edit every shown member starts is dropped; the grid had scrolled away from its row.
+  ASSERT_EQ(State(), DataSetState::Edit);
+  ScrollToTop(40);
+  ClickRow(45);
+  EXPECT_EQ(form->EditNOM->text(), "M45");
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 45);
+  // A changed surname is posted and its member moves to the end, across the row clicked.
+  form->EditNOM->setFocus();
+  form->EditNOM->selectAll();
+  QTest::keyClicks(form->EditNOM, "ZZ");
+  ScrollToTop(35);
+  ClickRow(50);
+  EXPECT_EQ(form->EditNOM->text(), "M50");
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 49);
+  // And across it the other way: M50 becomes the first.
+  form->EditNOM->setFocus();
+  form->EditNOM->selectAll();
+  QTest::keyClicks(form->EditNOM, "A");
+  ScrollToTop(20);
+  ClickRow(30);
+  EXPECT_EQ(form->EditNOM->text(), "M30");
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 31);
+  std::vector<std::string> names;
+  for (const Record& r : Stored()) names.push_back(r.at("NOM"));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ZZ"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "A"), 1);
+  EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {

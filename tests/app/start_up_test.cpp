@@ -113,6 +113,7 @@ TEST_F(StartUpTest, ALaterWindowFailingAlsoReleasesEverything) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
     EXPECT_NE(w->objectName(), "Form4");
+    EXPECT_NE(w->objectName(), "Form5");
   }
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].text, "Out of memory.");
