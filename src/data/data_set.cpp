@@ -644,18 +644,6 @@ std::vector<std::string_view> SplitFieldNames(std::string_view names) {
   return out;
 }
 
-std::string ValueText(const Value& value) {
-  struct Visitor {
-    std::string operator()(std::monostate) const { return {}; }
-    std::string operator()(bool b) const { return b ? kTrueText : kFalseText; }
-    std::string operator()(int64_t i) const { return std::to_string(i); }
-    std::string operator()(double d) const { return platform::FormatFloat(d); }
-    std::string operator()(DateTime d) const { return platform::FormatDateTime(d.value); }
-    std::string operator()(const std::string& s) const { return s; }
-  };
-  return std::visit(Visitor{}, value);
-}
-
 // The key as a number or date-time on the scale the field reads; nullopt when it is none.
 std::optional<double> KeyNumber(const Value& key, FieldType type) {
   if (auto* d = std::get_if<double>(&key)) return *d;

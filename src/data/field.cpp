@@ -89,6 +89,18 @@ std::string FormatDateTimeValue(FieldType type, double v) {
 
 }  // namespace
 
+std::string ValueText(const Value& value) {
+  struct Visitor {
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(bool b) const { return b ? kTrueText : kFalseText; }
+    std::string operator()(int64_t i) const { return std::to_string(i); }
+    std::string operator()(double d) const { return platform::FormatFloat(d); }
+    std::string operator()(DateTime d) const { return platform::FormatDateTime(d.value); }
+    std::string operator()(const std::string& s) const { return s; }
+  };
+  return std::visit(Visitor{}, value);
+}
+
 std::string Field::AsString() const {
   Value v = GetValue();
   struct Visitor {
@@ -219,16 +231,7 @@ class StringField : public Field {
       PutText(*s);
       return;
     }
-    struct Text {
-      FieldType type;
-      std::string operator()(std::monostate) const { return {}; }
-      std::string operator()(bool b) const { return b ? kTrueText : kFalseText; }
-      std::string operator()(int64_t i) const { return std::to_string(i); }
-      std::string operator()(double d) const { return platform::FormatFloat(d); }
-      std::string operator()(DateTime d) const { return platform::FormatDateTime(d.value); }
-      std::string operator()(const std::string& s) const { return s; }
-    };
-    PutText(std::visit(Text{DataType()}, value));
+    PutText(ValueText(value));
   }
 
   void PutText(std::string_view text) override {

@@ -150,4 +150,8 @@ std::unique_ptr<Field> CreateField(DataSet& dataset, std::string name, FieldType
 constexpr const char* kTrueText = "Vrai";
 constexpr const char* kFalseText = "Faux";
 
+// A value as a text field stores it: the boolean texts above, numbers and date-times as the
+// regional settings write them, null as "".
+std::string ValueText(const Value& value);
+
 }  // namespace data
