@@ -237,6 +237,7 @@ void DbfDataset::InternalOpen() {
     blobStreams_.clear();
     blobStreams_.resize(static_cast<size_t>(dbfFile_->FieldDefs().Count()));
     ChooseTranslationMode();
+    OpenIndexes();
     if (!Filter().empty()) {
       // Compiled as a filter set on the open dataset would be: a text set before the open
       // must select the same records.
@@ -308,6 +309,7 @@ void DbfDataset::InternalInitFieldDefs() {
   DbfFile file(TableFileName());
   file.SetMode(pmReadOnly);
   file.SetUseFloatFields(useFloatFields_);
+  file.SetIndexFileFactory(FileFactory() ? FileFactory() : MakeDbfIndexFileFactory(file));
   file.Open();
   ReadFieldDefs(file);
   file.Close();
@@ -328,6 +330,39 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
     def.readOnly = def.type == DataType::AutoInc;
     def.hidden = engine.IsLockField();
     defs.Add(std::move(def));
+  }
+  // Entries generated from the production index's tags are made again from the file.
+  std::erase_if(indexDefs_, [](const DbfIndexDef& def) {
+    return def.generated && !std::filesystem::path(def.IndexFile).has_extension();
+  });
+  if (const auto* mdx = dynamic_cast<const IndexFile*>(file.MdxFile())) {
+    for (int tag = 0; tag < mdx->TagCount(); ++tag) {
+      TagInfo info = mdx->GetTagInfo(tag);
+      bool declared = std::any_of(indexDefs_.begin(), indexDefs_.end(), [&](const DbfIndexDef& def) {
+        return Upper(Trim(def.IndexFile)) == Upper(Trim(info.name));
+      });
+      if (declared) continue;
+      unsigned options = ixExpression | (info.options & (ixDescending | ixUnique | ixPrimary));
+      indexDefs_.push_back(DbfIndexDef{info.name, info.expression, options, true});
+    }
+  }
+}
+
+// An index name with an extension names a file beside the table; one without is a tag.
+std::string DbfDataset::ResolveIndexName(const std::string& name) const {
+  std::string trimmed = Trim(name);
+  std::filesystem::path path(trimmed);
+  if (!path.has_extension() || path.is_absolute()) return trimmed;
+  return (std::filesystem::path(FilePathFull()) / path).string();
+}
+
+// Opens every declared index, recreating a missing production index or tag from the records.
+void DbfDataset::OpenIndexes() {
+  std::vector<DbfIndexDef> defs = indexDefs_;
+  for (const DbfIndexDef& def : defs) {
+    std::string name = ResolveIndexName(def.IndexFile);
+    if (name.empty()) continue;
+    dbfFile_->OpenIndex(name, def.SortField, def.Options, false);
   }
 }
 
@@ -761,6 +796,9 @@ void DbfDataset::InternalDelete() {
 
 void DbfDataset::InternalRefresh() {
   InvalidateBlobStreams();
+  // A view that showed nothing starts again from the top: an index cursor over an empty
+  // tag has no position among the keys others added since.
+  if (IsEmpty() && cursor_) cursor_->First();
 }
 
 void DbfDataset::EmptyTable() {

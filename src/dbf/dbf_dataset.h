@@ -179,6 +179,8 @@ class DbfDataset : public data::DataSet {
   void ReadFieldDefs(const DbfFile& file);
   void CreateTable();
   void ChooseTranslationMode();
+  std::string ResolveIndexName(const std::string& name) const;
+  void OpenIndexes();
   void SelectCursor();
   bool Accepts(data::RecordBuffer& buffer);
   void WriteBlobStreams(uint8_t* record);

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "dbf/dbf_bytes.h"
+#include "dbf/index/index_file.h"
 #include "dbf/language_drivers.h"
 #include "platform/regional.h"
 
@@ -936,6 +937,125 @@ void DbfFile::RebuildIndex(TableIndex* index, const std::string& tagName) {
     index->InsertKeys(n, prevBuffer_.data());
   }
   index->EndRebuild();
+}
+
+namespace {
+
+// The index files' mode for a table opened in `mode`, to open or to create one.
+PagedFileMode IndexMode(PagedFileMode mode, bool create) {
+  switch (mode) {
+    case pmExclusiveCreate:
+    case pmExclusiveOpen: return create ? pmExclusiveCreate : pmExclusiveOpen;
+    case pmReadOnly: return pmReadOnly;
+    default: return create ? pmReadWriteCreate : pmReadWriteOpen;
+  }
+}
+
+}  // namespace
+
+void DbfFile::OpenIndex(const std::string& indexName, const std::string& expression, uint32_t options,
+                        bool create) {
+  TableIndex* f = IndexFileByName(indexName);
+  auto* mdx = dynamic_cast<IndexFile*>(mdxFile_);
+  if (f != nullptr && f == mdxFile_ && create) {
+    if (mdx && mdx->FindTag(indexName) >= 0) {
+      try {
+        mdx->RemoveTag(indexName);
+      } catch (const DbfError&) {
+        return;  // shared: the tag stays as it is
+      }
+    }
+    std::erase_if(indexNames_, [&](const auto& entry) { return UpperAscii(entry.first) == UpperAscii(indexName); });
+    f = nullptr;
+  }
+  TableIndex* added = nullptr;  // the index file opened here
+  bool nameAdded = false;
+  if (f == nullptr && !indexName.empty()) {
+    const std::filesystem::path asGiven(indexName);
+    std::filesystem::path fileName;
+    bool production = false;
+    if (asGiven.has_extension()) {
+      fileName = asGiven;
+    } else if (mdxFile_ != nullptr) {
+      f = mdxFile_;
+    } else {
+      fileName = Sibling(FileName(), ".mdx");
+      production = true;
+    }
+    if (!fileName.empty() && indexFactory_) {
+      const bool existed = platform::FileExists(fileName);
+      const bool autoCreate = create || !expression.empty();
+      std::unique_ptr<TableIndex> opened;
+      try {
+        opened = indexFactory_(IndexOpenRequest{fileName, IndexMode(Mode(), create), autoCreate, useCodePage_});
+      } catch (const DbfError&) {
+        if (existed) throw;  // a damaged file is reported, a file that could not be made is not
+        opened.reset();
+      }
+      if (opened && !existed && expression.empty()) {
+        opened->CloseIndex();
+        platform::DeleteFile(fileName);
+        opened.reset();
+        create = false;
+      }
+      if (opened) {
+        f = added = opened.get();
+        indexFiles_.push_back(std::move(opened));
+        create = !existed;
+        if (production) mdxFile_ = added;
+        for (const std::string& tag : added->TagNames()) indexNames_.emplace_back(tag, added);
+      }
+    }
+    if (f != nullptr && IndexFileByName(indexName) != f) {
+      indexNames_.emplace_back(indexName, f);
+      nameAdded = true;
+    }
+  }
+  if (f == nullptr) return;
+  auto* file = dynamic_cast<IndexFile*>(f);
+  if (file == nullptr) return;  // another index layer: opening is all it gets
+  if (!create && f == mdxFile_) create = file->FindTag(indexName) < 0;
+  if (!create) return;
+
+  const bool exclusive = NeedLocks();
+  if (exclusive) BeginExclusive();
+  try {
+    file->AddTag(UpperAscii(expression), indexName, options);
+    if (!nameAdded && IndexFileByName(indexName) != f) {
+      indexNames_.emplace_back(indexName, f);
+      nameAdded = true;
+    }
+    RebuildIndex(f, indexName);
+    if (Mode() == pmReadOnly) {
+      file->Close();
+      file->SetMode(pmReadOnly);
+      file->SetAutoCreate(false);
+      file->Open();
+    } else if (HeaderSize() >= 32) {
+      Header()[28] = 1;
+      WriteHeader();
+    }
+  } catch (const std::exception&) {
+    if (nameAdded) std::erase_if(indexNames_, [&](const auto& entry) { return entry.first == indexName && entry.second == f; });
+    if (added == nullptr) {
+      try {
+        if (file->FindTag(indexName) >= 0) file->RemoveTag(indexName);
+      } catch (const std::exception&) {
+      }
+    } else {
+      std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == added; });
+      std::filesystem::path name = added->IndexFileName();
+      try {
+        added->CloseIndex();
+      } catch (const std::exception&) {
+      }
+      if (mdxFile_ == added) mdxFile_ = nullptr;
+      std::erase_if(indexFiles_, [&](const auto& index) { return index.get() == added; });
+      platform::DeleteFile(name);
+      added = nullptr;
+    }
+  }
+  if (exclusive) EndExclusive();
 }
 
 void DbfFile::BeginExclusive() {

@@ -121,6 +121,11 @@ class DbfFile : public PagedFile {
   TableIndex* AddIndexFile(std::unique_ptr<TableIndex> index, bool production);
   // Re-keys every record into one tag of `index`, or into all its tags when `tagName` is empty.
   void RebuildIndex(TableIndex* index, const std::string& tagName);
+  // Opens index `indexName` (a tag of the production index, or a file name with its
+  // extension), creating the production file or the tag when missing (or when `create` is
+  // set) and filling it from every record. A failure while creating is swallowed: the
+  // table then goes on without that index.
+  void OpenIndex(const std::string& indexName, const std::string& expression, uint32_t options, bool create);
 
  private:
   void ReadFieldDescriptors();

@@ -424,6 +424,8 @@ TEST_F(DbfDataset, PathsLevelsAndIndexNamesWithoutAnIndex) {
   EXPECT_EQ(view.IndexFieldNames(), "NOM");
   view.Open();
   EXPECT_EQ(view.TableLevel(), 4);  // as found in the file
+  EXPECT_EQ(view.IndexName(), "NOM");  // the declared tag was made at open
+  view.SetIndexName("VILLE");
   EXPECT_EQ(view.IndexName(), "");  // no index holds it: record order
   EXPECT_NE(dynamic_cast<dbf::DbfCursor*>(view.Cursor()), nullptr);
   EXPECT_THROW(view.SetFilePath("ailleurs"), data::DatabaseError);
