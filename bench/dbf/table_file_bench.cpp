@@ -7,51 +7,22 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "dbf/dbf_file.h"
 #include "members/member_schema.h"
 #include "platform/regional.h"
+#include "support/member_table.h"
 
 namespace {
 
 constexpr int kMembers = 100000;
 constexpr int kAppends = 10000;
 
-// The benchmark's scratch folder, removed with its tables when the program ends.
-struct ScratchFolder {
-  ScratchFolder() : path(std::filesystem::temp_directory_path() / ("tatamix_bench_" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 const std::filesystem::path& Folder() {
-  static const ScratchFolder folder;
-  return folder.path;
-}
-
-std::unique_ptr<dbf::DbfFile> CreateMemberTable(const std::filesystem::path& path, dbf::PagedFileMode mode) {
-  std::filesystem::remove(path);
-  std::filesystem::path memo = path;
-  std::filesystem::remove(memo.replace_extension(".dbt"));
-  {
-    dbf::DbfFile create(path);
-    create.SetMode(dbf::pmExclusiveCreate);
-    create.SetDbfVersion(dbf::dvBase4);
-    create.Open();
-    create.CreateStructure(members::MemberFieldDefs(), 512);
-  }
-  auto table = std::make_unique<dbf::DbfFile>(path);
-  table->SetMode(mode);
-  table->Open();
-  return table;
+  static const bench_support::ScratchFolder folder("tatamix_bench_");
+  return folder.path();
 }
 
 void FillMember(dbf::DbfFile& table, std::vector<uint8_t>& record, int i) {
@@ -72,7 +43,7 @@ void FillMember(dbf::DbfFile& table, std::vector<uint8_t>& record, int i) {
 const std::filesystem::path& MemberTable() {
   static const std::filesystem::path path = [] {
     auto p = Folder() / "Tatamix.dbf";
-    auto table = CreateMemberTable(p, dbf::pmExclusiveOpen);
+    auto table = bench_support::CreateMemberTable(p, dbf::pmExclusiveOpen);
     std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
     for (int i = 0; i < kMembers; ++i) {
       FillMember(*table, record, i);
@@ -129,7 +100,7 @@ void BM_AppendToSharedTable(benchmark::State& state) {
   const auto path = Folder() / "Append.dbf";
   for (auto _ : state) {
     state.PauseTiming();
-    auto table = CreateMemberTable(path, dbf::pmReadWriteOpen);
+    auto table = bench_support::CreateMemberTable(path, dbf::pmReadWriteOpen);
     std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
     FillMember(*table, record, 7);
     state.ResumeTiming();

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,26 +18,14 @@
 #include "dbf/index/dbf_parser.h"
 #include "members/member_schema.h"
 #include "support/allocation_counter.h"
+#include "support/member_table.h"
 
 namespace {
 
 constexpr int kMembers = 100000;
 
 struct Images {
-  Images() {
-    std::random_device rd;
-    folder = std::filesystem::temp_directory_path() / ("tatamix_expr_bench_" + std::to_string(rd()));
-    std::filesystem::create_directories(folder);
-    {
-      dbf::DbfFile create(folder / members::kMemberTableFile);
-      create.SetMode(dbf::pmExclusiveCreate);
-      create.Open();
-      create.CreateStructure(members::MemberFieldDefs(), 512);
-      create.Close();
-    }
-    file = std::make_unique<dbf::DbfFile>(folder / members::kMemberTableFile);
-    file->SetMode(dbf::pmReadOnly);
-    file->Open();
+  Images() : file(bench_support::CreateMemberTable(folder.path() / members::kMemberTableFile, dbf::pmReadOnly)) {
     size = static_cast<size_t>(file->RecordSize());
     data.resize(size * kMembers);
     const char* categories[] = {"Pupilles", "Benjamins", "Minimes", "Cadets", "pupilles", "Juniors", "Seniors"};
@@ -56,14 +43,9 @@ struct Images {
       file->SetFieldValue(naissance, dbf::ftDate, r, &v);
     }
   }
-  ~Images() {
-    file.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
   uint8_t* Record(int i) { return data.data() + size * static_cast<size_t>(i); }
 
-  std::filesystem::path folder;
+  bench_support::ScratchFolder folder{"tatamix_expr_bench_"};  // outlives the table
   std::unique_ptr<dbf::DbfFile> file;
   size_t size = 0;
   std::vector<uint8_t> data;
