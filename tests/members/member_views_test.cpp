@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "dbf/dbf_test_support.h"
 #include "members/member_schema.h"
 #include "support/temp_dir.h"
@@ -62,6 +66,53 @@ TEST_F(MemberViewsTest, WhatOneViewPostsTheOtherSeesAtItsNextFetch) {
   EXPECT_EQ(copy.FieldByName("PRENOM").AsString(), "Jean");
   EXPECT_EQ(main.FieldByName("PRATIQUE").AsString(), "ancien");  // untouched fields survive the edit
   EXPECT_EQ(main.FieldByName("CONTACTS").AsString(), "t\xE9l\xE9phone");
+}
+
+TEST_F(MemberViewsTest, AMissingIndexIsRecreatedAndBothViewsWalkInSurnameOrder) {
+  {  // members written without the index, as another program might leave the table
+    auto table = std::make_unique<dbf::DbfFile>(dir / members::kMemberTableFile);
+    table->SetMode(dbf::pmReadWriteOpen);
+    table->Open();
+    for (const char* name : {"PETIT", "DURAND", "MARTIN"}) {
+      std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
+      table->InitRecord(record.data());
+      dbf::FieldValue value = std::string(name);
+      table->SetFieldValue(table->FieldIndex("NOM"), dbf::ftString, record.data(), &value);
+      table->AppendRecord(record.data());
+    }
+  }
+  ASSERT_FALSE(std::filesystem::exists(dir / members::kMemberIndexFile));
+  members::MemberViews views(dir.path());
+  views.Open();
+  ASSERT_TRUE(std::filesystem::exists(dir / members::kMemberIndexFile));
+  auto names = [](dbf::DbfDataset& view) {
+    std::vector<std::string> out;
+    for (view.First(); !view.Eof(); view.Next()) out.push_back(view.FieldByName("NOM").AsString());
+    return out;
+  };
+  dbf::DbfDataset& main = views.Dbf1();
+  dbf::DbfDataset& copy = views.DbfCopy();
+  EXPECT_EQ(main.IndexName(), "NOM");
+  EXPECT_EQ(copy.IndexName(), "NOM");
+  EXPECT_EQ(names(main), (std::vector<std::string>{"DURAND", "MARTIN", "PETIT"}));
+  EXPECT_EQ(names(copy), (std::vector<std::string>{"DURAND", "MARTIN", "PETIT"}));
+
+  // A surname change in the main view moves the member in both views.
+  main.First();
+  main.Edit();
+  main.FieldByName("NOM").SetAsString("ZOLA");
+  main.Post();
+  main.Append();
+  main.FieldByName("NOM").SetAsString("BERNARD");
+  main.Post();
+  EXPECT_EQ(names(main), (std::vector<std::string>{"BERNARD", "MARTIN", "PETIT", "ZOLA"}));
+  copy.Refresh();
+  EXPECT_EQ(names(copy), (std::vector<std::string>{"BERNARD", "MARTIN", "PETIT", "ZOLA"}));
+  copy.First();
+  copy.Next();
+  copy.Delete();  // through the export view, seen by the main view
+  main.Refresh();
+  EXPECT_EQ(names(main), (std::vector<std::string>{"BERNARD", "PETIT", "ZOLA"}));
 }
 
 TEST(MemberViews, AMissingTableLeavesBothViewsClosed) {
