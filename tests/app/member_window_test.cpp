@@ -178,10 +178,10 @@ class MemberWindowTest : public ::testing::Test {
 
 const Record kMartin = {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"TAILLE", "180"}, {"COTENFANT", "25"},
                         {"NATION", Ansi("Française")}, {"CATEGORIE", Ansi("Séniors")}, {"PHOTOS", "Vrai"}};
-const Record kBernard = {{"NOM", "BERNARD"}, {"PRENOM", "Lucie"}, {"PHONE", "0320000000"}};
+const Record kRobert = {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}, {"PHONE", "0320000000"}};
 
 TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused) {
-  Seed({kMartin, kBernard});
+  Seed({kMartin, kRobert});
   Start();
   EXPECT_EQ(form->EditNOM->text(), "MARTIN");
   EXPECT_EQ(form->EditPRENOM->text(), "Paul");
@@ -196,7 +196,7 @@ TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused)
   EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
   // The grid's columns: the icon, the surname and the first name.
   EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(0, 0)), QVariant());
-  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(1, 1)).toString(), "BERNARD");
+  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(1, 1)).toString(), "ROBERT");
   EXPECT_EQ(form->DBGrid1->columnWidth(0), 20);
   EXPECT_EQ(form->DBGrid1->columnWidth(1), 140);
   EXPECT_EQ(form->DBGrid1->columnWidth(2), 111);
@@ -204,8 +204,8 @@ TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused)
   EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
   EXPECT_EQ(Lines(form->SheetText())[0], "Nom : MARTIN");
   Trigger(form->Suivant1);
-  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
-  EXPECT_EQ(Lines(form->SheetText())[0], "Nom : BERNARD");
+  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
+  EXPECT_EQ(Lines(form->SheetText())[0], "Nom : ROBERT");
   EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 1);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
@@ -491,18 +491,18 @@ TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
 
   // Typing starts editing on its own; moving away stores the change without Validate.
-  Seed({kBernard});
+  Seed({kRobert});
   form->Dbf1().Refresh();  // the member added behind the window's back
   Settle();
   form->EditPHONE->setFocus();
   Type(form->EditPHONE, "0612");
   Trigger(form->Dernier1);
-  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
+  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
   EXPECT_EQ(Stored()[0].at("PHONE"), "0612");
 }
 
 TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
-  Seed({kMartin, kBernard});
+  Seed({kMartin, kRobert});
   Start();
   form->StatusBar1->setText("2 fiches");
   dialogs.AnswerNext(false);
@@ -517,9 +517,9 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   Click(form->ToolSupprimer);
   std::vector<Record> stored = Stored();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].at("NOM"), "BERNARD");
+  EXPECT_EQ(stored[0].at("NOM"), "ROBERT");
   EXPECT_EQ(form->DBGrid1->Model().rowCount(), 1);
-  EXPECT_EQ(form->EditNOM->text(), "BERNARD");
+  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
   EXPECT_EQ(form->StatusBar1->text(), "");
   EXPECT_TRUE(dialogs.Exhausted());
 }
@@ -562,7 +562,7 @@ TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLe
 
   // The last member deleted: the surname box empties, which asks for an edit, which the
   // dataset turns into an empty insert.
-  Seed({kBernard});
+  Seed({kRobert});
   form->Dbf1().Refresh();
   Settle();
   dialogs.AnswerNext(true);
@@ -827,7 +827,7 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
 }
 
 TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
-  Seed({kMartin, kBernard});
+  Seed({kMartin, kRobert});
   Start();
   QApplication::clipboard()->setText("du texte");
   dialogs.AnswerNext(true);
