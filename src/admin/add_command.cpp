@@ -9,6 +9,7 @@
 #include <set>
 
 #include "admin/admin_command.h"
+#include "platform/codepage.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
 
@@ -19,6 +20,7 @@ struct Assignment {
   int field;
   std::optional<dbf::FieldValue> value;  // nullopt: null
   std::string memo;                       // memo-type fields: the value's bytes
+  std::string text;                       // the value as given (UTF-8)
 };
 
 bool FitsFixed(double x, int width, int decimals) {
@@ -41,7 +43,7 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
   if (index < 0) throw AdminError("no field " + name + " in the table");
   const dbf::DbfFieldDef& def = table.FieldDefs()[index];
   if (def.IsLockField()) throw AdminError(name + " is not a data field");
-  Assignment a{index, std::nullopt, {}};
+  Assignment a{index, std::nullopt, {}, text};
   if (text.empty()) return a;
   auto bad = [&](const char* kind) { return AdminError("\"" + text + "\" is not " + kind + " for " + def.FieldName()); };
   switch (def.NativeFieldType()) {
@@ -96,7 +98,8 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
 
 int RunAdd(const Args& arguments, std::ostream& out) {
   Args args = arguments;
-  std::filesystem::path path = TablePathFromOptions(args);
+  TableLocation where = TableFromOptions(args);
+  const std::filesystem::path& path = where.path;
   RejectUnknownOptions(args);
   if (args.empty()) throw UsageError("no FIELD=VALUE given");
 
@@ -115,28 +118,40 @@ int RunAdd(const Args& arguments, std::ostream& out) {
     }
   }
 
-  auto table = OpenTable(path, true);
-  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
-  table->InitRecord(record.data());
+  // Written through the dataset, as the program posts a new member: text goes from the
+  // program's code page to the table's, the index tags follow the new record.
+  auto view = OpenDataset(where, true);
+  dbf::DbfFile& table = *view->GetDbfFile();
+  view->Append();
   for (const Assignment& a : assignments) {
-    const dbf::DbfFieldDef& def = table->FieldDefs()[a.field];
+    data::Field* field = nullptr;
+    for (int i = 0; i < view->FieldCount() && field == nullptr; ++i)
+      if (view->FieldAt(i).FieldNo() == a.field + 1) field = &view->FieldAt(i);
+    if (field == nullptr) throw AdminError("no field " + table.FieldDefs()[a.field].FieldName() + " in the view");
+    const dbf::DbfFieldDef& def = table.FieldDefs()[a.field];
     if (def.IsMemo()) {
-      int32_t block = 0;
-      if (!a.memo.empty()) {
-        table->GetMemoFile()->WriteMemo(block, 0, a.memo);
-        if (table->GetMemoFile()->WriteError()) throw AdminError("cannot write the memo file");
-      }
-      dbf::FieldValue v = block;
-      table->SetFieldValue(a.field, def.GetFieldType(), record.data(), block > 0 ? &v : nullptr);
-    } else if (a.value && (def.NativeFieldType() == 'D' || def.NativeFieldType() == 'T' || def.NativeFieldType() == '@')) {
-      dbf::FieldValue ms = dbf::DateTimeToMSecs(std::get<double>(*a.value));
-      table->SetFieldValue(a.field, dbf::ftDateTime, record.data(), &ms);
+      if (a.memo.empty()) field->Clear();
+      else if (def.NativeFieldType() == 'M') field->SetAsString(platform::FromUtf8(platform::kAnsiCodePage, a.text));
+      else field->SetAsString(a.memo);
+    } else if (!a.value) {
+      field->Clear();
+    } else if (def.NativeFieldType() == 'C') {
+      field->SetAsString(platform::FromUtf8(platform::kAnsiCodePage, a.text));
+    } else if (const auto* b = std::get_if<bool>(&*a.value)) {
+      field->SetAsBoolean(*b);
+    } else if (def.NativeFieldType() == 'D' || def.NativeFieldType() == 'T' || def.NativeFieldType() == '@') {
+      field->SetAsDateTime(data::DateTime{std::get<double>(*a.value)});
+    } else if (const auto* i = std::get_if<int64_t>(&*a.value)) {
+      field->SetAsInteger(*i);
     } else {
-      table->SetFieldValue(a.field, def.GetFieldType(), record.data(), a.value ? &*a.value : nullptr);
+      field->SetAsFloat(std::get<double>(*a.value));
     }
   }
-  int32_t recNo = table->AppendRecord(record.data());
-  out << RecordJson(*table, recNo, record.data()) << std::endl;
+  view->Post();
+  int32_t recNo = view->PhysicalRecNo();
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  if (!table.ReadRecord(recNo, record.data())) throw AdminError("cannot read back record " + std::to_string(recNo));
+  out << RecordJson(table, recNo, record.data()) << std::endl;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/json_text.h"
+#include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 
 namespace admin {
@@ -38,6 +39,8 @@ int RunInit(const Args& args, std::ostream& out);
 int RunDump(const Args& args, std::ostream& out);
 int RunAdd(const Args& args, std::ostream& out);
 int RunInfo(const Args& args, std::ostream& out);
+int RunCheck(const Args& args, std::ostream& out);
+int RunReindex(const Args& args, std::ostream& out);
 
 // Takes "--name VALUE" out of `args`; nullopt when absent. AdminError when VALUE is missing
 // or the option is given twice.
@@ -50,6 +53,18 @@ void RejectUnknownOptions(const Args& args);
 // The member table named by "--data DIR" (DIR/Tatamix.dbf, default ~/Tatamix) or
 // "--table FILE.dbf" (not both).
 std::filesystem::path TablePathFromOptions(Args& args);
+// The same, telling whether it is the member table of a data folder (--data or the default).
+struct TableLocation {
+  std::filesystem::path path;
+  bool memberTable = false;
+};
+TableLocation TableFromOptions(Args& args);
+
+// A dataset over the table, open, with every field; read-only unless `write`. Writing to
+// the member table declares its index NOM, so a missing one is made as the program does.
+std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool write);
+// Opens a table in `mode` with its index files; AdminError for a missing or unusable file.
+std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode);
 
 // Opens a table for reading or shared writing; AdminError for a missing or unusable file.
 std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write);

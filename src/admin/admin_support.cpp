@@ -4,6 +4,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/sha256.h"
+#include "dbf/index/index_dbf_owner.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -44,13 +45,39 @@ void RejectUnknownOptions(const Args& args) {
     if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
 }
 
-std::filesystem::path TablePathFromOptions(Args& args) {
+std::filesystem::path TablePathFromOptions(Args& args) { return TableFromOptions(args).path; }
+
+TableLocation TableFromOptions(Args& args) {
   auto data = TakeOption(args, "--data");
   auto table = TakeOption(args, "--table");
   if (data && table) throw UsageError("--data and --table exclude each other");
-  if (table) return *table;
+  if (table) return {*table, false};
   std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
-  return folder / members::kMemberTableFile;
+  return {folder / members::kMemberTableFile, true};
+}
+
+std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool write) {
+  if (!platform::FileExists(where.path)) throw AdminError("no table file " + where.path.string());
+  std::filesystem::path full = std::filesystem::absolute(where.path);
+  auto view = std::make_unique<dbf::DbfDataset>();
+  view->SetFilePath(full.parent_path().string());
+  view->SetTableName(full.filename().string());
+  view->SetReadOnly(!write);
+  if (write && where.memberTable)
+    view->IndexDefs() = {dbf::DbfIndexDef{members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false}};
+  view->Open();
+  if (!view->Active()) throw AdminError("not a usable table: " + where.path.string());
+  return view;
+}
+
+std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode) {
+  if (!platform::FileExists(path)) throw AdminError("no table file " + path.string());
+  auto table = std::make_unique<dbf::DbfFile>(path);
+  table->SetMode(mode);
+  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+  table->Open();
+  if (table->ForceClose()) throw AdminError("not a usable table: " + path.string());
+  return table;
 }
 
 std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write) {

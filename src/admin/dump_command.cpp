@@ -1,24 +1,47 @@
-// dump: every record in record order as JSON Lines; deleted ones only with --deleted.
+// dump: the records as JSON Lines, walked through the dataset as the program walks them:
+// the member table in surname order (tag NOM), another table in record order, or the tag
+// --order names; --filter applies an expression as the program's filter commands do;
+// deleted records only with --deleted.
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "members/member_schema.h"
+#include "platform/codepage.h"
 
 namespace admin {
 
 int RunDump(const Args& arguments, std::ostream& out) {
   Args args = arguments;
-  std::filesystem::path path = TablePathFromOptions(args);
+  TableLocation where = TableFromOptions(args);
   bool deleted = TakeFlag(args, "--deleted");
+  auto filter = TakeOption(args, "--filter");
+  auto order = TakeOption(args, "--order");
+  bool recordOrder = TakeFlag(args, "--record-order");
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
-  auto table = OpenTable(path, false);
-  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
+  if (order && recordOrder) throw UsageError("--order and --record-order exclude each other");
+  if (order && order->empty()) throw UsageError("--order needs a tag name");
+
+  auto view = OpenDataset(where, false);
+  view->SetShowDeleted(deleted);
+  if (order) {
+    view->SetIndexName(*order);
+    if (view->IndexName().empty()) throw AdminError("no index tag " + *order + " for " + where.path.string());
+  } else if (!recordOrder && where.memberTable) {
+    view->SetIndexName(members::kMemberIndexTag);  // record order when the table has no such tag
+  }
+  if (filter) {
+    // Filter texts are in the program's code page, as typed in its windows.
+    view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
+    view->SetFiltered(true);
+  }
+  dbf::DbfFile& table = *view->GetDbfFile();
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   std::string lines;
-  const int32_t count = table->RecordCount();
-  for (int32_t n = 1; n <= count; ++n) {
-    if (!table->ReadRecord(n, record.data())) break;
-    if (dbf::DbfFile::IsDeleted(record.data()) && !deleted) continue;
-    lines += RecordJson(*table, n, record.data());
+  for (view->First(); !view->Eof(); view->Next()) {
+    int32_t n = view->PhysicalRecNo();
+    if (!table.ReadRecord(n, record.data())) break;
+    lines += RecordJson(table, n, record.data());
     lines += '\n';
   }
   out << lines << std::flush;

@@ -1,4 +1,5 @@
-// init: a new, empty member table (with --demo, filled with invented members).
+// init: a new, empty member table with its memo file and its production index (tag NOM);
+// with --demo, filled with invented members.
 #include <ostream>
 
 #include <sstream>
@@ -6,6 +7,7 @@
 #include "admin/admin_command.h"
 #include "admin/assoc_command.h"
 #include "admin/demo_members.h"
+#include "dbf/index/index_dbf_owner.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
 #include "platform/regional.h"
@@ -30,6 +32,7 @@ int RunInit(const Args& arguments, std::ostream& out) {
   std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
   const std::filesystem::path table = folder / members::kMemberTableFile;
   const std::filesystem::path memo = folder / members::kMemberMemoFile;
+  const std::filesystem::path index = folder / members::kMemberIndexFile;
   const std::filesystem::path association = folder / kAssociationTableFile;
   for (const auto& name :
        {members::kMemberTableFile, members::kMemberMemoFile, members::kMemberIndexFile, kAssociationTableFile})
@@ -46,6 +49,10 @@ int RunInit(const Args& arguments, std::ostream& out) {
     file.Open();
     file.CreateStructure(members::MemberFieldDefs(), 512);
     if (count > 0) AppendDemoMembers(file, count, 20070901u);
+    // The production index with its surname tag, filled from the members just written.
+    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    file.OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
+    if (file.MdxFile() == nullptr) throw AdminError("cannot create " + index.string());
     if (file.WriteError() || (file.GetMemoFile() && file.GetMemoFile()->WriteError()))
       throw AdminError("cannot write in " + folder.string());
     file.Close();
@@ -55,6 +62,7 @@ int RunInit(const Args& arguments, std::ostream& out) {
     std::error_code ec;
     std::filesystem::remove(table, ec);
     std::filesystem::remove(memo, ec);
+    std::filesystem::remove(index, ec);
     std::filesystem::remove(association, ec);
     if (createdFolder) std::filesystem::remove(folder, ec);
     throw;

@@ -16,9 +16,12 @@ int RunExport(const admin::Args& args, std::ostream& out) { return admin::RunExp
 
 const admin::Command kCommands[] = {
     {"init", "init [--data DIR] [--demo N]", admin::RunInit},
-    {"dump", "dump [--data DIR | --table FILE.dbf] [--deleted]", admin::RunDump},
+    {"dump", "dump [--data DIR | --table FILE.dbf] [--order TAG | --record-order] [--filter EXPR] [--deleted]",
+     admin::RunDump},
     {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...", admin::RunAdd},
     {"info", "info FILE.dbf", admin::RunInfo},
+    {"check", "check [--data DIR | --table FILE.dbf]", admin::RunCheck},
+    {"reindex", "reindex [--data DIR | --table FILE.dbf]", admin::RunReindex},
     {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
     {"export", admin::kExportUsage, RunExport},
 };

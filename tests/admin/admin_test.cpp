@@ -5,6 +5,7 @@
 
 #include "admin_run.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(AdminTest, InitRefusesToOverwriteAnExistingTable) {
 
 TEST_F(AdminTest, DemoMembersFillEveryFieldAndSomePhotos) {
   Init({"--demo", "12"});
-  auto dump = Admin({"dump", "--data", Data()}, dir_.path());
+  auto dump = Admin({"dump", "--data", Data(), "--record-order"}, dir_.path());
   ASSERT_EQ(dump.status, 0) << dump.err;
   auto lines = Lines(dump.out);
   ASSERT_EQ(lines.size(), 12u);
@@ -118,13 +119,14 @@ TEST_F(AdminTest, DumpShowsDeletedRecordsOnlyWhenAsked) {
   {
     dbf::DbfFile table(Table());
     table.SetMode(dbf::pmReadWriteOpen);
+    table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
     table.Open();
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
     table.LockRecordForEdit(2, record.data());
     record[0] = '*';
     table.PostEditedRecord(2, record.data());
   }
-  auto live = Lines(Admin({"dump", "--data", Data()}, dir_.path()).out);
+  auto live = Lines(Admin({"dump", "--data", Data(), "--record-order"}, dir_.path()).out);
   ASSERT_EQ(live.size(), 2u);
   EXPECT_EQ(live[1].rfind("{\"_recno\":3,", 0), 0u);
   auto all = Lines(Admin({"dump", "--table", Table().string(), "--deleted"}, dir_.path()).out);

@@ -81,7 +81,7 @@ TEST_F(Interop, DbfreadReadsTheMemberTableFieldByField) {
                     "TAILLE=1", "ACTUEL=-3,5"},
                    dir_.path());
   ASSERT_EQ(add.status, 0) << add.err;
-  auto dump = Admin({"dump", "--data", data}, dir_.path());
+  auto dump = Admin({"dump", "--data", data, "--record-order"}, dir_.path());
   ASSERT_EQ(dump.status, 0) << dump.err;
   ASSERT_EQ(Lines(dump.out).size(), 26u);
   std::ofstream(dir_ / "dump.jsonl", std::ios::binary) << dump.out;

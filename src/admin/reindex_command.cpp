@@ -1,0 +1,43 @@
+// reindex: rebuilds every tag of every index file of a table from its records; the member
+// table also gets its production index or tag NOM back when missing. Needs the table alone.
+#include <ostream>
+
+#include "admin/admin_command.h"
+#include "dbf/index/index_file.h"
+#include "members/member_schema.h"
+
+namespace admin {
+
+int RunReindex(const Args& arguments, std::ostream& out) {
+  Args args = arguments;
+  TableLocation where = TableFromOptions(args);
+  RejectUnknownOptions(args);
+  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+
+  auto table = OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
+  if (where.memberTable) {
+    table->OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
+    if (table->IndexFileByName(members::kMemberIndexTag) == nullptr)
+      throw AdminError("cannot create the index tag " + std::string(members::kMemberIndexTag));
+  }
+  std::string indexes;
+  for (const auto& index : table->IndexFiles()) {
+    table->RebuildIndex(index.get(), "");
+    auto* file = dynamic_cast<dbf::IndexFile*>(index.get());
+    if (file == nullptr) continue;
+    file->Flush();
+    if (file->WriteError()) throw AdminError("cannot write " + file->FileName().string());
+    dbf::IndexCheckReport report = file->Check();
+    if (!report.Ok()) throw AdminError(file->FileName().string() + " still damaged: " + report.problems.front());
+    std::string tags;
+    for (const std::string& tag : file->TagNames()) tags += (tags.empty() ? "" : ",") + JsonString(tag);
+    if (!indexes.empty()) indexes += ",";
+    indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
+               "],\"keys\":" + std::to_string(report.keysChecked) + "}";
+  }
+  out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
+      << ",\"records\":" << table->RecordCount() << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  return 0;
+}
+
+}  // namespace admin
