@@ -19,7 +19,7 @@ class Dialogs;
 class ErrorHandler;
 
 struct StartUpOptions {
-  std::filesystem::path dataFolder;
+  std::filesystem::path dataFolder;       // the member table and Tatamix.db
   Form1::TableOpener openTables;          // opens the member table for the main window
   SplashForm::Wait splashWait;            // the closing wait; a real sleep by default
   std::function<double()> clock;          // the status bar's clock; platform::Now by default
