@@ -1018,23 +1018,22 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
   if (!create) return;
 
   const bool exclusive = NeedLocks();
-  if (exclusive) BeginExclusive();
+  const bool readOnly = Mode() == pmReadOnly;  // the exclusive interval changes Mode()
+  bool made = false;
   try {
+    if (exclusive) BeginExclusive();
     file->AddTag(UpperAscii(expression), indexName, options);
     if (!nameAdded && IndexFileByName(indexName) != f) {
       indexNames_.emplace_back(indexName, f);
       nameAdded = true;
     }
     RebuildIndex(f, indexName);
-    if (Mode() == pmReadOnly) {
-      file->Close();
-      file->SetMode(pmReadOnly);
-      file->SetAutoCreate(false);
-      file->Open();
-    } else if (HeaderSize() >= 32) {
+    file->Flush();
+    if (!readOnly && HeaderSize() >= 32) {
       Header()[28] = 1;
       WriteHeader();
     }
+    made = true;
   } catch (const std::exception&) {
     if (nameAdded) std::erase_if(indexNames_, [&](const auto& entry) { return entry.first == indexName && entry.second == f; });
     if (added == nullptr) {
@@ -1056,6 +1055,19 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
     }
   }
   if (exclusive) EndExclusive();
+  if (made && readOnly && file->Mode() != pmReadOnly) {
+    // Made for a read-only table: from now on read like the table.
+    try {
+      file->Close();
+      file->SetMode(pmReadOnly);
+      file->SetAutoCreate(false);
+      file->Open();
+    } catch (const std::exception&) {
+      std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == f; });
+      if (mdxFile_ == f) mdxFile_ = nullptr;
+      std::erase_if(indexFiles_, [&](const auto& index) { return index.get() == f; });
+    }
+  }
 }
 
 void DbfFile::BeginExclusive() {

@@ -114,6 +114,28 @@ TEST_F(IndexWiring, AFailureWhileRecreatingLeavesRecordOrderAndNoFile) {
   EXPECT_EQ(view->RecordCount(), 3);
 }
 
+TEST_F(IndexWiring, AReadOnlyViewStillMakesTheMissingIndexAndLeavesTheTableAlone) {
+  CreateTable();
+  AddMembers({{"PETIT", "LYON", 1}, {"DURAND", "PARIS", 2}, {"MARTIN", "NICE", 3}});
+  const std::string before = dbf_test::ReadAll(Table());
+  auto view = IndexedView();
+  view->SetReadOnly(true);
+  view->Open();
+  EXPECT_TRUE(std::filesystem::exists(Mdx()));
+  EXPECT_EQ(Forward(*view), (std::vector<std::string>{"DURAND", "MARTIN", "PETIT"}));
+  EXPECT_EQ(Backward(*view), (std::vector<std::string>{"DURAND", "MARTIN", "PETIT"}));
+  view->Close();
+  EXPECT_EQ(dbf_test::ReadAll(Table()), before);
+  // The next writable open takes the file as it is and keeps it up to date.
+  auto writer = IndexedView();
+  writer->Open();
+  writer->Append();
+  writer->FieldByName("NOM").SetAsString("BERNARD");
+  writer->Post();
+  EXPECT_EQ(Forward(*writer), (std::vector<std::string>{"BERNARD", "DURAND", "MARTIN", "PETIT"}));
+  EXPECT_TRUE(Production(*writer).Check().Ok());
+}
+
 TEST_F(IndexWiring, PostsKeepTheTagInStepWithASortedModel) {
   CreateTable();
   auto view = IndexedView();
