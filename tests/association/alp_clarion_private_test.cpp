@@ -12,13 +12,8 @@ using alp_test::LE16;
 using alp_test::LE32;
 using alp_test::LEDouble;
 
-std::vector<uint8_t> Data(const AlpFile& f) { return std::vector<uint8_t>(f.DataLength(), 0); }
-
-Value Field(const AlpFile& f, int n, const std::vector<uint8_t>& data) {
-  Value v;
-  EXPECT_EQ(f.GetField(n, data, v), AlpResult::kOk);
-  return v;
-}
+using alp_test::Data;
+using alp_test::Field;
 
 std::vector<alp_test::ClarionField> ClarionFields() {
   return {{"NOM", 3, 8}, {"NUMERO", 1, 4}, {"DATENAIS", 1, 4}, {"TAUX", 2, 8}, {"AGE", 5, 1},

@@ -3,6 +3,8 @@
 // creation or from pxlib.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "association/alp_file.h"
+
 namespace alp_test {
+
+// A zeroed record-data area for `f`.
+inline std::vector<uint8_t> Data(const association::AlpFile& f) { return std::vector<uint8_t>(f.DataLength(), 0); }
+
+// Field `n` of a record-data area, expected to decode.
+inline association::Value Field(const association::AlpFile& f, int n, const std::vector<uint8_t>& data) {
+  association::Value v;
+  EXPECT_EQ(f.GetField(n, data, v), association::AlpResult::kOk);
+  return v;
+}
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,13 +13,8 @@ namespace {
 
 namespace pt = paradox_type;
 
-std::vector<uint8_t> Data(const AlpFile& f) { return std::vector<uint8_t>(f.DataLength(), 0); }
-
-Value Field(const AlpFile& f, int n, const std::vector<uint8_t>& data) {
-  Value v;
-  EXPECT_EQ(f.GetField(n, data, v), AlpResult::kOk);
-  return v;
-}
+using alp_test::Data;
+using alp_test::Field;
 
 int64_t Num(const AlpFile& f, const std::vector<uint8_t>& d) { return std::get<int64_t>(Field(f, 2, d)); }
 

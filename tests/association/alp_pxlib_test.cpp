@@ -54,11 +54,7 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-Value Field(const AlpFile& f, int n, const std::vector<uint8_t>& data) {
-  Value v;
-  EXPECT_EQ(f.GetField(n, data, v), AlpResult::kOk);
-  return v;
-}
+using alp_test::Field;
 
 TEST(PxlibInterop, TableWrittenByPxlibReadFieldByField) {
   testing_support::TempDir dir;
