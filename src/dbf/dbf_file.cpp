@@ -823,7 +823,14 @@ int32_t DbfFile::AppendRecord(uint8_t* record) {
   if (WriteError()) FailAppend(0, record, 0, false);  // an earlier write failed
   int32_t recNo = PageCount() + 1;
   int32_t probes = 0;
-  while (!LockPage(recNo, false)) {
+  for (;;) {
+    if (LockPage(recNo, false)) {
+      // Another holder may have finished this very record between the count and the lock.
+      int32_t count = PageCount();
+      if (recNo > count) break;
+      UnlockPage(recNo);
+      recNo = count;  // the next number to try follows
+    }
     if (++probes > kMaxAppendProbes || recNo == std::numeric_limits<int32_t>::max())
       throw DbfError(DbfMessage::kRecordLocked);
     ++recNo;
