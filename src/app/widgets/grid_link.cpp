@@ -150,14 +150,23 @@ void GridLink::EditingChanged() {
     ReplaceRows(std::move(rows));
     insertRow_ = at;
     SetCurrent(at);
-  } else if (!Editing()) {
+  } else if (Editing()) {
+    changedInEdit_ = false;
+    keepRowsOnce_ = false;
+  } else {
+    // An edit that changed nothing (the window starts one whenever a member is shown) leaves
+    // the rows as they were; a post or an insert may have moved records: the resync that
+    // follows reads them.
+    keepRowsOnce_ = insertRow_ < 0 && !changedInEdit_;
     DropInsertRow();
-    pending_ = true;  // a post may have moved the record: the resync that follows reads the rows
+    pending_ = !keepRowsOnce_;
   }
 }
 
-void GridLink::RecordChanged(data::Field*) {
-  if (walking_ || current_ < 0) return;
+void GridLink::RecordChanged(data::Field* field) {
+  if (walking_) return;
+  if (field) changedInEdit_ = true;  // without a field the record was only read again (Edit)
+  if (current_ < 0) return;
   data::DataSet* dataset = GetDataSet();
   if (!dataset || (dataset->State() != data::DataSetState::Edit && dataset->State() != data::DataSetState::Insert))
     return;
@@ -167,10 +176,19 @@ void GridLink::RecordChanged(data::Field*) {
 
 void GridLink::DataSetChanged() {
   if (walking_) return;
-  // Only the grid's own moves are known to keep the rows; anything else may change them.
-  if (!selecting_ && insertRow_ < 0) Reload();
+  // Only the grid's own moves and untouched edits are known to keep the rows; anything else
+  // may change them.
+  bool keep = selecting_ || keepRowsOnce_;
+  keepRowsOnce_ = false;
+  if (!keep && insertRow_ < 0) Reload();
   FollowActive();
   if (insertRow_ >= 0) RecordChanged(nullptr);
+}
+
+void GridLink::CheckBrowseMode() {
+  // Whatever follows (a delete, a refresh) may change the record set: an untouched edit ended
+  // before it no longer vouches for the rows.
+  keepRowsOnce_ = false;
 }
 
 void GridLink::DataSetScrolled() {
@@ -180,6 +198,7 @@ void GridLink::DataSetScrolled() {
 
 void GridLink::LayoutChanged() {
   insertRow_ = -1;
+  keepRowsOnce_ = false;
   Reload();
 }
 

@@ -46,6 +46,7 @@ class GridLink : public data::DataLink {
   void RecordChanged(data::Field* field) override;
   void DataSetChanged() override;
   void DataSetScrolled() override;
+  void CheckBrowseMode() override;
   void LayoutChanged() override;
 
  private:
@@ -68,6 +69,8 @@ class GridLink : public data::DataLink {
   bool pending_ = false;
   bool walking_ = false;
   bool selecting_ = false;
+  bool changedInEdit_ = false;  // a field changed since the current edit began
+  bool keepRowsOnce_ = false;   // the next change of the whole view ends an untouched edit
 };
 
 }  // namespace widgets

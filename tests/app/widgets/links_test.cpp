@@ -223,5 +223,25 @@ TEST_F(GridLinkTest, TenThousandMembers) {
   EXPECT_EQ(link.CurrentRow(), 9876);
 }
 
+TEST_F(GridLinkTest, OnlyAnEditThatChangedSomethingReadsTheRowsAgain) {
+  int reads = 0;
+  link.OnReset = [&reads] { ++reads; };
+  dataset.Next();
+  dataset.Edit();
+  dataset.Cancel();  // the window's automatic edit, left untouched
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(link.CurrentRow(), 1);
+
+  dataset.Edit();
+  dataset.FieldByName("NOM").SetAsString("ZOE");
+  dataset.Post();
+  EXPECT_EQ(reads, 1);
+
+  dataset.Edit();
+  dataset.Delete();  // a delete from an untouched edit still changes the rows
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ALBERT", "CLAUDE"}));
+}
+
 }  // namespace
 }  // namespace widgets
