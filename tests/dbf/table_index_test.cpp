@@ -130,13 +130,18 @@ TEST_F(TableIndexTest, FailedIndexWriteIsUndoneAndReported) {
   EXPECT_EQ(table_->RecordCount(), 0);
 }
 
-TEST(ProductionIndex, MissingFileClearsTheFlagOrAbandonsTheOpen) {
-  testing_support::TempDir dir;
-  auto path = dir / "t.dbf";
+// A closed table whose header byte 28 claims a production index.
+void CreateFlaggedTable(const std::filesystem::path& path) {
   dbf_test::CreateTable(path, Defs())->Close();
   std::string bytes = ReadAll(path);
   bytes[28] = 1;
   WriteAll(path, bytes);
+}
+
+TEST(ProductionIndex, MissingFileClearsTheFlagOrAbandonsTheOpen) {
+  testing_support::TempDir dir;
+  auto path = dir / "t.dbf";
+  CreateFlaggedTable(path);
 
   dbf::DbfFile keep(path);
   keep.SetMode(dbf::pmReadWriteOpen);
@@ -160,10 +165,7 @@ TEST(ProductionIndex, IndexNobodyCanMaintainMakesTheTableReadOnly) {
   std::vector<std::string> log;
   testing_support::TempDir dir;
   auto path = dir / "t.dbf";
-  dbf_test::CreateTable(path, Defs())->Close();
-  std::string bytes = ReadAll(path);
-  bytes[28] = 1;
-  WriteAll(path, bytes);
+  CreateFlaggedTable(path);
   WriteAll(dir / "t.mdx", std::string(2048, '\0'));
 
   dbf::DbfFile table(path);
