@@ -14,10 +14,8 @@
 // Run: build/bench/data/filter_bench   (the table is generated in a temporary folder)
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,51 +28,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/locale.h"
-
-// --- allocation counting ---
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-
-extern "C" void* malloc(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-  return operator new(n);
-}
-void operator delete(void* p) noexcept {
-  __libc_free(p);
-}
-void operator delete[](void* p) noexcept {
-  __libc_free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  __libc_free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  __libc_free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -148,9 +102,9 @@ void FilteredWalk(benchmark::State& state, const char* filter) {
     view.SetFiltered(true);
   }
   int shown = Walk(view);  // warms the buffers up
-  long before = allocations.load();
+  long before = bench_support::AllocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(shown = Walk(view));
-  long allocated = allocations.load() - before;
+  long allocated = bench_support::AllocationCount() - before;
   double perRecord = static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kMembers);
   state.counters["shown"] = shown;
   state.counters["allocs_per_record"] = perRecord;
