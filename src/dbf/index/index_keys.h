@@ -12,6 +12,8 @@
 
 #include <unicode/uversion.h>
 
+#include "platform/bytes.h"
+
 U_NAMESPACE_BEGIN
 class Collator;
 U_NAMESPACE_END
@@ -19,18 +21,10 @@ U_NAMESPACE_END
 namespace dbf {
 
 // Little-endian access to index buffers; callers keep offsets inside their buffers.
-inline uint16_t IndexReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t IndexReadLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void IndexWriteLE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void IndexWriteLE32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+inline uint16_t IndexReadLE16(const uint8_t* p) { return platform::ReadLE16(p); }
+inline uint32_t IndexReadLE32(const uint8_t* p) { return platform::ReadLE32(p); }
+inline void IndexWriteLE16(uint8_t* p, uint16_t v) { platform::WriteLE16(p, v); }
+inline void IndexWriteLE32(uint8_t* p, uint32_t v) { platform::WriteLE32(p, v); }
 
 constexpr int kDecimalKeySize = 12;
 constexpr int kNdxNumericKeySize = 8;
