@@ -2,11 +2,14 @@
 // component, as the program's export commands run it.
 #include "admin/export_command.h"
 
+#include "admin/json_text.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 
+#include "admin/json_text.h"
 #include "dbf/dbf_dataset.h"
 #include "export/data_set_source.h"
 #include "export/data_set_export.h"
@@ -42,22 +45,6 @@ const Format kFormats[] = {
     {"sylk", "slk", dataexport::ExportType::xtSYLK, "Tatamix.slk"},
 };
 
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::optional<std::string> TakeValue(std::vector<std::string>& args, const std::string& name) {
   std::optional<std::string> value;
@@ -123,7 +110,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     view.Close();
     if (!outcome.succeeded) throw std::runtime_error(outcome.message);
 
-    out << "{\"file\":" << Json(std::filesystem::absolute(outcome.output).string()) << ",\"format\":" << Json(format.name)
+    out << "{\"file\":" << JsonString(std::filesystem::absolute(outcome.output).string()) << ",\"format\":" << JsonString(format.name)
         << ",\"rows\":" << outcome.exportedRows << "}" << std::endl;
     return 0;
   } catch (const ExportUsageError& e) {
