@@ -144,11 +144,12 @@ void SylkWriter::Cells(const ExportRow& cells) {
     line_ += ";Y";
     AppendInt(line_, row_);
     line_ += ";K";
-    std::string quoted = QuoteCell(c.text, true);
-    for (char ch : quoted) {
+    line_ += '"';
+    for (char ch : c.text) {
       if (ch == ';') line_ += ';';
       line_ += ch;
     }
+    line_ += '"';
     out_.Add(line_);
   }
 }

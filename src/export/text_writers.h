@@ -92,7 +92,8 @@ class DifWriter final : public ExportWriter {
 };
 
 // One C record per cell with its column and row numbers; a ';' inside a text is doubled,
-// as the format reads a single one as the end of the field.
+// as the format reads a single one as the end of the field. A '"' inside stays single:
+// readers take the text up to its last quote and would show a doubled one twice.
 class SylkWriter final : public ExportWriter {
  public:
   SylkWriter(ByteSink& sink, const ExportLayout& layout) : out_(sink), layout_(layout) {}

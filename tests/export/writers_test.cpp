@@ -207,9 +207,11 @@ TEST(TabWriter, ATabInsideACellBecomesABlank) {
   EXPECT_EQ(Write<TabWriter>(Cells({"a\tb", "c"}), l), "a b\tc\r\n");
 }
 
-TEST(SylkWriter, SemicolonsInsideTextsAreDoubled) {
-  std::string s = Write<SylkWriter>(Cells({"a;b", "say \"hi\""}), Layout(2));
-  EXPECT_EQ(s, "ID;PTDATASETEXPORT\r\nC;X1;Y1;K\"a;;b\"\r\nC;X2;Y1;K\"say \"\"hi\"\"\"\r\nE\r\n");
+// Spreadsheet programs read K"say "hi"" as say "hi"; a doubled quote would show twice.
+TEST(SylkWriter, SemicolonsInsideTextsAreDoubledAndQuotesKeptSingle) {
+  std::string s = Write<SylkWriter>(Cells({"a;b", "say \"hi\"", "a\";b"}), Layout(3));
+  EXPECT_EQ(s,
+            "ID;PTDATASETEXPORT\r\nC;X1;Y1;K\"a;;b\"\r\nC;X2;Y1;K\"say \"hi\"\"\r\nC;X3;Y1;K\"a\";;b\"\r\nE\r\n");
 }
 
 TEST(CsvWriter, ACellWithALineBreakSpreadsOverLines) {
