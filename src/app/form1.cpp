@@ -1,6 +1,7 @@
 // The main window's frame. Commands whose modules have not joined yet keep empty handlers:
 // they are wired, reachable from their menu entry, key and icon, and do nothing. The member
-// boxes and commands are in form1_pages.cpp and form1_members.cpp.
+// boxes and commands are in form1_pages.cpp and form1_members.cpp, the filters in
+// form1_filters.cpp.
 #include "app/form1.h"
 
 #include <QApplication>
@@ -437,18 +438,9 @@ void Form1::FormatDIF1Click() {}
 void Form1::FichierTAB1Click() {}
 void Form1::FichierXLS1Click() {}
 void Form1::Effacerlefichier1Click() {}
-// Filters, search and the reference sheets.
-void Form1::Rechercherunefiche1Click() {}
-void Form1::CategoryClick(int) {}
+// The reference sheets (the filters and the search are in form1_filters.cpp).
 void Form1::Rafrachirlaliste1Click() {}
-void Form1::BeltClick(int) {}
 void Form1::Rinitialiserlatable1Click() {}
-void Form1::Annee1Click() {}
-void Form1::Nom1Click() {}
-void Form1::Sexe1Click() {}
-void Form1::Nationalite1Click() {}
-void Form1::Ville1Click() {}
-void Form1::Supprimerlefiltre1Click() {}
 
 // Information windows.
 void Form1::Index1Click() {
@@ -464,9 +456,8 @@ void Form1::Apropos1Click() {
   if (windows_.form4) windows_.form4->exec();
 }
 
-// Toolbar: the member card preview joins "Imprimer" with the reports; the filter reset; quit.
+// Toolbar: the member card preview joins "Imprimer" with the reports; quit.
 void Form1::ToolImprimerClick() {}
-void Form1::ToolInitialiserClick() {}
 void Form1::ToolQuitterClick() {
   Quit();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
@@ -22,6 +23,7 @@ namespace dbf {
 class DbfDataset;
 }
 namespace members {
+class MemberFilters;
 class MemberViews;
 }
 namespace widgets {
@@ -193,6 +195,8 @@ class Form1 : public QMainWindow {
   void ToolCopierClick();
   void ToolInitialiserClick();
   void ToolQuitterClick();
+  // Double click in the member grid: that member and its namesakes.
+  void DBGrid1DblClick();
   // Activation of the window.
   void FormActivate();
   // The calculations run by the toolbar's "Valider".
@@ -237,6 +241,11 @@ class Form1 : public QMainWindow {
   void Delete();
   void Move(int distance);
   void QueueAutoEdit();
+  // The filter commands, when the window belongs to a started set with its table open.
+  members::MemberFilters* Filters();
+  void OpenFilterWindow(QDialog* window);
+  // Runs a filter command with no automatic edit asked for while it re-reads the views.
+  void RunFilter(const std::function<void()>& command);
 
   Windows& windows_;
   Dialogs& dialogs_;
@@ -246,6 +255,7 @@ class Form1 : public QMainWindow {
   std::unique_ptr<members::MemberViews> views_;
   std::string sheet_;
   bool autoEditQueued_ = false;
+  bool autoEditPaused_ = false;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

@@ -144,7 +144,7 @@ void OpenMemberTables(Form1& form) {
 void Form1::QueueAutoEdit() {
   // The surname and total boxes put the view into edit state whenever their text changes,
   // typed or shown; once the change has been dealt with, not in the middle of it.
-  if (autoEditQueued_) return;
+  if (autoEditQueued_ || autoEditPaused_) return;
   autoEditQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     autoEditQueued_ = false;

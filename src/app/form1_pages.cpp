@@ -188,6 +188,8 @@ void Form1::BuildGrid() {
   // The number never shows: every row of its column carries the same small icon.
   DBGrid1->Model().SetIconColumn(0, pictures::Icon(pictures::Glyph::Bullet, 16));
   DBGrid1->setTabKeyNavigation(true);
+  connect(DBGrid1, &widgets::DbGrid::rowDoubleClicked, this,
+          [this] { errors_.Run(this, [this] { DBGrid1DblClick(); }); });
 }
 
 void Form1::BuildHiddenBoxes() {

@@ -13,9 +13,13 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   windows.form1 = std::make_unique<Form1>(windows, dialogs, errors,
                                           Form1::Options{options.dataFolder, options.openTables, options.clock});
   created(*windows.form1);
+  members::MemberViews& views = windows.form1->Views();
+  windows.listCaptions = std::make_unique<members::ListCaptions>();
+  windows.memberFilters = std::make_unique<members::MemberFilters>(views, *windows.listCaptions);
   windows.form4 = std::make_unique<Form4>();
   created(*windows.form4);
-  // 3 Form3 joins here.
+  windows.form3 = std::make_unique<members::Form3>(views, dialogs, *windows.listCaptions);
+  created(*windows.form3);
   // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
   windows.associationMessages = std::make_unique<AssociationMessages>(errors);
   windows.alpTable1 = AssociationTable(options.dataFolder);
@@ -24,7 +28,18 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   // 5 ReportFiche joins here.
   windows.internetForm = std::make_unique<InternetForm>(dialogs, errors);
   created(*windows.internetForm);
-  // 7 ReportFicheBis, 8 ReportListe, 9-13 the filter windows, 14-15 the reference sheets join here.
+  // 7 ReportFicheBis, 8 ReportListe join here.
+  windows.nationForm = std::make_unique<members::NationForm>(views, dialogs, *windows.listCaptions);
+  created(*windows.nationForm);
+  windows.anneeForm = std::make_unique<members::AnneeForm>(views, dialogs, *windows.listCaptions);
+  created(*windows.anneeForm);
+  windows.nomForm = std::make_unique<members::NomForm>(views, dialogs, *windows.listCaptions);
+  created(*windows.nomForm);
+  windows.sexeForm = std::make_unique<members::SexeForm>(views, dialogs, *windows.listCaptions);
+  created(*windows.sexeForm);
+  windows.villeForm = std::make_unique<members::VilleForm>(views, dialogs, *windows.listCaptions);
+  created(*windows.villeForm);
+  // 14-15 the reference sheets join here.
   windows.indexForm = std::make_unique<IndexForm>();
   created(*windows.indexForm);
 }

@@ -73,7 +73,8 @@ TEST_F(StartUpTest, CreatesTheWindowsInOrderBehindTheSplashThenWaitsFourSeconds)
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
   ASSERT_NE(windows, nullptr);
 
-  EXPECT_EQ(created, std::vector<QString>({"Form1", "Form4", "Form5", "InternetForm", "IndexForm"}));
+  EXPECT_EQ(created, std::vector<QString>({"Form1", "Form4", "Form3", "Form5", "InternetForm", "NationForm", "AnneeForm",
+                                           "NomForm", "SexeForm", "VilleForm", "IndexForm"}));
   EXPECT_EQ(splashDuringCreation, std::vector<bool>(created.size(), true));
   EXPECT_TRUE(tablesOpenedWithSplash);
   EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>({std::chrono::milliseconds(4000)}));
@@ -158,7 +159,7 @@ TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpWithTheEngin
     options.openTables = [](Form1&) {};
     EXPECT_EQ(StartUp(boxes, handler, options), nullptr);
     // The windows before it were made, then released with the splash; no wait, no main window.
-    EXPECT_EQ(created, std::vector<QString>({"Form1", "Form4"}));
+    EXPECT_EQ(created, std::vector<QString>({"Form1", "Form4", "Form3"}));
     EXPECT_TRUE(waits.empty());
     EXPECT_FALSE(AnySplash());
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -1,0 +1,282 @@
+// The member filters through the real main window: the real start-up over an indexed member
+// table in a temporary folder, the menus, the toolbar, the filter windows and the grid double
+// click, with what the grid, the boxes, the export view and the list captions show after.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+
+#include "app/core/error_handler.h"
+#include "app/core/scripted_dialogs.h"
+#include "app/form1.h"
+#include "app/start_up.h"
+#include "app/toolbar_icon.h"
+#include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
+#include "association/association_schema.h"
+#include "dbf/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
+#include "members/list_captions.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "members/ui/combo_form.h"
+#include "modal.h"
+#include "platform/codepage.h"
+#include "support/temp_dir.h"
+
+namespace app {
+namespace {
+
+using data::DataSetState;
+using Record = std::map<std::string, std::string>;
+using Names = std::vector<std::string>;
+
+std::string Ansi(const char* utf8) {
+  return platform::Utf8ToAnsi(utf8);
+}
+
+const Record kDupont = {{"NOM", "DUPONT"}, {"PRENOM", "Marc"}, {"CATEGORIE", "Pupilles"}, {"CEINTURES", "Jaunes"}};
+const Record kDurand = {{"NOM", "DURAND"}, {"PRENOM", "Eva"}, {"CATEGORIE", "Pupilles"},
+                        {"CEINTURES", "Vertes bleues"}};
+const Record kLeroy = {{"NOM", "LEROY"}, {"PRENOM", "Anne"}, {"CATEGORIE", Ansi("Séniors")},
+                       {"CEINTURES", "Vertes bleues"}};
+const Record kMartinPaul = {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"CATEGORIE", "Benjamins"}};
+const Record kMartinLuc = {{"NOM", "MARTIN"}, {"PRENOM", "Luc"}, {"CATEGORIE", "Benjamins"}};
+const Record kNoCategory = {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}};
+
+class MemberFiltersTest : public ::testing::Test {
+ protected:
+  MemberFiltersTest() {
+    dbf::DbfFile file(dir / members::kMemberTableFile);
+    file.SetMode(dbf::pmExclusiveCreate);
+    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    file.Open();
+    file.CreateStructure(members::MemberFieldDefs(), 512);
+    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
+    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
+    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+                                                 dbf::ixExpression);
+    file.AddIndexFile(std::move(index), true);
+    file.Close();
+    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
+              association::AlpResult::kOk);
+  }
+
+  ~MemberFiltersTest() override { windows.reset(); }
+
+  void Seed(const std::vector<Record>& records) {
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    for (const Record& record : records) {
+      view.Append();
+      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
+      view.Post();
+    }
+    view.Close();
+  }
+
+  void Start(const std::vector<Record>& records) {
+    Seed(records);
+    StartUpOptions options;
+    options.dataFolder = dir.path();
+    options.openTables = OpenMemberTables;
+    options.splashWait = [](std::chrono::milliseconds) {};
+    windows = StartUp(dialogs, errors, options);
+    ASSERT_NE(windows, nullptr);
+    form = windows->form1.get();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Settle();
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+
+  void Trigger(QAction* action) {
+    action->trigger();
+    Settle();
+  }
+
+  // The surnames and first names the grid shows, in its order.
+  Names Grid() const {
+    Names out;
+    const auto& model = form->DBGrid1->Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+      out.push_back(model.data(model.index(row, 1)).toString().toStdString() + " " +
+                    model.data(model.index(row, 2)).toString().toStdString());
+    return out;
+  }
+
+  // What an export would write: the members of the export view.
+  Names Export() const {
+    dbf::DbfDataset& copy = form->DbfCopy();
+    Names out;
+    for (copy.First(); !copy.Eof(); copy.Next())
+      out.push_back(copy.FieldByName("NOM").Text() + " " + copy.FieldByName("PRENOM").Text());
+    return out;
+  }
+
+  std::string Season() const { return windows->listCaptions->ReportLabel28(); }
+  std::string Selection() const { return windows->listCaptions->ReportLabel36(); }
+
+  testing_support::TempDir dir;
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  std::unique_ptr<Windows> windows;
+  Form1* form = nullptr;
+};
+
+const std::vector<Record> kClub = {kMartinPaul, kDurand, kNoCategory, kLeroy, kDupont};
+const Names kEveryone = {"DUPONT Marc", "DURAND Eva", "LEROY Anne", "MARTIN Paul", "ROBERT Lucie"};
+
+TEST_F(MemberFiltersTest, CategoryAndBeltMenusShowExactlyTheirMembersOnBothViewsWithTheirCaptions) {
+  Start(kClub);
+  ASSERT_EQ(Grid(), kEveryone);
+  struct Case {
+    QAction* Form1::*entry;
+    Names shown;
+    std::string selection;
+  };
+  const Case cases[] = {
+      {&Form1::Pupilles, {"DUPONT Marc", "DURAND Eva"}, "CATEGORIES PUPILLES"},
+      {&Form1::Vertesbleues, {"DURAND Eva", "LEROY Anne"}, "CEINTURES VERTES BLEUES"},
+      {&Form1::Seniors, {"LEROY Anne"}, Ansi("CATEGORIES SÉNIORS")},
+      {&Form1::Jaunes, {"DUPONT Marc"}, "CEINTURES JAUNES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    Trigger(form->*c.entry);
+    EXPECT_EQ(Grid(), c.shown);
+    EXPECT_EQ(Export(), c.shown);
+    EXPECT_EQ(form->EditNOM->text().toStdString() + " " + form->EditPRENOM->text().toStdString(), c.shown[0]);
+    EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
+    EXPECT_EQ(Season(), "TOUTES SAISONS");
+    EXPECT_EQ(Selection(), c.selection);
+  }
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberFiltersTest, AFilterMatchingNobodyLeavesTheGridAndBoxesEmptyInBrowseState) {
+  Start(kClub);
+  Trigger(form->Veterans);
+  EXPECT_TRUE(Grid().empty());
+  EXPECT_TRUE(Export().empty());
+  EXPECT_EQ(form->EditNOM->text(), "");
+  EXPECT_EQ(form->EditPRENOM->text(), "");
+  EXPECT_EQ(form->EditCATEGORIE->text(), "");
+  EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
+  EXPECT_EQ(Selection(), "CATEGORIES ");
+  // The next filter finds its members again.
+  Trigger(form->Noires);
+  EXPECT_TRUE(Grid().empty());
+  EXPECT_EQ(Selection(), "CEINTURES ");
+  Trigger(form->Benjamins);
+  EXPECT_EQ(Grid(), Names({"MARTIN Paul"}));
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberFiltersTest, RemovingTheFilterInitialisingAndTheSearchShowEveryoneWhileTheExportStaysFiltered) {
+  Start(kClub);
+  const Names pupilles = {"DUPONT Marc", "DURAND Eva"};
+  Trigger(form->Pupilles);
+  Trigger(form->Supprimerlefiltre1);
+  EXPECT_EQ(Grid(), kEveryone);
+  EXPECT_EQ(Export(), pupilles);
+  EXPECT_EQ(Selection(), "CATEGORIES PUPILLES");  // the captions stay
+
+  Trigger(form->Pupilles);
+  QTest::mouseClick(form->ToolInitialiser, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Grid(), kEveryone);
+  EXPECT_EQ(Export(), pupilles);
+  EXPECT_EQ(Season(), "TOUTES SAISONS");
+  EXPECT_EQ(Selection(), " TOUTES CEINTURES");
+
+  Trigger(form->Pupilles);
+  bool searchOpen = false;
+  app_testing::WhenModal([&](QWidget* modal) {
+    searchOpen = modal == windows->form3.get();
+    if (searchOpen) windows->form3->BitBtn2->click();
+  });
+  Trigger(form->Rechercherunefiche1);
+  EXPECT_TRUE(searchOpen);
+  EXPECT_EQ(Grid(), kEveryone);
+  EXPECT_EQ(Export(), pupilles);
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberFiltersTest, TheGridDoubleClickShowsThatMemberAndItsNamesakesOnBothViews) {
+  Start({kMartinPaul, kDurand, kMartinLuc, kMartinPaul, kLeroy});
+  ASSERT_EQ(Grid(), Names({"DURAND Eva", "LEROY Anne", "MARTIN Paul", "MARTIN Luc", "MARTIN Paul"}));
+  Trigger(form->Pupilles);  // captions to keep
+  Trigger(form->Supprimerlefiltre1);
+  const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->Model().index(2, 1));
+  QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  Settle();
+  ASSERT_EQ(form->EditPRENOM->text(), "Paul");
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  Settle();
+  EXPECT_EQ(Grid(), Names({"MARTIN Paul", "MARTIN Paul"}));
+  EXPECT_EQ(Export(), Names({"MARTIN Paul", "MARTIN Paul"}));
+  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(Selection(), "CATEGORIES PUPILLES");
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEvenWhenCancelled) {
+  Start(kClub);
+  QAction* Form1::*const entries[] = {&Form1::Annee1, &Form1::Nom1, &Form1::Sexe1, &Form1::Nationalite1,
+                                      &Form1::Ville1};
+  for (QAction* Form1::*entry : entries) {
+    SCOPED_TRACE((form->*entry)->objectName().toStdString());
+    Trigger(form->Pupilles);
+    ASSERT_EQ(Grid().size(), 2u);
+    QWidget* opened = nullptr;
+    app_testing::WhenModal([&](QWidget* modal) {
+      opened = modal;
+      if (auto* window = qobject_cast<members::FilterForm*>(modal)) window->BitBtn2->click();
+    });
+    Trigger(form->*entry);
+    EXPECT_NE(qobject_cast<members::FilterForm*>(opened), nullptr);
+    EXPECT_EQ(Grid(), kEveryone);
+    EXPECT_EQ(Export(), kEveryone);
+  }
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
+  Seed({{{"NOM", "ALBERT"}, {"SAISON", "2007"}}, {{"NOM", "BLANC"}, {"SAISON", "2008"}}});
+  Start({});
+  app_testing::WhenModal([&](QWidget* modal) {
+    ASSERT_EQ(modal, windows->anneeForm.get());
+    windows->anneeForm->ComboBox1->setEditText("2007");
+    windows->anneeForm->BitBtn1->click();
+  });
+  Trigger(form->Annee1);
+  EXPECT_EQ(Grid(), Names({"ALBERT "}));
+  EXPECT_EQ(Export(), Names({"ALBERT "}));
+  EXPECT_EQ(Season(), "SAISON 2007 - 2008");
+  EXPECT_EQ(Selection(), " TOUTES CEINTURES");
+  // A season nobody has: an empty grid in browse state, whatever the window showed before.
+  app_testing::WhenModal([&](QWidget*) {
+    windows->anneeForm->ComboBox1->setEditText("1999");
+    windows->anneeForm->BitBtn1->click();
+  });
+  Trigger(form->Annee1);
+  EXPECT_TRUE(Grid().empty());
+  EXPECT_EQ(form->EditNOM->text(), "");
+  EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
+  EXPECT_EQ(Season(), "SAISON 1999 - 2000");
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+}  // namespace
+}  // namespace app
