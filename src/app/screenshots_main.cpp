@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/application.h"
 #include "app/core/dialogs.h"
@@ -72,6 +73,14 @@ int main(int argc, char** argv) {
   windows->form5->hide();
   ok &= Save(*windows->internetForm, folder, "internet.png");
   windows->internetForm->hide();
+  const std::pair<QWidget*, const char*> memberWindows[] = {
+      {windows->form3.get(), "search.png"},          {windows->nationForm.get(), "filter-nation.png"},
+      {windows->anneeForm.get(), "filter-year.png"}, {windows->nomForm.get(), "filter-surname.png"},
+      {windows->sexeForm.get(), "filter-sex.png"},   {windows->villeForm.get(), "filter-city.png"}};
+  for (const auto& [window, name] : memberWindows) {
+    ok &= Save(*window, folder, name);
+    window->hide();
+  }
   ok &= Save(*windows->indexForm, folder, "index.png");
   windows->indexForm->hide();
   application.SetErrorHandler(nullptr);
