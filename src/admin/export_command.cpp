@@ -86,7 +86,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     if (!args.empty()) throw ExportUsageError("unexpected argument " + args.front());
     const Format& format = FindFormat(*type);
 
-    const std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
+    const std::filesystem::path folder = data ? std::filesystem::absolute(*data) : platform::DefaultDataFolder();
     dbf::DbfDataset view;
     members::ConfigureMemberView(view, folder,
                                  {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],

@@ -1,6 +1,7 @@
 // tatamix-admin export over a member table in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "admin/export_command.h"
@@ -47,6 +48,16 @@ struct ExportCommand : ::testing::Test {
     return admin::RunExportCommand(args, out, err);
   }
 };
+
+TEST_F(ExportCommand, RelativeDataFolderIsTakenFromTheCurrentFolder) {
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path().parent_path());
+  const int status = Run({"--type", "csv", "--data", dir.path().filename().string(), "--out", "x.csv"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_EQ(ReadFile(dir.path().parent_path() / "x.CSV"), ReadFile(GoldenPath("members.csv")));
+  std::filesystem::remove(dir.path().parent_path() / "x.CSV");
+}
 
 TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
   const std::string data = dir.path().string();
