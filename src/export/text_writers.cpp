@@ -123,7 +123,7 @@ void DifWriter::Tuple(const ExportRow& cells) {
   out_.Add("BOT");
   for (const ExportCell& c : cells) {
     out_.Add("1,0");
-    out_.Add(QuoteCell(c.text, false));
+    out_.Add(QuoteCell(c.text, true));  // spreadsheet programs read a string value only in quotes
   }
 }
 
