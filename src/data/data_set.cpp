@@ -377,15 +377,27 @@ void DataSet::SetRecNo(int recNo) {
 }
 
 void DataSet::Resync() {
-  UpdateCursorPos();
-  ResyncAtCursor();
+  if (hasRecord_) {
+    UpdateCursorPos();
+    ResyncAtCursor(ResyncFrom::ActiveRecord);
+  } else {
+    // Nothing was shown: look from the top, so a view that stays empty is walked once.
+    InternalFirst();
+    ResyncAtCursor(ResyncFrom::Top);
+  }
 }
 
-void DataSet::ResyncAtCursor() {
+void DataSet::ResyncAtCursor(ResyncFrom from) {
   PrepareBuffer(scratch_);
   GetResult result = GetRecord(scratch_, GetMode::Current, false);
   if (result != GetResult::Ok) result = GetRecord(scratch_, GetMode::Next, false);
-  if (result != GetResult::Ok) result = GetRecord(scratch_, GetMode::Prior, false);
+  if (result != GetResult::Ok && from != ResyncFrom::Top) {
+    // Nothing visible follows the active record, so the nearest one before it is also the
+    // last one: looking back from the active record spares a second walk over the records
+    // the forward search just passed.
+    if (from == ResyncFrom::ActiveRecord) UpdateCursorPos();
+    result = GetRecord(scratch_, GetMode::Prior, false);
+  }
   if (result == GetResult::Ok) {
     std::swap(active_, scratch_);
     hasRecord_ = true;

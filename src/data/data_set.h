@@ -233,7 +233,11 @@ class DataSet {
   // Re-reads the active record from the storage (a neighbour when it vanished), and the
   // same from wherever the storage's cursor now stands.
   void Resync();
-  void ResyncAtCursor();
+  // Where the search for a record to show starts: the storage's cursor as it stands, the
+  // active record (after the forward search, the backward one starts there again), or the
+  // top (then a failed forward search means nothing is visible).
+  enum class ResyncFrom { Cursor, ActiveRecord, Top };
+  void ResyncAtCursor(ResyncFrom from = ResyncFrom::Cursor);
   // Brings the storage's cursor to the active record.
   void UpdateCursorPos();
   void NotifyDataEvent(DataEvent event, Field* field = nullptr);
