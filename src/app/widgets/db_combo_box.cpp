@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
-#include <QTimer>
 #include <algorithm>
 
 #include "app/widgets/ansi_text.h"
@@ -96,17 +95,8 @@ void DbComboBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit* edit = lineEdit();
-  char replacement = 0;
   int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-  switch (JudgeKey(link_, filter_, *event, caret, false, replacement)) {
-    case KeyVerdict::kPass: QComboBox::keyPressEvent(event); break;
-    case KeyVerdict::kDrop: event->accept(); break;
-    case KeyVerdict::kReplace: {
-      QKeyEvent typed = ReplacedKey(*event, replacement);
-      QComboBox::keyPressEvent(&typed);
-      break;
-    }
-  }
+  PressKey(link_, filter_, *event, caret, false, [this](QKeyEvent* e) { QComboBox::keyPressEvent(e); });
 }
 
 void DbComboBox::focusInEvent(QFocusEvent* event) {
@@ -117,12 +107,7 @@ void DbComboBox::focusInEvent(QFocusEvent* event) {
 void DbComboBox::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   if (view() && view()->isVisible()) return;  // the opened list took the focus
-  try {
-    link_.SetFocused(false);
-  } catch (...) {
-    QTimer::singleShot(0, this, [this] { setFocus(); });
-    throw;
-  }
+  LeaveBox(*this, link_);
 }
 
 }  // namespace widgets

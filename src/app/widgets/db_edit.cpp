@@ -1,7 +1,6 @@
 #include "app/widgets/db_edit.h"
 
 #include <QFocusEvent>
-#include <QTimer>
 
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/text_box_keys.h"
@@ -49,17 +48,8 @@ bool DbEdit::event(QEvent* event) {
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* event) {
-  char replacement = 0;
   int caret = hasSelectedText() ? selectionStart() : cursorPosition();
-  switch (JudgeKey(link_, filter_, *event, caret, false, replacement)) {
-    case KeyVerdict::kPass: QLineEdit::keyPressEvent(event); break;
-    case KeyVerdict::kDrop: event->accept(); break;
-    case KeyVerdict::kReplace: {
-      QKeyEvent typed = ReplacedKey(*event, replacement);
-      QLineEdit::keyPressEvent(&typed);
-      break;
-    }
-  }
+  PressKey(link_, filter_, *event, caret, false, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); });
 }
 
 void DbEdit::focusInEvent(QFocusEvent* event) {
@@ -69,13 +59,7 @@ void DbEdit::focusInEvent(QFocusEvent* event) {
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  try {
-    link_.SetFocused(false);
-  } catch (...) {
-    // A value the field refuses keeps the focus in the box; the failure is reported.
-    QTimer::singleShot(0, this, [this] { setFocus(); });
-    throw;
-  }
+  LeaveBox(*this, link_);
 }
 
 }  // namespace widgets

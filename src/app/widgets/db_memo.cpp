@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QTimer>
 
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/text_box_keys.h"
@@ -75,12 +74,7 @@ void DbMemo::focusInEvent(QFocusEvent* event) {
 
 void DbMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  try {
-    link_.SetFocused(false);
-  } catch (...) {
-    QTimer::singleShot(0, this, [this] { setFocus(); });
-    throw;
-  }
+  LeaveBox(*this, link_);
 }
 
 }  // namespace widgets

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include "app/widgets/key_filters.h"
 #include "data/text_control_link.h"
@@ -26,5 +28,35 @@ QKeyEvent ReplacedKey(const QKeyEvent& event, char replacement);
 
 // True when a shortcut-override event should not be taken by a text box.
 bool LeaveShortcutToWindow(const QKeyEvent& event);
+
+// Runs a key press through JudgeKey: `typeKey(event)` hands an event to the box's own key
+// handling, as it is or as the replacing character.
+template <typename TypeKey>
+void PressKey(data::TextControlLink& link, const KeyFilter& filter, QKeyEvent& event, int caret, bool multiLine,
+              TypeKey typeKey) {
+  char replacement = 0;
+  switch (JudgeKey(link, filter, event, caret, multiLine, replacement)) {
+    case KeyVerdict::kPass: typeKey(&event); break;
+    case KeyVerdict::kDrop: event.accept(); break;
+    case KeyVerdict::kReplace: {
+      QKeyEvent typed = ReplacedKey(event, replacement);
+      typeKey(&typed);
+      break;
+    }
+  }
+}
+
+// Leaving a box writes its text back; a value the field refuses keeps the focus in the box,
+// and the failure goes on to be reported.
+template <typename Link>
+void LeaveBox(QWidget& box, Link& link) {
+  try {
+    link.SetFocused(false);
+  } catch (...) {
+    QWidget* target = &box;
+    QTimer::singleShot(0, target, [target] { target->setFocus(); });
+    throw;
+  }
+}
 
 }  // namespace widgets
