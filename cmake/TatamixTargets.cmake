@@ -25,7 +25,7 @@ function(tatamix_test name)
   if(ARG_GUI)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()
 
 # tatamix_glob(OUT DIR PATTERN... [EXCLUDE REGEX]) : the sources of DIR matching the patterns.

@@ -234,7 +234,7 @@ struct SplitCase {
 
 class IndexSplit : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(IndexSplit, TenthKeySplitsTheLeafIntoFourAndFiveBeforeInserting) {
+TEST_P(IndexSplit, TenthKeySplitsTheLeafIntoTwoHalvesOfFive) {
   const SplitCase& c = GetParam();
   TempDir dir;
   MemoryTable table;
