@@ -1,6 +1,7 @@
 // The DBF dataset on a generated 100,000-member table (shared mode):
 //   EngineRead     every record read by the table file, three fields decoded (the baseline)
-//   DatasetWalk    First/Next over every record, reading NOM, NAISSANCE and ACTUEL
+//   DatasetWalk    First/Next over every record in record order, reading NOM, NAISSANCE and ACTUEL
+//   DatasetWalkByName  the same in the order of the tag NOM (the member views' order)
 //   EditPost       Edit, change one field, Post, on 1,000 records
 // Run: build/bench/data/dataset_bench   (the table is generated in a temporary folder)
 #include <benchmark/benchmark.h>
@@ -78,9 +79,11 @@ void EngineRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
-void DatasetWalk(benchmark::State& state) {
+// A member view in record order (`byName` false) or in the order of its tag NOM.
+void Walk(benchmark::State& state, bool byName) {
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, SharedTable().folder);
+  if (!byName) view.SetIndexName("");
   view.Open();
   data::Field& nom = view.FieldByName("NOM");
   data::Field& naissance = view.FieldByName("NAISSANCE");
@@ -97,6 +100,9 @@ void DatasetWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMembers);
   state.counters["translation"] = view.TranslationMode();
 }
+
+void DatasetWalk(benchmark::State& state) { Walk(state, false); }
+void DatasetWalkByName(benchmark::State& state) { Walk(state, true); }
 
 void EditPost(benchmark::State& state) {
   dbf::DbfDataset view;
@@ -123,6 +129,7 @@ void EditPost(benchmark::State& state) {
 
 BENCHMARK(EngineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatasetWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatasetWalkByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditPost)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
