@@ -1,13 +1,13 @@
 #include "members/photo.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "members/member_messages.h"
+#include "support/jpeg_maker.h"
 #include "support/temp_dir.h"
 
 namespace members {
@@ -20,36 +20,8 @@ uint8_t Blue(int x, int y) { return static_cast<uint8_t>(((x / 80) + (y / 80)) %
 
 // Compresses the 640 × 480 pattern with libjpeg.
 std::string MakeJpeg(int width = 640, int height = 480) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = Red(x, y);
-      row[x * 3 + 1] = Green(x, y);
-      row[x * 3 + 2] = Blue(x, y);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  return testing_support::MakeJpeg(
+      width, height, [](int x, int y) { return testing_support::Rgb{Red(x, y), Green(x, y), Blue(x, y)}; }, 95);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

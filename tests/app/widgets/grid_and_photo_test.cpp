@@ -1,6 +1,5 @@
 // The member grid over the dataset and the photo box with real pictures.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +12,7 @@
 #include "app/widgets/db_grid.h"
 #include "app/widgets/db_image.h"
 #include "members/member_messages.h"
+#include "support/jpeg_maker.h"
 #include "widgets_fixture.h"
 
 namespace widgets {
@@ -101,34 +101,9 @@ TEST_F(GridTest, TenThousandMembersAreListed) {
 // --- photo box --------------------------------------------------------------------------
 
 std::string MakeJpeg(int width, int height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(x % 256);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(info.next_scanline % 256);
-      row[x * 3 + 2] = 128;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  return testing_support::MakeJpeg(width, height, [](int x, int y) {
+    return testing_support::Rgb{static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y % 256), 128};
+  });
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
