@@ -24,6 +24,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "members/ui/combo_form.h"
+#include "main_window_start.h"
 #include "modal.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -83,22 +84,10 @@ class MemberFiltersTest : public ::testing::Test {
 
   void Start(const std::vector<Record>& records) {
     Seed(records);
-    StartUpOptions options;
-    options.dataFolder = dir.path();
-    options.openTables = OpenMemberTables;
-    options.splashWait = [](std::chrono::milliseconds) {};
-    windows = StartUp(dialogs, errors, options);
-    ASSERT_NE(windows, nullptr);
-    form = windows->form1.get();
-    form->show();
-    QApplication::setActiveWindow(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    Settle();
+    StartMainWindow(dialogs, errors, dir.path(), windows, form);
   }
 
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-  }
+  static void Settle() { SettleEvents(); }
 
   void Trigger(QAction* action) {
     action->trigger();

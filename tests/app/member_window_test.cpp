@@ -40,6 +40,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "main_window_start.h"
 #include "support/temp_dir.h"
 
 namespace app {
@@ -125,24 +126,9 @@ class MemberWindowTest : public ::testing::Test {
     return out;
   }
 
-  void Start() {
-    StartUpOptions options;
-    options.dataFolder = dir.path();
-    options.openTables = OpenMemberTables;
-    options.splashWait = [](std::chrono::milliseconds) {};
-    windows = StartUp(dialogs, errors, options);
-    ASSERT_NE(windows, nullptr);
-    form = windows->form1.get();
-    form->show();
-    QApplication::setActiveWindow(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    Settle();
-  }
+  void Start() { StartMainWindow(dialogs, errors, dir.path(), windows, form); }
 
-  // Lets the queued work of the last change run (the automatic edit).
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-  }
+  static void Settle() { SettleEvents(); }
 
   DataSetState State() { return form->Dbf1().State(); }
 

@@ -1,0 +1,42 @@
+// The program started over a data folder as the launcher starts it, the main window shown
+// and active: shared by the tests that drive the real window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/error_handler.h"
+#include "app/core/dialogs.h"
+#include "app/form1.h"
+#include "app/start_up.h"
+
+namespace app {
+
+// Lets the queued work of the last change run (the automatic edit).
+inline void SettleEvents() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Start-up over `folder` (its tables already there), without the splash wait; fails the
+// test when start-up does.
+inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
+                            std::unique_ptr<Windows>& windows, Form1*& form) {
+  StartUpOptions options;
+  options.dataFolder = folder;
+  options.openTables = OpenMemberTables;
+  options.splashWait = [](std::chrono::milliseconds) {};
+  windows = StartUp(dialogs, errors, options);
+  ASSERT_NE(windows, nullptr);
+  form = windows->form1.get();
+  form->show();
+  QApplication::setActiveWindow(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  SettleEvents();
+}
+
+}  // namespace app
