@@ -78,14 +78,8 @@ double PeakRssMB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void ExportMembers(benchmark::State& state, ExportType type) {
-  GeneratedMembers members(static_cast<int>(state.range(0)));
-  DataSetExport e;
-  ApplyProgramSettings(e);
-  e.DataSet = &members;
-  e.ExportType = type;
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "tatamix_export_bench.out";
-  e.FileName = file.string();
+// Runs the export once per iteration and reports the output's size, the peak memory and the rows.
+void RunExport(benchmark::State& state, DataSetExport& e) {
   ExportOutcome outcome;
   for (auto _ : state) {
     outcome = e.Execute();
@@ -95,6 +89,17 @@ void ExportMembers(benchmark::State& state, ExportType type) {
   state.counters["peak_rss_MB"] = PeakRssMB();
   state.counters["rows"] = static_cast<double>(outcome.exportedRows);
   std::filesystem::remove(outcome.output);
+}
+
+void ExportMembers(benchmark::State& state, ExportType type) {
+  GeneratedMembers members(static_cast<int>(state.range(0)));
+  DataSetExport e;
+  ApplyProgramSettings(e);
+  e.DataSet = &members;
+  e.ExportType = type;
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "tatamix_export_bench.out";
+  e.FileName = file.string();
+  RunExport(state, e);
 }
 
 void BM_ExportCsv(benchmark::State& s) { ExportMembers(s, ExportType::xtCSV); }
@@ -162,15 +167,7 @@ void ExportTable(benchmark::State& state, ExportType type) {
   e.DataSet = &source;
   e.ExportType = type;
   e.FileName = (folder / "out").string();
-  ExportOutcome outcome;
-  for (auto _ : state) {
-    outcome = e.Execute();
-    if (!outcome.succeeded) state.SkipWithError(outcome.message.c_str());
-  }
-  state.counters["output_MB"] = static_cast<double>(std::filesystem::file_size(outcome.output)) / (1024.0 * 1024.0);
-  state.counters["peak_rss_MB"] = PeakRssMB();
-  state.counters["rows"] = static_cast<double>(outcome.exportedRows);
-  std::filesystem::remove(outcome.output);
+  RunExport(state, e);
 }
 
 void BM_TableToCsv(benchmark::State& s) { ExportTable(s, ExportType::xtCSV); }
