@@ -139,6 +139,8 @@ void IndexFile::Open() {
   expression_ = nullptr;
   expressionReady_ = false;
   OpenFile();
+  // Shared pages are checked against the file on every move: through a view that is free.
+  if (NeedLocks()) view_.Map(Stream());
   bool creating = IsCreateMode();
   try {
     if (mdx)
@@ -148,6 +150,7 @@ void IndexFile::Open() {
   } catch (...) {
     tags_.clear();
     current_ = -1;
+    view_.Unmap();
     CloseFile();
     throw;
   }
@@ -244,6 +247,7 @@ void IndexFile::Close() {
     tags_.clear();
     expression_ = nullptr;
     opened_ = false;
+    view_.Unmap();
     CloseFile();
     throw;
   }
@@ -252,6 +256,7 @@ void IndexFile::Close() {
   expressionReady_ = false;
   current_ = -1;
   opened_ = false;
+  view_.Unmap();
   CloseFile();
 }
 
@@ -717,6 +722,7 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
 }
 
 void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
+  if (view_.Read(static_cast<uint64_t>(PageOffset(pageNo)), buffer, static_cast<size_t>(PageBytes()))) return;
   std::memset(buffer, 0, static_cast<size_t>(PageBytes()));
   ReadPage(pageNo, buffer);
 }

@@ -18,6 +18,7 @@
 #include "dbf/index/index_tags.h"
 #include "dbf/paged_file.h"
 #include "dbf/table_index.h"
+#include "platform/file_view.h"
 
 namespace dbf {
 
@@ -228,6 +229,7 @@ class IndexFile : public PagedFile, public TableIndex {
 
  private:
   struct Tag;
+  platform::FileView view_;
 
   void OpenMdx(bool creating);
   void OpenNdx(bool creating);

@@ -311,5 +311,41 @@ TEST(IndexShared, ARebuildByTheOtherHandleIsSeen) {
   EXPECT_TRUE(one.Check().Ok());
 }
 
+// Another program cuts the shared file under a walking reader: the walk stops short (or
+// with an error) instead of ending the process, and the check reports the damage.
+TEST(IndexShared, AFileCutShortUnderTheReaderEndsTheWalkAndShowsInTheCheck) {
+  TempDir dir;
+  MemoryTable table;
+  auto path = dir / "t.mdx";
+  {
+    IndexFile f(path, table);
+    f.SetMode(pmExclusiveCreate);
+    f.Open();
+    f.AddTag("NOM", "NOM", ixExpression);
+    for (int i = 0; i < 200; ++i) {
+      int32_t r = table.Append("N" + std::to_string(1000 + i));
+      f.InsertKey(r, table.Record(r).data());
+    }
+  }
+  IndexFile reader(path, table);
+  reader.SetMode(pmReadWriteOpen);
+  reader.Open();
+  reader.SelectTag(0);
+  IndexCursor cursor(reader);
+  cursor.First();
+  int walked = 0;
+  for (; walked < 100; ++walked) ASSERT_TRUE(cursor.Next());
+  {
+    platform::File other = platform::File::Open(path, platform::Access::ReadWrite, platform::Share::DenyNone);
+    other.SetSize(other.Size() / 2);
+  }
+  try {
+    while (cursor.Next()) ++walked;
+  } catch (const DbfError&) {
+  }
+  EXPECT_LT(walked, 200);
+  EXPECT_FALSE(reader.Check().Ok());
+}
+
 }  // namespace
 }  // namespace dbf
