@@ -73,34 +73,40 @@ struct MemberTable {
   }
 };
 
-// Opens the table with a production index holding tag NOM (built on first use).
+// Opens the table with its production index, which holds tag NOM (built on first use,
+// so that every benchmark opens the table in the mode it asks for).
 struct OpenTable {
   std::unique_ptr<DbfFile> table;
   IndexFile* nom = nullptr;
 
-  explicit OpenTable(PagedFileMode mode, bool build = false) {
+  explicit OpenTable(PagedFileMode mode) {
     MemberTable& m = MemberTable::Get();
-    bool exists = std::filesystem::exists(m.dir / "Tatamix.mdx");
+    if (!std::filesystem::exists(m.dir / "Tatamix.mdx")) BuildNom(m);
     table = std::make_unique<DbfFile>(m.dir / "Tatamix.dbf");
     table->SetIndexFileFactory(MakeDbfIndexFileFactory(*table));
-    table->SetMode(exists ? mode : pmExclusiveOpen);
+    table->SetMode(mode);
     table->Open();
-    if (!exists || build) {
-      IndexOpenRequest request{m.dir / "Tatamix.mdx", pmExclusiveCreate, true, table->UseCodePage()};
-      std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(*table)(request);
-      nom = dynamic_cast<IndexFile*>(opened.get());
-      nom->AddTag("NOM", "NOM", ixExpression);
-      table->AddIndexFile(std::move(opened), true);
-      table->RebuildIndex(nom, "NOM");
-    } else {
-      nom = dynamic_cast<IndexFile*>(table->MdxFile());
-    }
+    nom = dynamic_cast<IndexFile*>(table->MdxFile());
     nom->SelectTagByName("NOM");
+  }
+
+  static void BuildNom(MemberTable& m) {
+    DbfFile table(m.dir / "Tatamix.dbf");
+    table.SetIndexFileFactory(MakeDbfIndexFileFactory(table));
+    table.SetMode(pmExclusiveOpen);
+    table.Open();
+    IndexOpenRequest request{m.dir / "Tatamix.mdx", pmExclusiveCreate, true, table.UseCodePage()};
+    std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(table)(request);
+    auto* nom = dynamic_cast<IndexFile*>(opened.get());
+    nom->AddTag("NOM", "NOM", ixExpression);
+    table.AddIndexFile(std::move(opened), true);
+    table.RebuildIndex(nom, "NOM");
+    table.Close();
   }
 };
 
 void BM_RebuildNom(benchmark::State& state) {
-  OpenTable t(pmExclusiveOpen, !std::filesystem::exists(MemberTable::Get().dir / "Tatamix.mdx"));
+  OpenTable t(pmExclusiveOpen);
   for (auto _ : state) t.table->RebuildIndex(t.nom, "NOM");
   state.counters["keys/s"] = benchmark::Counter(static_cast<double>(kMembers) * state.iterations(), benchmark::Counter::kIsRate);
 }
