@@ -1,10 +1,13 @@
 // Other programs' readers and writers of the same formats: Debian's python3-dbfread reads
-// what tatamix-admin writes, and tatamix-admin reads a dBase III table python3-dbf wrote.
+// what tatamix-admin writes, tatamix-admin reads a dBase III table python3-dbf wrote, and
+// the index_dump of Debian's libdbd-xbase-perl walks our production index.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "admin_run.h"
+#include "platform/codepage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -115,6 +118,53 @@ TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
   EXPECT_EQ(Lines(dump.out), expected);
   auto live = Admin({"dump", "--table", table.string()}, dir_.path());
   EXPECT_EQ(Lines(live.out).size(), 3u);
+}
+
+// Record numbers and surnames (code page 850, as the keys hold them) of a dump, in its order.
+std::vector<std::pair<int, std::string>> DumpedNames(const std::string& dump) {
+  static const std::regex fields(R"re("_recno":(\d+),.*?"NOM":"([^"]*)")re");
+  std::vector<std::pair<int, std::string>> names;
+  for (const std::string& line : Lines(dump)) {
+    std::smatch m;
+    if (std::regex_search(line, m, fields)) names.emplace_back(std::stoi(m[1]), platform::FromUtf8(850, m[2].str()));
+  }
+  return names;
+}
+
+// index_dump prints one entry a line: the key as stored, blanks, the record number.
+std::vector<std::pair<int, std::string>> IndexDumpEntries(const std::string& out) {
+  std::vector<std::pair<int, std::string>> entries;
+  for (const std::string& line : Lines(out)) {
+    size_t cut = line.find_last_of(' ');
+    if (cut == std::string::npos) continue;
+    std::string key = line.substr(0, cut);
+    key.erase(key.find_last_not_of(' ') + 1);
+    entries.emplace_back(std::stoi(line.substr(cut + 1)), key);
+  }
+  return entries;
+}
+
+// A dBase IV reader finds tag NOM in Tatamix.mdx and walks it in our order, with our keys
+// and record numbers, after a bulk build and after keys inserted one by one (splits).
+TEST_F(Interop, AnOutsideReaderWalksTagNomAsWeDo) {
+  if (!std::filesystem::exists("/usr/bin/index_dump")) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+  const std::string data = (dir_ / "data").string();
+  const auto index = (dir_ / "data" / "Tatamix.mdx").string();
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "150"}, dir_.path()).status, 0);
+  auto compare = [&](const std::string& when) {
+    auto dump = Admin({"dump", "--data", data, "--order", "NOM"}, dir_.path());
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    auto theirs = RunProgram("/usr/bin/index_dump", {index, "NOM"}, dir_ / "perl.err");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    auto ours = DumpedNames(dump.out);
+    EXPECT_EQ(IndexDumpEntries(theirs.out), ours) << when;
+    EXPECT_GT(ours.size(), 100u);
+  };
+  compare("after the bulk build");
+  for (const char* name : {"ÉCOLE", "ECOLE", "École", "ZOLA", "AARON", "DUPONT", "DUPONT", "DUPONT", "Dupont", "DU",
+                           "MÜLLER", "MULLER", "CÔTÉ", "COTE", "COTÉ", "CÔTE", "L'HERMITE", "LE BRUN", "LEBRUN"})
+    ASSERT_EQ(Admin({"add", "--data", data, std::string("NOM=") + name}, dir_.path()).status, 0) << name;
+  compare("after single insertions");
 }
 
 }  // namespace
