@@ -215,18 +215,10 @@ TEST(IndexShared, EachHandleSeesTheOthersKeys) {
   TempDir dir;
   MemoryTable table;
   auto path = dir / "t.mdx";
-  {
-    IndexFile f(path, table);
-    f.SetMode(pmExclusiveCreate);
-    f.Open();
-    f.AddTag("NOM", "NOM", ixExpression);
-  }
+  index_test::CreateNomIndex(path, table);
   IndexFile one(path, table), two(path, table);
-  for (IndexFile* f : {&one, &two}) {
-    f->SetMode(pmReadWriteOpen);
-    f->Open();
-    f->SelectTag(0);
-  }
+  index_test::OpenShared(one);
+  index_test::OpenShared(two);
   IndexCursor reader(two);
   std::vector<std::string> names;
   for (int i = 0; i < 50; ++i) names.push_back("M" + std::to_string(100 + i * 2));
@@ -286,18 +278,10 @@ TEST(IndexShared, ARebuildByTheOtherHandleIsSeen) {
   TempDir dir;
   MemoryTable table;
   auto path = dir / "t.mdx";
-  {
-    IndexFile f(path, table);
-    f.SetMode(pmExclusiveCreate);
-    f.Open();
-    f.AddTag("NOM", "NOM", ixExpression);
-  }
+  index_test::CreateNomIndex(path, table);
   IndexFile one(path, table), two(path, table);
-  for (IndexFile* f : {&one, &two}) {
-    f->SetMode(pmReadWriteOpen);
-    f->Open();
-    f->SelectTag(0);
-  }
+  index_test::OpenShared(one);
+  index_test::OpenShared(two);
   for (int i = 0; i < 40; ++i) table.Append("R" + std::to_string(i));
   one.Rebuild("");  // moves the tag header to new blocks
   IndexCursor cursor(two);
@@ -318,19 +302,14 @@ TEST(IndexShared, AFileCutShortUnderTheReaderEndsTheWalkAndShowsInTheCheck) {
   MemoryTable table;
   auto path = dir / "t.mdx";
   {
-    IndexFile f(path, table);
-    f.SetMode(pmExclusiveCreate);
-    f.Open();
-    f.AddTag("NOM", "NOM", ixExpression);
+    auto f = index_test::CreateNomIndex(path, table);
     for (int i = 0; i < 200; ++i) {
       int32_t r = table.Append("N" + std::to_string(1000 + i));
-      f.InsertKey(r, table.Record(r).data());
+      f->InsertKey(r, table.Record(r).data());
     }
   }
   IndexFile reader(path, table);
-  reader.SetMode(pmReadWriteOpen);
-  reader.Open();
-  reader.SelectTag(0);
+  index_test::OpenShared(reader);
   IndexCursor cursor(reader);
   cursor.First();
   int walked = 0;

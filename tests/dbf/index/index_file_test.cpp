@@ -15,6 +15,7 @@ namespace dbf {
 namespace {
 
 using index_test::MemoryTable;
+using index_test::CreateNomIndex;
 using testing_support::TempDir;
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -38,15 +39,6 @@ std::unique_ptr<IndexFile> OpenIndex(const std::filesystem::path& path, MemoryTa
   f->SetMode(mode);
   f->Open();
   if (f->TagCount() > 0) f->SelectTag(0);
-  return f;
-}
-
-std::unique_ptr<IndexFile> CreateNomIndex(const std::filesystem::path& path, MemoryTable& table,
-                                          IndexOptions options = ixExpression) {
-  auto f = std::make_unique<IndexFile>(path, table);
-  f->SetMode(pmExclusiveCreate);
-  f->Open();
-  f->AddTag("NOM", "NOM", options);
   return f;
 }
 

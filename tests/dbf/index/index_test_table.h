@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,5 +84,22 @@ class MemoryTable : public dbf::IndexOwner {
   dbf::DbfVersion version_ = dbf::dvBase4;
   std::vector<std::vector<uint8_t>> records_;
 };
+
+// A new MDX file at `path` with tag NOM, open exclusively.
+inline std::unique_ptr<dbf::IndexFile> CreateNomIndex(const std::filesystem::path& path, MemoryTable& table,
+                                                      dbf::IndexOptions options = dbf::ixExpression) {
+  auto f = std::make_unique<dbf::IndexFile>(path, table);
+  f->SetMode(dbf::pmExclusiveCreate);
+  f->Open();
+  f->AddTag("NOM", "NOM", options);
+  return f;
+}
+
+// Opens `file` shared on its first tag, as the program's views open theirs.
+inline void OpenShared(dbf::IndexFile& file) {
+  file.SetMode(dbf::pmReadWriteOpen);
+  file.Open();
+  file.SelectTag(0);
+}
 
 }  // namespace index_test
