@@ -145,7 +145,8 @@ std::vector<std::pair<int, std::string>> IndexDumpEntries(const std::string& out
 }
 
 // A dBase IV reader finds tag NOM in Tatamix.mdx and walks it in our order, with our keys
-// and record numbers, after a bulk build and after keys inserted one by one (splits).
+// and record numbers, after a bulk build and after keys inserted one by one (splits). Only
+// the walk is compared: the reader's own searches compare bytes, not the French collation.
 TEST_F(Interop, AnOutsideReaderWalksTagNomAsWeDo) {
   if (!std::filesystem::exists("/usr/bin/index_dump")) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
   const std::string data = (dir_ / "data").string();
