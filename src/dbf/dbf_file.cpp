@@ -818,6 +818,18 @@ void DbfFile::FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTou
   throw DbfWriteError(indexFailed ? DbfMessage::kWriteIndexError : DbfMessage::kWriteError);
 }
 
+// A slot inside the file that no holder has written: binary zeros, but for an end-of-file
+// byte that may have been put where its deletion flag goes. A written record's flag is a
+// blank or '*'.
+bool DbfFile::IsUnwrittenRecord(int32_t recNo) {
+  const size_t recordSize = static_cast<size_t>(RecordSize());
+  appendBuffer_.resize(recordSize + 1);
+  if (ReadPage(recNo, appendBuffer_.data()) != RecordSize()) return false;
+  if (appendBuffer_[0] != 0 && appendBuffer_[0] != kEndOfFile) return false;
+  return std::all_of(appendBuffer_.begin() + 1, appendBuffer_.begin() + static_cast<std::ptrdiff_t>(recordSize),
+                     [](uint8_t b) { return b == 0; });
+}
+
 int32_t DbfFile::AppendRecord(uint8_t* record) {
   RequireIndexesMaintained();
   if (WriteError()) FailAppend(0, record, 0, false);  // an earlier write failed
@@ -826,8 +838,10 @@ int32_t DbfFile::AppendRecord(uint8_t* record) {
   for (;;) {
     if (LockPage(recNo, false)) {
       // Another holder may have finished this very record between the count and the lock.
+      // A count past it may also come from a later record finished first while this one
+      // was locked by a holder that then moved on: it is still a gap, and free.
       int32_t count = PageCount();
-      if (recNo > count) break;
+      if (recNo > count || IsUnwrittenRecord(recNo)) break;
       UnlockPage(recNo);
       recNo = count;  // the next number to try follows
     }
@@ -854,9 +868,12 @@ int32_t DbfFile::AppendRecord(uint8_t* record) {
   skipEndOfFile_ = false;
   if (WriteError()) FailAppend(recNo, record, indexFiles_.size(), false);
   StampLockField(record);
-  // The last record carries the end-of-file byte in the same write. The size is taken just
-  // before, so a record another holder has finished after this one is not overwritten.
+  // The last record carries the end-of-file byte in the same write. The size query and the
+  // write happen under the header lock, which every holder writing a last record takes:
+  // otherwise a record another holder finished in between would get the byte as its
+  // deletion flag.
   const size_t recordSize = static_cast<size_t>(RecordSize());
+  LockPage(0, true);
   if (recNo >= PageCount()) {
     appendBuffer_.resize(recordSize + 1);
     std::memcpy(appendBuffer_.data(), record, recordSize);
@@ -865,6 +882,7 @@ int32_t DbfFile::AppendRecord(uint8_t* record) {
   } else {
     WritePage(recNo, record);
   }
+  UnlockPage(0);
   UnlockPage(recNo);
   if (WriteError()) {
     ClearWriteError();

@@ -135,6 +135,7 @@ class DbfFile : public PagedFile {
   void StampLockField(uint8_t* record);
   void AssignAutoIncValues(uint8_t* record);
   void AdjustRecordCount(int32_t delta);
+  bool IsUnwrittenRecord(int32_t recNo);
   void RequireIndexesMaintained() const;
   [[noreturn]] void FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTouched, bool indexFailed);
   int32_t DescriptorBase() const { return version_ == dvBase7 ? 68 : 32; }
