@@ -26,7 +26,7 @@ enum class DbfOpenMode { omNormal, omAutoCreate, omTemporary };
 using enum DbfOpenMode;
 enum class DbfStorage { stoMemory, stoAuto, stoFile };
 using enum DbfStorage;
-enum class DbfDateTimeHandling { dtDateTime, dtBDETimeStamp };
+enum class DbfDateTimeHandling { dtDateTime, dtTimeStamp };
 using enum DbfDateTimeHandling;
 
 // ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression: the index files' own.
@@ -202,7 +202,7 @@ class DbfDataset : public data::DataSet {
   DbfOpenMode openMode_ = omNormal;
   DbfStorage storage_ = stoFile;
   bool useFloatFields_ = true;
-  DbfDateTimeHandling dateTimeHandling_ = dtBDETimeStamp;
+  DbfDateTimeHandling dateTimeHandling_ = dtTimeStamp;
   std::vector<DbfIndexDef> indexDefs_;
   std::string requestedIndexName_;
 
