@@ -20,6 +20,10 @@ constexpr uint8_t kTerminator = 0x1A;
 // FoxPro files with smaller blocks cannot hold a value header; they are treated as unreadable.
 constexpr int32_t kMinFoxProBlockSize = 9;
 
+// A dBase III memo header has no block length (bytes 20-21 zero), even under a table that
+// opens at level 4 because it names a language driver; such a file takes dBase III blocks.
+bool NamesNoBlockLength(const uint8_t* header) { return ReadLE16(header + 20) == 0; }
+
 }  // namespace
 
 MemoFile::MemoFile(const std::filesystem::path& fileName, PagedFileMode mode, bool autoCreate,
@@ -55,8 +59,11 @@ void MemoFile::Open() {
   int32_t blockSize = BlockLength();
   if (tableVersion_ != dvFoxPro && (blockSize <= 0 || blockSize % 128 != 0)) {
     blockSize = 512;
-    SetBlockLength(blockSize);
-    WriteHeader();
+    // A header without a block length is kept so: it is what marks the dBase III layout.
+    if (!NamesNoBlockLength(Header())) {
+      SetBlockLength(blockSize);
+      WriteHeader();
+    }
   }
   SetRecordSize(blockSize);
   blockBuffer_.assign(static_cast<size_t>(std::max<int32_t>(blockSize, 0)) + 2, 0);
@@ -231,9 +238,13 @@ void DbaseMemoFile::SetNextFreeBlock(int32_t block) { WriteLE32(Header(), static
 
 void DbaseMemoFile::SetBlockLength(int32_t length) { WriteLE16(Header() + 20, static_cast<uint16_t>(length)); }
 
-int32_t DbaseMemoFile::ValueHeaderSize() const { return TableVersion() == dvBase3 ? 0 : 8; }
+int32_t DbaseMemoFile::ValueHeaderSize() const {
+  return TableVersion() == dvBase3 || NamesNoBlockLength(Header()) ? 0 : 8;
+}
 
-int32_t DbaseMemoFile::TerminatorSize() const { return TableVersion() == dvBase3 ? 2 : 0; }
+int32_t DbaseMemoFile::TerminatorSize() const {
+  return TableVersion() == dvBase3 || NamesNoBlockLength(Header()) ? 2 : 0;
+}
 
 void DbaseMemoFile::FillValueHeader(uint8_t* block, int32_t valueLength) const {
   block[0] = 0xFF;

@@ -141,6 +141,27 @@ TEST_F(MemoFileTest, BadBlockLengthIsRepairedTo512) {
   EXPECT_EQ(dbf::ReadLE16(U(ReadAll(path_)) + 20), 512);
 }
 
+// A dBase III table that names a language driver opens at level 4; its memo file (a header
+// with no block length) still gets dBase III values, and its header stays as it was.
+TEST_F(MemoFileTest, AHeaderWithoutBlockLengthTakesDbaseThreeValuesAtLevelFour) {
+  std::string header(512, '\0');
+  dbf::WriteLE32(reinterpret_cast<uint8_t*>(header.data()), 1);
+  WriteAll(path_, header);
+  auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteOpen, 0);
+  EXPECT_EQ(memo->BlockSize(), 512);
+  int32_t block = 0;
+  memo->WriteMemo(block, 0, "ajout\xE9");
+  EXPECT_EQ(block, 1);
+  EXPECT_EQ(memo->ReadMemo(1), "ajout\xE9");
+  memo->Close();
+  std::string bytes = ReadAll(path_);
+  ASSERT_EQ(bytes.size(), 2u * 512);
+  EXPECT_EQ(bytes.substr(512, 8), "ajout\xE9\x1A\x1A");
+  EXPECT_EQ(bytes.substr(520), std::string(504, ' '));
+  EXPECT_EQ(dbf::ReadLE32(U(bytes)), 2u);
+  EXPECT_EQ(dbf::ReadLE16(U(bytes) + 20), 0);  // still no block length
+}
+
 TEST_F(MemoFileTest, DamagedValuesReadAsWhatTheFileHolds) {
   auto memo = NewMemo(path_, dbf::dvBase4);
   int32_t block = 0;
