@@ -3,14 +3,10 @@
 // comma-separated file. Each test converts once and compares every cell of the fixture.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "export/data_set_export.h"
 #include "member_fixture.h"
 #include "platform/codepage.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace export_test {
@@ -53,38 +49,9 @@ std::filesystem::path Export(MemorySource& source, ExportType type, const std::f
   return outcome.output;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a shell command line; standard error goes to `errFile`, standard output is returned.
-Ran Shell(const std::string& command, const std::filesystem::path& errFile) {
-  Ran run;
-  FILE* pipe = popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-bool Installed(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool PythonHas(const char* module) {
-  return std::filesystem::exists("/usr/bin/python3") &&
-         std::system((std::string("/usr/bin/python3 -c 'import ") + module + "' >/dev/null 2>&1").c_str()) == 0;
-}
+using testing_support::Installed;
+using testing_support::PythonHas;
+using testing_support::RunProgram;
 
 // Reads a CSV file (UTF-8 or the given encoding) with Python's csv module and prints one
 // cell a line, rows ended by an empty "--" line; line breaks inside a cell print as \n.
@@ -109,19 +76,9 @@ for r in range(sheet.nrows):
     print('--')
 )PY";
 
-// The text split at LF, as the readers print it.
-std::vector<std::string> LfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    lines.push_back(text.substr(start, nl - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 Grid ParseCells(const std::string& out) {
   Grid grid(1);
-  for (const std::string& cell : LfLines(out)) {
+  for (const std::string& cell : testing_support::Lines(out)) {
     if (cell == "--")
       grid.emplace_back();
     else
@@ -147,15 +104,15 @@ class OutsideReader : public ::testing::Test {
 TEST_F(OutsideReader, LibreOfficeReadsEveryAccentedCellOfTheWebPage) {
   if (!Installed("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   std::filesystem::path page = Export(source_, ExportType::xtHTML, dir_ / "Tatamix.htm");
-  Ran convert = Shell("timeout 240 soffice --headless -env:UserInstallation=file://" + (dir_ / "profile").string() +
-                          " --convert-to " + Quote("txt:Text (encoded):UTF8") + " --outdir " +
-                          Quote(dir_.path().string()) + " " + Quote(page.string()) + " >/dev/null",
-                      dir_ / "soffice.err");
-  ASSERT_EQ(convert.status, 0) << ReadFile(dir_ / "soffice.err");
+  auto convert = RunProgram("timeout", {"240", "soffice", "--headless",
+                                        "-env:UserInstallation=file://" + (dir_ / "profile").string(), "--convert-to",
+                                        "txt:Text (encoded):UTF8", "--outdir", dir_.path().string(), page.string()},
+                            dir_ / "soffice.err");
+  ASSERT_EQ(convert.status, 0) << convert.err;
   std::string text = ReadFile(dir_ / "Tatamix.txt");
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<std::string> lines;
-  for (std::string line : LfLines(text)) {
+  for (std::string line : testing_support::Lines(text)) {
     if (line == "\xC2\xA0") line.clear();  // &nbsp; of an empty cell
     if (!line.empty() || !lines.empty()) lines.push_back(line);  // the rule above the table is empty
   }
@@ -173,23 +130,21 @@ TEST_F(OutsideReader, SsconvertReadsEveryCellOfTheSpreadsheet) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is missing";
   std::filesystem::path sheet = Export(source_, ExportType::xtExcel, dir_ / "Tatamix.xls");
   const std::filesystem::path csv = dir_ / "sheet.csv";
-  Ran convert = Shell("ssconvert " + Quote(sheet.string()) + " " + Quote(csv.string()) + " >/dev/null",
-                      dir_ / "ssconvert.err");
-  ASSERT_EQ(convert.status, 0) << ReadFile(dir_ / "ssconvert.err");
-  EXPECT_EQ(ReadFile(dir_ / "ssconvert.err").find("corrupted"), std::string::npos) << ReadFile(dir_ / "ssconvert.err");
-  Ran cells = Shell("/usr/bin/python3 " + Quote(Script(dir_, "read_csv.py", kCsvCells)) + " " + Quote(csv.string()) +
-                        " utf-8",
-                    dir_ / "python.err");
-  ASSERT_EQ(cells.status, 0) << ReadFile(dir_ / "python.err");
+  auto convert = RunProgram("ssconvert", {sheet.string(), csv.string()}, dir_ / "ssconvert.err");
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(convert.err.find("corrupted"), std::string::npos) << convert.err;
+  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_csv.py", kCsvCells), csv.string(), "utf-8"},
+                          dir_ / "python.err");
+  ASSERT_EQ(cells.status, 0) << cells.err;
   EXPECT_EQ(ParseCells(cells.out), kMembers);
 }
 
 TEST_F(OutsideReader, XlrdReadsEveryCellOfTheSpreadsheetWithoutAnEncodingOverride) {
   if (!PythonHas("xlrd")) GTEST_SKIP() << "/usr/bin/python3 has no xlrd (python3-xlrd)";
   std::filesystem::path sheet = Export(source_, ExportType::xtExcel, dir_ / "Tatamix.xls");
-  Ran cells = Shell("/usr/bin/python3 " + Quote(Script(dir_, "read_xls.py", kXlrdCells)) + " " + Quote(sheet.string()),
-                    dir_ / "python.err");
-  ASSERT_EQ(cells.status, 0) << ReadFile(dir_ / "python.err");
+  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_xls.py", kXlrdCells), sheet.string()},
+                          dir_ / "python.err");
+  ASSERT_EQ(cells.status, 0) << cells.err;
   Grid expected = kMembers;
   for (size_t r = 1; r < expected.size(); ++r)
     for (size_t c : {3u, 5u})  // the season, and a weight without a decimal comma
@@ -210,10 +165,9 @@ TEST_F(OutsideReader, CsvReadersSeeOneRecordPerMemberWhateverItsValuesHold) {
     for (size_t c = 0; c < expected[r].size(); ++c)
       source_.rows[r - 1][c].text = platform::FromUtf8(1252, expected[r][c]);
   std::filesystem::path csv = Export(source_, ExportType::xtCSV, dir_ / "Tatamix_dbf.csv");
-  Ran cells = Shell("/usr/bin/python3 " + Quote(Script(dir_, "read_csv.py", kCsvCells)) + " " + Quote(csv.string()) +
-                        " cp1252",
-                    dir_ / "python.err");
-  ASSERT_EQ(cells.status, 0) << ReadFile(dir_ / "python.err");
+  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_csv.py", kCsvCells), csv.string(), "cp1252"},
+                          dir_ / "python.err");
+  ASSERT_EQ(cells.status, 0) << cells.err;
   for (auto& row : expected)
     for (std::string& cell : row) {
       std::string shown;
