@@ -20,9 +20,11 @@ constexpr uint8_t kTerminator = 0x1A;
 // FoxPro files with smaller blocks cannot hold a value header; they are treated as unreadable.
 constexpr int32_t kMinFoxProBlockSize = 9;
 
-// A dBase III memo header has no block length (bytes 20-21 zero), even under a table that
-// opens at level 4 because it names a language driver; such a file takes dBase III blocks.
+// A dBase III memo header has no block length (bytes 20-21 zero) or carries version 3 in
+// byte 16. Under a table that opens at level 4 because it names a language driver, such a
+// file still takes dBase III values: the programs that made it read nothing else.
 bool NamesNoBlockLength(const uint8_t* header) { return ReadLE16(header + 20) == 0; }
+bool IsDbaseThreeHeader(const uint8_t* header) { return header[16] == 3 || NamesNoBlockLength(header); }
 
 }  // namespace
 
@@ -239,11 +241,11 @@ void DbaseMemoFile::SetNextFreeBlock(int32_t block) { WriteLE32(Header(), static
 void DbaseMemoFile::SetBlockLength(int32_t length) { WriteLE16(Header() + 20, static_cast<uint16_t>(length)); }
 
 int32_t DbaseMemoFile::ValueHeaderSize() const {
-  return TableVersion() == dvBase3 || NamesNoBlockLength(Header()) ? 0 : 8;
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 0 : 8;
 }
 
 int32_t DbaseMemoFile::TerminatorSize() const {
-  return TableVersion() == dvBase3 || NamesNoBlockLength(Header()) ? 2 : 0;
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 2 : 0;
 }
 
 void DbaseMemoFile::FillValueHeader(uint8_t* block, int32_t valueLength) const {

@@ -1,6 +1,6 @@
 // Exports read back by other programs people open them with: LibreOffice reads the web
-// page, Gnumeric's ssconvert and python3-xlrd the spreadsheet, Python's csv module the
-// comma-separated file. Each test converts once and compares every cell of the fixture.
+// page, Gnumeric's ssconvert, LibreOffice Calc and python3-xlrd the spreadsheet, Python's
+// csv module the comma-separated file. Each test converts once and compares every cell of the fixture.
 #include <gtest/gtest.h>
 
 #include "export/data_set_export.h"
@@ -95,6 +95,14 @@ std::string Script(const testing_support::TempDir& dir, const char* name, const 
 
 class OutsideReader : public ::testing::Test {
  protected:
+  // The cells of a CSV file as Python's csv module reads them.
+  Grid CsvCells(const std::filesystem::path& csv, const char* encoding) {
+    auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_csv.py", kCsvCells), csv.string(), encoding},
+                            dir_ / "python.err");
+    EXPECT_EQ(cells.status, 0) << cells.err;
+    return ParseCells(cells.out);
+  }
+
   testing_support::TempDir dir_;
   MemorySource source_ = Members();
 };
@@ -133,10 +141,22 @@ TEST_F(OutsideReader, SsconvertReadsEveryCellOfTheSpreadsheet) {
   auto convert = RunProgram("ssconvert", {sheet.string(), csv.string()}, dir_ / "ssconvert.err");
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(convert.err.find("corrupted"), std::string::npos) << convert.err;
-  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_csv.py", kCsvCells), csv.string(), "utf-8"},
-                          dir_ / "python.err");
-  ASSERT_EQ(cells.status, 0) << cells.err;
-  EXPECT_EQ(ParseCells(cells.out), kMembers);
+  EXPECT_EQ(CsvCells(csv, "utf-8"), kMembers);
+}
+
+TEST_F(OutsideReader, LibreOfficeCalcReadsEveryCellOfTheSpreadsheet) {
+  if (!Installed("soffice") || !std::filesystem::exists("/usr/lib/libreoffice/program/libsclo.so"))
+    GTEST_SKIP() << "LibreOffice Calc (libreoffice-calc-nogui) is not installed";
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is missing";
+  std::filesystem::path sheet = Export(source_, ExportType::xtExcel, dir_ / "Tatamix.xls");
+  // Comma-separated, double quotes, UTF-8 (76).
+  auto convert = RunProgram("timeout", {"240", "soffice", "--headless",
+                                        "-env:UserInstallation=file://" + (dir_ / "profile").string(), "--convert-to",
+                                        "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                                        (dir_ / "out").string(), sheet.string()},
+                            dir_ / "soffice.err");
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(CsvCells(dir_ / "out" / "Tatamix.csv", "utf-8"), kMembers);
 }
 
 TEST_F(OutsideReader, XlrdReadsEveryCellOfTheSpreadsheetWithoutAnEncodingOverride) {
@@ -165,16 +185,13 @@ TEST_F(OutsideReader, CsvReadersSeeOneRecordPerMemberWhateverItsValuesHold) {
     for (size_t c = 0; c < expected[r].size(); ++c)
       source_.rows[r - 1][c].text = platform::FromUtf8(1252, expected[r][c]);
   std::filesystem::path csv = Export(source_, ExportType::xtCSV, dir_ / "Tatamix_dbf.csv");
-  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_csv.py", kCsvCells), csv.string(), "cp1252"},
-                          dir_ / "python.err");
-  ASSERT_EQ(cells.status, 0) << cells.err;
   for (auto& row : expected)
     for (std::string& cell : row) {
       std::string shown;
       for (char ch : cell) shown += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
       cell = shown;
     }
-  EXPECT_EQ(ParseCells(cells.out), expected);
+  EXPECT_EQ(CsvCells(csv, "cp1252"), expected);
 }
 
 }  // namespace
