@@ -1,8 +1,8 @@
 // Exporting 100,000 members of the export view to CSV, TXT and the other targets, and the
 // most a spreadsheet holds (65,534 members under the captions) to XLS, with the program's
-// settings; a spreadsheet export of 65,536 members must fail and leave the earlier file. The source makes each member as it is read, so
-// what the run holds in memory is the exporter's own: `peak_rss_MB` stays flat while
-// `output_MB` grows with the file.
+// settings; a spreadsheet export of 65,536 members must fail and keep the earlier file.
+// The source makes each member as it is read, so what the run holds in memory is the
+// exporter's own: `peak_rss_MB` stays flat while `output_MB` grows with the file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -141,8 +141,7 @@ void BM_ExportRtf(benchmark::State& s) { ExportMembers(s, ExportType::xtRTF); }
 
 #ifdef TATAMIX_BENCH_TABLE
 // The same through a real dBase IV table and the dataset framework: the engine's reading
-// (twice: the count, then the rows) is part of the time.
-// One table per member count, made once.
+// (twice: the count, then the rows) is part of the time. One table per member count.
 std::filesystem::path MemberTable(int count) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("tatamix_export_bench_" + std::to_string(::getpid())) / std::to_string(count);
