@@ -20,6 +20,12 @@ constexpr uint8_t kTerminator = 0x1A;
 // FoxPro files with smaller blocks cannot hold a value header; they are treated as unreadable.
 constexpr int32_t kMinFoxProBlockSize = 9;
 
+// A dBase III memo header has no block length (bytes 20-21 zero) or carries version 3 in
+// byte 16. Under a table that opens at level 4 because it names a language driver, such a
+// file still takes dBase III values: the programs that made it read nothing else.
+bool NamesNoBlockLength(const uint8_t* header) { return ReadLE16(header + 20) == 0; }
+bool IsDbaseThreeHeader(const uint8_t* header) { return header[16] == 3 || NamesNoBlockLength(header); }
+
 }  // namespace
 
 MemoFile::MemoFile(const std::filesystem::path& fileName, PagedFileMode mode, bool autoCreate,
@@ -55,8 +61,11 @@ void MemoFile::Open() {
   int32_t blockSize = BlockLength();
   if (tableVersion_ != dvFoxPro && (blockSize <= 0 || blockSize % 128 != 0)) {
     blockSize = 512;
-    SetBlockLength(blockSize);
-    WriteHeader();
+    // A header without a block length is kept so: it is what marks the dBase III layout.
+    if (!NamesNoBlockLength(Header())) {
+      SetBlockLength(blockSize);
+      WriteHeader();
+    }
   }
   SetRecordSize(blockSize);
   blockBuffer_.assign(static_cast<size_t>(std::max<int32_t>(blockSize, 0)) + 2, 0);
@@ -231,9 +240,13 @@ void DbaseMemoFile::SetNextFreeBlock(int32_t block) { WriteLE32(Header(), static
 
 void DbaseMemoFile::SetBlockLength(int32_t length) { WriteLE16(Header() + 20, static_cast<uint16_t>(length)); }
 
-int32_t DbaseMemoFile::ValueHeaderSize() const { return TableVersion() == dvBase3 ? 0 : 8; }
+int32_t DbaseMemoFile::ValueHeaderSize() const {
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 0 : 8;
+}
 
-int32_t DbaseMemoFile::TerminatorSize() const { return TableVersion() == dvBase3 ? 2 : 0; }
+int32_t DbaseMemoFile::TerminatorSize() const {
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 2 : 0;
+}
 
 void DbaseMemoFile::FillValueHeader(uint8_t* block, int32_t valueLength) const {
   block[0] = 0xFF;

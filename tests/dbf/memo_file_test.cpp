@@ -141,6 +141,48 @@ TEST_F(MemoFileTest, BadBlockLengthIsRepairedTo512) {
   EXPECT_EQ(dbf::ReadLE16(U(ReadAll(path_)) + 20), 512);
 }
 
+// A dBase III table that names a language driver opens at level 4; its memo file still gets
+// dBase III values (text, then 1A 1A), and its header stays as it was. A dBase III header
+// has no block length (python3-dbf) or version 3 in byte 16 (Perl's XBase).
+TEST_F(MemoFileTest, ADbaseThreeHeaderTakesDbaseThreeValuesAtLevelFour) {
+  const struct {
+    const char* what;
+    uint8_t version;
+    uint16_t blockLength;
+    bool dbaseThree;
+  } cases[] = {
+      {"no block length", 0, 0, true},
+      {"version 3 with a block length", 3, 512, true},
+      {"a dBase IV header", 0, 512, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string header(512, '\0');
+    dbf::WriteLE32(reinterpret_cast<uint8_t*>(header.data()), 1);
+    header[16] = static_cast<char>(c.version);
+    dbf::WriteLE16(reinterpret_cast<uint8_t*>(header.data()) + 20, c.blockLength);
+    WriteAll(path_, header);
+    auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteOpen, 0);
+    EXPECT_EQ(memo->BlockSize(), 512);
+    int32_t block = 0;
+    memo->WriteMemo(block, 0, "ajout\xE9");
+    EXPECT_EQ(block, 1);
+    EXPECT_EQ(memo->ReadMemo(1), "ajout\xE9");
+    memo->Close();
+    std::string bytes = ReadAll(path_);
+    ASSERT_EQ(bytes.size(), 2u * 512);
+    if (c.dbaseThree) {
+      EXPECT_EQ(bytes.substr(512, 8), "ajout\xE9\x1A\x1A");
+      EXPECT_EQ(bytes.substr(520), std::string(504, ' '));
+    } else {
+      EXPECT_EQ(dbf_test::Hex(bytes.substr(512, 8)), "ffff08000e000000");
+    }
+    EXPECT_EQ(dbf::ReadLE32(U(bytes)), 2u);
+    header[0] = 2;  // only the next free block changed
+    EXPECT_EQ(bytes.substr(0, 512), header);
+  }
+}
+
 TEST_F(MemoFileTest, DamagedValuesReadAsWhatTheFileHolds) {
   auto memo = NewMemo(path_, dbf::dvBase4);
   int32_t block = 0;
