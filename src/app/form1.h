@@ -36,6 +36,8 @@ class DbMemo;
 class DbRadioGroup;
 }  // namespace widgets
 
+class QTimer;
+
 namespace app {
 
 class Dialogs;
@@ -241,6 +243,9 @@ class Form1 : public QMainWindow {
   void Delete();
   void Move(int distance);
   void QueueAutoEdit();
+  // Refreshes grid and boxes when another program changed the table, unless the user has
+  // begun changing the member shown (or a new one is pending).
+  void ShowOtherWorkstationsChanges();
   // The filter commands, when the window belongs to a started set with its table open.
   members::MemberFilters* Filters();
   void OpenFilterWindow(QDialog* window);
@@ -256,6 +261,7 @@ class Form1 : public QMainWindow {
   std::string sheet_;
   bool autoEditQueued_ = false;
   bool autoEditPaused_ = false;
+  QTimer* watchTimer_ = nullptr;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

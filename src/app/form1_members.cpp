@@ -135,6 +135,23 @@ void Form1::OpenTables() {
   Dbf1().Open();
   DataSource1().GetDataSet()->First();
   RebuildSheet();
+  if (!watchTimer_) {
+    watchTimer_ = new QTimer(this);
+    watchTimer_->setObjectName("WatchTimer");
+    connect(watchTimer_, &QTimer::timeout, this, [this] { errors_.Run(this, [this] { ShowOtherWorkstationsChanges(); }); });
+  }
+  watchTimer_->start(1000);
+}
+
+void Form1::ShowOtherWorkstationsChanges() {
+  if (!TableOpen()) return;
+  dbf::DbfDataset& view = Dbf1();
+  const DataSetState state = view.State();
+  const bool untouched = state == DataSetState::Browse || (state == DataSetState::Edit && !view.EditClaimed());
+  if (!untouched || !view.ChangedElsewhere()) return;
+  // The refresh cancels the edit that only showed the member and keeps it current.
+  RunFilter([&view] { view.Refresh(); });
+  if (state == DataSetState::Edit && !view.IsEmpty()) view.PrepareEdit();
 }
 
 void OpenMemberTables(Form1& form) {
@@ -149,7 +166,8 @@ void Form1::QueueAutoEdit() {
   QTimer::singleShot(0, this, [this] {
     autoEditQueued_ = false;
     errors_.Run(this, [this] {
-      if (TableOpen() && Dbf1().State() == DataSetState::Browse) Dbf1().Edit();
+      // Only shows the member: a shared table locks it at the first real change.
+      if (TableOpen() && Dbf1().State() == DataSetState::Browse) Dbf1().PrepareEdit();
     });
   });
 }
