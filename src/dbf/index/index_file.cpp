@@ -731,13 +731,17 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
 }
 
 void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
+  // A page this handle allocated may not be written yet; any other page past the end is a
+  // cut file, and reading it as empty would hide every key below it. The size is asked
+  // again only for a page beyond the size last seen.
+  const int64_t end = PageOffset(pageNo) + PageBytes();
+  if (pageNo < firstOwnPage_ && end > CachedSize()) {
+    const uint64_t size = Stream().Size();
+    if (end > static_cast<int64_t>(size))
+      Corrupt("page " + std::to_string(pageNo) + " lies past the end of the file (" + std::to_string(size) + " bytes)");
+  }
   if (view_.Read(static_cast<uint64_t>(PageOffset(pageNo)), buffer, static_cast<size_t>(PageBytes()))) return;
   std::memset(buffer, 0, static_cast<size_t>(PageBytes()));
-  // A page this handle allocated may not be written yet; any other page past the end is a
-  // cut file, and reading it as empty would hide every key below it.
-  if (pageNo < firstOwnPage_ && PageOffset(pageNo) + PageBytes() > static_cast<int64_t>(Stream().Size()))
-    Corrupt("page " + std::to_string(pageNo) + " lies past the end of the file (" + std::to_string(Stream().Size()) +
-            " bytes)");
   ReadPage(pageNo, buffer);
 }
 
