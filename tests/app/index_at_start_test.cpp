@@ -1,0 +1,144 @@
+// The member table's index at start-up: a damaged one is reported and rebuilt when the user
+// agrees (start-up ends with the damage when not); one that another program left behind the
+// records (Perl XBase appending and editing a member) is rebuilt at once and the status text
+// says so.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/core/scripted_dialogs.h"
+#include "app/status_bar.h"
+#include "association/alp_table.h"
+#include "association/association_schema.h"
+#include "dbf/dbf_file.h"
+#include "main_window_start.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "support/temp_dir.h"
+
+namespace app {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<std::string> kSurnames = {"MARTIN", "BERNARD", "THOMAS", "PETIT",  "ROBERT", "RICHARD", "DURAND",
+                                            "DUBOIS", "MOREAU",  "LAURENT", "SIMON", "MICHEL", "LEFEBVRE"};
+
+class IndexAtStartTest : public ::testing::Test {
+ protected:
+  IndexAtStartTest() {
+    dbf::DbfFile file(Table());
+    file.SetMode(dbf::pmExclusiveCreate);
+    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+    file.Open();
+    file.CreateStructure(members::MemberFieldDefs(), 512);
+    file.Close();
+    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
+              association::AlpResult::kOk);
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    for (const std::string& nom : kSurnames) {
+      view.Append();
+      view.FieldByName("NOM").SetText(nom);
+      view.FieldByName("PRENOM").SetText("Claude");
+      view.Post();
+    }
+    view.Close();
+  }
+  ~IndexAtStartTest() override { windows.reset(); }
+
+  std::filesystem::path Table() const { return dir / members::kMemberTableFile; }
+  std::filesystem::path Mdx() const { return dir / members::kMemberIndexFile; }
+
+  // The surnames the main view lists, in its order.
+  std::vector<std::string> Listed() {
+    std::vector<std::string> names;
+    dbf::DbfDataset& view = form->Dbf1();
+    for (view.First(); !view.Eof(); view.Next()) names.push_back(view.FieldByName("NOM").AsString());
+    view.First();
+    return names;
+  }
+
+  testing_support::TempDir dir;
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  std::unique_ptr<Windows> windows;
+  Form1* form = nullptr;
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The root is the last page written: cutting it off hid every member before.
+void CutTheRoot(const std::filesystem::path& mdx) {
+  std::filesystem::resize_file(mdx, std::filesystem::file_size(mdx) - 1024);
+}
+
+TEST_F(IndexAtStartTest, ADamagedIndexIsReportedAndRebuiltWhenTheUserAgrees) {
+  CutTheRoot(Mdx());
+  dialogs.AnswerNext(true);
+  StartMainWindow(dialogs, errors, dir.path(), windows, form);
+
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+  EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(QString::fromUtf8("L' index des adhérents est endommagé :\n")))
+      << dialogs.boxes()[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes()[0].text.contains("Tatamix.mdx")) << dialogs.boxes()[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes()[0].text.endsWith("Voulez-vous le reconstruire ?"));
+  EXPECT_EQ(Listed(), Sorted(kSurnames));
+  EXPECT_EQ(form->StatusBar1->text(), QString::fromUtf8(" Index des adhérents reconstruit"));
+}
+
+TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNothing) {
+  CutTheRoot(Mdx());
+  const std::string table = ReadFile(Table()), index = ReadFile(Mdx());
+  dialogs.AnswerNext(false);
+  StartUpOptions options;
+  options.dataFolder = dir.path();
+  options.openTables = OpenMemberTables;
+  options.splashWait = [](std::chrono::milliseconds) {};
+  EXPECT_EQ(StartUp(dialogs, errors, options), nullptr);
+
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Failure);
+  EXPECT_TRUE(dialogs.boxes()[1].text.contains("Index file \"Tatamix.mdx\" is damaged: page"))
+      << dialogs.boxes()[1].text.toStdString();
+  EXPECT_TRUE(ReadFile(Table()) == table);
+  EXPECT_TRUE(ReadFile(Mdx()) == index);
+}
+
+TEST_F(IndexAtStartTest, RecordsAnotherProgramChangedAreIndexedAtOnceAndTheStatusTextSaysSo) {
+  if (std::system("perl -MXBase -e 1 2>/dev/null") != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+  // Perl XBase numbers records from 0 and leaves the index alone.
+  const std::filesystem::path script = dir / "change.pl";
+  std::ofstream(script) << "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                           "$t->set_record_hash($t->last_record + 1, NOM => 'AAAPERL', PRENOM => 'Jean') or die;\n"
+                           "$t->update_record_hash(0, NOM => 'ZZZEDIT') or die; $t->close;\n";
+  ASSERT_EQ(std::system(("perl '" + script.string() + "' '" + Table().string() + "'").c_str()), 0);
+
+  StartMainWindow(dialogs, errors, dir.path(), windows, form);
+  EXPECT_TRUE(dialogs.boxes().empty());  // nothing to ask: the records are sound
+  std::vector<std::string> expected = kSurnames;
+  expected[0] = "ZZZEDIT";
+  expected.push_back("AAAPERL");
+  EXPECT_EQ(Listed(), Sorted(expected));
+  EXPECT_EQ(form->StatusBar1->text(),
+            QString::fromUtf8(" Index des adhérents reconstruit : un autre programme avait modifié la table"));
+  // Found by name, as the search window finds members.
+  EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("AAAPERL")), {}));
+  EXPECT_EQ(form->Dbf1().FieldByName("PRENOM").AsString(), "Jean");
+  EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("ZZZEDIT")), {}));
+  EXPECT_FALSE(form->Dbf1().Locate("NOM", data::Value(std::string("MARTIN")), {}));
+}
+
+}  // namespace
+}  // namespace app
