@@ -11,9 +11,6 @@
 
 #include "app/core/scripted_dialogs.h"
 #include "app/status_bar.h"
-#include "association/alp_table.h"
-#include "association/association_schema.h"
-#include "dbf/dbf_file.h"
 #include "main_window_start.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
@@ -33,14 +30,7 @@ const std::vector<std::string> kSurnames = {"MARTIN", "BERNARD", "THOMAS", "PETI
 class IndexAtStartTest : public ::testing::Test {
  protected:
   IndexAtStartTest() {
-    dbf::DbfFile file(Table());
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    file.Close();
-    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
-              association::AlpResult::kOk);
+    CreateStartUpTables(dir.path());
     dbf::DbfDataset view;
     members::ConfigureMemberView(view, dir.path());
     view.Open();
@@ -102,11 +92,7 @@ TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNo
   CutTheRoot(Mdx());
   const std::string table = ReadFile(Table()), index = ReadFile(Mdx());
   dialogs.AnswerNext(false);
-  StartUpOptions options;
-  options.dataFolder = dir.path();
-  options.openTables = OpenMemberTables;
-  options.splashWait = [](std::chrono::milliseconds) {};
-  EXPECT_EQ(StartUp(dialogs, errors, options), nullptr);
+  EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
 
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Failure);
