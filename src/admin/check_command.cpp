@@ -108,8 +108,11 @@ void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
     if (!ec && memo->BlockSize() > 0) memoBlocks = static_cast<int64_t>((size + memo->BlockSize() - 1) / memo->BlockSize());
     memoBytes.open(table.MemoFileName(), std::ios::binary);
   }
-  // Only these levels give every value a length header.
-  const bool headed = table.Version() == dbf::dvBase4 || table.Version() == dbf::dvBase7;
+  // Only dBase IV and VII memo files give every value a length header; a dBase III table
+  // (version byte 0x83) keeps its terminated values when a language driver makes it open at
+  // level 4.
+  const bool headed = table.Version() == dbf::dvBase7 ||
+                      (table.Version() == dbf::dvBase4 && (table.Header()[0] & 0x08) != 0);
   std::vector<MemoExtent> extents;
   std::vector<int64_t> headerless, references;
   const dbf::DbfFieldDefs& defs = table.FieldDefs();

@@ -118,6 +118,9 @@ TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
   EXPECT_EQ(Lines(dump.out), expected);
   auto live = Admin({"dump", "--table", table.string()}, dir_.path());
   EXPECT_EQ(Lines(live.out).size(), 3u);
+  // Its terminated memos are sound, though a language driver makes it open at level 4.
+  auto check = Admin({"check", "--table", table.string()}, dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 // Record numbers and surnames (code page 850, as the keys hold them) of a dump, in its order.
