@@ -456,9 +456,6 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     if (NeedLocks()) ReadHeader();
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
     if (page < mdx::kFirstDataBlock) page = mdx::kFirstDataBlock;
-    // A counter below the end of the file would hand out pages in use.
-    page = static_cast<int32_t>(std::max<int64_t>(page, (static_cast<int64_t>(Stream().Size()) + mdx::kBlockSize - 1) /
-                                                            mdx::kBlockSize));
     IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
     WriteHeader();
     if (current_ >= 0) {
@@ -476,8 +473,6 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     }
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
     if (page < 1) page = 1;
-    page = static_cast<int32_t>(std::max<int64_t>(page, (static_cast<int64_t>(Stream().Size()) + ndx::kPageSize - 1) /
-                                                            ndx::kPageSize));
     IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
     WriteTagHeader(tag);
   }
