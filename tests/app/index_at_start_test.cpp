@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "app/core/scripted_dialogs.h"
 #include "app/status_bar.h"
@@ -73,19 +74,60 @@ void CutTheRoot(const std::filesystem::path& mdx) {
   std::filesystem::resize_file(mdx, std::filesystem::file_size(mdx) - 1024);
 }
 
-TEST_F(IndexAtStartTest, ADamagedIndexIsReportedAndRebuiltWhenTheUserAgrees) {
-  CutTheRoot(Mdx());
-  dialogs.AnswerNext(true);
-  StartMainWindow(dialogs, errors, dir.path(), windows, form);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
-  ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
-  EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(QString::fromUtf8("L' index des adhérents est endommagé :\n")))
-      << dialogs.boxes()[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes()[0].text.contains("Tatamix.mdx")) << dialogs.boxes()[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes()[0].text.endsWith("Voulez-vous le reconstruire ?"));
-  EXPECT_EQ(Listed(), Sorted(kSurnames));
-  EXPECT_EQ(form->StatusBar1->text(), QString::fromUtf8(" Index des adhérents reconstruit"));
+TEST_F(IndexAtStartTest, ADamagedIndexIsReportedAndRebuiltWhenTheUserAgrees) {
+  const std::string soundTable = ReadFile(Table()), soundIndex = ReadFile(Mdx());
+  auto tagHeader = [](const std::string& mdx) {
+    return 512 * static_cast<size_t>(static_cast<unsigned char>(mdx[544]) | static_cast<unsigned char>(mdx[545]) << 8);
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(std::string& dbf, std::string& mdx)> apply;
+    size_t members;  // what the table still holds
+  };
+  const Damage damages[] = {
+      {"the root cut off", [](std::string&, std::string& mdx) { mdx.resize(mdx.size() - 1024); }, kSurnames.size()},
+      {"tag NOM without an expression",
+       [&](std::string&, std::string& mdx) { mdx.replace(tagHeader(mdx) + 24, 3, 3, '\0'); }, kSurnames.size()},
+      {"tag NOM marked unique",
+       [&](std::string&, std::string& mdx) {
+         mdx[tagHeader(mdx) + 8] = static_cast<char>(mdx[tagHeader(mdx) + 8] | 64);
+         mdx[tagHeader(mdx) + 23] = 1;
+       },
+       kSurnames.size()},
+      {"entries past a table cut after a crash",
+       [](std::string& dbf, std::string&) {
+         size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+         size_t record = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+         dbf.resize(header + 10 * record);
+         dbf += '\x1A';
+         dbf[4] = 10;
+       },
+       10},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string table = soundTable, index = soundIndex;
+    d.apply(table, index);
+    WriteFile(Table(), table);
+    WriteFile(Mdx(), index);
+    dialogs.Clear();
+    dialogs.AnswerNext(true);
+    StartMainWindow(dialogs, errors, dir.path(), windows, form);
+
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    const QString question = dialogs.boxes()[0].text;
+    EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+    EXPECT_TRUE(question.startsWith(QString::fromUtf8("L' index des adhérents est endommagé :\n"))) << question.toStdString();
+    EXPECT_TRUE(question.contains("Tatamix.mdx")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Voulez-vous le reconstruire ?"));
+    EXPECT_EQ(Listed(), Sorted({kSurnames.begin(), kSurnames.begin() + static_cast<long>(d.members)}));
+    EXPECT_EQ(form->StatusBar1->text(), QString::fromUtf8(" Index des adhérents reconstruit"));
+    windows.reset();
+  }
 }
 
 TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNothing) {
