@@ -32,6 +32,7 @@
 #include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "members/photo.h"
+#include "platform/file.h"
 
 namespace app {
 namespace {
@@ -150,8 +151,16 @@ void Form1::OpenTrustedViews() {
   // Another program's records are ours to index; damage is the user's call.
   if (!stale && !dialogs_.Ask(this, QString::fromUtf8(messages::kRebuildIndexQuestion).arg(QString::fromStdString(damage))))
     throw dbf::DbfDamageError(damage);
-  members::RebuildMemberIndex(options_.dataFolder / members::kMemberTableFile);
-  views_->Open();
+  try {
+    members::RebuildMemberIndex(options_.dataFolder / members::kMemberTableFile);
+    views_->Open();
+  } catch (const platform::FileError&) {
+    // Another workstation has the table open. A sound tree can still be given a new one
+    // beside it, which the others take up at their next search; damage waits for the table alone.
+    if (!stale) throw;
+    views_->Open();
+    members::RebuildMemberTag(*Dbf1().GetDbfFile());
+  }
   StatusBar1->setText(QString::fromUtf8(stale ? messages::kIndexRebuiltForOtherProgram : messages::kIndexRebuilt));
 }
 

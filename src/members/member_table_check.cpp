@@ -159,6 +159,16 @@ std::unique_ptr<dbf::DbfFile> OpenMemberTableForRebuild(const std::filesystem::p
   return table;
 }
 
+void RebuildMemberTag(dbf::DbfFile& table) {
+  dbf::IndexFile* index = ProductionIndex(table);
+  if (index == nullptr || !MemberTagFindings(table).empty()) throw dbf::DbfDamageError(VerifyMemberTable(table).Summary());
+  table.RebuildIndex(index, kMemberIndexTag);
+  index->Flush();
+  if (index->WriteError()) throw dbf::DbfWriteError(dbf::DbfMessage::kWriteIndexError);
+  TableVerdict verdict = VerifyMemberTable(table);
+  if (verdict.state != TableState::kSound) throw dbf::DbfDamageError(verdict.Summary());
+}
+
 int64_t RebuildMemberIndex(const std::filesystem::path& tablePath) {
   std::unique_ptr<dbf::DbfFile> table = OpenMemberTableForRebuild(tablePath);
   dbf::IndexFile* index = ProductionIndex(*table);

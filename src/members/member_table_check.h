@@ -55,6 +55,11 @@ std::vector<std::string> MemberTagFindings(dbf::DbfFile& table);
 // recreated from its known definition when missing or different. Its keys are not rebuilt.
 std::unique_ptr<dbf::DbfFile> OpenMemberTableForRebuild(const std::filesystem::path& tablePath);
 
+// Gives tag NOM of an open member table, shared or not, a new tree from every record; the
+// old pages stay unused. For a tag of the known definition only. Throws DbfError when the
+// tag is then still not sound.
+void RebuildMemberTag(dbf::DbfFile& table);
+
 // Rebuilds the production index of the member table `tablePath` from its known definition
 // and every record; returns the number of keys. Throws the engine's error when the table
 // cannot be had alone or a write fails, and DbfError when the index is still not sound.

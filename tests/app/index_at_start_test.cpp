@@ -144,28 +144,50 @@ TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNo
   EXPECT_TRUE(ReadFile(Mdx()) == index);
 }
 
-TEST_F(IndexAtStartTest, RecordsAnotherProgramChangedAreIndexedAtOnceAndTheStatusTextSaysSo) {
-  if (std::system("perl -MXBase -e 1 2>/dev/null") != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
-  // Perl XBase numbers records from 0 and leaves the index alone.
-  const std::filesystem::path script = dir / "change.pl";
+// Perl XBase numbers records from 0 and leaves the index alone.
+void AppendAndEditWithPerl(const std::filesystem::path& folder, const std::filesystem::path& table) {
+  const std::filesystem::path script = folder / "change.pl";
   std::ofstream(script) << "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
                            "$t->set_record_hash($t->last_record + 1, NOM => 'AAAPERL', PRENOM => 'Jean') or die;\n"
                            "$t->update_record_hash(0, NOM => 'ZZZEDIT') or die; $t->close;\n";
-  ASSERT_EQ(std::system(("perl '" + script.string() + "' '" + Table().string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("perl '" + script.string() + "' '" + table.string() + "'").c_str()), 0);
+}
 
-  StartMainWindow(dialogs, errors, dir.path(), windows, form);
-  EXPECT_TRUE(dialogs.boxes().empty());  // nothing to ask: the records are sound
+TEST_F(IndexAtStartTest, RecordsAnotherProgramChangedAreIndexedAtOnceAndTheStatusTextSaysSo) {
+  if (std::system("perl -MXBase -e 1 2>/dev/null") != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
   std::vector<std::string> expected = kSurnames;
   expected[0] = "ZZZEDIT";
   expected.push_back("AAAPERL");
-  EXPECT_EQ(Listed(), Sorted(expected));
-  EXPECT_EQ(form->StatusBar1->text(),
-            QString::fromUtf8(" Index des adhérents reconstruit : un autre programme avait modifié la table"));
-  // Found by name, as the search window finds members.
-  EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("AAAPERL")), {}));
-  EXPECT_EQ(form->Dbf1().FieldByName("PRENOM").AsString(), "Jean");
-  EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("ZZZEDIT")), {}));
-  EXPECT_FALSE(form->Dbf1().Locate("NOM", data::Value(std::string("MARTIN")), {}));
+  // Alone, and with another workstation holding the table open (the index cannot be
+  // replaced then, only given a new tree).
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "alone");
+    ASSERT_NO_FATAL_FAILURE(AppendAndEditWithPerl(dir.path(), Table()));
+    dbf::DbfDataset other;
+    if (shared) {
+      members::ConfigureMemberView(other, dir.path());
+      other.Open();
+    }
+    dialogs.Clear();
+    StartMainWindow(dialogs, errors, dir.path(), windows, form);
+    EXPECT_TRUE(dialogs.boxes().empty());  // nothing to ask: the records are sound
+    EXPECT_EQ(Listed(), Sorted(expected));
+    EXPECT_EQ(form->StatusBar1->text(),
+              QString::fromUtf8(" Index des adhérents reconstruit : un autre programme avait modifié la table"));
+    // Found by name, as the search window finds members.
+    EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("AAAPERL")), {}));
+    EXPECT_EQ(form->Dbf1().FieldByName("PRENOM").AsString(), "Jean");
+    EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("ZZZEDIT")), {}));
+    EXPECT_FALSE(form->Dbf1().Locate("NOM", data::Value(std::string("MARTIN")), {}));
+    if (shared) {
+      size_t seen = 0;
+      for (other.First(); !other.Eof(); other.Next()) ++seen;
+      EXPECT_EQ(seen, expected.size());  // the other workstation walks the new tree
+      other.Close();
+    }
+    windows.reset();
+    expected.push_back("AAAPERL");  // what the next round's Perl change adds
+  }
 }
 
 }  // namespace
