@@ -15,6 +15,13 @@ inline constexpr const char* kIndexCaption = " Index";
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
 inline constexpr const char* kCopyLinksQuestion = "Copier le texte vers le presse papiers ?         ";
 
+// Opening the member table over an index that does not list every member.
+inline constexpr const char* kRebuildIndexQuestion =
+    "L' index des adhérents est endommagé :\n%1\n\nVoulez-vous le reconstruire ?";
+inline constexpr const char* kIndexRebuilt = " Index des adhérents reconstruit";
+inline constexpr const char* kIndexRebuiltForOtherProgram =
+    " Index des adhérents reconstruit : un autre programme avait modifié la table";
+
 // The member form.
 inline constexpr const char* kDeleteQuestion = "Voulez-vous supprimer cet enregistrement ?         ";
 inline constexpr const char* kSurnameRequired = "Le nom de l' adhérent est indispensable !            ";

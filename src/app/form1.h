@@ -79,7 +79,9 @@ class Form1 : public QMainWindow {
   dbf::DbfDataset& DbfCopy();
   data::DataSource& DataSource1();
   bool TableOpen() const;
-  // Opens both views and shows the first member (the window's table opener calls it).
+  // Opens both views and shows the first member (the window's table opener calls it). An
+  // index that another program left behind the records is rebuilt and the status text says
+  // so; a damaged one is rebuilt when the user agrees, else the damage is raised.
   void OpenTables();
 
   // The member sheet as it stands (ANSI, CR LF line breaks).
@@ -223,6 +225,7 @@ class Form1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();
   void BuildPages();

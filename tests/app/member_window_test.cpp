@@ -75,15 +75,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class MemberWindowTest : public ::testing::Test {
  protected:
   MemberWindowTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    file.Close();
-    // Start-up also opens the association table.
-    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
-              association::AlpResult::kOk);
+    CreateStartUpTables(dir.path());
     std::error_code ec;
     previousFolder = std::filesystem::current_path(ec);
     std::filesystem::current_path(dir.path());  // where the member sheet is saved
@@ -937,11 +929,7 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
 
 TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
   std::filesystem::remove(dir / members::kMemberTableFile);
-  StartUpOptions options;
-  options.dataFolder = dir.path();
-  options.openTables = OpenMemberTables;
-  options.splashWait = [](std::chrono::milliseconds) {};
-  EXPECT_EQ(StartUp(dialogs, errors, options), nullptr);
+  EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_FALSE(dialogs.boxes()[0].text.isEmpty());

@@ -183,39 +183,74 @@ TEST_F(MemoFileTest, ADbaseThreeHeaderTakesDbaseThreeValuesAtLevelFour) {
   }
 }
 
-TEST_F(MemoFileTest, DamagedValuesReadAsWhatTheFileHolds) {
+TEST_F(MemoFileTest, DamagedValuesAreReportedNeverReadPast) {
   auto memo = NewMemo(path_, dbf::dvBase4);
   int32_t block = 0;
   memo->WriteMemo(block, 0, Text(600));
   memo->Close();
   std::string bytes = ReadAll(path_);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    int32_t block;
-    size_t expected;
-  };
   std::string hugeLength = bytes;
   dbf::WriteLE32(reinterpret_cast<uint8_t*>(hugeLength.data()) + 516, 0xFFFFFFF0u);
   std::string tinyLength = bytes;
   dbf::WriteLE32(reinterpret_cast<uint8_t*>(tinyLength.data()) + 516, 3);
   std::string noTerminator = bytes;
-  noTerminator[512] = 'x';  // no FF FF 08 00: read as a terminated value up to the end
+  noTerminator[512] = 'x';  // no FF FF 08 00 and no end mark
+  std::string smallBlocks = bytes;
+  dbf::WriteLE16(reinterpret_cast<uint8_t*>(smallBlocks.data()) + 20, 128);  // block 1 then lies in the header
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t block;
+    const char* damage;  // nullptr: reads as empty
+  };
   const Case cases[] = {
-      {"block past the end", bytes, 99, 0},
-      {"block far past the end", bytes, 0x7FFFFFFF, 0},
-      {"negative block", bytes, -4, 0},
-      {"length past the end", hugeLength, 1, bytes.size() - 520},
-      {"length below the header", tinyLength, 1, 0},
-      {"cut file", bytes.substr(0, 700), 1, 700 - 520},
-      {"unterminated", noTerminator, 1, bytes.size() - 512},
+      {"no value", bytes, 0, nullptr},
+      {"negative block", bytes, -4, nullptr},
+      {"block past the end", bytes, 99, "block 99 lies past the end of the file (3 blocks of 512 bytes)"},
+      {"block far past the end", bytes, 0x7FFFFFFF, "lies past the end of the file"},
+      {"length past the end", hugeLength, 1, "bytes long and runs past the end of the file"},
+      {"length below the header", tinyLength, 1, "the value at block 1 gives a length below its own header"},
+      {"cut file", bytes.substr(0, 700), 1, "runs past the end of the file"},
+      {"unterminated", noTerminator, 1, "has neither a length nor an end mark before the end of the file"},
+      {"block length not the file's", smallBlocks, 1, "block 1 lies inside the file header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAll(path_, c.bytes);
     auto reader = NewMemo(path_, dbf::dvBase4, dbf::pmReadOnly, 0);
-    EXPECT_EQ(reader->ReadMemo(c.block).size(), c.expected);
+    if (c.damage == nullptr) {
+      EXPECT_EQ(reader->ReadMemo(c.block), "");
+      continue;
+    }
+    try {
+      reader->ReadMemo(c.block);
+      ADD_FAILURE() << "read without an error";
+    } catch (const dbf::DbfDamageError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("Memo file \"") + path_.filename().string() + "\" is damaged: "),
+                std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.damage), std::string::npos) << e.what();
+    }
   }
+}
+
+TEST_F(MemoFileTest, AHeaderPointingInsideUsedBlocksNeverLetsAnAppendOverwriteThem) {
+  auto memo = NewMemo(path_, dbf::dvBase4);
+  int32_t first = 0, second = 0;
+  memo->WriteMemo(first, 0, Text(700));
+  memo->WriteMemo(second, 0, Text(300));
+  memo->Close();
+  std::string bytes = ReadAll(path_);
+  dbf::WriteLE32(reinterpret_cast<uint8_t*>(bytes.data()), 1);  // next free block 1: inside the first value
+  WriteAll(path_, bytes);
+  auto writer = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteOpen, 0);
+  int32_t third = 0;
+  writer->WriteMemo(third, 0, Text(900));
+  EXPECT_EQ(third, second + 1);  // at the end of the file
+  EXPECT_EQ(writer->ReadMemo(first), Text(700));
+  EXPECT_EQ(writer->ReadMemo(second), Text(300));
+  EXPECT_EQ(writer->ReadMemo(third), Text(900));
+  EXPECT_EQ(writer->NextFreeBlock(), third + 2);
 }
 
 TEST_F(MemoFileTest, TwoHoldersAppendingNeverShareBlocks) {
