@@ -7,13 +7,11 @@ set(CPACK_PACKAGE_NAME tatamix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tatamix <contact@tatamix.fr>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "membership manager for a karate club")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "membership manager for a karate club\n"
-    " Tatamix keeps one record per member of a karate club: identity, contacts,\n"
-    " photo, season, measures, fees, documents, age category, belt and results.\n"
-    " It filters and searches the members, prints cards, lists and reference\n"
-    " sheets, exports the list and backs the files up. French interface; the\n"
-    " members live in a dBase IV table that other dBase programs can share.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tatamix keeps one record per member of a karate club: identity, contacts, photo, season, \
+measures, fees, documents, age category, belt and results. It filters and searches the members, \
+prints cards, lists and reference sheets, exports the list and backs the files up. French \
+interface; the members live in a dBase IV table that other dBase programs can share.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
