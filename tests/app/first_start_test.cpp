@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,12 +16,16 @@
 #include "dbf/dbf_dataset.h"
 #include "members/data_folder.h"
 #include "members/member_views.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 struct ArgumentsCase {
   std::vector<std::string> args;  // after the program name
@@ -82,22 +84,6 @@ TEST(ProgramArguments, TheDataFolderIsAbsoluteAndHomesTatamixByDefault) {
   EXPECT_EQ(ChosenDataFolder(relative), fs::current_path() / "partage");
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 const std::set<std::string> kFourFiles = {"Tatamix.db", "Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"};
 
 class FirstStartTest : public ::testing::Test {
@@ -153,7 +139,7 @@ TEST_F(FirstStartTest, YesInAFolderWithoutTablesCreatesTheFourFilesAndShowsTheMa
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
   EXPECT_TRUE(dialogs.boxes()[0].text.contains(QString::fromStdString(folder.string())));
-  EXPECT_EQ(Names(folder), kFourFiles);  // and nothing of the scratch work
+  EXPECT_EQ(FileNames(folder), kFourFiles);  // and nothing of the scratch work
   EXPECT_TRUE(shown);
   EXPECT_TRUE(mainVisible);
   EXPECT_EQ(firstSurname, "");
@@ -170,7 +156,7 @@ TEST_F(FirstStartTest, NoEndsWithoutWritingAnything) {
   // An existing empty folder stays empty, and only the question was shown.
   dialogs.AnswerNext(false);
   EXPECT_EQ(Run(dir.path()), 0);
-  EXPECT_TRUE(Names(dir.path()).empty());
+  EXPECT_TRUE(FileNames(dir.path()).empty());
   EXPECT_FALSE(shown);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   for (const ShownBox& box : dialogs.boxes()) EXPECT_EQ(box.kind, BoxKind::Question);
@@ -197,7 +183,7 @@ TEST_F(FirstStartTest, FilesInTheWayAreReportedAndKept) {
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Error);
   EXPECT_TRUE(dialogs.boxes()[1].text.contains("Tatamix.db already exists")) << dialogs.boxes()[1].text.toStdString();
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>({"Tatamix.db"}));
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({"Tatamix.db"}));
   EXPECT_EQ(ReadFile(dir / "Tatamix.db"), "the club's details");
   EXPECT_FALSE(shown);
 }

@@ -4,36 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "members/member_views.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace members {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 TEST(DataFolder, CreatesTheFourFilesThatOpenAsAnEmptyIndexedTable) {
   testing_support::TempDir dir;
@@ -41,7 +27,7 @@ TEST(DataFolder, CreatesTheFourFilesThatOpenAsAnEmptyIndexedTable) {
   EXPECT_FALSE(HoldsMemberTable(folder));
   CreateDataFolder(folder);
   EXPECT_TRUE(HoldsMemberTable(folder));
-  EXPECT_EQ(Names(folder), std::set<std::string>({"Tatamix.db", "Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"}));
+  EXPECT_EQ(FileNames(folder), std::set<std::string>({"Tatamix.db", "Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"}));
 
   dbf::DbfDataset view;
   ConfigureMemberView(view, folder);
@@ -74,7 +60,7 @@ TEST(DataFolder, AFailureHalfWayLeavesNothingBehind) {
   } catch (const DataFolderError& e) {
     EXPECT_STREQ(e.what(), "No space left on device");
   }
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>({"notes.txt"}));
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({"notes.txt"}));
 }
 
 TEST(DataFolder, RefusesWhenAnyOfTheFilesIsThereAndKeepsIt) {
@@ -88,7 +74,7 @@ TEST(DataFolder, RefusesWhenAnyOfTheFilesIsThereAndKeepsIt) {
     } catch (const DataFolderError& e) {
       EXPECT_NE(std::string(e.what()).find(std::string(name) + " already exists"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(Names(dir.path()), std::set<std::string>({name}));
+    EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({name}));
     EXPECT_EQ(ReadFile(dir / name), "x");
   }
   testing_support::TempDir dir;
