@@ -38,6 +38,10 @@ void WriteMemberTable(const fs::path& folder, const std::function<void(dbf::DbfF
   file.Close();
 }
 
+DataFolderError InTheWay(const fs::path& file) {
+  return DataFolderError(file.string() + " already exists; move it away first");
+}
+
 // Removes the scratch folder with whatever is still in it, whatever happened.
 class Scratch {
  public:
@@ -72,7 +76,7 @@ void CreateDataFolder(const fs::path& folder, const std::function<void(dbf::DbfF
     throw DataFolderError(folder.string() + " is not a folder");
   for (const char* name : kFiles)
     if (fs::exists(fs::symlink_status(folder / name, ec)))
-      throw DataFolderError((folder / name).string() + " already exists; move it away first");
+      throw InTheWay(folder / name);
 
   const bool createdFolder = !fs::exists(folder, ec);
   std::vector<fs::path> placed;
@@ -89,7 +93,7 @@ void CreateDataFolder(const fs::path& folder, const std::function<void(dbf::DbfF
       for (const char* name : kFiles) platform::SyncPath(scratch.path() / name);
       for (const char* name : kFiles) {
         if (!platform::PlaceNewFile(scratch.path() / name, folder / name))
-          throw DataFolderError((folder / name).string() + " already exists; move it away first");
+          throw InTheWay(folder / name);
         placed.push_back(folder / name);
       }
     }

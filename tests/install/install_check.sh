@@ -61,6 +61,14 @@ done
 # The installed programs, the metadata and the man pages carry the one version.
 [ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/tatamix" --version)" = "tatamix $version" ] || fail "tatamix --version"
 [ "$("$prefix/bin/tatamix-admin" --version)" = "tatamix-admin $version" ] || fail "tatamix-admin --version"
+# A command line the program does not take is refused before any window or file.
+for args in "--data" "--data a --data b" "--bogus"; do
+  status=0
+  # shellcheck disable=SC2086
+  QT_QPA_PLATFORM=offscreen HOME="$prefix" "$prefix/bin/tatamix" $args 2>/dev/null || status=$?
+  [ "$status" = 2 ] || fail "tatamix $args exited $status, not 2"
+done
+[ ! -e "$prefix/Tatamix" ] || fail "a refused command line created a data folder"
 for page in tatamix tatamix-admin; do
   head -1 "$prefix/share/man/man1/$page.1" | grep -q "\"Tatamix $version\"" || fail "$page.1 does not carry $version"
 done
