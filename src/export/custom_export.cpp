@@ -10,6 +10,7 @@
 #include "export/html_writer.h"
 #include "export/rtf_writer.h"
 #include "export/text_writers.h"
+#include "platform/version.h"
 #include "platform/file.h"
 #include "platform/regional.h"
 
@@ -219,9 +220,7 @@ ExportOutcome CustomExport::Execute() {
 }
 
 std::string CustomExport::GeneratorName() const {
-  std::string name = ClassName();
-  if (name.size() > 1 && name[0] == 'T') name.erase(0, 1);  // the class name's type letter
-  return "Tatamix " + name + " " + kVersion;
+  return std::string("Tatamix ") + platform::kVersion;
 }
 
 std::unique_ptr<ExportWriter> CustomExport::MakeWriter(ByteSink& sink, const ExportLayout& layout) const {

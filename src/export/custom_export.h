@@ -59,7 +59,6 @@ class CustomExport {
   RTFOptions DOC_RTF;
   ExcelOptions EXCEL;
   MessagesOptions Messages;
-  static constexpr const char* kVersion = "2.36";
   int PixelsPerInch = 96;  // of the screen fonts and cell widths are measured on
 
   const std::string& RowNumberFormat() const { return rowNumberFormat_; }
@@ -106,7 +105,7 @@ class CustomExport {
 
   // The class name the data interchange and symbolic-link files carry, in capitals.
   virtual std::string ClassName() const { return "TCustomExport"; }
-  // What the web page names as its generator: "Tatamix DataSetExport 2.36".
+  // What the web page names as its generator: the program and its version ("Tatamix 2.0").
   std::string GeneratorName() const;
 
   // ---- Pieces of the run, public for the application and the tests ----

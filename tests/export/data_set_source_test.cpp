@@ -65,11 +65,11 @@ TEST_F(DataSetSourceExport, TheTableExportsAsTheGoldenFiles) {
     e.FileName = (dir / "out.x").string();
     ExportOutcome o = e.Execute();
     ASSERT_TRUE(o.succeeded) << o.message;
-    EXPECT_EQ(ReadFile(o.output), ReadFile(GoldenPath(golden))) << golden;
+    EXPECT_EQ(ReadFile(o.output), ReadGolden(golden)) << golden;
   }
   e.ExportType = ExportType::xtExcel;
   e.FileName = (dir / "out.xls").string();
-  EXPECT_EQ(ReadFile(e.Execute().output), ReadHexListing(GoldenPath("members.xls.hex")));
+  EXPECT_EQ(ReadFile(e.Execute().output), ReadGolden("members.xls.hex"));
 }
 
 TEST_F(DataSetSourceExport, TheRunLeavesTheDatasetWhereItWasWithControlsFollowing) {

@@ -107,7 +107,7 @@ TEST_F(ExportRun, TheOutputNameTakesTheTypesExtension) {
 TEST_F(ExportRun, AnExistingFileIsReplacedWithoutAQuestion) {
   WriteFile(dir / "Tatamix.TXT", "old");
   EXPECT_TRUE(Run(ExportType::xtTXT, "Tatamix.txt").succeeded);
-  EXPECT_EQ(ReadFile(dir / "Tatamix.TXT"), ReadFile(GoldenPath("members.txt")));
+  EXPECT_EQ(ReadFile(dir / "Tatamix.TXT"), ReadGolden("members.txt"));
 }
 
 TEST_F(ExportRun, ARefusedOverwriteRaisesOneThenThreeAndKeepsTheFile) {
@@ -228,7 +228,7 @@ TEST_F(ExportRun, InvisibleColumnsAreLeftOutUnlessAsked) {
   EXPECT_EQ(Lines(ReadFile(dir / "v.TXT"))[1], std::string(631, '-'));
   e.Options.Include(ExportOption::xoExportInvisibles);
   Run(ExportType::xtCSV, "v.csv");
-  EXPECT_EQ(ReadFile(dir / "v.CSV"), ReadFile(GoldenPath("members.csv")));
+  EXPECT_EQ(ReadFile(dir / "v.CSV"), ReadGolden("members.csv"));
 }
 
 TEST_F(ExportRun, CaptionsAndColumnWidthsOverrideTheSources) {
@@ -284,7 +284,7 @@ TEST_F(ExportRun, HeaderFooterAndDateLinesGoWhereEachTargetPutsThem) {
   EXPECT_EQ(txt[9], created);
 
   Run(ExportType::xtTAB, "h.tab");
-  std::vector<std::string> tab = Lines(ReadFile(GoldenPath("members.tab")));
+  std::vector<std::string> tab = Lines(ReadGolden("members.tab"));
   tab.insert(tab.begin(), {"Club", "Saison 2024"});
   tab.insert(tab.end(), {"Fin", created});
   EXPECT_EQ(Lines(ReadFile(dir / "h.TXT")), tab);
@@ -293,7 +293,7 @@ TEST_F(ExportRun, HeaderFooterAndDateLinesGoWhereEachTargetPutsThem) {
                                     std::tuple{ExportType::xtDIF, "h.dif", "members.dif"},
                                     std::tuple{ExportType::xtSYLK, "h.slk", "members.slk"}}) {
     ExportOutcome o = Run(type, name);
-    EXPECT_EQ(ReadFile(o.output), ReadFile(GoldenPath(golden))) << name;
+    EXPECT_EQ(ReadFile(o.output), ReadGolden(golden)) << name;
   }
 
   Run(ExportType::xtHTML, "h.htm");
@@ -396,7 +396,7 @@ TEST_F(ExportRun, ViewStyleWritesAFreshTemporaryNameAndOpensIt) {
   ASSERT_EQ(desk.opened.size(), 1u);
   EXPECT_EQ(desk.opened[0].first, dir / "TMX0002.TXT");
   EXPECT_EQ(desk.opened[0].second, dir.path());
-  EXPECT_EQ(ReadFile(dir / "TMX0002.TXT"), ReadFile(GoldenPath("members.txt")));
+  EXPECT_EQ(ReadFile(dir / "TMX0002.TXT"), ReadGolden("members.txt"));
 
   source.failAtRow = 1;  // a failed run opens nothing
   EXPECT_FALSE(e.Execute().succeeded);
@@ -432,7 +432,7 @@ TEST_F(ExportRun, TheClipboardGetsThePlainTextLinesAndNoFileIsWritten) {
   ExportOutcome o = e.Execute();
   EXPECT_TRUE(o.succeeded) << o.message;
   ASSERT_EQ(desk.clipboardTexts.size(), 1u);
-  EXPECT_EQ(desk.clipboardTexts[0], ReadFile(GoldenPath("members.txt")));
+  EXPECT_EQ(desk.clipboardTexts[0], ReadGolden("members.txt"));
   EXPECT_EQ(desk.infos, std::vector<std::string>{"Data was copied to clipboard!"});
   EXPECT_EQ(FilesInDir(), 0u);
   EXPECT_EQ(desk.opened.size(), 1u);  // the shell is asked to open a name that does not exist

@@ -55,7 +55,7 @@ TEST_F(ExportCommand, RelativeDataFolderIsTakenFromTheCurrentFolder) {
   const int status = Run({"--type", "csv", "--data", dir.path().filename().string(), "--out", "x.csv"});
   std::filesystem::current_path(before);
   ASSERT_EQ(status, 0) << err.str();
-  EXPECT_EQ(ReadFile(dir.path().parent_path() / "x.CSV"), ReadFile(GoldenPath("members.csv")));
+  EXPECT_EQ(ReadFile(dir.path().parent_path() / "x.CSV"), ReadGolden("members.csv"));
   std::filesystem::remove(dir.path().parent_path() / "x.CSV");
 }
 
@@ -63,7 +63,7 @@ TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
   const std::string data = dir.path().string();
   ASSERT_EQ(Run({"tab", "--data", data, "--out", (dir / "Tatamix_dbf.tab").string()}), 0) << err.str();
   EXPECT_EQ(out.str(), "{\"file\":\"" + (dir / "Tatamix_dbf.TXT").string() + "\",\"format\":\"tab\",\"rows\":3}\n");
-  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.TXT"), ReadFile(GoldenPath("members.tab")));
+  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.TXT"), ReadGolden("members.tab"));
 
   const std::pair<const char*, const char*> formats[] = {{"html", "members.htm"}, {"txt", "members.txt"},
                                                          {"csv", "members.csv"},  {"rtf", "members.rtf"},
@@ -74,9 +74,9 @@ TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
     EXPECT_EQ(out.str().find("\"rows\":3"), out.str().size() - 10) << out.str();
   }
   ASSERT_EQ(Run({"xls", "--data", data, "--out", (dir / "Tatamix.xls").string()}), 0) << err.str();
-  EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), ReadHexListing(GoldenPath("members.xls.hex")));
+  EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), ReadGolden("members.xls.hex"));
   ASSERT_EQ(Run({"sylk", "--data", data, "--out", (dir / "s").string()}), 0);
-  EXPECT_EQ(ReadFile(dir / "s.SLK"), ReadFile(GoldenPath("members.slk")));
+  EXPECT_EQ(ReadFile(dir / "s.SLK"), ReadGolden("members.slk"));
 }
 
 TEST_F(ExportCommand, WithoutOutTheFileGoesToTheCurrentFolderUnderTheProgramsName) {
@@ -85,7 +85,7 @@ TEST_F(ExportCommand, WithoutOutTheFileGoesToTheCurrentFolderUnderTheProgramsNam
   int rc = Run({"csv", "--data", dir.path().string()});
   std::filesystem::current_path(here);
   ASSERT_EQ(rc, 0) << err.str();
-  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.CSV"), ReadFile(GoldenPath("members.csv")));
+  EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.CSV"), ReadGolden("members.csv"));
 }
 
 TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTable) {
@@ -93,12 +93,12 @@ TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTabl
   ASSERT_EQ(Run({"csv", "--data", data, "--out", (dir / "f.csv").string(), "--filter", "CATEGORIE='S\u00e9niors'"}), 0)
       << err.str();
   EXPECT_EQ(out.str().substr(out.str().size() - 10), "\"rows\":1}\n");
-  std::vector<std::string> golden = Lines(ReadFile(GoldenPath("members.csv")));
+  std::vector<std::string> golden = Lines(ReadGolden("members.csv"));
   EXPECT_EQ(Lines(ReadFile(dir / "f.CSV")), (std::vector<std::string>{golden[0], golden[2]}));
 
   ASSERT_EQ(Run({"html", "--data", data, "--out", (dir / "f.htm").string(), "--filter", "NOM='NOBODY'"}), 0)
       << err.str();
-  EXPECT_EQ(ReadFile(dir / "f.HTM"), ReadFile(GoldenPath("empty.htm")));
+  EXPECT_EQ(ReadFile(dir / "f.HTM"), ReadGolden("empty.htm"));
 }
 
 TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {

@@ -34,9 +34,7 @@ const Target kTargets[] = {
 };
 
 std::string Golden(const Target& t) {
-  std::string name = t.golden;
-  if (name.size() > 4 && name.substr(name.size() - 4) == ".hex") return ReadHexListing(GoldenPath(name));
-  return ReadFile(GoldenPath(name));
+  return ReadGolden(t.golden);
 }
 
 // Runs one export of `source` into `dir` as the program does; returns the file's bytes.
@@ -68,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(AllTargets, GoldenExport, ::testing::ValuesIn(kTargets)
                                                        std::to_string(info.index); });
 
 TEST(GoldenExport, TextLinesAreSevenPaddedCellsOf731Characters) {
-  std::vector<std::string> lines = Lines(ReadFile(GoldenPath("members.txt")));
+  std::vector<std::string> lines = Lines(ReadGolden("members.txt"));
   ASSERT_EQ(lines.size(), 6u);  // captions, rule, three members, rule
   for (const std::string& l : lines) EXPECT_EQ(l.size(), 731u);
   EXPECT_EQ(lines[1], std::string(731, '-'));
@@ -79,7 +77,7 @@ TEST(GoldenExport, TextLinesAreSevenPaddedCellsOf731Characters) {
 }
 
 TEST(GoldenExport, WebPageCarriesTheProgramsColoursLinksAndBlanks) {
-  std::string page = ReadFile(GoldenPath("members.htm"));
+  std::string page = ReadGolden("members.htm");
   EXPECT_NE(page.find("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\" BORDER=\"1\" BGCOLOR=\"#FFFFCF\">\r\n"),
             std::string::npos);
   EXPECT_NE(page.find("   <TR BGCOLOR=\"#336699\">\r\n    <TD><B><FONT COLOR=\"#FFFFFF\"><small>NOM</small>"),
@@ -90,7 +88,7 @@ TEST(GoldenExport, WebPageCarriesTheProgramsColoursLinksAndBlanks) {
 }
 
 TEST(GoldenExport, RichTextRowsHaveSevenEdgesAndOddRowsTakeColourFive) {
-  std::vector<std::string> lines = Lines(ReadFile(GoldenPath("members.rtf")));
+  std::vector<std::string> lines = Lines(ReadGolden("members.rtf"));
   int rows = 0;
   for (const std::string& l : lines) {
     if (l.rfind("\\trowd", 0) != 0) continue;
@@ -100,7 +98,7 @@ TEST(GoldenExport, RichTextRowsHaveSevenEdgesAndOddRowsTakeColourFive) {
       EXPECT_NE(l.find(edge), std::string::npos) << edge;
   }
   EXPECT_EQ(rows, 4);
-  std::string rtf = ReadFile(GoldenPath("members.rtf"));
+  std::string rtf = ReadGolden("members.rtf");
   EXPECT_NE(rtf.find("\\clcbpat5\\cltxlrtb\\cellx1458\\clvertalc \\clcbpat5"), std::string::npos);
   EXPECT_NE(rtf.find("{\\f1\\fs16\\b\\cf1\\cgrid0 NOM\\cell PRENOM\\cell"), std::string::npos);
   EXPECT_NE(rtf.find("\\'c9lodie\\cell "), std::string::npos);
@@ -118,10 +116,10 @@ TEST_P(EmptyExport, WritesPreambleCaptionsAndTableEndWithoutRows) {
   std::string full = Golden(GetParam());
   switch (GetParam().type) {
     case ExportType::xtHTML:
-      EXPECT_EQ(bytes, ReadFile(GoldenPath("empty.htm")));
+      EXPECT_EQ(bytes, ReadGolden("empty.htm"));
       break;
     case ExportType::xtTXT:
-      EXPECT_EQ(bytes, ReadFile(GoldenPath("empty.txt")));
+      EXPECT_EQ(bytes, ReadGolden("empty.txt"));
       break;
     case ExportType::xtCSV:
     case ExportType::xtTAB:

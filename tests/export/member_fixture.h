@@ -14,6 +14,7 @@
 #include "export/data_set_export.h"
 #include "export/program_settings.h"
 #include "export/record_source.h"
+#include "platform/version.h"
 
 namespace export_test {
 
@@ -123,6 +124,16 @@ inline std::string ReadHexListing(const std::filesystem::path& p) {
     std::string w;
     while (words >> w) bytes += static_cast<char>(std::stoi(w, nullptr, 16));
   }
+  return bytes;
+}
+
+// A golden file's bytes: hex listings (.hex) decoded, and @VERSION@ (the web page's generator)
+// replaced by the program's version.
+inline std::string ReadGolden(const std::string& name) {
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".hex") return ReadHexListing(GoldenPath(name));
+  std::string bytes = ReadFile(GoldenPath(name));
+  const std::string mark = "@VERSION@";
+  for (size_t at; (at = bytes.find(mark)) != std::string::npos;) bytes.replace(at, mark.size(), platform::kVersion);
   return bytes;
 }
 

@@ -151,7 +151,7 @@ bool GroupsBalance(const std::string& rtf) {
 }
 
 TEST(RtfWriter, DocumentsStayWellFormedWhateverTheirTexts) {
-  EXPECT_TRUE(GroupsBalance(ReadFile(GoldenPath("members.rtf"))));
+  EXPECT_TRUE(GroupsBalance(ReadGolden("members.rtf")));
   RTFOptions o;
   MemorySink sink;
   RtfWriter w(sink, Layout(3), o);
