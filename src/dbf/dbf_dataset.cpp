@@ -720,8 +720,10 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
     int32_t block = stream->memoBlock_;
     memo->WriteMemo(block, stream->readSize_, bytes);
     if (memo->WriteError()) {
+      DbfWriteError error(DbfMessage::kWriteError);
+      error.SetDetail(memo->WriteErrorText());
       memo->ClearWriteError();
-      throw DbfWriteError(DbfMessage::kWriteError);
+      throw error;
     }
     dbf::FieldType type = EngineType(stream->OwnerField().DataType());
     if (block > 0) {
