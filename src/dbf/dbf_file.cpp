@@ -516,11 +516,23 @@ void DbfFile::UnlockHeader() {
 
 void DbfFile::SetIndexFlag(bool set) {
   if (HeaderSize() < 32) return;
+  RewriteHeader([&](uint8_t* header) {
+    header[28] = set ? 1 : 0;
+    indexFlagCleared_ = false;
+  });
+}
+
+void DbfFile::RewriteHeader(const std::function<void(uint8_t*)>& change) {
+  if (HeaderSize() < 32) return;
   LockHeader();
-  if (NeedLocks()) ReadHeader();  // the count others left must not be written back stale
-  Header()[28] = set ? 1 : 0;
-  indexFlagCleared_ = false;
-  WriteHeader();
+  try {
+    if (NeedLocks()) ReadHeader();  // the count others left must not be written back stale
+    if (change) change(Header());
+    WriteHeader();
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
   UnlockHeader();
 }
 

@@ -107,8 +107,11 @@ class DbfFile : public PagedFile {
   // Memo blocks stay, unreferenced.
   void Zap();
 
-  // Stamps today's date, writes the header and the end-of-file byte after the last record.
+  // Stamps today's date, writes the header and the end-of-file byte after the last record,
+  // under the header lock.
   void WriteHeader() override;
+  // Under the header lock: re-reads a shared header, applies `change` to it and writes it.
+  void RewriteHeader(const std::function<void(uint8_t*)>& change = {});
   void SetRecordSize(int32_t size) override;
   void BeginExclusive() override;
   void EndExclusive() override;

@@ -201,6 +201,22 @@ void MemoFile::WriteMemo(int32_t& block, int32_t /*oldSize*/, std::string_view d
   }
   UnlockPage(0);
   block = static_cast<int32_t>(next);
+  writes_.push_back({oldFileSize, FileSize(), oldNext, NextFreeBlock()});
+}
+
+void MemoFile::UndoWrites() {
+  if (writes_.empty()) return;
+  LockPage(0, true);
+  if (NeedLocks()) ReadHeader();
+  for (auto w = writes_.rbegin(); w != writes_.rend(); ++w) {
+    if (FileSize() != w->newSize || NextFreeBlock() != w->newNext) break;  // another value follows
+    SetFileSize(w->oldSize);
+    SetNextFreeBlock(w->oldNext);
+    WriteHeader();
+  }
+  writes_.clear();
+  ClearWriteError();
+  UnlockPage(0);
 }
 
 int32_t DbaseMemoFile::BlockLength() const {

@@ -40,6 +40,11 @@ class MemoFile : public PagedFile {
   // return `block` is where the value starts (0 for an empty value). A failed write sets
   // WriteError, leaves `block` and the file as they were (the blocks written are cut off).
   void WriteMemo(int32_t& block, int32_t oldSize, std::string_view data);
+  // Takes back, newest first, the values written since the last call of either, as far as
+  // no other holder appended after them; for a post that failed after writing its values.
+  void UndoWrites();
+  // Keeps the values written since the last call (the post that refers to them succeeded).
+  void KeepWrites() { writes_.clear(); }
 
   // Variant accessors, on the header and on the first block of a value in the block buffer.
   virtual int32_t BlockLength() const = 0;
@@ -63,6 +68,11 @@ class MemoFile : public PagedFile {
   int32_t requestedBlockSize_;
   std::vector<uint8_t> blockBuffer_;  // one block plus two zero bytes
   std::vector<uint8_t> valueBuffer_;  // a value as written
+  struct Write {
+    int64_t oldSize, newSize;
+    int32_t oldNext, newNext;
+  };
+  std::vector<Write> writes_;  // values written since KeepWrites or UndoWrites
   bool opened_ = false;
 };
 
