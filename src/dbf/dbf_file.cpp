@@ -1078,8 +1078,13 @@ void DbfFile::Zap() {
   if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
   WriteHeader();
   UnlockHeader();
-  if (WriteError()) ThrowWriteError(false);
+  // The indexes follow what the table now holds even when the header could not be
+  // written: no key may point past the end.
+  std::string detail = WriteErrorText();
+  bool failed = WriteError();
+  ClearWriteError();
   for (auto& index : indexFiles_) RebuildIndex(index.get(), "");
+  if (failed) ThrowWriteError(false, detail);
 }
 
 TableIndex* DbfFile::IndexFileByName(std::string_view name) const {
