@@ -1001,6 +1001,13 @@ void DbfFile::AppendLocked(int32_t recNo, uint8_t* record) {
   WriteLE32(Header() + 4, ReadLE32(Header() + 4) + 1u);
   if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
   WriteHeader();
+  if (!NeedLocks()) {
+    // Alone, the header waits for the close, but a counter left behind by a crash would
+    // give its numbers out twice: the counters are written now.
+    for (const DbfFieldDef& def : fieldDefs_)
+      if (def.NativeFieldType() == '+' && def.AutoIncOffset() + 4 <= HeaderSize())
+        WriteBlock(Header() + def.AutoIncOffset(), 4, def.AutoIncOffset());
+  }
   if (WriteError()) {
     std::string detail = WriteErrorText();
     ClearWriteError();
