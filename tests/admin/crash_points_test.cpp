@@ -1,10 +1,12 @@
 // Crash and failure points of the table's write paths. Each command is run once to count
 // the changes it makes to the files, then once per change with the file layer's plan
 // ending the process there (before, after, or halfway through the write, as kill -9 or a
-// power cut would) or failing it (as a full disk would). Afterwards the table must open,
-// `check` must pass (or find the damage and `reindex` mend it), every member posted
-// before must be listed unchanged in record order and in surname order, and the member
-// the command was changing must be whole: as before or as after, never a mix.
+// power cut would) or failing it (as a full disk would). Afterwards the program carries
+// on with another add, which must succeed and be listed once; `check` must pass (for an
+// append ended by a kill, before any repair; otherwise it may find the damage and
+// `reindex` mend it), every member posted before must be listed unchanged in record
+// order and in surname order, and the member the command was changing must be whole: as
+// before or as after, never a mix.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
