@@ -15,8 +15,9 @@ using testing_support::Quote;
 using testing_support::Run;
 using testing_support::RunProgram;
 
-inline Run Admin(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
-  return RunProgram(TATAMIX_ADMIN, args, scratch / "stderr.txt");
+inline Run Admin(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::vector<std::string>& env = {}) {
+  return RunProgram(TATAMIX_ADMIN, args, scratch / "stderr.txt", env);
 }
 
 }  // namespace admin_test

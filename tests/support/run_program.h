@@ -27,8 +27,10 @@ inline std::string Quote(const std::string& s) {
 
 // Runs `program` with `args` (no shell interpretation of the arguments).
 inline Run RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& errFile) {
-  std::string command = Quote(program);
+                      const std::filesystem::path& errFile, const std::vector<std::string>& env = {}) {
+  std::string command;
+  for (const auto& e : env) command += "export " + e.substr(0, e.find('=')) + "=" + Quote(e.substr(e.find('=') + 1)) + "; ";
+  command += Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   command += " 2>" + Quote(errFile.string());
   Run run;
