@@ -141,9 +141,11 @@ void Form1::BuildDossiers() {
   for (int i = 0; i < 6; ++i) {
     Label(page, fees[i].caption, feeLabel, 8 + i * kRow, 128);
     *fees[i].box = Combo(page, fees[i].name, fees[i].field, feeBox, 8 + i * kRow, feeWidth);
+    (*fees[i].box)->SetKeyFilter(widgets::DecimalPoint);
   }
   Label(page, "Total", feeLabel, 8 + 6 * kRow, 128);
   EditTOTAL = Edit(page, "EditTOTAL", feeBox, 8 + 6 * kRow, feeWidth);
+  EditTOTAL->SetKeyFilter(widgets::DecimalPoint);
 
   const int groupsTop = 8 + 7 * kRow;
   DBRadioGroup2 = new widgets::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);

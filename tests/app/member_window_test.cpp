@@ -642,7 +642,7 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
   const Case cases[] = {
       {&Form1::EditCODE, "59a-1 00", "59100"},    {&Form1::EditPHONE, "03.20+x", "0320"},
       {&Form1::EditFAX, "(03)20", "0320"},        {&Form1::EditTAILLE, "1m75", "175"},
-      {&Form1::EditACTUEL, "6a2,5.", "62,5"},     {&Form1::EditIDEAL, "-70,1", "70,1"},
+      {&Form1::EditACTUEL, "6a2.5", "62,5"},      {&Form1::EditIDEAL, "-70,1", "70,1"},
       {&Form1::EditNOM, "de la tour", "DE LA TOUR"}};
   for (const Case& c : cases) {
     widgets::DbEdit* box = form->*c.box;
