@@ -112,6 +112,7 @@ void Form1::BuildDossiers() {
   const int label = 8, box = 92;
   Label(page, "Année", label, 8, 80);
   EditSAISON = Combo(page, "EditSAISON", "SAISON", box, 8, 70);
+  EditSAISON->SetItems(members::SeasonList(CurrentYear()), true);
   Label(page, "Taille", label, 8 + kRow, 80);
   EditTAILLE = Edit(page, "EditTAILLE", box, 8 + kRow, 70);
   Label(page, "cm", box + 74, 8 + kRow, 24);

@@ -40,6 +40,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "platform/regional.h"
 #include "main_window_start.h"
 #include "support/temp_dir.h"
 
@@ -328,7 +329,9 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
   EXPECT_EQ(form->DBComboBox4->count(), 2);
   EXPECT_EQ(form->EditLICENCE->count(), 8);
   EXPECT_EQ(form->EditLICENCE->itemText(0), "15,00");
-  EXPECT_EQ(form->EditSAISON->count(), 26);
+  EXPECT_EQ(form->EditSAISON->itemText(0), "2000");
+  EXPECT_EQ(form->EditSAISON->itemText(form->EditSAISON->count() - 1),
+            QString::number(platform::DecodeDate(platform::Today()).year + 1));
   EXPECT_EQ(form->DBRadioGroup2->Link().Items().size(), 9u);
   EXPECT_EQ(form->DBRadioGroup4->Link().Items().size(), 11u);
   // The hidden boxes sit outside the client area and take no focus.

@@ -12,7 +12,7 @@
 
 namespace widgets {
 
-DbComboBox::DbComboBox(ComboStyle style, QWidget* parent) : QComboBox(parent), style_(style) {
+DbComboBox::DbComboBox(ComboStyle style, QWidget* parent) : MatchingComboBox(parent), style_(style) {
   setEditable(style_ == ComboStyle::kDropDown);
   setInsertPolicy(QComboBox::NoInsert);
   if (QLineEdit* edit = lineEdit()) {

@@ -34,7 +34,7 @@ struct FilterForms : club::Club {
 };
 
 TEST_F(FilterForms, FramesCaptionsAndPrompts) {
-  members::AnneeForm annee(*views, dialogs, captions);
+  members::AnneeForm annee(*views, dialogs, captions, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
   members::NomForm nom(*views, dialogs, captions);
   members::SexeForm sexe(*views, dialogs, captions);
   members::NationForm nation(*views, dialogs, captions);
@@ -63,9 +63,9 @@ TEST_F(FilterForms, FramesCaptionsAndPrompts) {
     EXPECT_EQ(c.form->BitBtn2->text(), "Annuler");
     EXPECT_TRUE(c.form->isModal());
   }
-  EXPECT_EQ(annee.ComboBox1->count(), 26);
+  EXPECT_EQ(annee.ComboBox1->count(), 28);
   EXPECT_EQ(annee.ComboBox1->itemText(0), "2000");
-  EXPECT_EQ(annee.ComboBox1->itemText(25), "2025");
+  EXPECT_EQ(annee.ComboBox1->itemText(27), "2027");
   EXPECT_EQ(annee.ComboBox1->maxVisibleItems(), 5);
   EXPECT_TRUE(annee.ComboBox1->isEditable());
   EXPECT_FALSE(sexe.ComboBox1->isEditable());
@@ -122,6 +122,29 @@ TEST_F(FilterForms, TheYearWindowPresetsThisYearAndRefusesAText) {
   Open(annee);  // each opening pre-sets again
   EXPECT_EQ(annee.ComboBox1->currentText().toStdString(), today.substr(today.size() - 4));
   EXPECT_FALSE(Dbf1().Filtered());
+}
+
+TEST_F(FilterForms, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
+  double today = platform::EncodeDate(2026, 12, 31);
+  members::AnneeForm annee(*views, dialogs, captions, nullptr, [&today] { return today; });
+  auto items = [&annee] {
+    QStringList out;
+    for (int i = 0; i < annee.ComboBox1->count(); ++i) out << annee.ComboBox1->itemText(i);
+    return out;
+  };
+  Open(annee);
+  EXPECT_EQ(annee.ComboBox1->currentText(), "2026");
+  EXPECT_EQ(items().front(), "2000");
+  EXPECT_EQ(items().back(), "2027");  // next season can be chosen before it starts
+  EXPECT_EQ(items().size(), 28);
+  annee.close();
+  // Left running past the new year, the window offers the new season at its next opening.
+  today = platform::EncodeDate(2027, 1, 1);
+  Open(annee);
+  EXPECT_EQ(annee.ComboBox1->currentText(), "2027");
+  EXPECT_EQ(items().back(), "2028");
+  EXPECT_EQ(items().size(), 29);
+  EXPECT_EQ(items().count("2027"), 1);
 }
 
 TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
