@@ -8,6 +8,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/core/error_handler.h"
@@ -23,11 +24,12 @@ inline void SettleEvents() {
 }
 
 // Start-up over `folder` (its tables already there), without the splash wait; fails the
-// test when start-up does.
+// test when start-up does. `clock` stands for the system's (date-time values).
 inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
-                            std::unique_ptr<Windows>& windows, Form1*& form) {
+                            std::unique_ptr<Windows>& windows, Form1*& form, std::function<double()> clock = {}) {
   StartUpOptions options;
   options.dataFolder = folder;
+  options.clock = std::move(clock);
   options.openTables = OpenMemberTables;
   options.splashWait = [](std::chrono::milliseconds) {};
   windows = StartUp(dialogs, errors, options);
