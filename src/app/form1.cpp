@@ -389,14 +389,15 @@ bool Form1::OpenMenuFromKey(QObject* watched, QEvent* event) {
     const QString title = menu->text().trimmed().normalized(QString::NormalizationForm_D);
     return title.isEmpty() ? QChar() : title.at(0).toUpper();
   };
-  const int open = MainMenu1->activeAction() != nullptr ? static_cast<int>(menus.indexOf(MainMenu1->activeAction())) : -1;
+  // The menu bar's entry whose menu is open, a submenu's counting as its menu's.
+  int open = -1;
+  for (QWidget* w = openMenu; w != nullptr && open < 0; w = w->parentWidget())
+    if (auto* m = qobject_cast<QMenu*>(w)) open = static_cast<int>(menus.indexOf(m->menuAction()));
   for (int step = 1; step <= menus.size(); ++step) {
     QAction* menu = menus.at((open + step + menus.size()) % menus.size());
     if (initial(menu) != letter) continue;
-    if (menu != MainMenu1->activeAction()) {
-      if (openMenu != nullptr) openMenu->close();
-      MainMenu1->setActiveAction(menu);
-    }
+    if (openMenu != nullptr) openMenu->close();
+    MainMenu1->setActiveAction(menu);
     return true;
   }
   return false;
