@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace app {
@@ -25,6 +26,11 @@ PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& caption, co
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(preview_, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
   connect(this, &QFileDialog::currentChanged, this, &PictureFileDialog::ShowPreview);
+  // The name box follows both a click in the list and a name typed or given, even before the
+  // folder's listing has arrived.
+  if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    connect(name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { ShowPreview(text.isEmpty() ? text : directory().absoluteFilePath(text)); });
 }
 
 void PictureFileDialog::ShowPreview(const QString& path) {
