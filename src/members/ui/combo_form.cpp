@@ -4,6 +4,8 @@
 
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/matching_combo_box.h"
+#include "app/widgets/typed_text.h"
+#include "members/member_views.h"
 #include "members/pick_lists.h"
 #include "members/ui/filter_texts.h"
 #include "platform/regional.h"
@@ -22,7 +24,8 @@ ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, 
 }
 
 std::string ComboForm::BoxText() const {
-  return widgets::ToAnsi(ComboBox1->currentText());
+  // A pasted "Française" with a typographic sign filters on what the table can hold.
+  return widgets::ToAnsi(widgets::FitToStorage(ComboBox1->currentText(), &views_.Dbf1()));
 }
 
 AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,

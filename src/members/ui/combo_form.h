@@ -20,7 +20,8 @@ class ComboForm : public FilterForm {
   // `editable`: any text may be typed besides the items (UTF-8).
   ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
             ListCaptions& captions, QWidget* parent);
-  // The box's text in ANSI.
+  // The box's text in ANSI, fitted to what the member table holds; throws
+  // widgets::RefusedCharacter for a character it cannot hold.
   std::string BoxText() const;
 };
 

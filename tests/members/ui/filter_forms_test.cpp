@@ -13,6 +13,7 @@
 #include "members/ui/combo_form.h"
 #include "members/ui/locate_form.h"
 #include "members/ui/member_club.h"
+#include "platform/codepage.h"
 #include "platform/regional.h"
 
 namespace {
@@ -169,6 +170,16 @@ TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
   nation.ComboBox1->setEditText("Belge");
   Open(nation);
   EXPECT_EQ(nation.ComboBox1->currentText(), QString::fromUtf8("Française"));
+  // A typographic sign filters as its stand-in; a character the table cannot hold is named.
+  nation.ComboBox1->setEditText(QString::fromUtf8("Ivoirienne – Côte"));
+  nation.BitBtn1->click();
+  EXPECT_EQ(Dbf1().Filter(), platform::Utf8ToAnsi("NATION ='Ivoirienne - Côte'"));
+  Open(nation);
+  nation.ComboBox1->setEditText(QString::fromUtf8("Polonaise Ł"));
+  nation.BitBtn1->click();
+  EXPECT_TRUE(nation.isVisible());
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_NE(dialogs.boxes()[0].text.indexOf(QString::fromUtf8("« Ł » (U+0141)")), -1);
 }
 
 TEST_F(FilterForms, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
