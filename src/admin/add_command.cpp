@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
+#include "platform/text_fit.h"
 
 namespace admin {
 namespace {
@@ -38,6 +39,19 @@ std::optional<bool> ParseLogical(std::string text) {
   return std::nullopt;
 }
 
+// Text reaches the table through the program's code page: what either page lacks takes its
+// usual stand-in, and a character neither holds is refused rather than stored as "?".
+std::string FitToTable(const dbf::DbfFile& table, const dbf::DbfFieldDef& def, const std::string& utf8) {
+  const int cp = table.UseCodePage();
+  platform::FittedText fitted = platform::IsCodePageInstalled(cp)
+                                    ? platform::FitTextToCodePages(utf8, {platform::kAnsiCodePage, cp})
+                                    : platform::FitTextToCodePages(utf8, {platform::kAnsiCodePage});
+  if (!fitted.ok())
+    throw AdminError("character \"" + platform::Utf8Of(fitted.refused) + "\" (" + platform::CodePointName(fitted.refused) +
+                     ") of " + def.FieldName() + " has no place in the table's code page; type it another way");
+  return fitted.text;
+}
+
 Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::string& text) {
   int index = table.FieldIndex(name);
   if (index < 0) throw AdminError("no field " + name + " in the table");
@@ -48,13 +62,17 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
   auto bad = [&](const char* kind) { return AdminError("\"" + text + "\" is not " + kind + " for " + def.FieldName()); };
   switch (def.NativeFieldType()) {
     case 'C': {
-      std::string bytes = Utf8ToTableText(table, text);
+      a.text = FitToTable(table, def, text);
+      std::string bytes = Utf8ToTableText(table, a.text);
       if (bytes.size() > static_cast<size_t>(def.Size()))
         throw AdminError("value of " + def.FieldName() + " longer than " + std::to_string(def.Size()) + " characters");
       a.value = bytes;
       return a;
     }
-    case 'M': a.memo = Utf8ToTableText(table, text); return a;
+    case 'M':
+      a.text = FitToTable(table, def, text);
+      a.memo = Utf8ToTableText(table, a.text);
+      return a;
     case 'B':
     case 'G': {
       if (text[0] != '@') throw AdminError("binary field " + def.FieldName() + " takes @FILE");

@@ -309,6 +309,11 @@ void Form1::BuildToolbar() {
     button->onClick = [this, handler = tool.handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); };
     *tool.member = button;
   }
+  // One size for every caption, small enough that the widest leaves a gap to its neighbours.
+  QStringList captions;
+  for (const Tool& tool : tools) captions << Text(tool.caption);
+  const QFont font = ToolbarIcon::FittingFont(captions, GradientPanel1->font(), 48 - 4);
+  for (const Tool& tool : tools) (*tool.member)->setFont(font);
 }
 
 void Form1::BuildPages() {
@@ -348,6 +353,7 @@ bool Form1::event(QEvent* event) {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
+  if (event->type() == QEvent::KeyPress && OpenMenuFromKey(watched, event)) return true;
   // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
   // command), except in a box that claims its keys.
   if (event->type() != QEvent::ShortcutOverride) return false;
@@ -359,6 +365,42 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
   event->ignore();
   return true;
+}
+
+bool Form1::OpenMenuFromKey(QObject* watched, QEvent* event) {
+  // The menu captions carry no '&' (they are the program's exact texts), so Qt knows no
+  // mnemonic: the keys are read here. A key reaching this point was no shortcut's.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() == nullptr) return false;
+  QMenu* openMenu = qobject_cast<QMenu*>(widget->window());
+  if (widget->window() != this && (openMenu == nullptr || !findChildren<QMenu*>().contains(openMenu))) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QList<QAction*> menus = MainMenu1->actions();
+  if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+    if (openMenu != nullptr) return false;
+    MainMenu1->setActiveAction(menus.value(0));
+    return true;
+  }
+  if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+  // Menus sharing an initial (Catégories and Ceintures, Fichier and Filtrage, Affichage and
+  // Aide) take turns: the next one after the menu open now.
+  const QChar letter = QChar(key->key());
+  auto initial = [](const QAction* menu) {
+    const QString title = menu->text().trimmed().normalized(QString::NormalizationForm_D);
+    return title.isEmpty() ? QChar() : title.at(0).toUpper();
+  };
+  // The menu bar's entry whose menu is open, a submenu's counting as its menu's.
+  int open = -1;
+  for (QWidget* w = openMenu; w != nullptr && open < 0; w = w->parentWidget())
+    if (auto* m = qobject_cast<QMenu*>(w)) open = static_cast<int>(menus.indexOf(m->menuAction()));
+  for (int step = 1; step <= menus.size(); ++step) {
+    QAction* menu = menus.at((open + step + menus.size()) % menus.size());
+    if (initial(menu) != letter) continue;
+    if (openMenu != nullptr) openMenu->close();
+    MainMenu1->setActiveAction(menu);
+    return true;
+  }
+  return false;
 }
 
 bool Form1::LeaveEditBeforeGridMove(QEvent* event) {

@@ -58,7 +58,7 @@ class Form1 : public QMainWindow {
   struct Options {
     std::filesystem::path dataFolder;  // the folder of the member table
     TableOpener openTables;            // none: the window starts without a table
-    std::function<double()> clock;     // the status bar's clock; platform::Now by default
+    std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
   };
 
   // `windows` is the set this window belongs to; the others are reached through it.
@@ -238,8 +238,12 @@ class Form1 : public QMainWindow {
   void BuildPhotoMenu();
   void BindBoxes();
   void Quit();
+  // This year, by the window's clock.
+  int CurrentYear() const;
   bool IsMenuKey(const QKeySequence& key) const;
   bool LeaveEditBeforeGridMove(QEvent* event);
+  // F10 and Alt with a menu's initial open that menu from the keyboard; true when one opened.
+  bool OpenMenuFromKey(QObject* watched, QEvent* event);
   // Command helpers of the member form.
   void ShowFichesForNew();
   void Validate(bool compute);
@@ -251,9 +255,11 @@ class Form1 : public QMainWindow {
   void ShowOtherWorkstationsChanges();
   // The filter commands, when the window belongs to a started set with its table open.
   members::MemberFilters* Filters();
-  void OpenFilterWindow(QDialog* window);
-  // Runs a filter command with no automatic edit asked for while it re-reads the views.
-  void RunFilter(const std::function<void()>& command);
+  void OpenFilterWindow(QDialog* window, bool keepMember = false);
+  // Runs a filter command with no automatic edit asked for while it re-reads the views; the
+  // grid then shows the first member of the new selection at its top, selected, or with
+  // `keepMember` the member the command ended on (the search).
+  void RunFilter(const std::function<void()>& command, bool keepMember = false);
 
   Windows& windows_;
   Dialogs& dialogs_;

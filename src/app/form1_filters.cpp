@@ -7,6 +7,8 @@
 
 #include "app/form1.h"
 #include "app/widgets/db_edit.h"
+#include "app/widgets/db_grid.h"
+#include "dbf/dbf_dataset.h"
 #include "app/widgets/widget_box_texts.h"
 #include "app/windows.h"
 #include "members/filters.h"
@@ -35,17 +37,25 @@ members::MemberFilters* Form1::Filters() {
 // been dealt with. A filter command ends with the views re-read and leaves them in browse
 // state: an edit asked for on the way would come after it, and on a view left empty would
 // even turn into an empty insert row.
-void Form1::RunFilter(const std::function<void()>& command) {
+void Form1::RunFilter(const std::function<void()>& command, bool keepMember) {
   struct Resume {
     bool& paused;
     ~Resume() { paused = false; }
   } resume{autoEditPaused_};
   autoEditPaused_ = true;
-  command();
+  try {
+    command();
+  } catch (...) {
+    DBGrid1->ShowCurrentAtTop();  // the views may have been re-read before the failure
+    throw;
+  }
+  dbf::DbfDataset& view = Dbf1();
+  if (!keepMember && TableOpen() && view.State() == data::DataSetState::Browse && !view.IsEmpty()) view.First();
+  DBGrid1->ShowCurrentAtTop();
 }
 
-void Form1::OpenFilterWindow(QDialog* window) {
-  if (window != nullptr && TableOpen()) RunFilter([window] { window->exec(); });
+void Form1::OpenFilterWindow(QDialog* window, bool keepMember) {
+  if (window != nullptr && TableOpen()) RunFilter([window] { window->exec(); }, keepMember);
 }
 
 void Form1::CategoryClick(int category) {
@@ -72,7 +82,7 @@ void Form1::Ville1Click() {
   OpenFilterWindow(windows_.villeForm.get());
 }
 void Form1::Rechercherunefiche1Click() {
-  OpenFilterWindow(windows_.form3.get());
+  OpenFilterWindow(windows_.form3.get(), true);
 }
 
 void Form1::Supprimerlefiltre1Click() {

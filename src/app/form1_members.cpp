@@ -33,6 +33,7 @@
 #include "members/member_views.h"
 #include "members/photo.h"
 #include "platform/file.h"
+#include "platform/regional.h"
 
 namespace app {
 namespace {
@@ -262,8 +263,12 @@ void Form1::ToolNouveauClick() {
   Dbf1().Insert();
   StatusBar1->setText(QString());
   FormBoxes boxes(*this);
-  boxes.SetText("SAISON", std::to_string(QDate::currentDate().year()));
+  boxes.SetText("SAISON", std::to_string(CurrentYear()));
   boxes.SetText("NATION", messages::kDefaultNationality);
+}
+
+int Form1::CurrentYear() const {
+  return platform::DecodeDate(options_.clock ? options_.clock() : platform::Now()).year;
 }
 
 void Form1::Modifierlafiche1Click() {
@@ -373,7 +378,7 @@ void Form1::Coller1Click() {
 void Form1::Inserer1Click() {
   if (!TableOpen()) return;
   const std::optional<QString> file =
-      dialogs_.OpenFileName(this, QString::fromUtf8(messages::kImportPictureCaption),
+      dialogs_.OpenPictureName(this, QString::fromUtf8(messages::kImportPictureCaption),
                             QString::fromStdString(dataFolder().string()), QString::fromUtf8(messages::kJpegFilter));
   if (!file) return;
   Dbf1().Edit();

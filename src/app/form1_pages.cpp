@@ -112,6 +112,7 @@ void Form1::BuildDossiers() {
   const int label = 8, box = 92;
   Label(page, "Année", label, 8, 80);
   EditSAISON = Combo(page, "EditSAISON", "SAISON", box, 8, 70);
+  EditSAISON->SetItems(members::SeasonList(CurrentYear()), true);
   Label(page, "Taille", label, 8 + kRow, 80);
   EditTAILLE = Edit(page, "EditTAILLE", box, 8 + kRow, 70);
   Label(page, "cm", box + 74, 8 + kRow, 24);
@@ -141,9 +142,11 @@ void Form1::BuildDossiers() {
   for (int i = 0; i < 6; ++i) {
     Label(page, fees[i].caption, feeLabel, 8 + i * kRow, 128);
     *fees[i].box = Combo(page, fees[i].name, fees[i].field, feeBox, 8 + i * kRow, feeWidth);
+    (*fees[i].box)->SetKeyFilter(widgets::DecimalPoint);
   }
   Label(page, "Total", feeLabel, 8 + 6 * kRow, 128);
   EditTOTAL = Edit(page, "EditTOTAL", feeBox, 8 + 6 * kRow, feeWidth);
+  EditTOTAL->SetKeyFilter(widgets::DecimalPoint);
 
   const int groupsTop = 8 + 7 * kRow;
   DBRadioGroup2 = new widgets::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);

@@ -2,6 +2,9 @@
 // splash wait), shows each one and saves its picture as a PNG in OUTDIR. Run it under a real
 // X server (scripts/screenshots uses Xvfb) so fonts and styles are those of the desktop.
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +13,13 @@
 #include "app/application.h"
 #include "app/core/dialogs.h"
 #include "app/core/error_handler.h"
+#include "app/core/picture_dialog.h"
 #include "app/form1.h"
 #include "app/page_controles.h"
 #include "app/splash_form.h"
 #include "app/start_up.h"
+#include "app/widgets/ansi_text.h"
+#include "dbf/dbf_dataset.h"
 
 namespace {
 
@@ -28,6 +34,25 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
   }
   std::printf("%s\n", file.toLocal8Bit().constData());
   return true;
+}
+
+// The first members' photos as JPEG files in `folder`, for the import dialog to show; the
+// name of the first one written, empty when no member has a photo.
+QString WritePhotos(dbf::DbfDataset& members, const QDir& folder) {
+  QString first;
+  int written = 0;
+  for (members.First(); !members.Eof() && written < 4; members.Next()) {
+    const std::string bytes = members.FieldByName("IMAGEKAR").AsString();
+    if (bytes.size() < 3 || bytes.compare(0, 2, "\xFF\xD8") != 0) continue;
+    const QString name = widgets::FromAnsi(members.FieldByName("NOM").Text() + " " +
+                                           members.FieldByName("PRENOM").Text() + ".jpg");
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) continue;
+    if (first.isEmpty()) first = name;
+    ++written;
+  }
+  members.First();
+  return first;
 }
 
 }  // namespace
@@ -66,7 +91,19 @@ int main(int argc, char** argv) {
     main.PageControl1->setCurrentIndex(i);
     ok &= Save(main, folder, pages[i]);
   }
+  ok &= Save(*main.GradientPanel1, folder, "toolbar.png");
   main.hide();
+  {
+    QTemporaryDir photos;
+    const QString first = WritePhotos(main.Dbf1(), QDir(photos.path()));
+    app::PictureFileDialog import(nullptr, QString::fromUtf8(" Importer une image"), photos.path(),
+                                  QString::fromUtf8(" JPEG Formats (*.JPG *.jpg *.jpeg)"));
+    import.show();
+    // The folder's listing arrives on its own time; then the first photo is named.
+    for (int i = 0; i < 50; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (auto* name = import.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(first);
+    ok &= Save(import, folder, "import-dialog.png");
+  }
   ok &= Save(*windows->form4, folder, "about.png");
   windows->form4->hide();
   ok &= Save(*windows->form5, folder, "association.png");

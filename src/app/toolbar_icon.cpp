@@ -1,6 +1,8 @@
 #include "app/toolbar_icon.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <algorithm>
 #include <QPainter>
 
 namespace app {
@@ -24,7 +26,30 @@ void ToolbarIcon::paintEvent(QPaintEvent*) {
   }
   p.drawPixmap(left + shift, 1 + shift, icon_);
   p.setPen(text_);
-  p.drawText(QRect(0, 34, kWidth, height() - 34), Qt::AlignHCenter | Qt::AlignTop, caption_);
+  p.drawText(CaptionRect(), Qt::AlignHCenter | Qt::AlignTop, caption_);
+}
+
+QRect ToolbarIcon::CaptionRect() const {
+  const int width = fontMetrics().horizontalAdvance(caption_);
+  return QRect((kWidth - width) / 2, 34, width, height() - 34);
+}
+
+QFont ToolbarIcon::FittingFont(const QStringList& captions, QFont base, int width) {
+  auto widest = [&captions](const QFont& font) {
+    const QFontMetrics metrics(font);
+    int most = 0;
+    for (const QString& caption : captions) most = std::max(most, metrics.horizontalAdvance(caption));
+    return most;
+  };
+  const qreal smallest = 5.0;
+  qreal size = base.pointSizeF() > 0 ? base.pointSizeF() : 8.0;
+  while (widest(base) > width && size > smallest) {
+    size -= 0.25;
+    base.setPointSizeF(size);
+  }
+  // Narrower letters still when the smallest size is not enough.
+  for (int stretch = 95; widest(base) > width && stretch >= 60; stretch -= 5) base.setStretch(stretch);
+  return base;
 }
 
 void ToolbarIcon::enterEvent(QEnterEvent*) {

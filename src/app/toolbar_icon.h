@@ -2,7 +2,9 @@
 // in a 49-pixel-wide strip; the hand cursor shows over it and a click runs `onClick`.
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +17,11 @@ class ToolbarIcon : public QWidget {
   ToolbarIcon(const QString& caption, const QPixmap& icon, QColor textColour, QWidget* parent);
 
   const QString& caption() const { return caption_; }
+  // Where the caption is drawn, centred under the icon, in the icon's coordinates.
+  QRect CaptionRect() const;
+  // `base`, made smaller until every caption is at most `width` pixels wide: icons stand 48
+  // pixels apart, so a wider caption would run into its neighbour's.
+  static QFont FittingFont(const QStringList& captions, QFont base, int width);
   std::function<void()> onClick;
 
  protected:

@@ -1,5 +1,8 @@
 #include "data/text_control_link.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/locale.h"
 
 namespace data {
@@ -18,6 +21,13 @@ void TextControlLink::SetCharCase(CharCase value) {
 int TextControlLink::MaxLength() const {
   Field* field = GetField();
   return field && IsStringType(field->DataType()) ? field->Size() : 0;
+}
+
+size_t TextControlLink::Room(size_t replaced) const {
+  const int limit = MaxLength();
+  if (limit <= 0) return SIZE_MAX;
+  const size_t kept = text_.size() - std::min(replaced, text_.size());
+  return kept >= static_cast<size_t>(limit) ? 0 : static_cast<size_t>(limit) - kept;
 }
 
 bool TextControlLink::IsReadOnly() const {
@@ -66,9 +76,11 @@ bool TextControlLink::KeyPress(char key) {
 }
 
 void TextControlLink::TextEdited(std::string text) {
-  int limit = MaxLength();
-  if (limit > 0 && text.size() > static_cast<size_t>(limit)) text.resize(static_cast<size_t>(limit));
+  const int limit = MaxLength();
+  const bool cut = limit > 0 && text.size() > static_cast<size_t>(limit);
+  if (cut) text.resize(static_cast<size_t>(limit));
   Show(ApplyCase(std::move(text)));
+  if (cut && OnTextChanged) OnTextChanged(text_);  // what is shown is what will be stored
   Modified();
 }
 

@@ -22,6 +22,9 @@ class TextControlLink : public FieldDataLink {
   void SetCharCase(CharCase value);
   // Characters the box accepts: the field's size for string fields, 0 for no limit.
   int MaxLength() const;
+  // Characters that may still go in when `replaced` of the present ones give way; SIZE_MAX
+  // without a limit.
+  size_t Room(size_t replaced) const;
   // The box refuses typing: no field, a read-only field or link, or a dataset that cannot change.
   bool IsReadOnly() const;
 
@@ -29,7 +32,8 @@ class TextControlLink : public FieldDataLink {
   // character the field cannot hold, or a dataset that does not enter edit state.
   // Escape ('\x1b') resets the text and is consumed (false).
   bool KeyPress(char key);
-  // The text the box now shows after the user changed it (typing, pasting, choosing).
+  // The text the box now shows after the user changed it (typing, pasting, choosing). Text
+  // beyond MaxLength is cut and the box is told to show what will be stored.
   void TextEdited(std::string text);
   // Focus: a focused box shows the edit text, an unfocused one the display text. Leaving
   // writes the text back first; a refused value raises and the box keeps the focus.

@@ -175,6 +175,8 @@ std::vector<std::string> SeasonItems(int first, int last) {
   return items;
 }
 
+std::vector<std::string> SeasonList(int currentYear) { return SeasonItems(kFirstSeason, currentYear + 1); }
+
 const std::vector<PickList>& PickLists() {
   static const std::vector<PickList> lists = [] {
     std::vector<PickList> out;
@@ -187,7 +189,7 @@ const std::vector<PickList>& PickLists() {
     out.push_back(List("FORFAIT", PickStyle::kComboBox, AmountItems(5, 15, 1, true)));
     out.push_back(List("PASSEPORT", PickStyle::kComboBox, AmountItems(15, 30, 1, false)));
     out.push_back(List("REDUCTION", PickStyle::kComboBox, AmountItems(5, 25, 1, true)));
-    out.push_back(List("SAISON", PickStyle::kComboBox, SeasonItems(2000, 2025), true));
+    out.push_back(List("SAISON", PickStyle::kComboBox, SeasonList(platform::DecodeDate(platform::Today()).year), true));
     out.push_back(List("CATEGORIE", PickStyle::kRadioGroup, Ansi(kCategories)));
     out.push_back(List("CEINTURES", PickStyle::kRadioGroup, Ansi(kBelts)));
     out.push_back(List("SEXE", PickStyle::kDropDownList, Ansi(kSexes), false, 10));

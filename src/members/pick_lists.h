@@ -33,5 +33,9 @@ const PickList* FindPickList(std::string_view field);
 std::vector<std::string> AmountItems(int first, int last, int step, bool emptyLast);
 // The years `first` to `last` as four-digit texts.
 std::vector<std::string> SeasonItems(int first, int last);
+// The season lists: "2000" to the year after `currentYear`, so next season can be chosen
+// before it starts. The pick list of SAISON holds them for the year the program started in.
+inline constexpr int kFirstSeason = 2000;
+std::vector<std::string> SeasonList(int currentYear);
 
 }  // namespace members

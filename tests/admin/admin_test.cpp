@@ -114,6 +114,20 @@ TEST_F(AdminTest, AddWritesValuesAsTheProgramShowsThem) {
   EXPECT_EQ(bytes("RESULTATS"), std::string(10, ' '));
 }
 
+TEST_F(AdminTest, AddGivesTypographicSignsTheirStandInsAndRefusesACharacterTheTableCannotHold) {
+  Init();
+  auto run = Admin({"add", "--data", Data(), "NOM=L’ADOUR", "CONTACTS=“Mère” — œuvre…"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"NOM\":\"L'ADOUR\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"CONTACTS\":\"\\\"Mère\\\" - oeuvre...\""), std::string::npos) << run.out;
+
+  const std::string before = ReadAll(Table());
+  auto refused = Admin({"add", "--data", Data(), "NOM=Łukasz"}, dir_.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("\"Ł\" (U+0141) of NOM"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadAll(Table()), before);
+}
+
 TEST_F(AdminTest, DumpShowsDeletedRecordsOnlyWhenAsked) {
   Init({"--demo", "3"});
   {

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/core/picture_dialog.h"
 #include "app/core/scripted_dialogs.h"
 #include "modal.h"
+#include "support/temp_dir.h"
 
 namespace app {
 namespace {
@@ -98,6 +105,62 @@ TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
   EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Open);
   EXPECT_EQ(dialogs.pickers()[1].start, "/tmp/b.jpg");
   EXPECT_EQ(dialogs.pickers()[2].kind, PickerKind::Folder);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(QtDialogs, ThePictureDialogPreviewsThePictureSelected) {
+  testing_support::TempDir dir;
+  const QString photo = QString::fromStdString((dir / "photo.jpg").string());
+  const QString wide = QString::fromStdString((dir / "wide.jpg").string());
+  const QString text = QString::fromStdString((dir / "notes.jpg").string());
+  QImage portrait(120, 300, QImage::Format_RGB888);
+  portrait.fill(QColor(200, 30, 30));
+  ASSERT_TRUE(portrait.save(photo, "JPG"));
+  QImage landscape(640, 480, QImage::Format_RGB888);
+  landscape.fill(QColor(30, 30, 200));
+  ASSERT_TRUE(landscape.save(wide, "JPG"));
+  {
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+  }
+
+  QtDialogs dialogs;
+  std::vector<QSize> previews;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<PictureFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), " Importer une image");
+    // The user types each name into the dialog's name box (a click in the list fills it too).
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    for (const char* file : {"photo.jpg", "wide.jpg", "notes.jpg"}) {
+      name->selectAll();
+      QTest::keyClicks(name, file);
+      QApplication::processEvents();
+      const QPixmap shown = dialog->Preview()->pixmap();
+      previews.push_back(shown.isNull() ? QSize() : shown.size());
+    }
+    EXPECT_TRUE(dialog->Preview()->isVisible());
+    name->selectAll();
+    QTest::keyClicks(name, "photo.jpg");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const std::optional<QString> chosen =
+      dialogs.OpenPictureName(nullptr, " Importer une image", QString::fromStdString(dir.path().string()),
+                              " JPEG Formats (*.JPG *.jpg *.jpeg)");
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, photo);
+  // Scaled down into the pane, proportions kept; nothing for a file that is no picture.
+  ASSERT_EQ(previews.size(), 3u);
+  EXPECT_EQ(previews[0], QSize(64, 160));
+  EXPECT_EQ(previews[1], QSize(160, 120));
+  EXPECT_FALSE(previews[2].isValid());
 }
 
 }  // namespace

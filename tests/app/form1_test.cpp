@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -240,6 +241,82 @@ TEST_F(Form1Test, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
     EXPECT_EQ(icons[i]->cursor().shape(), Qt::PointingHandCursor);
   }
   EXPECT_EQ(form->GradientPanel1->geometry(), QRect(0, 0, 792, 61));
+}
+
+TEST_F(Form1Test, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNeighbours) {
+  // A desktop whose font is larger than the program's: "Supprimer" and "Imprimer" ran
+  // together there.
+  const QFont programFont = QApplication::font();
+  QFont large = programFont;
+  large.setPointSizeF(12);
+  QApplication::setFont(large);
+  Windows others;
+  others.form1 = std::make_unique<Form1>(others, dialogs, errors, Form1::Options{});
+  QApplication::setFont(programFont);
+  const QList<ToolbarIcon*> icons = others.form1->GradientPanel1->findChildren<ToolbarIcon*>();
+  ASSERT_EQ(icons.size(), 9);
+  auto caption = [&](int i) { return icons[i]->CaptionRect().translated(icons[i]->pos()); };
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(icons[i]->caption().toStdString());
+    // The whole caption is drawn: its width is the text's own at the caption font.
+    EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
+    EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
+    EXPECT_TRUE(others.form1->GradientPanel1->rect().contains(caption(i)));
+    if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
+  }
+}
+
+TEST_F(Form1Test, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsTheyAre) {
+  Activate();
+  QWidget* grid = form->findChild<QWidget*>("DBGrid1");
+  ASSERT_NE(grid, nullptr);
+  auto open = [this] {
+    QList<QMenu*> shown;
+    for (QAction* top : form->MainMenu1->actions())
+      if (top->menu() != nullptr && top->menu()->isVisible()) shown << top->menu();
+    return shown;
+  };
+  auto closeAll = [&] {
+    for (QMenu* menu : open()) menu->close();
+    QApplication::processEvents();
+  };
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QMenu* Form1::*opened;
+  };
+  // Menus sharing an initial take turns from the menu open, as Windows does with a letter
+  // that two menus share.
+  const Step steps[] = {{Qt::Key_C, Qt::AltModifier, &Form1::Categories1}, {Qt::Key_C, Qt::AltModifier, &Form1::Ceintures1},
+                        {Qt::Key_C, Qt::AltModifier, &Form1::Categories1}, {Qt::Key_E, Qt::AltModifier, &Form1::Edition1},
+                        {Qt::Key_F, Qt::AltModifier, &Form1::Filtrage1},   {Qt::Key_F, Qt::AltModifier, &Form1::Fichier1},
+                        {Qt::Key_A, Qt::AltModifier, &Form1::Affichage1},  {Qt::Key_A, Qt::AltModifier, &Form1::Aide1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE((form->*step.opened)->objectName().toStdString());
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : grid;
+    QTest::keyClick(target, step.key, step.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(open(), QList<QMenu*>{form->*step.opened});
+  }
+  closeAll();
+  QTest::keyClick(grid, Qt::Key_F10);
+  QApplication::processEvents();
+  EXPECT_EQ(open(), QList<QMenu*>{form->Fichier1});
+  // From the open menu the arrows go on to the next menu, and Return runs an entry.
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+  QApplication::processEvents();
+  EXPECT_EQ(open(), QList<QMenu*>{form->Edition1});
+  closeAll();
+  // A letter no menu starts with, and Alt+X, which belongs to " Quitter", open nothing.
+  QTest::keyClick(grid, Qt::Key_Z, Qt::AltModifier);
+  EXPECT_TRUE(open().isEmpty());
+  QTest::keyClick(grid, Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(open().isEmpty());
+  EXPECT_EQ(dialogs.boxes().size(), 1u);  // the quit question
+  // The texts carry no '&'.
+  for (const QAction* top : form->MainMenu1->actions()) EXPECT_FALSE(top->text().contains(u'&'));
+  EXPECT_EQ(form->Categories1->title(), QString::fromUtf8("Catégories"));
 }
 
 TEST_F(Form1Test, QuitAsksAndEndsOnlyOnYes) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/core/error_handler.h"
@@ -39,9 +40,11 @@ inline void CreateStartUpTables(const std::filesystem::path& folder) {
 }
 
 // Start-up as the launcher sets it up over `folder`, without the splash wait.
-inline StartUpOptions LauncherOptions(const std::filesystem::path& folder) {
+// `clock` stands for the system's (date-time values).
+inline StartUpOptions LauncherOptions(const std::filesystem::path& folder, std::function<double()> clock = {}) {
   StartUpOptions options;
   options.dataFolder = folder;
+  options.clock = std::move(clock);
   options.openTables = OpenMemberTables;
   options.splashWait = [](std::chrono::milliseconds) {};
   return options;
@@ -50,8 +53,8 @@ inline StartUpOptions LauncherOptions(const std::filesystem::path& folder) {
 // Start-up over `folder` (its tables already there), without the splash wait; fails the
 // test when start-up does.
 inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
-                            std::unique_ptr<Windows>& windows, Form1*& form) {
-  windows = StartUp(dialogs, errors, LauncherOptions(folder));
+                            std::unique_ptr<Windows>& windows, Form1*& form, std::function<double()> clock = {}) {
+  windows = StartUp(dialogs, errors, LauncherOptions(folder, std::move(clock)));
   ASSERT_NE(windows, nullptr);
   form = windows->form1.get();
   form->show();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <map>
 
 #include "app/core/error_handler.h"
@@ -24,6 +25,8 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "members/ui/combo_form.h"
+#include "members/ui/locate_form.h"
+#include "app/widgets/locate_edit.h"
 #include "main_window_start.h"
 #include "modal.h"
 #include "platform/codepage.h"
@@ -238,6 +241,96 @@ TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEv
     EXPECT_EQ(Grid(), kEveryone);
     EXPECT_EQ(Export(), kEveryone);
   }
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+// "Valider" clicked with the mouse leaves the focus in the box: the filter takes the text
+// typed, as Return does, not the whole value of the member the search box moved to.
+TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
+  const Record zorro = {{"NOM", "ZORRO"}, {"PRENOM", "Diego"}, {"VILLE", "LILLE"}};
+  Start({kMartinPaul, kDurand, zorro, kDupont});
+  struct Case {
+    QAction* Form1::*entry;
+    const char* typed;
+    Names shown;
+  };
+  const Case cases[] = {{&Form1::Nom1, "xyz", {}},
+                        {&Form1::Nom1, "zor", {}},
+                        {&Form1::Nom1, "zorro", {"ZORRO Diego"}},
+                        {&Form1::Ville1, "lil", {}},
+                        {&Form1::Ville1, "lille", {"ZORRO Diego"}}};
+  for (const bool mouse : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (mouse ? " + click" : " + Return"));
+      app_testing::WhenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<members::LocateForm*>(modal);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(window->Edit1->hasFocus());
+        QTest::keyClicks(window->Edit1, c.typed);
+        if (mouse) QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        else QTest::keyClick(window->Edit1, Qt::Key_Return);
+      });
+      Trigger(form->*c.entry);
+      EXPECT_EQ(Grid(), c.shown);
+      EXPECT_EQ(Export(), c.shown);
+    }
+  }
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+// After a filter the grid shows the new selection from its first member, whatever row the
+// user had scrolled to before.
+TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) {
+  const char* categories[] = {"Pupilles", "Séniors", "Vétérans"};
+  std::vector<Record> club;
+  for (int i = 0; i < 90; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%02d", i);
+    club.push_back({{"NOM", name}, {"PRENOM", "X"}, {"CATEGORIE", Ansi(categories[i % 3])}});
+  }
+  Start(club);
+  auto topRow = [this] { return form->DBGrid1->rowAt(0); };
+  auto expectFirstAtTop = [&](const std::string& first) {
+    ASSERT_GT(form->DBGrid1->Model().rowCount(), 0);
+    EXPECT_EQ(topRow(), 0);
+    EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 0);
+    EXPECT_TRUE(form->DBGrid1->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(form->EditNOM->text().toStdString(), first);
+  };
+  Trigger(form->Pupilles);
+  expectFirstAtTop("M00");
+  Trigger(form->Seniors);
+  expectFirstAtTop("M01");
+  Trigger(form->Dernier1);  // F4: the grid scrolls down to the last member
+  ASSERT_GT(topRow(), 0);
+  Trigger(form->Veterans);
+  expectFirstAtTop("M02");
+  // The same after removing the filter, from a member far down the list.
+  Trigger(form->Dernier1);
+  Trigger(form->Supprimerlefiltre1);
+  expectFirstAtTop("M00");
+  // And after a filter window, here the surname window.
+  Trigger(form->Dernier1);
+  app_testing::WhenModal([&](QWidget*) {
+    windows->nomForm->Edit1->setText("M50");
+    windows->nomForm->BitBtn1->click();
+  });
+  Trigger(form->Nom1);
+  EXPECT_EQ(Grid(), Names({"M50 X"}));
+  expectFirstAtTop("M50");
+  // The search keeps the member it found, shown at the top of the grid.
+  app_testing::WhenModal([&](QWidget* modal) {
+    modal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+    QTest::keyClicks(windows->form3->Edit1, "M3");
+    windows->form3->BitBtn1->click();
+  });
+  Trigger(form->Rechercherunefiche1);
+  EXPECT_EQ(form->EditNOM->text(), "M30");
+  EXPECT_EQ(topRow(), 30);
+  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 30);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 

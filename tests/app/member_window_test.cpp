@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDate>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTest>
 #include <fstream>
 #include <iterator>
@@ -32,7 +34,9 @@
 #include "app/widgets/db_image.h"
 #include "app/widgets/db_memo.h"
 #include "app/widgets/db_radio_group.h"
+#include "association/alp_table.h"
 #include "association/association_schema.h"
+#include "association/ui/form5.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
@@ -40,6 +44,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "platform/regional.h"
 #include "main_window_start.h"
 #include "support/temp_dir.h"
 
@@ -118,7 +123,9 @@ class MemberWindowTest : public ::testing::Test {
     return out;
   }
 
-  void Start() { StartMainWindow(dialogs, errors, dir.path(), windows, form); }
+  void Start(std::function<double()> clock = {}) {
+    StartMainWindow(dialogs, errors, dir.path(), windows, form, std::move(clock));
+  }
 
   static void Settle() { SettleEvents(); }
 
@@ -320,7 +327,9 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
   EXPECT_EQ(form->DBComboBox4->count(), 2);
   EXPECT_EQ(form->EditLICENCE->count(), 8);
   EXPECT_EQ(form->EditLICENCE->itemText(0), "15,00");
-  EXPECT_EQ(form->EditSAISON->count(), 26);
+  EXPECT_EQ(form->EditSAISON->itemText(0), "2000");
+  EXPECT_EQ(form->EditSAISON->itemText(form->EditSAISON->count() - 1),
+            QString::number(platform::DecodeDate(platform::Today()).year + 1));
   EXPECT_EQ(form->DBRadioGroup2->Link().Items().size(), 9u);
   EXPECT_EQ(form->DBRadioGroup4->Link().Items().size(), 11u);
   // The hidden boxes sit outside the client area and take no focus.
@@ -634,7 +643,7 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
   const Case cases[] = {
       {&Form1::EditCODE, "59a-1 00", "59100"},    {&Form1::EditPHONE, "03.20+x", "0320"},
       {&Form1::EditFAX, "(03)20", "0320"},        {&Form1::EditTAILLE, "1m75", "175"},
-      {&Form1::EditACTUEL, "6a2,5.", "62,5"},     {&Form1::EditIDEAL, "-70,1", "70,1"},
+      {&Form1::EditACTUEL, "6a2.5", "62,5"},      {&Form1::EditIDEAL, "-70,1", "70,1"},
       {&Form1::EditNOM, "de la tour", "DE LA TOUR"}};
   for (const Case& c : cases) {
     widgets::DbEdit* box = form->*c.box;
@@ -791,6 +800,159 @@ TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessB
   Click(formB->ToolValider);
   QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 4, 2500);
   EXPECT_EQ(Failures(), 0u);
+
+// The fee and weight boxes as a French keypad types: its decimal key gives ".".
+TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma) {
+  Seed({{{"NOM", "BAUDRIER"}, {"COTENFANT", "25"}, {"COTADULTE", "100"}, {"LICENCE", "25"}}});
+  Start();
+  form->PageControl1->setCurrentWidget(form->TabSheet2);
+  form->EditEnfants->setFocus();
+  form->EditEnfants->lineEdit()->selectAll();
+  QTest::keyClicks(form->EditEnfants, "12.50");
+  EXPECT_EQ(form->EditEnfants->currentText(), "12,50");
+  form->EditACTUEL->setFocus();
+  form->EditACTUEL->selectAll();
+  QTest::keyClicks(form->EditACTUEL, "61");
+  QTest::keyClick(form->EditACTUEL, Qt::Key_Period, Qt::KeypadModifier);
+  QTest::keyClick(form->EditACTUEL, Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(form->EditACTUEL->text(), "61,5");
+  Click(form->ToolValider);
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_EQ(form->EditTOTAL->text(), "137,5");
+  const Record stored = Stored().at(0);
+  EXPECT_EQ(platform::ParseFloat(stored.at("COTENFANT")), 12.5);
+  EXPECT_EQ(platform::ParseFloat(stored.at("TOTAL")), 137.5);
+  EXPECT_EQ(platform::ParseFloat(stored.at("ACTUEL")), 61.5);
+}
+
+// Text from a word processor holds signs code page 850 has no place for.
+TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandInsAndTheRestRefused) {
+  Seed({kMartin});
+  Start();
+  auto* application = static_cast<Application*>(QApplication::instance());
+  application->SetErrorHandler(&errors);
+  // Keys typing what an ASCII key cannot, as a French keyboard's compose or AltGr does.
+  auto type = [](QWidget* box, const char* utf8) {
+    for (QChar c : QString::fromUtf8(utf8)) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+  };
+  auto paste = [](QWidget* box, const char* utf8) {
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  };
+  form->EditNOM->selectAll();
+  paste(form->EditNOM, "L’ADOUR");
+  EXPECT_EQ(form->EditNOM->text(), "L'ADOUR");
+  form->EditPRENOM->selectAll();
+  paste(form->EditPRENOM, "lefèvre-œil");
+  EXPECT_EQ(form->EditPRENOM->text(), "lefèvre-oeil");
+  form->DBMemo2->selectAll();
+  paste(form->DBMemo2, "“Judo” — 12 € …");
+  EXPECT_EQ(form->DBMemo2->toPlainText(), "\"Judo\" - 12 EUR ...");
+  type(form->DBMemo2, " Œ");
+  form->EditADRESSE->setFocus();
+  type(form->EditADRESSE, "rue de l’Œuf");
+  EXPECT_EQ(form->EditADRESSE->text(), "rue de l'OEuf");
+  Settle();
+  EXPECT_TRUE(dialogs.boxes().empty());
+
+  // A character nothing stands in for is refused by name, and the box keeps what it had.
+  paste(form->EditPRENOM, "Łukasz");
+  Settle();
+  EXPECT_EQ(form->EditPRENOM->text(), "lefèvre-oeil");
+  form->DBMemo2->setFocus();
+  type(form->DBMemo2, "Ł");
+  Settle();
+  EXPECT_EQ(form->DBMemo2->toPlainText(), "\"Judo\" - 12 EUR ... OE");
+  application->SetErrorHandler(nullptr);
+  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  ASSERT_EQ(failures.size(), 2u);
+  for (const ShownBox& failure : failures)
+    EXPECT_EQ(failure.text, QString::fromUtf8("Le caractère « Ł » (U+0141) ne peut pas être enregistré dans ce "
+                                              "fichier : tapez-le autrement."));
+
+  QTest::keyClick(form->EditNOM, Qt::Key_E, Qt::ControlModifier);
+  Settle();
+  const Record stored = Stored().at(0);
+  EXPECT_EQ(stored.at("NOM"), "L'ADOUR");
+  EXPECT_EQ(stored.at("PRENOM"), Ansi("lefèvre-oeil"));
+  EXPECT_EQ(stored.at("ADRESSE"), "rue de l'OEuf");
+  EXPECT_EQ(stored.at("CONTACTS"), "\"Judo\" - 12 EUR ... OE");
+}
+
+TEST_F(MemberWindowTest, TheSeasonListRunsToTheYearAfterTheOneNouveauFillsIn) {
+  Seed({kMartin});
+  Start([] { return platform::EncodeDate(2026, 3, 14) + 0.5; });
+  const int last = form->EditSAISON->count() - 1;
+  EXPECT_EQ(form->EditSAISON->itemText(0), "2000");
+  EXPECT_EQ(form->EditSAISON->itemText(last), "2027");
+  EXPECT_EQ(form->EditSAISON->findText("2026"), last - 1);
+  Click(form->ToolNouveau);
+  EXPECT_EQ(form->EditSAISON->currentText(), "2026");
+  Trigger(form->Annulerlesmodifications1);
+}
+
+// A list opens on the item of the box's text, not on its first item.
+TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
+  Seed({{{"NOM", "BAUDRIER"}, {"NATION", "Belge"}, {"COTADULTE", "125"}, {"SAISON", "2004"}, {"SEXE", Ansi("Féminin")}}});
+  Start();
+  struct Case {
+    QComboBox* box;
+    const char* item;  // "" for none
+  };
+  const Case cases[] = {{form->DBComboBox1, "Belge"},  {form->EditADULTES, "125,00"}, {form->EditSAISON, "2004"},
+                        {form->DBComboBox4, "Féminin"}, {form->EditLICENCE, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box->objectName().toStdString());
+    c.box->showPopup();
+    const QModelIndex current = c.box->view()->currentIndex();
+    if (*c.item == '\0') {
+      EXPECT_FALSE(c.box->view()->selectionModel()->hasSelection());
+    } else {
+      ASSERT_TRUE(current.isValid());
+      EXPECT_EQ(current.data().toString().trimmed(), QString::fromUtf8(c.item));
+      EXPECT_TRUE(c.box->view()->visualRect(current).intersects(c.box->view()->viewport()->rect()));
+    }
+    c.box->hidePopup();
+  }
+  // Opening the list chose nothing: the member is unchanged.
+  EXPECT_EQ(form->DBComboBox1->currentText(), "Belge");
+  EXPECT_EQ(Stored().at(0).at("NATION"), "Belge");
+}
+
+TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFiftyCharacters) {
+  Start();
+  association::Form5& form5 = *windows->form5;
+  form5.show();
+  form5.Button2Click();  // "Modifier"
+  auto* memo = form5.findChild<QPlainTextEdit*>("DBMemo1");
+  ASSERT_NE(memo, nullptr);
+  memo->setFocus();
+  QTest::keyClicks(memo, QString(240, QLatin1Char('a')));
+  QTest::keyClick(memo, Qt::Key_Return);  // a line break counts two, CR LF
+  QTest::keyClicks(memo, QString(60, QLatin1Char('b')));
+  const QString full = QString(240, QLatin1Char('a')) + "\n" + QString(8, QLatin1Char('b'));
+  EXPECT_EQ(memo->toPlainText(), full);
+  // Neither a key in the middle nor a paste gets past the limit; replacing a selection may.
+  memo->moveCursor(QTextCursor::Start);
+  QTest::keyClick(memo, Qt::Key_X);
+  QApplication::clipboard()->setText("XYZ");
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), full);
+  QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), "X" + full.mid(1));
+  form5.Button3Click();  // "Valider"
+  form5.hide();
+
+  association::ALPTable table;
+  table.SetDatabaseName(dir.path().string());
+  table.SetTableName(association::kAssociationTableFile);
+  table.Open();
+  const std::string contacts = table.FieldByName("CONTACTS").AsString();
+  EXPECT_EQ(contacts.size(), 250u);
+  EXPECT_EQ(contacts, "X" + std::string(239, 'a') + "\r\n" + std::string(8, 'b'));
+  EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 class PhotoTest : public MemberWindowTest {

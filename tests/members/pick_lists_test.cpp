@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/locale.h"
+#include "platform/regional.h"
 
 namespace members {
 namespace {
@@ -45,7 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ListCase{"SEXE", PickStyle::kDropDownList, 2, "Masculin", "Féminin", 50},
                     ListCase{"CATEGORIE", PickStyle::kRadioGroup, 9, "Poussins 1", "Vétérans", 245},
                     ListCase{"CEINTURES", PickStyle::kRadioGroup, 11, "Blanches", "Noires", 245},
-                    ListCase{"SAISON", PickStyle::kComboBox, 26, "2000", "2025", 10},
                     ListCase{"COTENFANT", PickStyle::kComboBox, 26, "25,00", "150,00", 20},
                     ListCase{"COTADULTE", PickStyle::kComboBox, 26, "25,00", "150,00", 20},
                     ListCase{"LICENCE", PickStyle::kComboBox, 8, "15,00", "50,00", 20},
@@ -54,6 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"REDUCTION", PickStyle::kComboBox, 22, "5,00", "", 20},
                     ListCase{"NATION", PickStyle::kComboBox, 158, "Afghane  ", "Zimbabwéenne", 50},
                     ListCase{"PROFESSION", PickStyle::kComboBox, 229, "Accompagnateur ", "Voyante ", 75}));
+
+TEST(PickLists, SeasonsRunFromTwoThousandToTheYearAfterThisOne) {
+  EXPECT_EQ(SeasonList(2026), SeasonItems(2000, 2027));
+  EXPECT_EQ(SeasonList(2026).size(), 28u);
+  const PickList* seasons = FindPickList("SAISON");
+  ASSERT_NE(seasons, nullptr);
+  EXPECT_EQ(seasons->style, PickStyle::kComboBox);
+  EXPECT_TRUE(seasons->sorted);
+  EXPECT_EQ(seasons->items, SeasonList(platform::DecodeDate(platform::Today()).year));
+}
 
 TEST(PickLists, FeeListsStepWithTheComma) {
   const auto& forfait = FindPickList("FORFAIT")->items;

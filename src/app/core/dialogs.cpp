@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/core/core_messages.h"
+#include "app/core/picture_dialog.h"
 
 namespace app {
 namespace {
@@ -66,6 +67,13 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& c
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                                const QString& filter) {
   return Chosen(QFileDialog::getSaveFileName(parent, caption, start, filter));
+}
+
+std::optional<QString> QtDialogs::OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
+                                                  const QString& filter) {
+  PictureFileDialog dialog(parent, caption, start, filter);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Chosen(dialog.selectedFiles().front());
 }
 
 std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& caption, const QString& start) {

@@ -35,6 +35,12 @@ class Dialogs {
                                               const QString& filter) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                               const QString& filter) = 0;
+  // The picker of a picture to open, with a preview of the one selected; by default the plain
+  // file picker.
+  virtual std::optional<QString> OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
+                                                 const QString& filter) {
+    return OpenFileName(parent, caption, start, filter);
+  }
   // Folder picker; nullopt when the user cancels.
   virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
 
@@ -59,6 +65,8 @@ class QtDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                       const QString& filter) override;
+  std::optional<QString> OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
+                                         const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;

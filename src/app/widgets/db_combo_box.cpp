@@ -7,16 +7,19 @@
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/db_edit.h"
 #include "app/widgets/text_box_keys.h"
+#include "app/widgets/typed_text.h"
 #include "platform/locale.h"
 
 namespace widgets {
 
-DbComboBox::DbComboBox(ComboStyle style, QWidget* parent) : QComboBox(parent), style_(style) {
+DbComboBox::DbComboBox(ComboStyle style, QWidget* parent) : MatchingComboBox(parent), style_(style) {
   setEditable(style_ == ComboStyle::kDropDown);
   setInsertPolicy(QComboBox::NoInsert);
   if (QLineEdit* edit = lineEdit()) {
     setCompleter(nullptr);  // what is typed is what is stored
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { link_.TextEdited(ToAnsi(text)); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+      if (auto ansi = TakeTyped(*edit, text, FromAnsi(link_.Text()), link_.GetDataSet())) link_.TextEdited(*ansi);
+    });
   }
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] {

@@ -3,11 +3,11 @@
 // no item shows nothing). Choosing an item starts editing like a key does.
 #pragma once
 
-#include <QComboBox>
 #include <string>
 #include <vector>
 
 #include "app/widgets/key_filters.h"
+#include "app/widgets/matching_combo_box.h"
 #include "data/text_control_link.h"
 #include "members/pick_lists.h"
 
@@ -15,7 +15,7 @@ namespace widgets {
 
 enum class ComboStyle { kDropDown, kDropDownList };
 
-class DbComboBox : public QComboBox {
+class DbComboBox : public MatchingComboBox {
   Q_OBJECT
 
  public:

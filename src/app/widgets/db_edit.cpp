@@ -4,6 +4,7 @@
 
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/text_box_keys.h"
+#include "app/widgets/typed_text.h"
 
 namespace widgets {
 
@@ -19,7 +20,9 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent) {
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] { selectAll(); };
   link_.OnActiveChange = [this] { UpdateLimits(); };
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { link_.TextEdited(ToAnsi(text)); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (auto ansi = TakeTyped(*this, text, FromAnsi(link_.Text()), link_.GetDataSet())) link_.TextEdited(*ansi);
+  });
 }
 
 void DbEdit::SetDataField(std::string field) {

@@ -123,6 +123,14 @@ void DbGrid::FollowDataSet(int row) {
   following_ = false;
 }
 
+void DbGrid::ShowCurrentAtTop() {
+  updateGeometries();  // the rows may just have been replaced
+  const int row = model_.Link().CurrentRow();
+  FollowDataSet(row);
+  if (row < 0) scrollToTop();
+  else scrollTo(model_.index(row, currentIndex().isValid() ? currentIndex().column() : 0), PositionAtTop);
+}
+
 void DbGrid::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
   data::DataSource* source = model_.Link().GetDataSource();

@@ -52,6 +52,9 @@ class DbGrid : public QTableView {
   void SetDataSource(data::DataSource* source) { model_.SetDataSource(source); }
   // Field names and their widths in pixels, in column order.
   void SetColumns(const std::vector<std::pair<std::string, int>>& columns);
+  // The active record's row at the top of the grid, selected (a new selection of records
+  // opens at its top, not at the old scroll position).
+  void ShowCurrentAtTop();
 
  signals:
   void rowDoubleClicked(int row);

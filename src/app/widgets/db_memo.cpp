@@ -2,9 +2,11 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 
 #include "app/widgets/ansi_text.h"
 #include "app/widgets/text_box_keys.h"
+#include "app/widgets/typed_text.h"
 
 namespace widgets {
 
@@ -64,7 +66,21 @@ void DbMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();  // a read-only field, or a record that cannot be edited
     return;
   }
+  const QString typed = event->text();
+  if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1 && typed[0].unicode() >= 32) {
+    std::optional<QString> fitted = FitTyped(typed, link_.GetDataSet());
+    if (!fitted || *fitted != typed) {
+      if (fitted) insertPlainText(*fitted);
+      event->accept();
+      return;
+    }
+  }
   QPlainTextEdit::keyPressEvent(event);
+}
+
+void DbMemo::insertFromMimeData(const QMimeData* source) {
+  if (source == nullptr || !source->hasText()) return;
+  if (std::optional<QString> fitted = FitTyped(source->text(), link_.GetDataSet())) insertPlainText(*fitted);
 }
 
 void DbMemo::focusInEvent(QFocusEvent* event) {

@@ -6,7 +6,10 @@ namespace widgets {
 
 char DigitsOnly(char key, int) { return (key >= '0' && key <= '9') || key == '\b' ? key : 0; }
 
+char DecimalPoint(char key, int) { return key == '.' ? platform::kDecimalSeparator : key; }
+
 char DigitsAndDecimal(char key, int caret) {
+  key = DecimalPoint(key, caret);
   return key == platform::kDecimalSeparator ? key : DigitsOnly(key, caret);
 }
 

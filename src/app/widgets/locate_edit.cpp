@@ -1,6 +1,7 @@
 #include "app/widgets/locate_edit.h"
 
 #include "app/widgets/ansi_text.h"
+#include "app/widgets/typed_text.h"
 #include "platform/locale.h"
 
 namespace widgets {
@@ -18,10 +19,15 @@ void LocateEdit::ShowField() {
   if (charCase_ == data::CharCase::Upper) text = platform::AnsiUpperCase(text);
   setText(FromAnsi(text));
   selectAll();
+  shown_ = this->text();
 }
 
 void LocateEdit::Search(const QString& typed) {
-  std::string text = ToAnsi(typed);
+  // A pasted "L’ADOUR" searches for the "L'ADOUR" the table can hold.
+  std::optional<std::string> fitted = TakeTyped(*this, typed, shown_, link_.GetDataSet());
+  shown_ = this->text();
+  if (!fitted) return;
+  std::string text = *fitted;
   if (charCase_ == data::CharCase::Upper) {
     std::string upper = platform::AnsiUpperCase(text);
     if (upper != text) {
@@ -29,6 +35,7 @@ void LocateEdit::Search(const QString& typed) {
       setText(FromAnsi(upper));
       setCursorPosition(caret);
       text = upper;
+      shown_ = this->text();
     }
   }
   data::DataSet* dataset = link_.GetDataSet();
@@ -39,6 +46,7 @@ void LocateEdit::Search(const QString& typed) {
 void LocateEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   selectAll();
+  shown_ = text();
 }
 
 void LocateEdit::focusOutEvent(QFocusEvent* event) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QString>
 #include <string>
 
 #include "data/data_source.h"
@@ -36,6 +37,7 @@ class LocateEdit : public QLineEdit {
   data::FieldDataLink link_;
   data::CharCase charCase_ = data::CharCase::Normal;
   bool found_ = false;
+  QString shown_;  // the text before the user's change
 };
 
 }  // namespace widgets

@@ -1,6 +1,8 @@
 #include "association/ui/db_controls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextCursor>
 
 #include "platform/codepage.h"
@@ -76,10 +78,37 @@ void DBMemo::ShowLinkText(const std::string& text) {
   loading_ = false;
 }
 
+size_t DBMemo::Room() const {
+  const QString selected = textCursor().selectedText();
+  return link_.Room(static_cast<size_t>(selected.size() + selected.count(QChar::ParagraphSeparator)));
+}
+
 void DBMemo::keyPressEvent(QKeyEvent* event) {
   char key = LinkKey(event);
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = ' ';  // a line break edits too
+  const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (lineBreak) key = ' ';  // a line break edits too
+  const bool inserts = lineBreak || (key != 0 && static_cast<unsigned char>(key) >= 32);
+  if (inserts && Room() < (lineBreak ? 2u : 1u)) {
+    QApplication::beep();
+    event->accept();
+    return;
+  }
   PassKey(event, key);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source) {
+  if (source == nullptr || !source->hasText()) return;
+  QString text = source->text();
+  text.remove(QLatin1Char('\r'));
+  size_t room = Room();
+  qsizetype kept = 0;
+  for (; kept < text.size(); ++kept) {
+    const size_t needs = text[kept] == QLatin1Char('\n') ? 2 : 1;
+    if (needs > room) break;
+    room -= needs;
+  }
+  if (kept < text.size()) QApplication::beep();
+  insertPlainText(text.left(kept));
 }
 
 }  // namespace association

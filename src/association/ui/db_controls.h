@@ -65,7 +65,8 @@ class DBEdit : public LinkedTextBox<QLineEdit> {
   void ShowLinkText(const std::string& text);
 };
 
-// Line breaks are stored as CR LF.
+// Line breaks are stored as CR LF, so each counts two of the field's characters; typing and
+// pasting stop where the field is full, so what is shown is what is stored.
 class DBMemo : public LinkedTextBox<QPlainTextEdit> {
   Q_OBJECT
  public:
@@ -73,9 +74,12 @@ class DBMemo : public LinkedTextBox<QPlainTextEdit> {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   void ShowLinkText(const std::string& text);
+  // Characters the field can still take once the selection gives way.
+  size_t Room() const;
 
   bool loading_ = false;
 };

@@ -3,6 +3,9 @@
 #include <QComboBox>
 
 #include "app/widgets/ansi_text.h"
+#include "app/widgets/matching_combo_box.h"
+#include "app/widgets/typed_text.h"
+#include "members/member_views.h"
 #include "members/pick_lists.h"
 #include "members/ui/filter_texts.h"
 #include "platform/regional.h"
@@ -12,7 +15,7 @@ namespace members {
 ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views,
                      app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : FilterForm(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new widgets::MatchingComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(editable);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -21,19 +24,30 @@ ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, 
 }
 
 std::string ComboForm::BoxText() const {
-  return widgets::ToAnsi(ComboBox1->currentText());
+  // A pasted "Française" with a typographic sign filters on what the table can hold.
+  return widgets::ToAnsi(widgets::FitToStorage(ComboBox1->currentText(), &views_.Dbf1()));
 }
 
-AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : ComboForm("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent) {
-  for (const std::string& year : SeasonItems(texts::kFirstYear, texts::kLastYear))
-    ComboBox1->addItem(widgets::FromAnsi(year));
+AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,
+                     std::function<double()> today)
+    : ComboForm("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent),
+      today_(today ? std::move(today) : std::function<double()>(platform::Today)) {
+  FillSeasons(platform::DecodeDate(today_()).year);
+}
+
+void AnneeForm::FillSeasons(int year) {
+  if (year == itemsYear_) return;
+  ComboBox1->clear();
+  for (const std::string& item : SeasonList(year)) ComboBox1->addItem(widgets::FromAnsi(item));
+  itemsYear_ = year;
 }
 
 void AnneeForm::FormActivate() {
   filters_.UnfilterBoth();
+  const double date = today_();
+  FillSeasons(platform::DecodeDate(date).year);
   // The last four characters of today's date in the short date format: this year.
-  std::string today = platform::FormatDate(platform::Today());
+  std::string today = platform::FormatDate(date);
   ComboBox1->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 

@@ -1,6 +1,7 @@
 // The windows whose input box is a list of values: the year, sex and nationality filters.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "members/ui/filter_form.h"
@@ -19,20 +20,30 @@ class ComboForm : public FilterForm {
   // `editable`: any text may be typed besides the items (UTF-8).
   ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
             ListCaptions& captions, QWidget* parent);
-  // The box's text in ANSI.
+  // The box's text in ANSI, fitted to what the member table holds; throws
+  // widgets::RefusedCharacter for a character it cannot hold.
   std::string BoxText() const;
 };
 
-// TAnneeForm: the season filter, items "2000" to "2025", any text typed; pre-set to this year.
+// TAnneeForm: the season filter, items "2000" to the year after this one, any text typed;
+// pre-set to this year. `today` gives the date (platform::Today by default); the items follow
+// it at each opening, so a program left running past the new year offers the new season.
 class AnneeForm final : public ComboForm {
   Q_OBJECT
 
  public:
-  AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
+            std::function<double()> today = {});
   void FormActivate() override;
 
  protected:
   void Validate() override;
+
+ private:
+  void FillSeasons(int year);
+
+  std::function<double()> today_;
+  int itemsYear_ = 0;  // the year the items were made for
 };
 
 // TSexeForm: the sex filter, a choice between "Masculin" and "Féminin" that is kept from one

@@ -44,6 +44,9 @@ FilterForm::FilterForm(const char* objectName, const char* caption, const char* 
   BitBtn2 = new QPushButton(QString::fromUtf8(texts::kAnnuler), this);
   BitBtn2->setObjectName("BitBtn2");
   BitBtn2->setGeometry(kLeft + kBoxWidth - 96, 62, 96, 28);
+  // A click leaves the focus in the input box, so "Valider" by mouse takes the text typed,
+  // as Return does, and not the whole value a search box shows once it is left.
+  for (QPushButton* button : {BitBtn1, BitBtn2}) button->setFocusPolicy(Qt::TabFocus);
   connect(BitBtn1, &QPushButton::clicked, this, &FilterForm::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &FilterForm::BitBtn2Click);
 }

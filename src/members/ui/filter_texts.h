@@ -19,8 +19,6 @@ inline constexpr const char* kSexes[] = {"Masculin", "Féminin"};
 inline constexpr const char* kNations[] = {"Allemande", "Anglaise",   "Belge",      "Espagnole",
                                            "Française", "Monégasque", "Portugaise", "Suisse"};
 inline constexpr const char* kPresetNation = "Française";
-inline constexpr int kFirstYear = 2000;
-inline constexpr int kLastYear = 2025;
 inline constexpr int kVisibleRows = 5;
 
 }  // namespace members::texts

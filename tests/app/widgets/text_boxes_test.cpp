@@ -139,7 +139,7 @@ TEST_F(TextBoxTest, TextPutAsIfTypedIsPostedWithTheRecord) {
   season.SetDataField("SEXE");
   const members::PickList* seasons = members::FindPickList("SAISON");
   season.SetPickList(*seasons);
-  EXPECT_EQ(season.count(), 26);
+  EXPECT_EQ(season.count(), static_cast<int>(seasons->items.size()));
   EXPECT_EQ(season.maxVisibleItems(), 8);
   DbEdit* code = Edit("CODE");
   ASSERT_TRUE(season.TypeText("2026"));

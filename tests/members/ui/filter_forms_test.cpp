@@ -13,6 +13,7 @@
 #include "members/ui/combo_form.h"
 #include "members/ui/locate_form.h"
 #include "members/ui/member_club.h"
+#include "platform/codepage.h"
 #include "platform/regional.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct FilterForms : club::Club {
 };
 
 TEST_F(FilterForms, FramesCaptionsAndPrompts) {
-  members::AnneeForm annee(*views, dialogs, captions);
+  members::AnneeForm annee(*views, dialogs, captions, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
   members::NomForm nom(*views, dialogs, captions);
   members::SexeForm sexe(*views, dialogs, captions);
   members::NationForm nation(*views, dialogs, captions);
@@ -63,9 +64,9 @@ TEST_F(FilterForms, FramesCaptionsAndPrompts) {
     EXPECT_EQ(c.form->BitBtn2->text(), "Annuler");
     EXPECT_TRUE(c.form->isModal());
   }
-  EXPECT_EQ(annee.ComboBox1->count(), 26);
+  EXPECT_EQ(annee.ComboBox1->count(), 28);
   EXPECT_EQ(annee.ComboBox1->itemText(0), "2000");
-  EXPECT_EQ(annee.ComboBox1->itemText(25), "2025");
+  EXPECT_EQ(annee.ComboBox1->itemText(27), "2027");
   EXPECT_EQ(annee.ComboBox1->maxVisibleItems(), 5);
   EXPECT_TRUE(annee.ComboBox1->isEditable());
   EXPECT_FALSE(sexe.ComboBox1->isEditable());
@@ -124,6 +125,29 @@ TEST_F(FilterForms, TheYearWindowPresetsThisYearAndRefusesAText) {
   EXPECT_FALSE(Dbf1().Filtered());
 }
 
+TEST_F(FilterForms, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
+  double today = platform::EncodeDate(2026, 12, 31);
+  members::AnneeForm annee(*views, dialogs, captions, nullptr, [&today] { return today; });
+  auto items = [&annee] {
+    QStringList out;
+    for (int i = 0; i < annee.ComboBox1->count(); ++i) out << annee.ComboBox1->itemText(i);
+    return out;
+  };
+  Open(annee);
+  EXPECT_EQ(annee.ComboBox1->currentText(), "2026");
+  EXPECT_EQ(items().front(), "2000");
+  EXPECT_EQ(items().back(), "2027");  // next season can be chosen before it starts
+  EXPECT_EQ(items().size(), 28);
+  annee.close();
+  // Left running past the new year, the window offers the new season at its next opening.
+  today = platform::EncodeDate(2027, 1, 1);
+  Open(annee);
+  EXPECT_EQ(annee.ComboBox1->currentText(), "2027");
+  EXPECT_EQ(items().back(), "2028");
+  EXPECT_EQ(items().size(), 29);
+  EXPECT_EQ(items().count("2027"), 1);
+}
+
 TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
   members::SexeForm sexe(*views, dialogs, captions);
   Open(sexe);
@@ -146,6 +170,16 @@ TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
   nation.ComboBox1->setEditText("Belge");
   Open(nation);
   EXPECT_EQ(nation.ComboBox1->currentText(), QString::fromUtf8("Française"));
+  // A typographic sign filters as its stand-in; a character the table cannot hold is named.
+  nation.ComboBox1->setEditText(QString::fromUtf8("Ivoirienne – Côte"));
+  nation.BitBtn1->click();
+  EXPECT_EQ(Dbf1().Filter(), platform::Utf8ToAnsi("NATION ='Ivoirienne - Côte'"));
+  Open(nation);
+  nation.ComboBox1->setEditText(QString::fromUtf8("Polonaise Ł"));
+  nation.BitBtn1->click();
+  EXPECT_TRUE(nation.isVisible());
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_NE(dialogs.boxes()[0].text.indexOf(QString::fromUtf8("« Ł » (U+0141)")), -1);
 }
 
 TEST_F(FilterForms, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
