@@ -256,9 +256,11 @@ class Form1 : public QMainWindow {
   // The filter commands, when the window belongs to a started set with its table open.
   members::MemberFilters* Filters();
   void OpenFilterWindow(QDialog* window, bool keepMember = false);
-  // Runs a filter command with no automatic edit asked for while it re-reads the views; the
-  // grid then shows the first member of the new selection at its top, selected, or with
-  // `keepMember` the member the command ended on (the search).
+  // Runs `command` with no automatic edit asked for while it re-reads the views.
+  void WithoutAutoEdit(const std::function<void()>& command);
+  // Runs a filter command without automatic edit; the grid then shows the first member of the
+  // new selection at its top, selected, or with `keepMember` the member the command ended on
+  // (the search).
   void RunFilter(const std::function<void()>& command, bool keepMember = false);
 
   Windows& windows_;

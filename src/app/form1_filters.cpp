@@ -37,21 +37,27 @@ members::MemberFilters* Form1::Filters() {
 // been dealt with. A filter command ends with the views re-read and leaves them in browse
 // state: an edit asked for on the way would come after it, and on a view left empty would
 // even turn into an empty insert row.
-void Form1::RunFilter(const std::function<void()>& command, bool keepMember) {
+void Form1::WithoutAutoEdit(const std::function<void()>& command) {
   struct Resume {
     bool& paused;
     ~Resume() { paused = false; }
   } resume{autoEditPaused_};
   autoEditPaused_ = true;
-  try {
-    command();
-  } catch (...) {
-    DBGrid1->ShowCurrentAtTop();  // the views may have been re-read before the failure
-    throw;
-  }
-  dbf::DbfDataset& view = Dbf1();
-  if (!keepMember && TableOpen() && view.State() == data::DataSetState::Browse && !view.IsEmpty()) view.First();
-  DBGrid1->ShowCurrentAtTop();
+  command();
+}
+
+void Form1::RunFilter(const std::function<void()>& command, bool keepMember) {
+  WithoutAutoEdit([&] {
+    try {
+      command();
+    } catch (...) {
+      DBGrid1->ShowCurrentAtTop();  // the views may have been re-read before the failure
+      throw;
+    }
+    dbf::DbfDataset& view = Dbf1();
+    if (!keepMember && TableOpen() && view.State() == data::DataSetState::Browse && !view.IsEmpty()) view.First();
+    DBGrid1->ShowCurrentAtTop();
+  });
 }
 
 void Form1::OpenFilterWindow(QDialog* window, bool keepMember) {

@@ -186,7 +186,7 @@ void Form1::ShowOtherWorkstationsChanges() {
   const bool untouched = state == DataSetState::Browse || (state == DataSetState::Edit && !view.EditClaimed());
   if (!untouched || !view.ChangedElsewhere()) return;
   // The refresh cancels the edit that only showed the member and keeps it current.
-  RunFilter([&view] { view.Refresh(); });
+  WithoutAutoEdit([&view] { view.Refresh(); });
   if (state == DataSetState::Edit && !view.IsEmpty()) view.PrepareEdit();
 }
 

@@ -800,6 +800,7 @@ TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessB
   Click(formB->ToolValider);
   QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 4, 2500);
   EXPECT_EQ(Failures(), 0u);
+}
 
 // The fee and weight boxes as a French keypad types: its decimal key gives ".".
 TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma) {
