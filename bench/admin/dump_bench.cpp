@@ -158,7 +158,19 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = scratch.path();
   std::printf("generating %d members in %s ...\n", members, folder.c_str());
   std::fflush(stdout);
-  Generate(folder, members);
+  // Generated in a child: a spawned program's peak memory counts its parent's at the
+  // spawn, which must stay small for the figures to be the tools' own.
+  pid_t maker = fork();
+  if (maker == 0) {
+    Generate(folder, members);
+    _exit(0);
+  }
+  int made = -1;
+  waitpid(maker, &made, 0);
+  if (maker < 0 || !WIFEXITED(made) || WEXITSTATUS(made) != 0) {
+    std::fprintf(stderr, "generating the table failed\n");
+    return 1;
+  }
   const std::string data = folder.string(), table = (folder / members::kMemberTableFile).string();
   const std::string memo = (folder / members::kMemberMemoFile).string();
   const std::string floor = DUMP_FLOOR;

@@ -1,7 +1,12 @@
 // dump: the records as JSON Lines, walked through the dataset as the program walks them:
 // the member table in surname order (tag NOM), another table in record order, or the tag
 // --order names; --filter applies an expression as the program's filter commands do;
-// deleted records only with --deleted.
+// deleted records only with --deleted. Records are written as they are walked, in pieces
+// of bounded size, so memory stays the same whatever the table's size and a reader at the
+// other end of a pipe sees the first records at once.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <ostream>
 
 #include "admin/admin_command.h"
@@ -9,6 +14,26 @@
 #include "platform/codepage.h"
 
 namespace admin {
+namespace {
+
+constexpr size_t kPieceBytes = 64 * 1024;
+// A piece is also sent once this old, so a filter that rarely matches still shows its
+// records as they are found.
+constexpr auto kPieceAge = std::chrono::milliseconds(100);
+
+void Send(std::ostream& out, std::string& piece) {
+  errno = 0;
+  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  out.flush();
+  if (!out) {
+    std::string why = errno ? std::strerror(errno) : "write error";
+    throw AdminError("cannot write the records to the output (" + why +
+                     "); check the free space where the output goes");
+  }
+  piece.clear();
+}
+
+}  // namespace
 
 int RunDump(const Args& arguments, std::ostream& out) {
   Args args = arguments;
@@ -35,16 +60,25 @@ int RunDump(const Args& arguments, std::ostream& out) {
     view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
     view->SetFiltered(true);
   }
-  dbf::DbfFile& table = *view->GetDbfFile();
-  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-  std::string lines;
+  RecordJsonWriter writer(*view->GetDbfFile());
+  std::string piece;
+  piece.reserve(kPieceBytes + 16 * 1024);
+  auto sent = std::chrono::steady_clock::now();
+  bool first = true;
   for (view->First(); !view->Eof(); view->Next()) {
-    int32_t n = view->PhysicalRecNo();
-    if (!table.ReadRecord(n, record.data())) break;
-    lines += RecordJson(table, n, record.data());
-    lines += '\n';
+    // The record as the walk read it: the one place a record reaches the output.
+    const uint8_t* record = view->ActiveRecord();
+    if (!record) break;
+    writer.Append(view->PhysicalRecNo(), record, piece);
+    piece += '\n';
+    auto now = std::chrono::steady_clock::now();
+    if (first || piece.size() >= kPieceBytes || now - sent >= kPieceAge) {
+      Send(out, piece);
+      sent = now;
+      first = false;
+    }
   }
-  out << lines << std::flush;
+  if (!piece.empty()) Send(out, piece);
   return 0;
 }
 

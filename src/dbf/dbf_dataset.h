@@ -140,6 +140,8 @@ class DbfDataset : public data::DataSet {
   int TranslationMode() const { return translationMode_; }
   // The physical number of the active record (-1 when none).
   int32_t PhysicalRecNo();
+  // The active record's image as the last fetch read it; nullptr when none is shown.
+  const uint8_t* ActiveRecord() { return Active() && !IsEmpty() ? ActiveBuffer().data.data() : nullptr; }
 
   // Removes every record (deleted ones too) and empties the indexes; the memo file keeps
   // its size. The buffers are not refreshed: call Refresh afterwards.
