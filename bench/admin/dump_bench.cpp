@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--members") == 0) members = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--admin") == 0) admin = argv[i + 1];  // another build, for a before/after
+    if (std::strcmp(argv[i], "--make") == 0) {  // only the table, into a new folder, for profiling
+      std::filesystem::create_directories(argv[i + 1]);
+      Generate(argv[i + 1], members);
+      return 0;
+    }
   }
   bench_support::ScratchFolder scratch("tatamix_dump_bench_");
   const std::filesystem::path folder = scratch.path();

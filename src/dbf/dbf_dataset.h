@@ -149,6 +149,10 @@ class DbfDataset : public data::DataSet {
 
   void Translate(std::string_view source, std::string& dest, bool toOem) override;
 
+  // SetFiltered(value) then Refresh(), walking the view once: the re-read the switch would
+  // make is left to the refresh. A filter nobody passes is otherwise walked twice.
+  void SetFilteredAndRefresh(bool value);
+
  protected:
   void InternalOpen() override;
   void InternalClose() override;
