@@ -152,10 +152,8 @@ void CategoryCommand(benchmark::State& state) {
       filters.UnfilterBoth();
       views.Dbf1().SetFilter("CATEGORIE ='Aucune'");
       views.DbfCopy().SetFilter("CATEGORIE ='Aucune'");
-      views.Dbf1().SetFiltered(true);
-      views.DbfCopy().SetFiltered(true);
-      views.Dbf1().Refresh();
-      views.DbfCopy().Refresh();
+      views.Dbf1().SetFilteredAndRefresh(true);
+      views.DbfCopy().SetFilteredAndRefresh(true);
     }
     first = views.Dbf1().IsEmpty() ? std::string() : views.Dbf1().FieldByName("NOM").AsString();
     benchmark::DoNotOptimize(first);
