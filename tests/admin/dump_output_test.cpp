@@ -1,7 +1,13 @@
 // dump's output, byte for byte, against files written by an earlier build on the same demo
-// table: a faster dump must not change a single byte.
+// table: a faster dump must not change a single byte. And its output leaves as the walk
+// goes, so a reader sees records before the table has been read to its end.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "admin_run.h"
@@ -59,6 +65,43 @@ TEST_F(DumpOutputTest, MatchesTheRecordedOutputInEachOrderAndFiltered) {
     std::string expected = ReadAll(Golden(c.golden));
     ASSERT_FALSE(expected.empty()) << c.golden;
     EXPECT_EQ(Run(args).out, expected) << c.golden;
+  }
+}
+
+TEST(DumpStreaming, RecordsLeaveAsTheyAreReadAndAFullDiskIsAnError) {
+  testing_support::TempDir dir;
+  const std::string data = (dir / "data").string();
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "2000"}, dir.path()).status, 0);
+
+  // 2,000 members make far more text than a pipe holds: once the first line is here, dump
+  // waits on the pipe in the middle of its walk, and a member added now is still met.
+  std::string command = admin_test::Quote(TATAMIX_ADMIN) + " dump --record-order --data " + admin_test::Quote(data);
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char first[8192];
+  ASSERT_NE(std::fgets(first, sizeof first, pipe), nullptr);
+  EXPECT_EQ(std::string(first).rfind("{\"_recno\":1,", 0), 0u) << first;
+  auto added = Admin({"add", "--data", data, "NOM=ARRIVE PENDANT LE DUMP"}, dir.path());
+  EXPECT_EQ(added.status, 0) << added.err;
+  std::string rest, last;
+  char line[8192];
+  size_t lines = 1;
+  while (std::fgets(line, sizeof line, pipe)) {
+    if (std::strchr(line, '\n')) ++lines;
+    last = line;
+  }
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(lines, 2001u);
+  EXPECT_NE(last.find("\"_recno\":2001,"), std::string::npos) << last;
+  EXPECT_NE(last.find("\"NOM\":\"ARRIVE PENDANT LE DUMP\""), std::string::npos) << last;
+
+  if (std::filesystem::exists("/dev/full")) {
+    std::string full = command + " >/dev/full 2>" + admin_test::Quote((dir / "err.txt").string());
+    int status = std::system(full.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    std::ifstream err(dir / "err.txt");
+    std::string message((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_NE(message.find("cannot write the records"), std::string::npos) << message;
   }
 }
 
