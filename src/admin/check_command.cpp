@@ -21,6 +21,24 @@ std::string Hex(uint8_t byte) {
 }
 
 // A memo reference is blank or decimal digits, possibly blank-padded.
+// Problems leave as they are found, one line each, so a damaged table's report streams
+// whatever its length.
+class ProblemLines {
+ public:
+  explicit ProblemLines(std::ostream& out) : out_(out) {}
+  void push_back(std::string problem) {
+    for (char& c : problem)
+      if (c == '\r' || c == '\n') c = ' ';
+    out_ << problem << '\n' << std::flush;
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::ostream& out_;
+  long count_ = 0;
+};
+
 bool ParseBlock(std::string_view bytes, int64_t& block) {
   size_t first = bytes.find_first_not_of(' ');
   if (first == std::string_view::npos) {
@@ -36,7 +54,7 @@ bool ParseBlock(std::string_view bytes, int64_t& block) {
   return true;
 }
 
-void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
+void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -93,7 +111,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
 
-  std::vector<std::string> problems;
+  ProblemLines problems(out);
   // The flag as stored: opening clears it in memory when the index file is missing.
   bool flagged = false;
   if (std::ifstream in{where.path, std::ios::binary}) {
@@ -125,16 +143,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     tags += file->TagCount();
   }
 
-  if (!problems.empty()) {
-    std::string text;
-    for (std::string& problem : problems) {
-      for (char& c : problem)
-        if (c == '\r' || c == '\n') c = ' ';
-      text += problem + '\n';
-    }
-    out << text << std::flush;
-    return 1;
-  }
+  if (!problems.empty()) return 1;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;
