@@ -6,8 +6,9 @@
 // Each job runs five times, the tools in turn, after one pass that warms the page cache;
 // pgdbf converts from code page 850 to UTF-8 as dump does. The medians, tatamix-admin's
 // peak resident memory and the ratios are printed with the targets (the memory target is
-// the every-field job's; an index walk also counts the index pages it has mapped). The table has the member schema with every field filled but the memos, which
-// stay empty because pgdbf cannot read a memo file that holds any.
+// the every-field job's; an index walk also counts the index pages it has mapped). The
+// table has the member schema with every field filled but the memos, which stay empty
+// because pgdbf cannot read a memo file that holds any.
 // Run: build/bench/bench/admin/dump_bench [--members N] [--runs R] [--admin PATH]
 //      (default 100000 members, 5 runs, the tatamix-admin built beside it)
 #include <fcntl.h>
