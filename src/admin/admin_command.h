@@ -98,6 +98,7 @@ class RecordJsonWriter {
   int codePage_;
   bool byteTables_ = false;
   std::array<std::string, 256> escaped_;  // each byte as escaped UTF-8, single-byte pages only
+  std::array<bool, 256> same_{};          // the byte is its own escaped UTF-8
   std::vector<Field> fields_;
   dbf::FieldValue value_;
   std::string memoBytes_;

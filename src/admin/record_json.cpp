@@ -3,6 +3,7 @@
 // is appended to the caller's buffer: a dump allocates nothing per record.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "admin/admin_command.h"
 #include "admin/sha256.h"
@@ -12,6 +13,19 @@
 
 namespace admin {
 namespace {
+
+// The length without trailing blanks; wide fields are mostly blanks, so eight at a time.
+size_t TrimmedLength(const uint8_t* p, size_t n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
 
 void AppendNumber(std::string& out, double d) {
   char buffer[64];
@@ -70,6 +84,7 @@ RecordJsonWriter::RecordJsonWriter(dbf::DbfFile& table) : table_(table), codePag
       } else {
         tables->AppendUtf8(std::string_view(reinterpret_cast<const char*>(&b), 1), text);
       }
+      same_[static_cast<size_t>(b)] = text.size() == 1 && static_cast<unsigned char>(text[0]) == b;
     }
   }
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
@@ -89,7 +104,14 @@ void RecordJsonWriter::AppendText(std::string& out, std::string_view bytes) {
     return;
   }
   out += '"';
-  for (unsigned char b : bytes) out += escaped_[b];
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    size_t run = i;  // bytes that stay as they are go over in one piece
+    while (run < n && same_[static_cast<unsigned char>(bytes[run])]) ++run;
+    out.append(bytes.data() + i, run - i);
+    if (run < n) out += escaped_[static_cast<unsigned char>(bytes[run++])];
+    i = run;
+  }
   out += '"';
 }
 
@@ -101,8 +123,8 @@ void RecordJsonWriter::Append(int32_t recNo, const uint8_t* record, std::string&
     out += f.key;
     if (f.plainText && f.type == dbf::ftString) {
       // The engine's reading of a C field as text: the bytes without their trailing blanks.
-      std::string_view text(reinterpret_cast<const char*>(record + f.offset), static_cast<size_t>(f.size));
-      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      const uint8_t* p = record + f.offset;
+      std::string_view text(reinterpret_cast<const char*>(p), TrimmedLength(p, static_cast<size_t>(f.size)));
       if (text.empty()) out += "null";
       else AppendText(out, text);
       continue;
