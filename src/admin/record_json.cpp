@@ -3,29 +3,16 @@
 // is appended to the caller's buffer: a dump allocates nothing per record.
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "admin/admin_command.h"
 #include "admin/sha256.h"
+#include "dbf/dbf_bytes.h"
 #include "platform/code_page_tables.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
 
 namespace admin {
 namespace {
-
-// The length without trailing blanks; wide fields are mostly blanks, so eight at a time.
-size_t TrimmedLength(const uint8_t* p, size_t n) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p + n - 8, 8);
-    if (word != kBlanks) break;
-    n -= 8;
-  }
-  while (n > 0 && p[n - 1] == ' ') --n;
-  return n;
-}
 
 void AppendNumber(std::string& out, double d) {
   char buffer[64];
@@ -124,7 +111,7 @@ void RecordJsonWriter::Append(int32_t recNo, const uint8_t* record, std::string&
     if (f.plainText && f.type == dbf::ftString) {
       // The engine's reading of a C field as text: the bytes without their trailing blanks.
       const uint8_t* p = record + f.offset;
-      std::string_view text(reinterpret_cast<const char*>(p), TrimmedLength(p, static_cast<size_t>(f.size)));
+      std::string_view text(reinterpret_cast<const char*>(p), dbf::TrimmedLength(p, static_cast<size_t>(f.size)));
       if (text.empty()) out += "null";
       else AppendText(out, text);
       continue;
