@@ -83,6 +83,9 @@ TEST(CodePageTables, EveryByteAndEveryBmpCharacterAsIcuConvertsThem) {
   EXPECT_GE(tabled, 20);  // the DOS, Windows and Mac pages of the language drivers
   EXPECT_NE(CodePageTables::For(850), nullptr);
   EXPECT_NE(CodePageTables::For(1252), nullptr);
+  // The member table's conversions go byte for byte both ways.
+  EXPECT_NE(platform::ByteTranslation(1252, 850), nullptr);
+  EXPECT_NE(platform::ByteTranslation(850, 1252), nullptr);
 }
 
 TEST(CodePageTables, TextsTheTablesCannotTakeGetIcusRepairs) {
