@@ -17,8 +17,8 @@ namespace admin {
 namespace {
 
 constexpr size_t kPieceBytes = 64 * 1024;
-// A piece is also sent once this old, so a filter that rarely matches still shows its
-// records as they are found.
+// A piece also goes when the record that joins it finds it this old: records of a filter
+// that rarely matches are not held back until a whole piece is full.
 constexpr auto kPieceAge = std::chrono::milliseconds(100);
 
 void Send(std::ostream& out, std::string& piece) {
