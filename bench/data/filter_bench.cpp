@@ -11,6 +11,9 @@
 // views open: filter both views, refresh them and read the first member shown.
 //   CategoryCommand/Pupilles   one member in nine
 //   CategoryCommand/Nobody     no member has the category: both views walk every record
+// And on that table, one view walked whole without a filter:
+//   TenThousandWalk/Record     in record order
+//   TenThousandWalk/Surname    in surname order, through tag NOM of the shared index
 // Run: build/bench/data/filter_bench   (the table is generated in a temporary folder)
 #include <benchmark/benchmark.h>
 
@@ -135,8 +138,24 @@ class CategoryBox : public members::BoxTexts {
   data::DataSet& view_;
 };
 
-void CategoryCommand(benchmark::State& state) {
+Table& IndexedTable() {
   static Table table(10000, true);
+  return table;
+}
+
+void TenThousandWalk(benchmark::State& state) {
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, IndexedTable().folder);
+  if (state.range(0) == 0) view.SetIndexName("");
+  view.Open();
+  int shown = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(shown = Walk(view));
+  state.counters["shown"] = shown;
+  state.SetLabel(state.range(0) == 0 ? "record order" : "surname order");
+}
+
+void CategoryCommand(benchmark::State& state) {
+  Table& table = IndexedTable();
   members::MemberViews views(table.folder);
   views.Open();
   members::ListCaptions captions;
@@ -152,10 +171,8 @@ void CategoryCommand(benchmark::State& state) {
       filters.UnfilterBoth();
       views.Dbf1().SetFilter("CATEGORIE ='Aucune'");
       views.DbfCopy().SetFilter("CATEGORIE ='Aucune'");
-      views.Dbf1().SetFiltered(true);
-      views.DbfCopy().SetFiltered(true);
-      views.Dbf1().Refresh();
-      views.DbfCopy().Refresh();
+      views.Dbf1().SetFilteredAndRefresh(true);
+      views.DbfCopy().SetFilteredAndRefresh(true);
     }
     first = views.Dbf1().IsEmpty() ? std::string() : views.Dbf1().FieldByName("NOM").AsString();
     benchmark::DoNotOptimize(first);
@@ -166,6 +183,7 @@ void CategoryCommand(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(CategoryCommand)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(TenThousandWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterPupilles)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterAll)->Unit(benchmark::kMillisecond);

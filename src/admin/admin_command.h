@@ -2,6 +2,7 @@
 // location, and records written as JSON.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -80,6 +81,39 @@ void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_
 // One record as a JSON object: "_recno", "_deleted", then every field but the lock field.
 std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record);
 
+// The same for record after record of one table: appends each object to a buffer the caller
+// keeps, reusing its own buffers, so a walk allocates nothing per record.
+class RecordJsonWriter {
+ public:
+  explicit RecordJsonWriter(dbf::DbfFile& table);
+  RecordJsonWriter(const RecordJsonWriter&) = delete;
+  RecordJsonWriter& operator=(const RecordJsonWriter&) = delete;
+  void Append(int32_t recNo, const uint8_t* record, std::string& out);
+
+ private:
+  struct Field {
+    int index;
+    dbf::FieldType type;
+    bool plainText;  // a C field
+    int offset;
+    int size;
+    std::string key;  // ,"NAME":
+  };
+  // Table text as a JSON string literal in UTF-8.
+  void AppendText(std::string& out, std::string_view bytes);
+
+  dbf::DbfFile& table_;
+  int codePage_;
+  bool byteTables_ = false;
+  std::array<std::string, 256> escaped_;  // each byte as escaped UTF-8, single-byte pages only
+  std::array<bool, 256> same_{};          // the byte is its own escaped UTF-8
+  std::vector<Field> fields_;
+  dbf::FieldValue value_;
+  std::string memoBytes_;
+};
+
+// The code page a table's text is read in: its own when installed, else the ANSI one.
+int TableTextCodePage(const dbf::DbfFile& table);
 // A table's text (in its code page) as UTF-8, and back ('?' for what the page lacks).
 std::string TableTextToUtf8(const dbf::DbfFile& table, const std::string& bytes);
 std::string Utf8ToTableText(const dbf::DbfFile& table, const std::string& utf8);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "admin/admin_command.h"
-#include "admin/sha256.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
@@ -153,88 +152,17 @@ void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_
   index->SelectTag(saved);
 }
 
-namespace {
-
-int TextCodePage(const dbf::DbfFile& table) {
+int TableTextCodePage(const dbf::DbfFile& table) {
   int cp = table.UseCodePage();
   return platform::IsCodePageInstalled(cp) ? cp : platform::kAnsiCodePage;
 }
 
-std::string Number(double d) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-  return ec == std::errc() ? std::string(buffer, end) : "null";
-}
-
-std::string DateText(double dateTime, bool withTime) {
-  platform::Date date = platform::DecodeDate(dateTime);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-  std::string text = buffer;
-  if (withTime) {
-    int h, m, s, ms;
-    platform::DecodeTime(dateTime, h, m, s, ms);
-    std::snprintf(buffer, sizeof buffer, "T%02d:%02d:%02d", h, m, s);
-    text += buffer;
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string TableTextToUtf8(const dbf::DbfFile& table, const std::string& bytes) {
-  return platform::ToUtf8(TextCodePage(table), bytes);
+  return platform::ToUtf8(TableTextCodePage(table), bytes);
 }
 
 std::string Utf8ToTableText(const dbf::DbfFile& table, const std::string& utf8) {
-  return platform::FromUtf8(TextCodePage(table), utf8);
-}
-
-std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record) {
-  std::string out = "{\"_recno\":" + std::to_string(recNo) + ",\"_deleted\":" +
-                    (dbf::DbfFile::IsDeleted(record) ? "true" : "false");
-  const dbf::DbfFieldDefs& defs = table.FieldDefs();
-  std::vector<std::string> names;
-  for (int i = 0; i < defs.Count(); ++i) {
-    const dbf::DbfFieldDef& def = defs[i];
-    if (def.IsLockField()) continue;
-    // A repeated name gets a number, as the dataset names it: JSON keys must differ.
-    std::string name = def.FieldName();
-    for (int k = 2; std::find(names.begin(), names.end(), name) != names.end(); ++k) name = def.FieldName() + std::to_string(k);
-    names.push_back(name);
-    out += "," + JsonString(TableTextToUtf8(table, name)) + ":";
-    dbf::FieldType type = def.GetFieldType();
-    dbf::FieldValue v;
-    if (!table.GetFieldValue(i, type, &v, record)) {
-      out += "null";
-      continue;
-    }
-    switch (type) {
-      case dbf::ftString: out += JsonString(TableTextToUtf8(table, std::get<std::string>(v))); break;
-      case dbf::ftSmallint:
-      case dbf::ftInteger:
-      case dbf::ftWord:
-      case dbf::ftAutoInc: out += std::to_string(std::get<int32_t>(v)); break;
-      case dbf::ftLargeint: out += std::to_string(std::get<int64_t>(v)); break;
-      case dbf::ftFloat:
-      case dbf::ftCurrency: out += Number(std::get<double>(v)); break;
-      case dbf::ftBoolean: out += std::get<bool>(v) ? "true" : "false"; break;
-      case dbf::ftDate: out += "\"" + DateText(dbf::DaysToDateTime(std::get<int32_t>(v)), false) + "\""; break;
-      case dbf::ftDateTime: out += "\"" + DateText(dbf::MSecsToDateTime(std::get<double>(v)), true) + "\""; break;
-      case dbf::ftMemo:
-      case dbf::ftBlob:
-      case dbf::ftDBaseOle: {
-        dbf::MemoFile* memo = table.GetMemoFile();
-        std::string value = memo ? memo->ReadMemo(std::get<int32_t>(v)) : std::string();
-        if (value.empty()) out += "null";
-        else if (type == dbf::ftMemo) out += JsonString(TableTextToUtf8(table, value));
-        else out += "{\"size\":" + std::to_string(value.size()) + ",\"sha256\":\"" + Sha256Hex(value) + "\"}";
-        break;
-      }
-      default: out += "null"; break;
-    }
-  }
-  return out + "}";
+  return platform::FromUtf8(TableTextCodePage(table), utf8);
 }
 
 }  // namespace admin

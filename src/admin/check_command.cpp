@@ -29,6 +29,24 @@ std::string Hex(uint8_t byte) {
 }
 
 // A memo reference is blank or decimal digits, possibly blank-padded.
+// Problems leave as they are found, one line each, so a damaged table's report streams
+// whatever its length.
+class ProblemLines {
+ public:
+  explicit ProblemLines(std::ostream& out) : out_(out) {}
+  void push_back(std::string problem) {
+    for (char& c : problem)
+      if (c == '\r' || c == '\n') c = ' ';
+    out_ << problem << '\n' << std::flush;
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::ostream& out_;
+  long count_ = 0;
+};
+
 bool ParseBlock(std::string_view bytes, int64_t& block) {
   size_t first = bytes.find_first_not_of(' ');
   if (first == std::string_view::npos) {
@@ -61,7 +79,7 @@ bool HasValueHeader(std::ifstream& memo, int64_t offset) {
 // Values that overlap one another, a next free block inside them, and a block length under
 // which the references miss their value headers.
 void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, const std::vector<int64_t>& headerless,
-                     const std::vector<int64_t>& references, std::vector<std::string>& problems) {
+                     const std::vector<int64_t>& references, ProblemLines& problems) {
   dbf::MemoFile* memo = table.GetMemoFile();
   const std::string name = Name(table.MemoFileName());
   std::sort(extents.begin(), extents.end(), [](const MemoExtent& a, const MemoExtent& b) { return a.first < b.first; });
@@ -92,7 +110,7 @@ void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, cons
   }
 }
 
-void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
+void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -172,7 +190,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
 
-  std::vector<std::string> problems;
+  ProblemLines problems(out);
   // The flag as stored: opening clears it in memory when the index file is missing.
   bool flagged = false;
   if (std::ifstream in{where.path, std::ios::binary}) {
@@ -199,10 +217,10 @@ int RunCheck(const Args& arguments, std::ostream& out) {
                        " is missing");
   std::vector<std::string> layout = where.memberTable ? members::MemberFieldFindings(*table)
                                                       : members::FieldLayoutFindings(*table);
-  problems.insert(problems.end(), layout.begin(), layout.end());
+  for (const std::string& problem : layout) problems.push_back(problem);
   if (where.memberTable && table->MdxFile() != nullptr) {
     std::vector<std::string> tag = members::MemberTagFindings(*table);
-    problems.insert(problems.end(), tag.begin(), tag.end());
+    for (const std::string& problem : tag) problems.push_back(problem);
   }
 
   CheckRecords(*table, problems);
@@ -217,12 +235,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     tags += file->TagCount();
   }
 
-  if (!problems.empty()) {
-    std::string text;
-    for (const std::string& problem : problems) text += OneLine(problem) + '\n';
-    out << text << std::flush;
-    return 1;
-  }
+  if (!problems.empty()) return 1;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;

@@ -1,15 +1,41 @@
 // dump: the records as JSON Lines, walked through the dataset as the program walks them:
 // the member table in surname order (tag NOM), another table in record order, or the tag
 // --order names; --filter applies an expression as the program's filter commands do;
-// deleted records only with --deleted.
+// deleted records only with --deleted. Records are written as they are walked, in pieces
+// of bounded size, so memory stays the same whatever the table's size and a reader at the
+// other end of a pipe sees the first records at once.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <iostream>
 #include <ostream>
+#include <vector>
 
 #include "admin/admin_command.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 
 namespace admin {
+namespace {
+
+constexpr size_t kPieceBytes = 64 * 1024;
+// A piece also goes when the record that joins it finds it this old: records of a filter
+// that rarely matches are not held back until a whole piece is full.
+constexpr auto kPieceAge = std::chrono::milliseconds(100);
+
+void Send(std::ostream& out, std::string& piece) {
+  errno = 0;
+  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  out.flush();
+  if (!out) {
+    std::string why = errno ? std::strerror(errno) : "write error";
+    throw AdminError("cannot write the records to the output (" + why +
+                     "); check the free space where the output goes");
+  }
+  piece.clear();
+}
+
+}  // namespace
 
 int RunDump(const Args& arguments, std::ostream& out) {
   Args args = arguments;
@@ -40,18 +66,41 @@ int RunDump(const Args& arguments, std::ostream& out) {
     view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
     view->SetFiltered(true);
   }
-  dbf::DbfFile& table = *view->GetDbfFile();
-  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-  std::vector<int32_t> walk;
-  for (view->First(); !view->Eof(); view->Next()) walk.push_back(view->PhysicalRecNo());
-  if (sortHere) SortByTag(*view, tag, walk);
-  std::string lines;
-  for (int32_t n : walk) {
-    if (!table.ReadRecord(n, record.data())) break;
-    lines += RecordJson(table, n, record.data());
-    lines += '\n';
+  RecordJsonWriter writer(*view->GetDbfFile());
+  std::string piece;
+  piece.reserve(kPieceBytes + 16 * 1024);
+  auto sent = std::chrono::steady_clock::now();
+  bool first = true;
+  auto emit = [&](int32_t recNo, const uint8_t* record) {
+    writer.Append(recNo, record, piece);
+    piece += '\n';
+    auto now = std::chrono::steady_clock::now();
+    if (first || piece.size() >= kPieceBytes || now - sent >= kPieceAge) {
+      Send(out, piece);
+      sent = now;
+      first = false;
+    }
+  };
+  if (sortHere) {
+    // The tag's order comes from the records themselves, so they are listed after the walk.
+    dbf::DbfFile& table = *view->GetDbfFile();
+    std::vector<int32_t> walk;
+    for (view->First(); !view->Eof(); view->Next()) walk.push_back(view->PhysicalRecNo());
+    SortByTag(*view, tag, walk);
+    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+    for (int32_t n : walk) {
+      if (!table.ReadRecord(n, record.data())) break;
+      emit(n, record.data());
+    }
+  } else {
+    for (view->First(); !view->Eof(); view->Next()) {
+      // The record as the walk read it: the one place a record reaches the output.
+      const uint8_t* record = view->ActiveRecord();
+      if (!record) break;
+      emit(view->PhysicalRecNo(), record);
+    }
   }
-  out << lines << std::flush;
+  if (!piece.empty()) Send(out, piece);
   return 0;
 }
 

@@ -887,6 +887,16 @@ void DbfDataset::SetFilteredFlag(bool value) {
   if (cursor_) Resync();
 }
 
+void DbfDataset::SetFilteredAndRefresh(bool value) {
+  if (!Active()) {
+    SetFilteredFlag(value);
+    return;
+  }
+  CheckBrowseMode();
+  DataSet::SetFilteredFlag(value);
+  Refresh();
+}
+
 std::optional<bool> DbfDataset::LocateByIndex(std::string_view keyFields, const std::vector<Value>& keyValues,
                                               data::LocateOptions options) {
   if (!cursor_ || keyValues.size() != 1) return std::nullopt;

@@ -146,12 +146,18 @@ class DbfDataset : public data::DataSet {
   int TranslationMode() const { return translationMode_; }
   // The physical number of the active record (-1 when none).
   int32_t PhysicalRecNo();
+  // The active record's image as the last fetch read it; nullptr when none is shown.
+  const uint8_t* ActiveRecord() { return Active() && !IsEmpty() ? ActiveBuffer().data.data() : nullptr; }
 
   // Removes every record (deleted ones too) and empties the indexes; the memo file keeps
   // its size. The buffers are not refreshed: call Refresh afterwards.
   void EmptyTable();
 
   void Translate(std::string_view source, std::string& dest, bool toOem) override;
+
+  // SetFiltered(value) then Refresh(), walking the view once: the re-read the switch would
+  // make is left to the refresh. A filter nobody passes is otherwise walked twice.
+  void SetFilteredAndRefresh(bool value);
 
  protected:
   void InternalOpen() override;

@@ -74,10 +74,8 @@ MemberFilters::MemberFilters(MemberViews& views, ListCaptions& captions)
 void MemberFilters::FilterBoth(const std::string& text) {
   dbf1_.SetFilter(text);
   dbfCopy_.SetFilter(text);
-  dbf1_.SetFiltered(true);
-  dbfCopy_.SetFiltered(true);
-  dbf1_.Refresh();
-  dbfCopy_.Refresh();
+  dbf1_.SetFilteredAndRefresh(true);  // switch and refresh in one walk of each view
+  dbfCopy_.SetFilteredAndRefresh(true);
 }
 
 void MemberFilters::MenuFilter(const FilterMenu& menu, int entry, const BoxTexts& boxes) {

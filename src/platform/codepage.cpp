@@ -1,7 +1,11 @@
-// ICU converters, opened once per code page and kept for the run.
+// ICU converters, opened once per code page and kept for the run. Single-byte code pages
+// convert through the tables of code_page_tables.h; ICU converts the rest, and any text
+// the tables leave to it (characters beyond the BMP, malformed UTF-8).
 #include "platform/codepage.h"
 
 #include <unicode/ucnv.h>
+
+#include "platform/code_page_tables.h"
 
 #include <map>
 #include <memory>
@@ -63,6 +67,10 @@ UConverter* RequireConverter(int codePage) {
 
 }  // namespace
 
+namespace detail {
+UConverter* OpenIcuConverter(int codePage) { return OpenConverter(codePage); }
+}  // namespace detail
+
 bool IsCodePageInstalled(int codePage) { return codePage > 0 && OpenConverter(codePage) != nullptr; }
 
 const std::vector<int>& InstalledCodePages() {
@@ -79,6 +87,11 @@ const std::vector<int>& InstalledCodePages() {
 }
 
 std::u16string ToUtf16(int codePage, std::string_view bytes) {
+  if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+    std::u16string out;
+    tables->AppendUtf16(bytes, out);
+    return out;
+  }
   UConverter* c = RequireConverter(codePage);
   ucnv_reset(c);
   std::u16string out(bytes.size() * 2 + 2, u'\0');
@@ -91,6 +104,10 @@ std::u16string ToUtf16(int codePage, std::string_view bytes) {
 }
 
 std::string FromUtf16(int codePage, std::u16string_view text) {
+  if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+    std::string out;
+    if (tables->AppendFromUtf16(text, out)) return out;
+  }
   UConverter* c = RequireConverter(codePage);
   ucnv_reset(c);
   std::string out(text.size() * 4 + 4, '\0');
@@ -103,6 +120,11 @@ std::string FromUtf16(int codePage, std::u16string_view text) {
 }
 
 std::string ToUtf8(int codePage, std::string_view bytes) {
+  if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+    std::string out;
+    tables->AppendUtf8(bytes, out);
+    return out;
+  }
   std::u16string wide = ToUtf16(codePage, bytes);
   UConverter* utf8 = nullptr;
   static Converter holder;
@@ -122,6 +144,10 @@ std::string ToUtf8(int codePage, std::string_view bytes) {
 }
 
 std::string FromUtf8(int codePage, std::string_view text) {
+  if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+    std::string out;
+    if (tables->AppendFromUtf8(text, out)) return out;
+  }
   static Converter holder;
   if (!holder) {
     UErrorCode status = U_ZERO_ERROR;
@@ -139,6 +165,11 @@ std::string FromUtf8(int codePage, std::string_view text) {
 
 std::string ConvertCodePage(int fromCodePage, int toCodePage, std::string_view bytes) {
   if (fromCodePage == toCodePage) return std::string(bytes);
+  if (const auto* table = ByteTranslation(fromCodePage, toCodePage)) {
+    std::string out(bytes.size(), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) out[i] = (*table)[static_cast<unsigned char>(bytes[i])];
+    return out;
+  }
   return FromUtf16(toCodePage, ToUtf16(fromCodePage, bytes));
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "dbf/dbf_bytes.h"
 #include "dbf/index/expr_functions.h"
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
@@ -73,16 +74,8 @@ void AnsiStringFieldVar::Refresh(const uint8_t* record) {
   char* out = buffer_.data();
   auto size = static_cast<size_t>(size_);
   std::memcpy(out, record + offset_, size);
-  // Trailing blanks go eight at a time, then one by one; at least one character stays.
-  size_t n = size;
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, out + n - 8, 8);
-    if (word != kBlanks) break;
-    n -= 8;
-  }
-  while (n > 1 && out[n - 1] == ' ') --n;
+  // Without the trailing blanks, but at least one character stays.
+  size_t n = TrimmedLength(reinterpret_cast<const uint8_t*>(out), size);
   if (n == 0 && size > 0) n = 1;
   out[n] = '\0';
   if (map_) {

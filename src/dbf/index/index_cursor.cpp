@@ -106,21 +106,21 @@ void IndexCursor::SetPosition(int32_t position) {
   }
 }
 
-void IndexCursor::Resync() {
-  if (!file_.NeedLocks()) return;
+IndexPage* IndexCursor::Resync() {
   IndexPage* leaf = file_.Leaf();
-  if (!leaf) return;
+  if (!leaf || !file_.NeedLocks()) return leaf;
   if (leaf->Entry() < leaf->LowBound()) {
     First();
-    return;
+    return file_.Leaf();
   }
   if (leaf->Entry() > leaf->HighBound()) {
     Last();
-    return;
+    return file_.Leaf();
   }
   // An unchanged leaf still holds the current entry: no search needed.
-  if (leaf->MatchesDisk()) return;
+  if (leaf->MatchesDisk()) return leaf;
   FullResync();
+  return file_.Leaf();
 }
 
 void IndexCursor::FullResync() {
@@ -136,10 +136,8 @@ void IndexCursor::FullResync() {
 
 // Before a move leaves the leaf, the upper pages it will read must still be on disk as
 // loaded; otherwise the position is found again first.
-void IndexCursor::CheckPathForMove(bool forward) {
-  if (!file_.NeedLocks()) return;
-  IndexPage* leaf = file_.Leaf();
-  if (!leaf) return;
+void IndexCursor::CheckPathForMove(IndexPage* leaf, bool forward) {
+  if (!leaf || !file_.NeedLocks()) return;
   bool leaves = forward ? leaf->Entry() >= leaf->HighBound() : leaf->Entry() <= leaf->LowBound();
   if (!leaves) return;
   for (IndexPage* u = leaf->Upper(); u; u = u->Upper()) {
@@ -152,25 +150,19 @@ void IndexCursor::CheckPathForMove(bool forward) {
   }
 }
 
-bool IndexCursor::Next() {
-  Resync();
-  int32_t previous = Bookmark();
-  bool moved;
-  do {
-    CheckPathForMove(true);
-    moved = file_.StepForward();
-  } while (moved && Bookmark() == previous);
-  return moved;
-}
+bool IndexCursor::Next() { return Move(true); }
+bool IndexCursor::Prior() { return Move(false); }
 
-bool IndexCursor::Prior() {
-  Resync();
-  int32_t previous = Bookmark();
+// The leaf is looked up once before the move and once after each step, not by every part.
+bool IndexCursor::Move(bool forward) {
+  IndexPage* leaf = Resync();
+  int32_t previous = leaf ? leaf->CurrentRecNo() : 0;
   bool moved;
   do {
-    CheckPathForMove(false);
-    moved = file_.StepBackward();
-  } while (moved && Bookmark() == previous);
+    CheckPathForMove(leaf, forward);
+    moved = forward ? file_.StepForward() : file_.StepBackward();
+    leaf = file_.Leaf();
+  } while (moved && (leaf ? leaf->CurrentRecNo() : 0) == previous);
   return moved;
 }
 

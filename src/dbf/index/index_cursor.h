@@ -66,9 +66,12 @@ class IndexCursor {
   bool SearchKey(const std::string& key, int mode);
 
  private:
-  void Resync();
+  // Finds the position again when others changed the tag; returns the leaf.
+  IndexPage* Resync();
   void FullResync();
-  void CheckPathForMove(bool forward);
+  // Before a move off `leaf`, makes sure the upper pages it will read are still current.
+  void CheckPathForMove(IndexPage* leaf, bool forward);
+  bool Move(bool forward);
 
   IndexFile& file_;
 };

@@ -687,7 +687,8 @@ IndexPage* IndexFile::Root() const {
 IndexPage* IndexFile::Leaf() const {
   IndexPage* page = Root();
   if (!page) return nullptr;
-  while (page->IsInner() && page->Lower() && page->Lower()->PageNo() > 0) page = page->Lower();
+  // The pointer tests first: they end the descent at the leaf without reading its entries.
+  while (page->Lower() && page->Lower()->PageNo() > 0 && page->IsInner()) page = page->Lower();
   return page;
 }
 

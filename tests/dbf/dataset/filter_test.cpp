@@ -240,4 +240,42 @@ TEST_F(Filters, AFilterSetBeforeTheOpenSelectsAsOneSetAfterIt) {
   EXPECT_EQ(Shown(*view).size(), 8u);
 }
 
+// Counts the records it is asked about; passes those whose CATEGORIE starts with `prefix`.
+struct CountingFilter : dbf::RecordFilter {
+  CountingFilter(const dbf::DbfFile& file, std::string prefix, int& tested)
+      : file(file), prefix(std::move(prefix)), tested(tested) {}
+  bool Accepts(const uint8_t* record) override {
+    ++tested;
+    return file.FieldBytes(file.FieldIndex("CATEGORIE"), record).substr(0, prefix.size()) == prefix;
+  }
+  const dbf::DbfFile& file;
+  std::string prefix;
+  int& tested;
+};
+
+TEST_F(Filters, SwitchingOnWithARefreshWalksTheViewOnce) {
+  FillClub(*this);
+  int tested = 0;
+  auto view = View();
+  view->SetFilterCompiler([&](dbf::DbfDataset& dataset, std::string_view text, bool) {
+    return std::make_unique<CountingFilter>(*dataset.GetDbfFile(), std::string(text), tested);
+  });
+  view->Open();
+  struct Case {
+    const char* prefix;
+    size_t shown;
+  };
+  // Nobody passes: the walk that finds it out is the longest, over the 8 live records.
+  for (Case c : {Case{"Cadets", 0}, Case{"Benjamins", 1}, Case{"Pupilles", 4}}) {
+    view->SetFiltered(false);
+    view->Last();
+    view->SetFilter(c.prefix);
+    tested = 0;
+    view->SetFilteredAndRefresh(true);
+    EXPECT_LE(tested, 8) << c.prefix;
+    EXPECT_TRUE(view->Filtered());
+    EXPECT_EQ(Shown(*view).size(), c.shown) << c.prefix;
+  }
+}
+
 }  // namespace
