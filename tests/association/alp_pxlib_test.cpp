@@ -214,5 +214,63 @@ TEST(PxlibInterop, TableCreatedAndChangedByTheEngineReadByPxlib) {
   EXPECT_EQ(records[2]["NUM"], "3");
 }
 
+// Tables pxlib writes with large blocks or another code page: text is read in the header's
+// code page and written back in it, so pxlib reads what we stored.
+struct PxlibTextCase {
+  const char* label;
+  const char* codePage;
+  int fields, width, count;
+  int blockKiB;                // as pxlib chose it; 0: whatever it chose
+  const char* storedName;      // "Élodie" in the table's code page, hex
+  const char* storedWritten;   // "Émilie François" in the table's code page, hex
+};
+
+class PxlibText : public ::testing::TestWithParam<PxlibTextCase> {};
+
+TEST_P(PxlibText, ReadAndWrittenInTheHeadersCodePage) {
+  const PxlibTextCase& c = GetParam();
+  testing_support::TempDir dir;
+  const auto path = dir / "px.db";
+  ASSERT_EQ(RunOracle("write-alpha '" + path.string() + "' " + c.codePage + " " + std::to_string(c.fields) + " " +
+                      std::to_string(c.width) + " " + std::to_string(c.count) + " " + c.storedName),
+            "");
+  std::vector<uint8_t> bytes = alp_test::ReadBytes(path);
+  if (c.blockKiB != 0) ASSERT_EQ(bytes.at(5), c.blockKiB) << "pxlib chose another block size";
+
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk) << c.label;
+  EXPECT_EQ(f.CodePage(), std::string(c.codePage) == "1252" ? 0 : std::stoi(c.codePage));
+  auto d = alp_test::Data(f);
+  int n = 0;
+  while (f.Next(d) == AlpResult::kOk) {
+    ++n;
+    ASSERT_EQ(Field(f, 1, d), Value(std::string("\xc9lodie"))) << c.label << " record " << n;
+    if (c.fields > 1) ASSERT_EQ(Field(f, c.fields, d), Value(std::to_string(n) + "." + std::to_string(c.fields)));
+  }
+  EXPECT_EQ(n, c.count);
+
+  // Change the first record and add one; pxlib reads both.
+  f.First();
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(1, std::string("\xc9milie Fran\xe7ois"), d), AlpResult::kOk);
+  ASSERT_EQ(f.Update(d), AlpResult::kOk);
+  ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  f.Close();
+  auto records = Dump(path);
+  ASSERT_EQ(records.size(), static_cast<size_t>(c.count + 1));
+  EXPECT_EQ(records[0]["F1"], c.storedWritten);
+  EXPECT_EQ(records[1]["F1"], c.storedName);
+  EXPECT_EQ(records[static_cast<size_t>(c.count)]["F1"], c.storedWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PxlibText,
+    ::testing::Values(
+        // 255-byte records: pxlib takes 16 KiB blocks; 150 records fill three of them.
+        PxlibTextCase{"16 KiB blocks, 1252", "1252", 1, 255, 150, 16, "c96c6f646965", "c96d696c6965204672616ee76f6973"},
+        PxlibTextCase{"16 KiB blocks, 850", "850", 20, 40, 30, 16, "906c6f646965", "906d696c6965204672616e876f6973"},
+        PxlibTextCase{"small blocks, 850", "850", 2, 40, 60, 0, "906c6f646965", "906d696c6965204672616e876f6973"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace association
