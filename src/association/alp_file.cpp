@@ -38,6 +38,7 @@ constexpr size_t kRunBytes = 32768;
 constexpr double kParadoxDayOffset = 693594.0;  // day number of 30/12/1899 counting 1/1/0001 as 1
 constexpr double kClarionDayOffset = 36161.0;   // Clarion's day number of 30/12/1899
 constexpr double kMsPerDay = 86400000.0;
+constexpr double kMaxDateTimeDays = 1e9;
 constexpr int kLockRetryMs = 10;
 // Far above any record, below the bytes the file layer uses to emulate sharing.
 constexpr uint64_t kChangeLockByte = 0xFFFFFFE0u;
@@ -1215,6 +1216,8 @@ AlpResult AlpFile::Encode(const FieldDef& f, const Value& value, MutableBytes b)
         return AlpResult::kOk;
       }
       if (family_ != fmParadox && family_ != fmPrivate) return refused;
+      // Beyond any calendar (a damaged stored value read back): the day count would not fit.
+      if (std::fabs(*dt) > kMaxDateTimeDays) return refused;
       int64_t days = 0, ms = 0;
       SplitDateTime(*dt, days, ms);
       if (f.kind == fkTime) {

@@ -178,6 +178,23 @@ TEST(ParadoxValues, RefusedValuesLeaveTheFieldAlone) {
   EXPECT_EQ(d, std::vector<uint8_t>(6, 0));
 }
 
+// A damaged timestamp reads as a date-time far beyond any calendar; writing it back is
+// refused instead of overflowing the day count.
+TEST(ParadoxValues, TimestampBeyondAnyCalendarIsRefused) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"QUAND", pt::kTimestamp, 0}, {"HEURE", pt::kTime, 0}}, 1), AlpResult::kOk);
+  AlpFile f;
+  ASSERT_EQ(f.Open(dir / "t.db", false, false), AlpResult::kOk);
+  auto d = Data(f);
+  for (double v : {-4.9e25, 4.9e25, 2e9}) {
+    std::vector<uint8_t> before = d;
+    EXPECT_EQ(f.PutField(1, v, d), AlpResult::kInvalidFieldDescriptor) << v;
+    EXPECT_EQ(f.PutField(2, v, d), AlpResult::kInvalidFieldDescriptor) << v;
+    EXPECT_EQ(d, before);
+  }
+  EXPECT_EQ(f.PutField(1, 46000.5, d), AlpResult::kOk);
+}
+
 TEST(ParadoxValues, AutoIncrementFieldKind) {
   testing_support::TempDir dir;
   ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"ID", pt::kAutoInc, 0}, {"NOM", pt::kAlpha, 10}}, 1), AlpResult::kOk);

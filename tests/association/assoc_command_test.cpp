@@ -101,7 +101,7 @@ TEST(AssocCommand, ConcurrentChangesOfDifferentFieldsAreAllKept) {
       int failures = 0;
       for (int i = 0; i < kRounds; ++i) {
         std::ostringstream out, childErr;
-        if (RunAssocCommand({"--data", dir.path().string(), field + "=" + field + " " + std::to_string(i)}, out,
+        if (RunAssocCommand({"--data", dir.path().string(), field + "=n" + std::to_string(i)}, out,
                             childErr) != 0)
           ++failures;
       }
@@ -116,7 +116,7 @@ TEST(AssocCommand, ConcurrentChangesOfDifferentFieldsAreAllKept) {
   }
   Result shown = Assoc({"--data", dir.path().string()});
   for (const std::string& field : fields)
-    EXPECT_NE(shown.out.find("\"" + field + "\":\"" + field + " " + std::to_string(kRounds - 1) + "\""),
+    EXPECT_NE(shown.out.find("\"" + field + "\":\"n" + std::to_string(kRounds - 1) + "\""),
               std::string::npos)
         << field << " lost its last value: " << shown.out;
 }
