@@ -1,5 +1,5 @@
 // Expression parser: the input up to its first zero byte is a filter or key expression over
-// a small table with a field of every kind; what prepares is evaluated on a blank record, an
+// the member table (a field of every kind added); what prepares is evaluated on a blank record, an
 // all-zero one and one made of the input's remaining bytes. Parser and engine errors are the
 // expected refusals; any other exception is a finding.
 #include <cstdint>
@@ -14,29 +14,20 @@
 #include "dbf/index/dbf_parser.h"
 #include "dbf/index/expr_support.h"
 #include "fuzz_support.h"
+#include "fuzz_tables.h"
+#include "members/member_schema.h"
 
 namespace {
 
 const dbf::DbfFile& Table() {
   static const std::unique_ptr<dbf::DbfFile> table = [] {
     const auto path = fuzz::ScratchDir() / "expr.dbf";
-    dbf::DbfFieldDefs defs;
-    defs.Add("NOM", 'C', 20);
-    defs.Add("VILLE", 'C', 30);
-    defs.Add("AGE", 'N', 3, 0);
-    defs.Add("POIDS", 'N', 6, 2);
-    defs.Add("NAISSANCE", 'D', 8);
+    // The member table's fields, with the kinds it lacks added.
+    dbf::DbfFieldDefs defs = members::MemberFieldDefs();
     defs.Add("ACTIF", 'L', 1);
-    defs.Add("NOTES", 'M', 10);
     defs.Add("NUMERO", 'I', 4);
     defs.Add("MODIFIE", '@', 8);
-    {
-      dbf::DbfFile create(path);
-      create.SetMode(dbf::pmExclusiveCreate);
-      create.Open();
-      create.CreateStructure(defs, 512);
-      create.Close();
-    }
+    fuzz::CreateTable(path, defs);
     auto t = std::make_unique<dbf::DbfFile>(path);
     t->SetMode(dbf::pmReadOnly);
     t->Open();

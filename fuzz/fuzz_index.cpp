@@ -12,6 +12,7 @@
 #include "dbf/index/index_dbf_owner.h"
 #include "dbf/index/index_file.h"
 #include "fuzz_support.h"
+#include "fuzz_tables.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ const std::string& BaseTable() {
     defs.Add("NOM", 'C', 30);
     defs.Add("PRENOM", 'C', 20);
     defs.Add("AGE", 'N', 3);
-    {
-      dbf::DbfFile create(dir / "Tatamix.dbf");
-      create.SetMode(dbf::pmExclusiveCreate);
-      create.Open();
-      create.CreateStructure(defs, 512);
-      create.Close();
-    }
+    fuzz::CreateTable(dir / "Tatamix.dbf", defs);
     dbf::DbfFile table(dir / "Tatamix.dbf");
     table.SetMode(dbf::pmExclusiveOpen);
     table.Open();

@@ -8,6 +8,7 @@
 
 #include "dbf/dbf_file.h"
 #include "fuzz_support.h"
+#include "fuzz_tables.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ const std::string& EmptyMemoFile() {
     const auto path = fuzz::ScratchDir() / "memo-base.dbf";
     dbf::DbfFieldDefs defs;
     defs.Add("NOTES", 'M', 10);
-    dbf::DbfFile create(path);
-    create.SetMode(dbf::pmExclusiveCreate);
-    create.Open();
-    create.CreateStructure(defs, 512);
-    create.Close();
+    fuzz::CreateTable(path, defs);
     return fuzz::ReadFile(fuzz::ScratchDir() / "memo-base.dbt");
   }();
   return bytes;
