@@ -272,5 +272,74 @@ INSTANTIATE_TEST_SUITE_P(
         PxlibTextCase{"small blocks, 850", "850", 2, 40, 60, 0, "906c6f646965", "906d696c6965204672616e876f6973"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// A Paradox 7 table of (NOM alpha 40, NUM long) with blocks of `blockKiB`, every block full
+// but the last: our header, the data blocks laid out by hand.
+void ParadoxWithBlocks(const std::filesystem::path& path, int blockKiB, int records) {
+  ASSERT_EQ(CreateParadoxTable(path, {{"NOM", pt::kAlpha, 40}, {"NUM", pt::kLong, 0}}, 0), AlpResult::kOk);
+  std::vector<uint8_t> bytes = alp_test::ReadBytes(path);
+  const size_t blockSize = static_cast<size_t>(blockKiB) * 1024, recordLength = 44;
+  const int perBlock = static_cast<int>((blockSize - 6) / recordLength);
+  const int blocks = (records + perBlock - 1) / perBlock;
+  bytes[5] = static_cast<uint8_t>(blockKiB);
+  alp_test::PutLE32(bytes, 6, static_cast<uint32_t>(records));
+  for (size_t at : {size_t{0x0A}, size_t{0x0C}, size_t{0x10}, size_t{0x3A}}) alp_test::PutLE16(bytes, at, static_cast<uint32_t>(blocks));
+  alp_test::PutLE16(bytes, 0x0E, 1);
+  for (int k = 1; k <= blocks; ++k) {
+    std::vector<uint8_t> block(blockSize, 0);
+    const int here = std::min(perBlock, records - (k - 1) * perBlock);
+    alp_test::PutLE16(block, 0, static_cast<uint32_t>(k < blocks ? k + 1 : 0));
+    alp_test::PutLE16(block, 2, static_cast<uint32_t>(k - 1));
+    alp_test::PutLE16(block, 4, static_cast<uint32_t>((here - 1) * static_cast<int>(recordLength)));
+    for (int i = 0; i < here; ++i) {
+      const int n = (k - 1) * perBlock + i + 1;
+      uint8_t* rec = block.data() + 6 + static_cast<size_t>(i) * recordLength;
+      std::string name = "Membre " + std::to_string(n);
+      std::memcpy(rec, name.data(), name.size());
+      const uint32_t v = static_cast<uint32_t>(n) ^ 0x80000000u;
+      for (int b = 0; b < 4; ++b) rec[40 + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+    }
+    bytes.insert(bytes.end(), block.begin(), block.end());
+  }
+  alp_test::WriteBytes(path, bytes);
+}
+
+class ParadoxBlockSize : public ::testing::TestWithParam<int> {};
+
+// Every block size Paradox writes: all records read in order, one added at the end, and
+// pxlib reads the table we changed.
+TEST_P(ParadoxBlockSize, ReadThroughAndAppendedTo) {
+  const int kib = GetParam();
+  testing_support::TempDir dir;
+  const auto path = dir / "t.db";
+  const int perBlock = static_cast<int>((static_cast<size_t>(kib) * 1024 - 6) / 44);
+  const int records = 2 * perBlock + 3;  // three blocks, the last one short
+  ParadoxWithBlocks(path, kib, records);
+
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk) << kib << " KiB";
+  auto d = alp_test::Data(f);
+  int n = 0;
+  while (f.Next(d) == AlpResult::kOk) {
+    ++n;
+    ASSERT_EQ(Field(f, 2, d), Value(int64_t{n})) << kib << " KiB, record " << n;
+  }
+  ASSERT_EQ(n, records);
+  while (f.Prior(d) == AlpResult::kOk) --n;  // back from after the last record
+  EXPECT_EQ(n, 0);
+  ASSERT_EQ(f.PutField(1, std::string("Dernier"), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(2, int64_t{-5}, d), AlpResult::kOk);
+  ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  f.Close();
+
+  auto dumped = Dump(path);
+  ASSERT_EQ(dumped.size(), static_cast<size_t>(records + 1)) << kib << " KiB";
+  EXPECT_EQ(dumped[static_cast<size_t>(perBlock)]["NUM"], std::to_string(perBlock + 1));
+  EXPECT_EQ(dumped[static_cast<size_t>(records - 1)]["NOM"], Hex("Membre " + std::to_string(records)));
+  EXPECT_EQ(dumped[static_cast<size_t>(records)]["NOM"], Hex("Dernier"));
+  EXPECT_EQ(dumped[static_cast<size_t>(records)]["NUM"], "-5");
+}
+
+INSTANTIATE_TEST_SUITE_P(KiB, ParadoxBlockSize, ::testing::Values(1, 2, 4, 8, 16, 32));
+
 }  // namespace
 }  // namespace association
