@@ -454,7 +454,9 @@ AlpResult AlpFile::LockTable(int timeoutMs) {
   }
   if (r == AlpResult::kOk && (format_ != format || recordLength_ != recordLength || fields_.size() != fieldCount))
     r = AlpResult::kInvalidFile;  // the table was rebuilt under us: the caller's record no longer fits
-  if (r != AlpResult::kOk) UnlockTable();
+  // What the handle knew no longer matches the file: closing it (and with it the lock) is the
+  // one state in which nothing is written from a stale picture.
+  if (r != AlpResult::kOk) Reset();
   return r;
 }
 

@@ -82,7 +82,8 @@ class AlpFile {
   // handle (of any process) holds it, then re-reads the header so that counts, blocks and
   // records are those of the file now; no record is current afterwards. A change is then a
   // read-modify-write that no other holder interleaves with. kTableLocked when the wait runs
-  // out; kInvalidFile when the table's layout changed since it was opened.
+  // out. When the header cannot be read again or the table's layout changed since it was
+  // opened, the handle is closed and that code returned (kInvalidFile for a new layout).
   AlpResult LockTable(int timeoutMs = kDefaultLockWaitMs);
   AlpResult UnlockTable();
   bool TableLocked() const { return locked_; }
