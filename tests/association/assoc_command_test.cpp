@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "association/alp_file.h"
-
 #include "admin/assoc_command.h"
 #include "alp_fixtures.h"
+#include "association/alp_file.h"
 #include "support/temp_dir.h"
 
 namespace admin {
