@@ -1,7 +1,8 @@
-// Exporting 100,000 members of the export view to CSV, TXT and XLS (and the other
-// targets), with the program's settings. The source makes each member as it is read, so
-// what the run holds in memory is the exporter's own: `peak_rss_MB` stays flat while
-// `output_MB` grows with the file.
+// Exporting 100,000 members of the export view to CSV, TXT and the other targets, and the
+// most a spreadsheet holds (65,534 members under the captions) to XLS, with the program's
+// settings; a spreadsheet export of 65,536 members must fail and keep the earlier file.
+// The source makes each member as it is read, so what the run holds in memory is the
+// exporter's own: `peak_rss_MB` stays flat while `output_MB` grows with the file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -102,6 +103,36 @@ void ExportMembers(benchmark::State& state, ExportType type) {
   RunExport(state, e);
 }
 
+// One member more than the sheet holds: the run fails, writes nothing and keeps the file
+// saved earlier under that name.
+void BM_ExportXlsPastTheLastRow(benchmark::State& state) {
+  GeneratedMembers members(static_cast<int>(state.range(0)));
+  DataSetExport e;
+  ApplyProgramSettings(e);
+  e.DataSet = &members;
+  e.ExportType = ExportType::xtExcel;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tatamix_export_bench_full_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path earlier = folder / "Tatamix.XLS";
+  std::FILE* f = std::fopen(earlier.c_str(), "wb");
+  if (f) std::fputs("saved earlier", f), std::fclose(f);
+  e.FileName = (folder / "Tatamix.xls").string();
+  ExportOutcome outcome;
+  for (auto _ : state) {
+    outcome = e.Execute();
+    if (outcome.succeeded) state.SkipWithError("a sheet past its last row was saved");
+  }
+  const bool kept = std::filesystem::file_size(earlier) == 13 &&
+                    std::distance(std::filesystem::directory_iterator(folder), {}) == 1;
+  if (!kept) state.SkipWithError("the failed run touched the folder");
+  if (outcome.message.find("at most 65535 rows") == std::string::npos) state.SkipWithError(outcome.message.c_str());
+  state.counters["refused"] = outcome.succeeded ? 0 : 1;
+  state.counters["earlier_file_kept"] = kept ? 1 : 0;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 void BM_ExportCsv(benchmark::State& s) { ExportMembers(s, ExportType::xtCSV); }
 void BM_ExportTxt(benchmark::State& s) { ExportMembers(s, ExportType::xtTXT); }
 void BM_ExportXls(benchmark::State& s) { ExportMembers(s, ExportType::xtExcel); }
@@ -110,11 +141,11 @@ void BM_ExportRtf(benchmark::State& s) { ExportMembers(s, ExportType::xtRTF); }
 
 #ifdef TATAMIX_BENCH_TABLE
 // The same through a real dBase IV table and the dataset framework: the engine's reading
-// (twice: the count, then the rows) is part of the time.
+// (twice: the count, then the rows) is part of the time. One table per member count.
 std::filesystem::path MemberTable(int count) {
-  static std::filesystem::path folder;
-  if (!folder.empty()) return folder;
-  folder = std::filesystem::temp_directory_path() / ("tatamix_export_bench_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("tatamix_export_bench_" + std::to_string(::getpid())) / std::to_string(count);
+  if (std::filesystem::exists(folder / "Tatamix.dbf")) return folder;
   std::filesystem::create_directories(folder);
   dbf::DbfFieldDefs defs;
   defs.Add("NOM", 'C', 100);
@@ -176,12 +207,13 @@ void BM_TableToXls(benchmark::State& s) { ExportTable(s, ExportType::xtExcel); }
 
 BENCHMARK(BM_TableToCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableToTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableToXls)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableToXls)->Arg(65534)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK(BM_ExportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXls)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXls)->Arg(65534)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXlsPastTheLastRow)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportHtml)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -69,6 +69,14 @@ std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path
 // Opens a table for reading or shared writing; AdminError for a missing or unusable file.
 std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write);
 
+// Before a walk of `view` in the order of tag `tag`: the tag's index is checked against the
+// records. Damage (and, for the member table, fields or a tag NOM that are not the schema's)
+// throws AdminError naming the file and the damage. An index that another program left
+// behind the records is reported on `err` and gives true: the caller orders the records
+// itself (SortByTag) instead of walking the index.
+bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err);
+// Sorts record numbers in the order tag `tag` gives their records, equal keys by record number.
+void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_t>& recNos);
 // One record as a JSON object: "_recno", "_deleted", then every field but the lock field.
 std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record);
 

@@ -1,13 +1,17 @@
 // What the commands share: options, the member table's place, records as JSON.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "admin/admin_command.h"
 #include "admin/sha256.h"
 #include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/index_file.h"
 #include "members/member_schema.h"
+#include "members/member_table_check.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
+#include "platform/locale.h"
 #include "platform/regional.h"
 
 namespace admin {
@@ -91,6 +95,66 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
 
 namespace {
 
+dbf::IndexFile* IndexWithTag(dbf::DbfFile& table, const std::string& tag) {
+  auto* index = dynamic_cast<dbf::IndexFile*>(table.IndexFileByName(tag));
+  if (index == nullptr || index->FindTag(tag) < 0) return nullptr;
+  return index;
+}
+
+}  // namespace
+
+bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err) {
+  dbf::DbfFile& table = *view.GetDbfFile();
+  members::TableVerdict verdict;
+  const bool memberTag = where.memberTable && platform::AnsiCompare(tag, members::kMemberIndexTag, true) == 0;
+  if (memberTag) {
+    verdict = members::VerifyMemberTable(table);
+  } else if (dbf::IndexFile* index = IndexWithTag(table, tag)) {
+    dbf::IndexCheckReport report = index->Check();
+    for (const std::string& p : report.problems) verdict.findings.push_back(index->FileName().filename().string() + ": " + p);
+    verdict.state = report.Damaged() ? members::TableState::kDamaged
+                    : report.Ok()    ? members::TableState::kSound
+                                     : members::TableState::kStale;
+  }
+  if (verdict.state == members::TableState::kSound) return false;
+  if (verdict.state == members::TableState::kDamaged)
+    throw AdminError(verdict.Summary() + (verdict.tableDamaged ? "" : " (tatamix-admin reindex rebuilds the index)"));
+  err << "tatamix-admin: the index does not follow the records (" << verdict.Summary()
+      << "): another program changed them without it; the order is taken from the records (tatamix-admin reindex "
+         "rebuilds the index)"
+      << std::endl;
+  return true;
+}
+
+void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_t>& recNos) {
+  dbf::DbfFile& table = *view.GetDbfFile();
+  dbf::IndexFile* index = IndexWithTag(table, tag);
+  if (index == nullptr) return;
+  int saved = index->CurrentTag();
+  index->SelectTagByName(tag);
+  std::vector<std::pair<std::string, int32_t>> keyed;
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  for (int32_t n : recNos)
+    if (table.ReadRecord(n, record.data())) keyed.emplace_back(index->KeyOfRecord(record.data()), n);
+  std::stable_sort(keyed.begin(), keyed.end(), [index](const auto& a, const auto& b) {
+    return index->CompareStoredKeys(reinterpret_cast<const uint8_t*>(a.first.data()),
+                                    reinterpret_cast<const uint8_t*>(b.first.data())) < 0;
+  });
+  // A unique tag lists the first record of a key only.
+  if (index->UniqueMode() != 0)
+    keyed.erase(std::unique(keyed.begin(), keyed.end(),
+                            [index](const auto& a, const auto& b) {
+                              return index->CompareStoredKeys(reinterpret_cast<const uint8_t*>(a.first.data()),
+                                                              reinterpret_cast<const uint8_t*>(b.first.data())) == 0;
+                            }),
+                keyed.end());
+  recNos.clear();
+  for (const auto& k : keyed) recNos.push_back(k.second);
+  index->SelectTag(saved);
+}
+
+namespace {
+
 int TextCodePage(const dbf::DbfFile& table) {
   int cp = table.UseCodePage();
   return platform::IsCodePageInstalled(cp) ? cp : platform::kAnsiCodePage;
@@ -130,10 +194,15 @@ std::string RecordJson(dbf::DbfFile& table, int32_t recNo, const uint8_t* record
   std::string out = "{\"_recno\":" + std::to_string(recNo) + ",\"_deleted\":" +
                     (dbf::DbfFile::IsDeleted(record) ? "true" : "false");
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
+  std::vector<std::string> names;
   for (int i = 0; i < defs.Count(); ++i) {
     const dbf::DbfFieldDef& def = defs[i];
     if (def.IsLockField()) continue;
-    out += "," + JsonString(TableTextToUtf8(table, def.FieldName())) + ":";
+    // A repeated name gets a number, as the dataset names it: JSON keys must differ.
+    std::string name = def.FieldName();
+    for (int k = 2; std::find(names.begin(), names.end(), name) != names.end(); ++k) name = def.FieldName() + std::to_string(k);
+    names.push_back(name);
+    out += "," + JsonString(TableTextToUtf8(table, name)) + ":";
     dbf::FieldType type = def.GetFieldType();
     dbf::FieldValue v;
     if (!table.GetFieldValue(i, type, &v, record)) {

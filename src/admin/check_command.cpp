@@ -1,6 +1,7 @@
 // check: verifies a table, its memo file and every index file without changing them. Each
 // problem is one line on standard output and the exit status is 1; a sound table gives one
 // "OK" line and status 0.
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <system_error>
@@ -8,12 +9,19 @@
 #include "admin/admin_command.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
+#include "members/member_table_check.h"
 #include "platform/file.h"
 
 namespace admin {
 namespace {
 
 std::string Name(const std::filesystem::path& path) { return path.filename().string(); }
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
 
 std::string Hex(uint8_t byte) {
   const char* digits = "0123456789ABCDEF";
@@ -36,6 +44,54 @@ bool ParseBlock(std::string_view bytes, int64_t& block) {
   return true;
 }
 
+// Where one memo value lies, in blocks, and who refers to it.
+struct MemoExtent {
+  int64_t first = 0;
+  int64_t end = 0;  // one past the last block
+  std::string owner;
+};
+
+bool HasValueHeader(std::ifstream& memo, int64_t offset) {
+  char bytes[4] = {};
+  memo.clear();
+  memo.seekg(offset);
+  return memo.read(bytes, 4) && bytes[0] == '\xFF' && bytes[1] == '\xFF' && bytes[2] == 8 && bytes[3] == 0;
+}
+
+// Values that overlap one another, a next free block inside them, and a block length under
+// which the references miss their value headers.
+void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, const std::vector<int64_t>& headerless,
+                     const std::vector<int64_t>& references, std::vector<std::string>& problems) {
+  dbf::MemoFile* memo = table.GetMemoFile();
+  const std::string name = Name(table.MemoFileName());
+  std::sort(extents.begin(), extents.end(), [](const MemoExtent& a, const MemoExtent& b) { return a.first < b.first; });
+  const MemoExtent* reach = nullptr;
+  for (const MemoExtent& e : extents) {
+    if (reach != nullptr && e.first < reach->end) {
+      problems.push_back(name + ": the memo of " + e.owner + (e.first == reach->first ? " shares block " : " starts at block ") +
+                         std::to_string(e.first) + (e.first == reach->first ? " with the memo of " : " inside the memo of ") +
+                         reach->owner);
+    }
+    if (reach == nullptr || e.end > reach->end) reach = &e;
+  }
+  if (reach != nullptr && reach->end > memo->NextFreeBlock())
+    problems.push_back(name + ": the header's next free block " + std::to_string(memo->NextFreeBlock()) +
+                       " lies inside values in use (they reach block " + std::to_string(reach->end - 1) + ")");
+  if (headerless.empty() || headerless.size() * 2 < references.size()) return;
+  // Most values miss their header: the header's block length is likely not the file's.
+  std::ifstream in(table.MemoFileName(), std::ios::binary);
+  for (int64_t size = 128; size <= 32768; size *= 2) {
+    if (size == memo->BlockSize()) continue;
+    bool all = std::all_of(references.begin(), references.end(),
+                           [&](int64_t block) { return HasValueHeader(in, block * size); });
+    if (all) {
+      problems.push_back(name + ": its header gives blocks of " + std::to_string(memo->BlockSize()) +
+                         " bytes, but its values lie at blocks of " + std::to_string(size) + " bytes");
+      return;
+    }
+  }
+}
+
 void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
@@ -45,11 +101,20 @@ void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
                        std::to_string(count));
   dbf::MemoFile* memo = table.GetMemoFile();
   int64_t memoBlocks = 0;
+  std::ifstream memoBytes;
   if (memo) {
     std::error_code ec;
     auto size = std::filesystem::file_size(table.MemoFileName(), ec);
     if (!ec && memo->BlockSize() > 0) memoBlocks = static_cast<int64_t>((size + memo->BlockSize() - 1) / memo->BlockSize());
+    memoBytes.open(table.MemoFileName(), std::ios::binary);
   }
+  // Only dBase IV and VII memo files give every value a length header; a dBase III table
+  // (version byte 0x83) keeps its terminated values when a language driver makes it open at
+  // level 4.
+  const bool headed = table.Version() == dbf::dvBase7 ||
+                      (table.Version() == dbf::dvBase4 && (table.Header()[0] & 0x08) != 0);
+  std::vector<MemoExtent> extents;
+  std::vector<int64_t> headerless, references;
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   for (int32_t n = 1; n <= count; ++n) {
@@ -63,7 +128,8 @@ void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
     for (int i = 0; i < defs.Count(); ++i) {
       if (!defs[i].IsMemo()) continue;
       int64_t block = 0;
-      const std::string where = name + ": record " + std::to_string(n) + " field " + defs[i].FieldName();
+      const std::string owner = "record " + std::to_string(n) + " field " + defs[i].FieldName();
+      const std::string where = name + ": " + owner;
       if (!ParseBlock(table.FieldBytes(i, record.data()), block)) {
         problems.push_back(where + ": memo reference is not a block number");
         continue;
@@ -71,18 +137,31 @@ void CheckRecords(dbf::DbfFile& table, std::vector<std::string>& problems) {
       if (block == 0) continue;
       if (!memo) {
         problems.push_back(where + ": memo block " + std::to_string(block) + " but no memo file");
-      } else if (block >= memoBlocks) {
+        continue;
+      }
+      references.push_back(block);
+      if (block >= memoBlocks) {
         problems.push_back(where + ": memo block " + std::to_string(block) + " beyond the end of " +
                            Name(table.MemoFileName()) + " (" + std::to_string(memoBlocks) + " blocks)");
-      } else {
-        try {
-          memo->ReadMemo(static_cast<int32_t>(block));
-        } catch (const std::exception& e) {
-          problems.push_back(where + ": memo block " + std::to_string(block) + ": " + e.what());
-        }
+        continue;
+      }
+      const int64_t blockSize = memo->BlockSize();
+      bool header = headed && HasValueHeader(memoBytes, block * blockSize);
+      if (headed && !header) {
+        headerless.push_back(block);
+        problems.push_back(where + ": memo block " + std::to_string(block) + " does not start a value (no FF FF 08 00)");
+        continue;
+      }
+      try {
+        std::string value = memo->ReadMemo(static_cast<int32_t>(block));
+        int64_t bytes = static_cast<int64_t>(value.size()) + (header || table.Version() == dbf::dvFoxPro ? 8 : 2);
+        extents.push_back({block, block + (bytes + blockSize - 1) / blockSize, owner});
+      } catch (const std::exception& e) {
+        problems.push_back(where + ": memo block " + std::to_string(block) + ": " + e.what());
       }
     }
   }
+  if (memo) CheckMemoLayout(table, extents, headerless, references, problems);
 }
 
 }  // namespace
@@ -104,14 +183,27 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   try {
     table = OpenIndexedTable(where.path, dbf::pmReadOnly);
   } catch (const dbf::DbfError& e) {
-    // The table alone may open: then the damage is in its index.
-    table = OpenTable(where.path, false);
+    // The table alone may open: then the damage is in its index or its memo file.
+    try {
+      table = OpenTable(where.path, false);
+    } catch (const dbf::DbfError& tableError) {
+      out << Name(where.path) << ": " << OneLine(tableError.what()) << std::endl;
+      return 1;
+    }
     problems.push_back(Name(std::filesystem::path(table->FileName()).replace_extension(".mdx")) + ": " + e.what());
   }
   const std::filesystem::path mdx = std::filesystem::path(table->FileName()).replace_extension(".mdx");
-  if (!platform::FileExists(mdx) && (flagged || where.memberTable))
+  const bool indexMissing = !platform::FileExists(mdx);
+  if (indexMissing && (flagged || where.memberTable))
     problems.push_back(Name(table->FileName()) + ": " + (flagged ? "production index flag set but " : "") + Name(mdx) +
                        " is missing");
+  std::vector<std::string> layout = where.memberTable ? members::MemberFieldFindings(*table)
+                                                      : members::FieldLayoutFindings(*table);
+  problems.insert(problems.end(), layout.begin(), layout.end());
+  if (where.memberTable && table->MdxFile() != nullptr) {
+    std::vector<std::string> tag = members::MemberTagFindings(*table);
+    problems.insert(problems.end(), tag.begin(), tag.end());
+  }
 
   CheckRecords(*table, problems);
   int64_t keys = 0;
@@ -127,11 +219,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
 
   if (!problems.empty()) {
     std::string text;
-    for (std::string& problem : problems) {
-      for (char& c : problem)
-        if (c == '\r' || c == '\n') c = ' ';
-      text += problem + '\n';
-    }
+    for (const std::string& problem : problems) text += OneLine(problem) + '\n';
     out << text << std::flush;
     return 1;
   }

@@ -2,6 +2,7 @@
 // the member table in surname order (tag NOM), another table in record order, or the tag
 // --order names; --filter applies an expression as the program's filter commands do;
 // deleted records only with --deleted.
+#include <iostream>
 #include <ostream>
 
 #include "admin/admin_command.h"
@@ -24,7 +25,11 @@ int RunDump(const Args& arguments, std::ostream& out) {
 
   auto view = OpenDataset(where, false);
   view->SetShowDeleted(deleted);
-  if (order) {
+  std::string tag = order ? *order : !recordOrder && where.memberTable ? members::kMemberIndexTag : "";
+  // An index left behind by another program: record order here, sorted below.
+  const bool sortHere = !tag.empty() && IndexIsStale(*view, where, tag, std::cerr);
+  if (sortHere) {
+  } else if (order) {
     view->SetIndexName(*order);
     if (view->IndexName().empty()) throw AdminError("no index tag " + *order + " for " + where.path.string());
   } else if (!recordOrder && where.memberTable) {
@@ -37,9 +42,11 @@ int RunDump(const Args& arguments, std::ostream& out) {
   }
   dbf::DbfFile& table = *view->GetDbfFile();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  std::vector<int32_t> walk;
+  for (view->First(); !view->Eof(); view->Next()) walk.push_back(view->PhysicalRecNo());
+  if (sortHere) SortByTag(*view, tag, walk);
   std::string lines;
-  for (view->First(); !view->Eof(); view->Next()) {
-    int32_t n = view->PhysicalRecNo();
+  for (int32_t n : walk) {
     if (!table.ReadRecord(n, record.data())) break;
     lines += RecordJson(table, n, record.data());
     lines += '\n';

@@ -7,6 +7,7 @@
 #include "admin/export_command.h"
 #include "dbf/dbf_common.h"
 #include "platform/file.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ int Fail(const std::string& message) {
 std::string Usage() {
   std::string text = "usage:";
   for (const admin::Command& c : kCommands) text += std::string(" tatamix-admin ") + c.usage + ";";
-  text.pop_back();
-  return text;
+  return text + " tatamix-admin --version";
 }
 
 }  // namespace
@@ -49,6 +49,11 @@ std::string Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Fail(Usage());
   std::string name = argv[1];
+  if (name == "--version") {
+    if (argc > 2) return Fail(std::string("--version takes no argument; ") + Usage());
+    std::cout << "tatamix-admin " << platform::kVersion << std::endl;
+    return 0;
+  }
   for (const admin::Command& command : kCommands) {
     if (name != command.name) continue;
     admin::Args args(argv + 2, argv + argc);

@@ -4,7 +4,7 @@
 
 #include "admin/admin_command.h"
 #include "dbf/index/index_file.h"
-#include "members/member_schema.h"
+#include "members/member_table_check.h"
 
 namespace admin {
 
@@ -14,12 +14,9 @@ int RunReindex(const Args& arguments, std::ostream& out) {
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
 
-  auto table = OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
-  if (where.memberTable) {
-    table->OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
-    if (table->IndexFileByName(members::kMemberIndexTag) == nullptr)
-      throw AdminError("cannot create the index tag " + std::string(members::kMemberIndexTag));
-  }
+  // The member table's tag NOM comes from its known definition, whatever the file says.
+  auto table = where.memberTable ? members::OpenMemberTableForRebuild(where.path)
+                                 : OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
   std::string indexes;
   for (const auto& index : table->IndexFiles()) {
     table->RebuildIndex(index.get(), "");

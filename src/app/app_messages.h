@@ -11,9 +11,18 @@ inline constexpr const char* kSplashCaption = "Splash";
 inline constexpr const char* kAboutCaption = " A propos";
 inline constexpr const char* kInternetCaption = " Internet";
 inline constexpr const char* kIndexCaption = " Index";
+// The about box's version line; %1 is the version.
+inline constexpr const char* kAboutVersion = "Version %1";
 
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
 inline constexpr const char* kCopyLinksQuestion = "Copier le texte vers le presse papiers ?         ";
+
+// Opening the member table over an index that does not list every member.
+inline constexpr const char* kRebuildIndexQuestion =
+    "L' index des adhérents est endommagé :\n%1\n\nVoulez-vous le reconstruire ?";
+inline constexpr const char* kIndexRebuilt = " Index des adhérents reconstruit";
+inline constexpr const char* kIndexRebuiltForOtherProgram =
+    " Index des adhérents reconstruit : un autre programme avait modifié la table";
 
 // The member form.
 inline constexpr const char* kDeleteQuestion = "Voulez-vous supprimer cet enregistrement ?         ";
@@ -24,5 +33,18 @@ inline constexpr const char* kDefaultNationality = "Fran\xE7" "aise";
 inline constexpr const char* kImportPictureCaption = " Importer une image";
 inline constexpr const char* kExportPictureCaption = " Sauvegarder l' image ";
 inline constexpr const char* kJpegFilter = " JPEG Formats (*.JPG *.jpg *.jpeg)";
+
+}  // namespace app::messages
+
+// The program's first start in a folder without tables, and what can go wrong there.
+namespace app::messages {
+
+inline constexpr const char* kCreateTablesQuestion =
+    "Le dossier « %1 » ne contient pas de fichier des adhérents.\n\n"
+    "Créer les fichiers vides de Tatamix dans ce dossier ?";
+inline constexpr const char* kCannotCreateTables =
+    "Impossible de créer les fichiers de Tatamix dans « %1 » :\n%2\n\nAucun fichier n'a été écrit.";
+inline constexpr const char* kCannotEnterFolder =
+    "Impossible d'ouvrir le dossier « %1 » :\n%2";
 
 }  // namespace app::messages

@@ -6,13 +6,16 @@
 #include <QWidget>
 
 #include "app/core/error_handler.h"
+#include "platform/version.h"
 
 namespace app {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), translator_(std::make_unique<QTranslator>()) {
   setApplicationName(QStringLiteral("Tatamix"));
-  setApplicationVersion(QStringLiteral("2.0"));
+  setApplicationVersion(QString::fromLatin1(platform::kVersion));
+  // Ties the windows to the installed desktop entry and its icon.
+  setDesktopFileName(QStringLiteral("fr.tatamix.Tatamix"));
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   if (translator_->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

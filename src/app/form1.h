@@ -36,6 +36,8 @@ class DbMemo;
 class DbRadioGroup;
 }  // namespace widgets
 
+class QTimer;
+
 namespace app {
 
 class Dialogs;
@@ -77,7 +79,9 @@ class Form1 : public QMainWindow {
   dbf::DbfDataset& DbfCopy();
   data::DataSource& DataSource1();
   bool TableOpen() const;
-  // Opens both views and shows the first member (the window's table opener calls it).
+  // Opens both views and shows the first member (the window's table opener calls it). An
+  // index that another program left behind the records is rebuilt and the status text says
+  // so; a damaged one is rebuilt when the user agrees, else the damage is raised.
   void OpenTables();
 
   // The member sheet as it stands (ANSI, CR LF line breaks).
@@ -221,6 +225,7 @@ class Form1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();
   void BuildPages();
@@ -241,6 +246,9 @@ class Form1 : public QMainWindow {
   void Delete();
   void Move(int distance);
   void QueueAutoEdit();
+  // Refreshes grid and boxes when another program changed the table, unless the user has
+  // begun changing the member shown (or a new one is pending).
+  void ShowOtherWorkstationsChanges();
   // The filter commands, when the window belongs to a started set with its table open.
   members::MemberFilters* Filters();
   void OpenFilterWindow(QDialog* window);
@@ -256,6 +264,7 @@ class Form1 : public QMainWindow {
   std::string sheet_;
   bool autoEditQueued_ = false;
   bool autoEditPaused_ = false;
+  QTimer* watchTimer_ = nullptr;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

@@ -28,8 +28,11 @@
 #include "members/calculations.h"
 #include "members/member_messages.h"
 #include "members/member_sheet.h"
+#include "members/member_schema.h"
+#include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "members/photo.h"
+#include "platform/file.h"
 
 namespace app {
 namespace {
@@ -129,12 +132,61 @@ bool Form1::TableOpen() const {
   return views_->Dbf1().Active();
 }
 
+void Form1::OpenTrustedViews() {
+  std::string damage;
+  bool stale = false;
+  try {
+    views_->Open();
+    members::TableVerdict verdict = members::VerifyMemberTable(*Dbf1().GetDbfFile());
+    if (verdict.state == members::TableState::kSound) return;
+    views_->Close();
+    // Fields that are not the member table's: no index can mend that.
+    if (verdict.tableDamaged) throw dbf::DbfError(verdict.Summary());
+    stale = verdict.state == members::TableState::kStale;
+    damage = verdict.Summary();
+  } catch (const dbf::DbfDamageError& e) {
+    views_->Close();
+    damage = e.what();
+  }
+  // Another program's records are ours to index; damage is the user's call.
+  if (!stale && !dialogs_.Ask(this, QString::fromUtf8(messages::kRebuildIndexQuestion).arg(QString::fromStdString(damage))))
+    throw dbf::DbfDamageError(damage);
+  try {
+    members::RebuildMemberIndex(options_.dataFolder / members::kMemberTableFile);
+    views_->Open();
+  } catch (const platform::FileError&) {
+    // Another workstation has the table open. A sound tree can still be given a new one
+    // beside it, which the others take up at their next search; damage waits for the table alone.
+    if (!stale) throw;
+    views_->Open();
+    members::RebuildMemberTag(*Dbf1().GetDbfFile());
+  }
+  StatusBar1->setText(QString::fromUtf8(stale ? messages::kIndexRebuiltForOtherProgram : messages::kIndexRebuilt));
+}
+
 void Form1::OpenTables() {
-  views_->Open();
+  OpenTrustedViews();
   // Already open: the creation handler only moves to the first member.
   Dbf1().Open();
   DataSource1().GetDataSet()->First();
   RebuildSheet();
+  if (!watchTimer_) {
+    watchTimer_ = new QTimer(this);
+    watchTimer_->setObjectName("WatchTimer");
+    connect(watchTimer_, &QTimer::timeout, this, [this] { errors_.Run(this, [this] { ShowOtherWorkstationsChanges(); }); });
+  }
+  watchTimer_->start(1000);
+}
+
+void Form1::ShowOtherWorkstationsChanges() {
+  if (!TableOpen()) return;
+  dbf::DbfDataset& view = Dbf1();
+  const DataSetState state = view.State();
+  const bool untouched = state == DataSetState::Browse || (state == DataSetState::Edit && !view.EditClaimed());
+  if (!untouched || !view.ChangedElsewhere()) return;
+  // The refresh cancels the edit that only showed the member and keeps it current.
+  RunFilter([&view] { view.Refresh(); });
+  if (state == DataSetState::Edit && !view.IsEmpty()) view.PrepareEdit();
 }
 
 void OpenMemberTables(Form1& form) {
@@ -149,7 +201,8 @@ void Form1::QueueAutoEdit() {
   QTimer::singleShot(0, this, [this] {
     autoEditQueued_ = false;
     errors_.Run(this, [this] {
-      if (TableOpen() && Dbf1().State() == DataSetState::Browse) Dbf1().Edit();
+      // Only shows the member: a shared table locks it at the first real change.
+      if (TableOpen() && Dbf1().State() == DataSetState::Browse) Dbf1().PrepareEdit();
     });
   });
 }

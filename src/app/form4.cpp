@@ -1,9 +1,11 @@
 #include "app/form4.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 
 #include "app/app_messages.h"
 #include "app/brand_panel.h"
+#include "platform/version.h"
 
 namespace app {
 
@@ -14,6 +16,11 @@ Form4::Form4()
   setWindowTitle(QString::fromUtf8(messages::kAboutCaption));
   setFixedSize(372, 234);
   Panel1 = new BrandPanel(this);
+  // Beside the small product name, in the panel's free lower left corner.
+  auto* version = new QLabel(QString::fromUtf8(messages::kAboutVersion).arg(QString::fromLatin1(platform::kVersion)), Panel1);
+  version->setObjectName(QStringLiteral("VersionLabel"));
+  version->setGeometry(12, 210, 150, 18);
+  version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 }
 
 void Form4::PopupMenu1Popup() {

@@ -1,28 +1,40 @@
-// Tatamix: the program entry. The data folder is the current directory (the launcher starts
-// the program in ~/Tatamix).
-#include <filesystem>
+// Tatamix: the program entry. The command line is read before the application object exists,
+// so --version and --help work without a display.
+#include <iostream>
 
 #include "app/application.h"
 #include "app/core/dialogs.h"
 #include "app/core/error_handler.h"
-#include "app/start_up.h"
+#include "app/program.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
+  app::ProgramArguments arguments;
+  try {
+    arguments = app::TakeProgramArguments(argc, argv);
+  } catch (const app::UsageError& e) {
+    std::cerr << "tatamix: " << e.what() << " (" << app::kProgramUsage << ")" << std::endl;
+    return 2;
+  }
+  if (arguments.version) {
+    std::cout << "tatamix " << platform::kVersion << std::endl;
+    return 0;
+  }
+  if (arguments.help) {
+    std::cout << app::kProgramUsage << std::endl;
+    return 0;
+  }
+
   app::Application application(argc, argv);
+  // What Qt took for itself is gone from argv; anything left is not ours either.
+  if (argc > 1) {
+    std::cerr << "tatamix: unknown argument " << argv[1] << " (" << app::kProgramUsage << ")" << std::endl;
+    return 2;
+  }
   app::QtDialogs dialogs;
   app::ErrorHandler errors(dialogs);
   application.SetErrorHandler(&errors);
-
-  app::StartUpOptions options;
-  std::error_code ec;
-  options.dataFolder = std::filesystem::current_path(ec);
-  options.openTables = app::OpenMemberTables;
-  std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
-  if (!windows) return 1;
-
-  QObject::connect(windows->form1.get(), &app::Form1::QuitConfirmed, &application, &QApplication::quit);
-  windows->form1->show();
-  const int status = application.exec();
+  const int status = app::RunProgram(dialogs, errors, app::ChosenDataFolder(arguments));
   application.SetErrorHandler(nullptr);
   return status;
 }

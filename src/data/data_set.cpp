@@ -97,6 +97,7 @@ void DataSet::SetState(DataSetState state) {
   if (state_ == state) return;
   state_ = state;
   modified_ = false;
+  editClaimed_ = true;
   NotifyDataEvent(DataEvent::UpdateState);
 }
 
@@ -210,6 +211,7 @@ void DataSet::WriteFieldData(Field& field, const Value* value) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) RaiseError(Message::NotEditing);
   if (field.ReadOnly()) RaiseError(Message::FieldReadOnly, {field.DisplayName()});
   if (field.fieldNo_ == 0) RaiseError(Message::FieldNotFound, {field.FieldName()});
+  if (!editClaimed_) ClaimEdit();
   SetFieldData(field, active_, value);
   FieldChanged(field);
 }
@@ -414,7 +416,20 @@ void DataSet::ResyncAtCursor(ResyncFrom from) {
 // Editing
 
 void DataSet::Edit() {
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+  if (state_ == DataSetState::Edit) {
+    if (!editClaimed_) ClaimEdit();
+    return;
+  }
+  BeginEdit(true);
+}
+
+void DataSet::PrepareEdit() {
+  if (state_ == DataSetState::Edit) return;
+  BeginEdit(false);
+}
+
+void DataSet::BeginEdit(bool claim) {
+  if (state_ == DataSetState::Insert) return;
   CheckActive();
   if (!hasRecord_) {
     Insert();
@@ -423,11 +438,25 @@ void DataSet::Edit() {
   if (!GetCanModify()) RaiseError(Message::DataSetReadOnly);
   RunNotify(BeforeEdit);
   UpdateCursorPos();
-  InternalEdit();
+  bool claimed = true;
+  if (claim)
+    InternalEdit();
+  else
+    claimed = InternalPrepareEdit();
   CalculateFields(active_);
   SetState(DataSetState::Edit);
+  editClaimed_ = claimed;
   NotifyDataEvent(DataEvent::RecordChange);
   RunNotify(AfterEdit);
+}
+
+void DataSet::ClaimEdit() {
+  InternalClaimEdit();
+  editClaimed_ = true;
+  // The storage reloaded the record: the controls show what is stored now, before the
+  // change that claimed it is applied.
+  CalculateFields(active_);
+  NotifyDataEvent(DataEvent::RecordChange);
 }
 
 void DataSet::Insert() {
@@ -473,6 +502,7 @@ void DataSet::UpdateRecord() {
 
 void DataSet::Post() {
   UpdateRecord();
+  if (!editClaimed_) ClaimEdit();
   NotifyDataEvent(DataEvent::CheckBrowseMode);
   RunNotify(BeforePost);
   for (const auto& field : fields_) {
@@ -758,6 +788,7 @@ BlobStreamPtr DataSet::CreateBlobStream(Field& field, BlobMode mode) {
   if (mode != BlobMode::Read) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) RaiseError(Message::NotEditing);
     if (field.ReadOnly()) RaiseError(Message::FieldReadOnly, {field.DisplayName()});
+    if (!editClaimed_) ClaimEdit();
   }
   BlobStream* stream = InternalCreateBlobStream(field, mode);
   return BlobStreamPtr(stream, BlobStreamRelease{mode});

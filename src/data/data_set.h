@@ -116,7 +116,15 @@ class DataSet {
   // --- Editing ---
   void Insert();
   void Append();
-  void Edit();  // on a dataset that shows no record, inserts instead
+  // On a dataset that shows no record, inserts instead. In an edit begun by PrepareEdit,
+  // claims the record now (raising, and staying unclaimed, when the storage refuses).
+  void Edit();
+  // Enters edit state without claiming the record: a storage shared with other programs
+  // locks and reloads it at the first change instead (Edit, a field write, a blob written,
+  // a post), so that merely showing a record keeps it free for the others.
+  void PrepareEdit();
+  // False only in an edit state whose record is not claimed yet.
+  bool EditClaimed() const { return editClaimed_; }
   void Post();
   void Cancel();
   void Delete();  // in insert state, cancels; on an empty dataset raises DataSetEmpty
@@ -202,6 +210,14 @@ class DataSet {
   virtual BlobStream* InternalCreateBlobStream(Field& field, BlobMode mode);
   virtual void InternalInsert() {}
   virtual void InternalEdit() {}
+  // Enters edit state without claiming the record; returns whether it was claimed anyway.
+  virtual bool InternalPrepareEdit() {
+    InternalEdit();
+    return true;
+  }
+  // Claims the record of an edit begun by InternalPrepareEdit, reloading it into the active
+  // buffer; raises when it cannot, leaving the edit unclaimed.
+  virtual void InternalClaimEdit() {}
   virtual void InternalPost() = 0;
   virtual void InternalCancel() {}
   virtual void InternalDelete() = 0;
@@ -255,6 +271,8 @@ class DataSet {
   void PrepareBuffer(RecordBuffer& buffer) const;
   bool FetchActive(GetMode mode);
   void BeginInsertAppend(bool append);
+  void BeginEdit(bool claim);
+  void ClaimEdit();
   void EndNavigation(DataEvent event);
   bool ReadFieldData(const Field& field, Value& out);
   void WriteFieldData(Field& field, const Value* value);
@@ -276,6 +294,7 @@ class DataSet {
   bool bof_ = true;
   bool eof_ = true;
   bool modified_ = false;
+  bool editClaimed_ = true;
   Bookmark insertOrigin_;  // the record shown before an insert, to return to on cancel
 
   const RecordBuffer* calcBuffer_ = nullptr;

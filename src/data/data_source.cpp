@@ -40,7 +40,8 @@ DataSetState DataSource::State() const {
 }
 
 void DataSource::Edit() {
-  if (autoEdit_ && State() == DataSetState::Browse) dataset_->Edit();
+  // Typing into an edit that only shows the record claims it (a shared table locks it).
+  if (autoEdit_ && (State() == DataSetState::Browse || !dataset_->EditClaimed())) dataset_->Edit();
 }
 
 void DataSource::Notify(DataEvent event, Field* field) {

@@ -31,7 +31,8 @@ class DataSource {
   void SetEnabled(bool value);
   // The dataset's state, Inactive without a dataset or while disabled.
   DataSetState State() const;
-  // Puts a browsing dataset into edit state when AutoEdit is set.
+  // Puts a browsing dataset into edit state when AutoEdit is set, and claims the record of an
+  // edit that only showed it.
   void Edit();
 
   std::function<void(DataSource&, Field*)> OnDataChange;

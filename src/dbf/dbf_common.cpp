@@ -13,7 +13,7 @@ const char* MessageText(DbfMessage message) {
       return "Key violation. (Key already present in file).\r\nIndex: %s\r\nRecord=%d Key='%s'.";
     case DbfMessage::kInvalidDbfFile: return "Invalid DBF file.";
     case DbfMessage::kInvalidFieldCount: return "Invalid field count: %d (must be between 1 and 4095).";
-    case DbfMessage::kInvalidFieldType: return "Cannot create field \"%s\", VCL field type %x not supported by DBF.";
+    case DbfMessage::kInvalidFieldType: return "Cannot create field \"%s\", field type %x not supported by DBF.";
     case DbfMessage::kIndexBasedOnUnknownField: return "Index based on unknown field \"%s\".";
     case DbfMessage::kIndexBasedOnInvalidField: return "Field \"%s\" is an invalid field type to base index on.";
     case DbfMessage::kIndexResultTooLong: return "Index result for \"%s\" too long, >100 characters (%d).";

@@ -81,6 +81,13 @@ class DbfError : public std::runtime_error {
   explicit DbfError(DbfMessage message, const Args&... args) : std::runtime_error(FormatMessage(message, args...)) {}
 };
 
+// A file whose bytes contradict its own structure (an index page past the end, a count that
+// does not fit): reading it further would show less than it holds. Repaired by rebuilding.
+class DbfDamageError : public DbfError {
+ public:
+  using DbfError::DbfError;
+};
+
 // A failed write during an append (the record was not added).
 class DbfWriteError : public DbfError {
  public:

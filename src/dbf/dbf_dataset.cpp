@@ -252,6 +252,7 @@ void DbfDataset::InternalOpen() {
     cursor_->First();
     editingRecNo_ = -1;
     posted_ = false;
+    RememberStorage();
   } catch (...) {
     cursor_.reset();
     dbfFile_.reset();
@@ -740,28 +741,51 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
 // Editing
 
 void DbfDataset::InternalEdit() {
-  int32_t recNo = cursor_->RecNo();
+  ClaimRecord(cursor_->RecNo());
+}
+
+bool DbfDataset::InternalPrepareEdit() {
+  // Only a shared table has others to keep waiting; an exclusive one is claimed at once.
+  if (!dbfFile_->NeedLocks()) {
+    InternalEdit();
+    return true;
+  }
+  editingRecNo_ = cursor_->RecNo();
+  recordLocked_ = false;
+  return false;
+}
+
+void DbfDataset::InternalClaimEdit() {
+  ClaimRecord(editingRecNo_);
+}
+
+void DbfDataset::ClaimRecord(int32_t recNo) {
   for (auto& stream : blobStreams_) {
     if (stream && !stream->dirty_) stream->loaded_ = false;
   }
   uint8_t* image = ActiveBuffer().data.data();
   dbfFile_->LockRecordForEdit(recNo, image);  // "Record locked." at once when held elsewhere
   editingRecNo_ = recNo;
+  recordLocked_ = true;
   editImage_.assign(image, image + dbfFile_->RecordSize());
 }
 
 void DbfDataset::InternalPost() {
+  const bool upToDate = ReadStorageMark() == storageMark_;
   uint8_t* image = ActiveBuffer().data.data();
   WriteBlobStreams(image);
   if (State() == data::DataSetState::Edit) {
     dbfFile_->PostEditedRecord(editingRecNo_, image);
     cursor_->UpdateKeys(editingRecNo_, editImage_.data(), image);
     editingRecNo_ = -1;
+    recordLocked_ = false;
   } else {
     int32_t recNo = dbfFile_->AppendRecord(image);
     cursor_->InsertKeys(recNo, image);
   }
   posted_ = true;
+  // Only its own change is known; what others did before it is still news.
+  if (upToDate) RememberStorage();
 }
 
 void DbfDataset::InternalCancel() {
@@ -771,13 +795,13 @@ void DbfDataset::InternalCancel() {
     stream->loaded_ = false;
     stream->Clear();
   }
-  if (editingRecNo_ >= 0) {
-    dbfFile_->UnlockRecord(editingRecNo_);
-    editingRecNo_ = -1;
-  }
+  if (editingRecNo_ >= 0 && recordLocked_) dbfFile_->UnlockRecord(editingRecNo_);
+  editingRecNo_ = -1;
+  recordLocked_ = false;
 }
 
 void DbfDataset::InternalDelete() {
+  const bool upToDate = ReadStorageMark() == storageMark_;
   int32_t recNo = cursor_->RecNo();
   uint8_t* image = ActiveBuffer().data.data();
   dbfFile_->LockRecordForEdit(recNo, image);
@@ -792,6 +816,7 @@ void DbfDataset::InternalDelete() {
     throw;
   }
   posted_ = true;
+  if (upToDate) RememberStorage();
 }
 
 void DbfDataset::InternalRefresh() {
@@ -799,6 +824,26 @@ void DbfDataset::InternalRefresh() {
   // A view that showed nothing starts again from the top: an index cursor over an empty
   // tag has no position among the keys others added since.
   if (IsEmpty() && cursor_) cursor_->First();
+  RememberStorage();
+}
+
+DbfDataset::StorageMark DbfDataset::ReadStorageMark() {
+  StorageMark mark;
+  if (!dbfFile_) return mark;
+  dbfFile_->ReadBlock(mark.header.data(), static_cast<int32_t>(mark.header.size()), 1);
+  std::error_code ec;
+  mark.table = std::filesystem::last_write_time(dbfFile_->FileName(), ec);
+  if (const TableIndex* mdx = dbfFile_->MdxFile())
+    mark.index = std::filesystem::last_write_time(mdx->IndexFileName(), ec);
+  return mark;
+}
+
+bool DbfDataset::ChangedElsewhere() {
+  if (!Active() || !dbfFile_) return false;
+  StorageMark now = ReadStorageMark();
+  if (now == storageMark_) return false;
+  storageMark_ = now;
+  return true;
 }
 
 void DbfDataset::EmptyTable() {
@@ -806,6 +851,7 @@ void DbfDataset::EmptyTable() {
   dbfFile_->Zap();
   cursor_->Count();  // the cursor learns the new count
   InvalidateBlobStreams();
+  RememberStorage();
 }
 
 // ---------------------------------------------------------------------------------------

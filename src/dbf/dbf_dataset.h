@@ -26,7 +26,7 @@ enum class DbfOpenMode { omNormal, omAutoCreate, omTemporary };
 using enum DbfOpenMode;
 enum class DbfStorage { stoMemory, stoAuto, stoFile };
 using enum DbfStorage;
-enum class DbfDateTimeHandling { dtDateTime, dtBDETimeStamp };
+enum class DbfDateTimeHandling { dtDateTime, dtTimeStamp };
 using enum DbfDateTimeHandling;
 
 // ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression: the index files' own.
@@ -115,6 +115,12 @@ class DbfDataset : public data::DataSet {
   void SetIndexFieldNames(std::string_view names);
   static const char* Version() { return "Tatamix DBF 2.0"; }
 
+  // --- Other holders ---
+  // True when the table's files changed since this view last looked (open, refresh, its own
+  // posts and deletes, or the previous call): another program added, changed or deleted
+  // records. One header read and two status queries, cheap enough to ask every second.
+  bool ChangedElsewhere();
+
   // --- Events (none is needed by the program) ---
   std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
   // Replaces the conversion of a text value: fills `dest` from `source`.
@@ -165,6 +171,8 @@ class DbfDataset : public data::DataSet {
   void SetFieldData(data::Field& field, data::RecordBuffer& buffer, const data::Value* value) override;
   data::BlobStream* InternalCreateBlobStream(data::Field& field, data::BlobMode mode) override;
   void InternalEdit() override;
+  bool InternalPrepareEdit() override;
+  void InternalClaimEdit() override;
   void InternalPost() override;
   void InternalCancel() override;
   void InternalDelete() override;
@@ -185,6 +193,8 @@ class DbfDataset : public data::DataSet {
   bool Accepts(data::RecordBuffer& buffer);
   void WriteBlobStreams(uint8_t* record);
   void InvalidateBlobStreams();
+  // Locks and reloads record `recNo` for an edit.
+  void ClaimRecord(int32_t recNo);
   void TranslateMemo(std::string& text, bool toOem);
   // The filter for `text` on the open table; throws when it does not parse.
   std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
@@ -202,7 +212,7 @@ class DbfDataset : public data::DataSet {
   DbfOpenMode openMode_ = omNormal;
   DbfStorage storage_ = stoFile;
   bool useFloatFields_ = true;
-  DbfDateTimeHandling dateTimeHandling_ = dtBDETimeStamp;
+  DbfDateTimeHandling dateTimeHandling_ = dtTimeStamp;
   std::vector<DbfIndexDef> indexDefs_;
   std::string requestedIndexName_;
 
@@ -212,6 +222,17 @@ class DbfDataset : public data::DataSet {
   std::vector<std::unique_ptr<DbfBlobStream>> blobStreams_;  // one slot per table field
   int32_t editingRecNo_ = -1;
   std::vector<uint8_t> editImage_;  // the record as locked, for the cursor's key update
+  // What ChangedElsewhere compares: the header's date and record count, the file times.
+  struct StorageMark {
+    std::array<uint8_t, 7> header{};
+    std::filesystem::file_time_type table{};
+    std::filesystem::file_time_type index{};
+    bool operator==(const StorageMark&) const = default;
+  };
+  StorageMark ReadStorageMark();
+  void RememberStorage() { storageMark_ = ReadStorageMark(); }
+  StorageMark storageMark_;
+  bool recordLocked_ = false;       // editingRecNo_ is locked (an edit that only shows it is not)
   int translationMode_ = 1;
   // Single-byte code pages convert through two byte tables built at open.
   bool byteTables_ = false;

@@ -20,6 +20,12 @@ constexpr uint8_t kTerminator = 0x1A;
 // FoxPro files with smaller blocks cannot hold a value header; they are treated as unreadable.
 constexpr int32_t kMinFoxProBlockSize = 9;
 
+// A dBase III memo header has no block length (bytes 20-21 zero) or carries version 3 in
+// byte 16. Under a table that opens at level 4 because it names a language driver, such a
+// file still takes dBase III values: the programs that made it read nothing else.
+bool NamesNoBlockLength(const uint8_t* header) { return ReadLE16(header + 20) == 0; }
+bool IsDbaseThreeHeader(const uint8_t* header) { return header[16] == 3 || NamesNoBlockLength(header); }
+
 }  // namespace
 
 MemoFile::MemoFile(const std::filesystem::path& fileName, PagedFileMode mode, bool autoCreate,
@@ -55,8 +61,11 @@ void MemoFile::Open() {
   int32_t blockSize = BlockLength();
   if (tableVersion_ != dvFoxPro && (blockSize <= 0 || blockSize % 128 != 0)) {
     blockSize = 512;
-    SetBlockLength(blockSize);
-    WriteHeader();
+    // A header without a block length is kept so: it is what marks the dBase III layout.
+    if (!NamesNoBlockLength(Header())) {
+      SetBlockLength(blockSize);
+      WriteHeader();
+    }
   }
   SetRecordSize(blockSize);
   blockBuffer_.assign(static_cast<size_t>(std::max<int32_t>(blockSize, 0)) + 2, 0);
@@ -84,39 +93,48 @@ std::string MemoFile::ReadMemo(int32_t block) {
   return out;
 }
 
+[[noreturn]] void MemoFile::Damaged(const std::string& what) const {
+  throw DbfDamageError("Memo file \"" + FileName().filename().string() + "\" is damaged: " + what + ".");
+}
+
 void MemoFile::ReadMemo(int32_t block, std::string& out) {
   out.clear();
   const int32_t blockSize = BlockSize();
   if (!opened_ || block <= 0 || blockSize <= 0) return;
   if (tableVersion_ == dvFoxPro && blockSize < kMinFoxProBlockSize) return;
   PageCount();  // refreshes the file size when other holders may have appended
+  const int64_t fileSize = CachedSize();
+  const int64_t start = static_cast<int64_t>(block) * blockSize;
+  const std::string where = "the value at block " + std::to_string(block);
+  // A reference that leads into the header or past the end was not written by a sound append.
+  if (start < kHeaderSize) Damaged("block " + std::to_string(block) + " lies inside the file header");
+  if (start >= fileSize)
+    Damaged("block " + std::to_string(block) + " lies past the end of the file (" +
+            std::to_string(fileSize / blockSize) + " blocks of " + std::to_string(blockSize) + " bytes)");
   if (!ReadMemoBlock(block)) return;
   const char* data = reinterpret_cast<const char*>(blockBuffer_.data());
-  const int64_t fileSize = CachedSize();
 
   int32_t stored = StoredLength();
+  if (stored == kBadLength) Damaged(where + " gives a length below its own header");
   if (stored != -1) {
-    // What the file really holds from this block on bounds every copy.
-    auto available = [&](int32_t b, int32_t from) {
-      int64_t end = static_cast<int64_t>(b) * blockSize + blockSize;
-      int64_t fileEnd = std::min(end, fileSize);
-      return static_cast<int64_t>(std::max<int64_t>(fileEnd - (static_cast<int64_t>(b) * blockSize + from), 0));
-    };
+    if (start + 8 + static_cast<int64_t>(stored) > fileSize)
+      Damaged(where + " is " + std::to_string(stored) + " bytes long and runs past the end of the file");
     int64_t remaining = stored;
-    int64_t take = std::min<int64_t>({remaining, blockSize - 8, available(block, 8)});
+    int64_t take = std::min<int64_t>(remaining, blockSize - 8);
     out.append(data + 8, static_cast<size_t>(std::max<int64_t>(take, 0)));
-    remaining -= blockSize - 8;
+    remaining -= take;
     for (int32_t b = block + 1; remaining > 0 && b > 0; ++b) {
       if (!ReadMemoBlock(b)) break;
-      int64_t have = available(b, 0);
-      take = std::min<int64_t>({remaining, blockSize, have});
+      take = std::min<int64_t>(remaining, blockSize);
       out.append(data, static_cast<size_t>(take));
-      if (have < blockSize) break;
-      remaining -= blockSize;
+      remaining -= take;
     }
     return;
   }
 
+  // Tables of these levels always get length-prefixed values; a terminated one there that
+  // finds no end mark is a block length or a reference that is not the file's.
+  const bool markRequired = tableVersion_ == dvBase4 || tableVersion_ == dvBase7;
   for (int32_t b = block; b > 0;) {
     // The first 0x1A followed by 0x1A or 0x00 inside the block ends the value.
     const uint8_t* bytes = blockBuffer_.data();
@@ -129,9 +147,11 @@ void MemoFile::ReadMemo(int32_t block, std::string& out) {
     int64_t have = std::min<int64_t>(blockSize, std::max<int64_t>(fileSize - static_cast<int64_t>(b) * blockSize, 0));
     out.append(data, static_cast<size_t>(have));
     bool lastWasTerminator = bytes[blockSize - 1] == kTerminator;
-    if (have < blockSize) return;
     ++b;
-    if (b <= 0 || !ReadMemoBlock(b)) return;
+    if (have < blockSize || b <= 0 || !ReadMemoBlock(b)) {
+      if (markRequired) Damaged(where + " has neither a length nor an end mark before the end of the file");
+      return;
+    }
     if (lastWasTerminator && (bytes[0] == kTerminator || bytes[0] == 0)) {
       out.pop_back();
       return;
@@ -167,6 +187,9 @@ void MemoFile::WriteMemo(int32_t& block, int32_t oldSize, std::string_view data)
     // A counter beyond the end of the file would leave a hole; one inside the header would
     // overwrite it.
     if (next > endBlock) next = std::max(endBlock, firstBlock);
+    // One below the end points inside values in use (a damaged header or a block length
+    // that is not the file's): the end of the file is the only place known to be free.
+    if (next < endBlock) next = endBlock;
     if (next <= 0) {
       next = 1;
       SetNextFreeBlock(1);
@@ -217,7 +240,7 @@ int32_t DbaseMemoFile::StoredLength() const {
   const uint8_t* b = BlockBuffer();
   if (TableVersion() != dvBase3 && b[0] == 0xFF && b[1] == 0xFF && b[2] == 0x08 && b[3] == 0x00) {
     uint32_t length = ReadLE32(b + 4);
-    if (length < 8) return 0;
+    if (length < 8) return kBadLength;
     return static_cast<int32_t>(std::min<uint32_t>(length - 8, std::numeric_limits<int32_t>::max()));
   }
   return -1;
@@ -231,9 +254,13 @@ void DbaseMemoFile::SetNextFreeBlock(int32_t block) { WriteLE32(Header(), static
 
 void DbaseMemoFile::SetBlockLength(int32_t length) { WriteLE16(Header() + 20, static_cast<uint16_t>(length)); }
 
-int32_t DbaseMemoFile::ValueHeaderSize() const { return TableVersion() == dvBase3 ? 0 : 8; }
+int32_t DbaseMemoFile::ValueHeaderSize() const {
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 0 : 8;
+}
 
-int32_t DbaseMemoFile::TerminatorSize() const { return TableVersion() == dvBase3 ? 2 : 0; }
+int32_t DbaseMemoFile::TerminatorSize() const {
+  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 2 : 0;
+}
 
 void DbaseMemoFile::FillValueHeader(uint8_t* block, int32_t valueLength) const {
   block[0] = 0xFF;

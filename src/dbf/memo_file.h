@@ -31,7 +31,9 @@ class MemoFile : public PagedFile {
   DbfVersion TableVersion() const { return tableVersion_; }
   int32_t BlockSize() const { return RecordSize(); }
 
-  // The value starting at `block`; empty for block <= 0 or a block past the end of the file.
+  // The value starting at `block`; empty for block <= 0. Throws DbfDamageError for a block
+  // inside the header or past the end of the file, a value that runs past the end, and a
+  // dBase IV or VII value without a length that finds no end mark.
   void ReadMemo(int32_t block, std::string& out);
   std::string ReadMemo(int32_t block);
   // Writes `data` as the value of a field whose old value started at `block` with `oldSize`
@@ -41,7 +43,9 @@ class MemoFile : public PagedFile {
 
   // Variant accessors, on the header and on the first block of a value in the block buffer.
   virtual int32_t BlockLength() const = 0;
-  // Length of the value whose first block is in the block buffer, or -1 when terminated.
+  // Length of the value whose first block is in the block buffer, -1 when terminated, or
+  // kBadLength when its header gives a length shorter than itself.
+  static constexpr int32_t kBadLength = -2;
   virtual int32_t StoredLength() const = 0;
   virtual int32_t NextFreeBlock() const = 0;
   virtual void SetNextFreeBlock(int32_t block) = 0;
@@ -56,6 +60,7 @@ class MemoFile : public PagedFile {
 
  private:
   bool ReadMemoBlock(int32_t block);
+  [[noreturn]] void Damaged(const std::string& what) const;
 
   DbfVersion tableVersion_;
   int32_t requestedBlockSize_;

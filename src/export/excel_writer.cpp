@@ -1,5 +1,10 @@
 #include "export/excel_writer.h"
 
+#include <algorithm>
+#include <string>
+
+#include "export/export_messages.h"
+
 namespace dataexport {
 namespace {
 
@@ -18,6 +23,14 @@ const ExcelBorders kAllBorders{ExcelBorder::ebTop, ExcelBorder::ebBottom, ExcelB
 }  // namespace
 
 ExcelWriter::ExcelWriter(ByteSink& sink, const ExcelOptions& options) : excel_(sink), options_(options) {}
+
+void ExcelWriter::Fits(uint64_t last) const {
+  const unsigned limit = std::min(options_.RowLimit, NativeExcel::kLastRow);
+  if (last <= limit) return;
+  std::string text = messages::kSheetFull;
+  text.replace(text.find("%u"), 2, std::to_string(limit));
+  throw ExportFailure(text);
+}
 
 void ExcelWriter::Preamble() {
   excel_.SetMoveAfterEnter(MoveAfterEnter::maRight);
@@ -46,6 +59,7 @@ void ExcelWriter::HeaderLines(const std::vector<std::string>& lines) {
   excel_.SetMoveAfterEnter(MoveAfterEnter::maDown);
   excel_.SetActiveFont(0);
   excel_.SetBorders({});
+  if (!lines.empty()) Fits(excel_.Row() + lines.size());  // the lines and the blank under them
   for (const std::string& l : lines) excel_.WriteLabel(l);
   if (!lines.empty()) excel_.WriteBlank();
   excel_.SetMoveAfterEnter(MoveAfterEnter::maRight);
@@ -72,11 +86,13 @@ void ExcelWriter::Cell(const ExportCell& cell) {
 }
 
 void ExcelWriter::Captions(const ExportRow& cells) {
+  Fits(excel_.Row());
   excel_.SetActiveFont(1);
   for (const ExportCell& c : cells) Cell(c);
 }
 
 void ExcelWriter::Row(const ExportRow& cells, uint32_t) {
+  Fits(uint64_t{excel_.Row()} + 1);
   excel_.SetRow(excel_.Row() + 1);
   excel_.SetColumn(1);
   excel_.SetActiveFont(2);
@@ -84,6 +100,7 @@ void ExcelWriter::Row(const ExportRow& cells, uint32_t) {
 }
 
 void ExcelWriter::Footer(const std::vector<std::string>& lines, const std::optional<std::string>&) {
+  if (!lines.empty()) Fits(uint64_t{excel_.Row()} + 1 + lines.size());
   excel_.SetRow(excel_.Row() + 2);
   excel_.SetMoveAfterEnter(MoveAfterEnter::maDown);
   excel_.SetColumn(1);

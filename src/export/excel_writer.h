@@ -1,7 +1,8 @@
 // The spreadsheet target: drives NativeExcel through the export sequence. Header lines go
 // down column 1 from row 1 with a blank cell under them, captions and rows go right, one
 // row each, footer lines two rows under the last row. A cell text that reads as a number
-// becomes a NUMBER (or an INTEGER for hexadecimal), anything else a LABEL.
+// becomes a NUMBER (or an INTEGER for hexadecimal), anything else a LABEL. A sheet that
+// would need more rows than the format holds is refused (ExportFailure), never overwritten.
 #pragma once
 
 #include "export/byte_sink.h"
@@ -23,6 +24,8 @@ class ExcelWriter final : public ExportWriter {
 
  private:
   void Cell(const ExportCell& cell);
+  // Throws ExportFailure when row `last` (1-based) is past the sheet's last row.
+  void Fits(uint64_t last) const;
 
   NativeExcel excel_;
   ExcelOptions options_;

@@ -20,6 +20,9 @@ inline constexpr const char* kOverwriteRefused = "The file \"%s\" exists and may
 inline constexpr const char* kNoFileName = "No file name is set";
 inline constexpr const char* kNotReady = "The data set is not assigned or not open";
 inline constexpr const char* kNotSaved = "The export was not saved: %s";
+inline constexpr const char* kSheetFull =
+    "A spreadsheet holds at most %u rows and this export needs more. "
+    "Export fewer members (with a filter) or choose another format";
 inline constexpr const char* kStreamInSink = "The spreadsheet stream goes to its sink, which saves it";
 
 }  // namespace dataexport::messages

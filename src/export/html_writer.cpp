@@ -47,7 +47,8 @@ void HtmlWriter::Preamble() {
   out_.Add("<!-- DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 TRANSITIONAL//EN\" -->");
   out_.Add("<HTML>");
   out_.Add(" <HEAD>");
-  out_.Add("  <META HTTP - EQUIV = \"Content - Type\" CONTENT = \"TEXT/HTML\">");
+  // Texts are written in the ANSI code page; without this line readers guess (UTF-8).
+  out_.Add("  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">");
   out_.Add("  <META NAME = \"GENERATOR\" CONTENT = \"" + generator_ + "\" >");
   out_.Add("  <META NAME = \"Author\" CONTENT = \"Tatamix\" >");
   out_.Add("  <META NAME = \"Description\" CONTENT = \"Data exported by " + generator_ + "\" >");

@@ -145,6 +145,7 @@ void NativeExcel::Record(uint16_t type, const uint8_t* data, size_t length) {
 void NativeExcel::Reset() {
   finished_ = false;
   fontCount_ = 0;
+  cellFormatWritten_ = false;
   sink_->Rewind();
   const bool biff2 = biff_ == BIFFVersion::bvBIFF2;
   uint16_t bofType = biff::kBof5;
@@ -158,6 +159,9 @@ void NativeExcel::Reset() {
   PutLE16(bof, 0x0200);
   PutLE16(bof + 2, 0x0010);
   Record(bofType, bof, biff2 ? 4 : 6);
+  uint8_t codePage[2];
+  PutLE16(codePage, kCodePageNumber);
+  Record(biff::kCodePage, codePage, 2);
   uint8_t dim[10] = {};
   PutLE16(dim + 2, 0xFFFF);  // last row + 1
   PutLE16(dim + 6, 256);     // last column + 1
@@ -233,7 +237,16 @@ void NativeExcel::MoveCursor() {
   }
 }
 
+// XF 0: font 0, general number format, locked, general alignment. Cells carry their own
+// attributes as well; the record is what their XF index (always 0) points at.
+void NativeExcel::CellFormat() {
+  const uint8_t xf[4] = {0, 0, 0x40, 0};
+  Record(biff::kXF2, xf, sizeof xf);
+  cellFormatWritten_ = true;
+}
+
 size_t NativeExcel::CellHeader(uint8_t* out) {
+  if (finished_ || !cellFormatWritten_) CellFormat();
   PutLE16(out, static_cast<uint16_t>(row_ - 1));
   PutLE16(out + 2, static_cast<uint16_t>(column_ - 1));
   MoveCursor();

@@ -1,5 +1,7 @@
-// A worksheet file in the BIFF record format: a BOF of the chosen version, DIMENSIONS, then
-// font, page, margin and cell records (the BIFF2 cell records), and EOF. Every record is a
+// A worksheet file in the BIFF record format: a BOF of the chosen version, CODEPAGE (texts
+// are Windows-1252), DIMENSIONS, then font, page, margin and cell records (the BIFF2 cell
+// records), and EOF. Before the first cell goes the one XF record that every cell's
+// attributes name (index 0): without it readers drop the text cells. Every record is a
 // little-endian u16 type, a u16 data length and the data. The writer keeps a cursor cell
 // and the attributes of the next cells; cell records go at the cursor, which then moves.
 // Records go to a sink as they are made, so memory does not grow with the sheet.
@@ -74,7 +76,7 @@ constexpr uint16_t kDimensions2 = 0x0000, kDimensions = 0x0200;
 constexpr uint16_t kBlank = 0x0001, kInteger = 0x0002, kNumber = 0x0003, kLabel = 0x0004, kBoolErr = 0x0005;
 constexpr uint16_t kEof = 0x000A, kProtect = 0x0012, kHeader = 0x0014, kFooter = 0x0015, kColWidth = 0x0024;
 constexpr uint16_t kLeftMargin = 0x0026, kRightMargin = 0x0027, kTopMargin = 0x0028, kBottomMargin = 0x0029;
-constexpr uint16_t kFont = 0x0031;
+constexpr uint16_t kFont = 0x0031, kCodePage = 0x0042, kXF2 = 0x0043;
 constexpr uint16_t kBof2 = 0x0009, kBof3 = 0x0209, kBof4 = 0x0409, kBof5 = 0x0809;
 }  // namespace biff
 
@@ -82,6 +84,7 @@ class NativeExcel {
  public:
   static constexpr unsigned kLastRow = 65535;
   static constexpr unsigned kLastColumn = 256;
+  static constexpr uint16_t kCodePageNumber = 1252;  // the code page of every text written
 
   // The stream is kept in memory (Stream(), Save()).
   NativeExcel();
@@ -114,7 +117,8 @@ class NativeExcel {
   bool Locked() const { return locked_; }
   void SetLocked(bool on) { locked_ = on; }
 
-  // Starts a new workbook: empties the stream, writes BOF and DIMENSIONS, forgets the fonts.
+  // Starts a new workbook: empties the stream, writes BOF, CODEPAGE and DIMENSIONS, forgets
+  // the fonts.
   void Reset();
   // FONT record; nothing when `font` is null or four fonts were written.
   void AddFont(const Font* font);
@@ -148,6 +152,7 @@ class NativeExcel {
   void MoveCursor();
   void BoolErr(uint8_t value, uint8_t isError);
   void TextRecord(uint16_t type, std::string_view text);
+  void CellFormat();
 
   std::unique_ptr<MemorySink> memory_;
   ByteSink* sink_;
@@ -163,6 +168,7 @@ class NativeExcel {
   bool hidden_ = false;
   bool locked_ = true;
   unsigned fontCount_ = 0;
+  bool cellFormatWritten_ = false;
   bool finished_ = false;
 };
 

@@ -13,7 +13,8 @@ void AppendInt(std::string& out, long long value) {
 }
 
 void AppendQuoted(std::string& out, std::string_view text, bool always) {
-  bool quote = always || text.find_first_of(" ,") != std::string_view::npos;
+  // A quote or a line break left bare would end the value, or the row, early for readers.
+  bool quote = always || text.find_first_of(" ,\"\r\n") != std::string_view::npos;
   if (quote) out += '"';
   for (char c : text) {
     if (c == '"') out += '"';
@@ -93,7 +94,9 @@ void CsvWriter::Line(const ExportRow& cells) {
     if (i > 0) line_ += ',';
     AppendQuoted(line_, cells[i].text, false);
   }
-  out_.Add(line_);
+  // Not split at line breaks: a quoted value keeps its own, and the row stays one record.
+  line_ += "\r\n";
+  sink_.Write(line_);
 }
 
 // ---- Data interchange -------------------------------------------------------------------

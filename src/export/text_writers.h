@@ -12,7 +12,7 @@
 namespace dataexport {
 
 // Doubles every double quote; encloses the text in double quotes when `always` is set or
-// when it holds a blank or a comma.
+// when it holds a blank, a comma, a double quote or a line break.
 std::string QuoteCell(std::string_view text, bool always);
 
 // Cells padded with blanks to their column's text width and joined by one blank, with dash
@@ -55,10 +55,11 @@ class TabWriter final : public ExportWriter {
   std::string line_;
 };
 
-// Captions and rows only, each cell through QuoteCell, joined by commas.
+// Captions and rows only, each cell through QuoteCell, joined by commas; one row is one
+// CR LF-ended line, also when a quoted value holds line breaks of its own.
 class CsvWriter final : public ExportWriter {
  public:
-  explicit CsvWriter(ByteSink& sink) : out_(sink) {}
+  explicit CsvWriter(ByteSink& sink) : sink_(sink) {}
   void Preamble() override {}
   void HeaderLines(const std::vector<std::string>&) override {}
   void Captions(const ExportRow& cells) override { Line(cells); }
@@ -69,7 +70,7 @@ class CsvWriter final : public ExportWriter {
  private:
   void Line(const ExportRow& cells);
 
-  LineOutput out_;
+  ByteSink& sink_;
   std::string line_;
 };
 

@@ -118,6 +118,9 @@ TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
   EXPECT_EQ(Lines(dump.out), expected);
   auto live = Admin({"dump", "--table", table.string()}, dir_.path());
   EXPECT_EQ(Lines(live.out).size(), 3u);
+  // Its terminated memos are sound, though a language driver makes it open at level 4.
+  auto check = Admin({"check", "--table", table.string()}, dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 // Record numbers and surnames (code page 850, as the keys hold them) of a dump, in its order.
@@ -166,6 +169,42 @@ TEST_F(Interop, AnOutsideReaderWalksTagNomAsWeDo) {
                            "MÜLLER", "MULLER", "CÔTÉ", "COTE", "COTÉ", "CÔTE", "L'HERMITE", "LE BRUN", "LEBRUN"})
     ASSERT_EQ(Admin({"add", "--data", data, std::string("NOM=") + name}, dir_.path()).status, 0) << name;
   compare("after single insertions");
+}
+
+// Perl XBase appends and edits a member without touching Tatamix.mdx: dump says so on
+// standard error and still lists every member in surname order, the new one found by name;
+// check reports the index behind the records and reindex brings it in step.
+TEST_F(Interop, DumpListsMembersThatPerlXbaseAddedOrChangedBehindTheIndex) {
+  if (std::system("perl -MXBase -e 1 2>/dev/null") != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+  const std::string data = (dir_ / "data").string();
+  const auto table = dir_ / "data" / "Tatamix.dbf";
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "30"}, dir_.path()).status, 0);
+  const auto script = dir_ / "change.pl";
+  std::ofstream(script) << "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                           "$t->set_record_hash($t->last_record + 1, NOM => 'AAAPERL', PRENOM => 'Jean') or die;\n"
+                           "$t->update_record_hash(0, NOM => 'ZZZEDIT') or die; $t->close;\n";
+  auto perl = RunProgram("perl", {script.string(), table.string()}, dir_ / "perl.err");
+  ASSERT_EQ(perl.status, 0) << perl.err;
+
+  auto dump = Admin({"dump", "--data", data}, dir_.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.err.find("the index does not follow the records (Tatamix.mdx: Tag NOM: the entry of record 1 holds "
+                          "another key than the record; Tatamix.mdx: Tag NOM: record 31 has no entry)"),
+            std::string::npos)
+      << dump.err;
+  auto names = DumpedNames(dump.out);
+  ASSERT_EQ(names.size(), 31u);
+  EXPECT_EQ(names.front(), std::make_pair(31, std::string("AAAPERL")));
+  EXPECT_EQ(names.back(), std::make_pair(1, std::string("ZZZEDIT")));
+  auto found = Admin({"dump", "--data", data, "--filter", "NOM='AAAPERL'"}, dir_.path());
+  ASSERT_EQ(Lines(found.out).size(), 1u) << found.err;
+  EXPECT_NE(found.out.find("\"PRENOM\":\"Jean\""), std::string::npos);
+
+  EXPECT_EQ(Admin({"check", "--data", data}, dir_.path()).status, 1);
+  ASSERT_EQ(Admin({"reindex", "--data", data}, dir_.path()).status, 0);
+  auto after = Admin({"dump", "--data", data}, dir_.path());
+  EXPECT_EQ(after.err, "");
+  EXPECT_EQ(DumpedNames(after.out), names);
 }
 
 }  // namespace

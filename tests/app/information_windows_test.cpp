@@ -16,6 +16,7 @@
 #include "app/link_label.h"
 #include "app/page_controles.h"
 #include "app/core/scripted_dialogs.h"
+#include "platform/version.h"
 
 namespace app {
 namespace {
@@ -96,6 +97,19 @@ TEST(Form4, RightClickAnywhereClosesTheAboutBox) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), picture->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(picture, &event);
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form4, ShowsTheProgramsVersionClearOfTheProductNames) {
+  Form4 form;
+  const QString version = QString::fromLatin1(platform::kVersion);
+  EXPECT_EQ(QCoreApplication::applicationVersion(), version);
+  auto* label = form.findChild<QLabel*>("VersionLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Version " + version);
+  const QRect at = label->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(at));
+  for (const char* other : {"Label1", "Label2", "TitleLabel1"})
+    EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
 }
 
 class InternetFormTest : public ::testing::Test {

@@ -14,6 +14,10 @@
 #include "app/core/dialogs.h"
 #include "app/form1.h"
 #include "app/start_up.h"
+#include "association/alp_table.h"
+#include "association/association_schema.h"
+#include "dbf/dbf_file.h"
+#include "members/member_schema.h"
 
 namespace app {
 
@@ -22,15 +26,32 @@ inline void SettleEvents() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// Start-up over `folder` (its tables already there), without the splash wait; fails the
-// test when start-up does.
-inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
-                            std::unique_ptr<Windows>& windows, Form1*& form) {
+// What start-up opens, created empty in `folder`: the member table and the association table.
+inline void CreateStartUpTables(const std::filesystem::path& folder) {
+  dbf::DbfFile file(folder / members::kMemberTableFile);
+  file.SetMode(dbf::pmExclusiveCreate);
+  file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+  file.Open();
+  file.CreateStructure(members::MemberFieldDefs(), 512);
+  file.Close();
+  EXPECT_EQ(association::CreateAssociationFile(folder / association::kAssociationTableFile),
+            association::AlpResult::kOk);
+}
+
+// Start-up as the launcher sets it up over `folder`, without the splash wait.
+inline StartUpOptions LauncherOptions(const std::filesystem::path& folder) {
   StartUpOptions options;
   options.dataFolder = folder;
   options.openTables = OpenMemberTables;
   options.splashWait = [](std::chrono::milliseconds) {};
-  windows = StartUp(dialogs, errors, options);
+  return options;
+}
+
+// Start-up over `folder` (its tables already there), without the splash wait; fails the
+// test when start-up does.
+inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
+                            std::unique_ptr<Windows>& windows, Form1*& form) {
+  windows = StartUp(dialogs, errors, LauncherOptions(folder));
   ASSERT_NE(windows, nullptr);
   form = windows->form1.get();
   form->show();

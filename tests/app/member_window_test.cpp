@@ -75,15 +75,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class MemberWindowTest : public ::testing::Test {
  protected:
   MemberWindowTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    file.Close();
-    // Start-up also opens the association table.
-    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
-              association::AlpResult::kOk);
+    CreateStartUpTables(dir.path());
     std::error_code ec;
     previousFolder = std::filesystem::current_path(ec);
     std::filesystem::current_path(dir.path());  // where the member sheet is saved
@@ -719,6 +711,88 @@ TEST_F(MemberWindowTest, AValueItsFieldRefusesIsReportedWhenTheBoxIsLeftAndNotSt
   EXPECT_EQ(Stored()[0].at("NAISSANCE"), "");
 }
 
+// Two workstations on one data folder: two main windows, each with its own table handles
+// (open-file-description locks, as two processes have).
+class TwoWorkstationsTest : public IndexedMemberWindowTest {
+ protected:
+  ~TwoWorkstationsTest() override {
+    static_cast<Application*>(QApplication::instance())->SetErrorHandler(nullptr);
+    windowsB.reset();
+  }
+  void StartBoth() {
+    Start();
+    StartMainWindow(dialogs, errors, dir.path(), windowsB, formB);
+    // As the program does: failures in event handlers, such as a key refused, are shown.
+    static_cast<Application*>(QApplication::instance())->SetErrorHandler(&errors);
+  }
+  size_t Failures() const { return Boxes(BoxKind::Failure).size() + Boxes(BoxKind::Error).size(); }
+
+  std::unique_ptr<Windows> windowsB;
+  Form1* formB = nullptr;
+};
+
+TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) {
+  Seed({kMartin, kRobert});
+  StartBoth();
+  EXPECT_EQ(Failures(), 0u);  // neither start-up meets a lock
+  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(formB->EditNOM->text(), "MARTIN");
+
+  Type(form->EditPRENOM, "e");  // A locks Martin
+  Settle();
+  Type(formB->EditPRENOM, "x");
+  Settle();
+  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].text, "Record locked.");
+  EXPECT_EQ(formB->EditPRENOM->text(), "Paul");  // the key was not applied
+
+  QApplication::setActiveWindow(form);
+  Click(form->ToolValider);
+  EXPECT_EQ(Stored()[0].at("PRENOM"), "Paule");
+
+  // B tries again: now it holds the record, and edits what A stored.
+  QApplication::setActiveWindow(formB);
+  formB->EditPRENOM->setFocus();
+  formB->EditPRENOM->setCursorPosition(formB->EditPRENOM->text().size());
+  QTest::keyClicks(formB->EditPRENOM, "t");
+  Settle();
+  EXPECT_EQ(Failures(), 1u);
+  EXPECT_EQ(formB->EditPRENOM->text(), "Paulet");
+  Click(formB->ToolValider);
+  EXPECT_EQ(Stored()[0].at("PRENOM"), "Paulet");
+  EXPECT_EQ(Failures(), 1u);
+}
+
+TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessBIsEditing) {
+  Seed({kMartin, kRobert});
+  StartBoth();
+  ASSERT_EQ(formB->DBGrid1->Model().rowCount(), 2);
+
+  QApplication::setActiveWindow(form);
+  Click(form->ToolNouveau);
+  Type(form->EditNOM, "DURAND");
+  Click(form->ToolValider);
+  QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 3, 2500);
+  EXPECT_EQ(formB->EditNOM->text(), "MARTIN");  // B stays on its member
+
+  // While B changes its member, what A adds waits until B is done.
+  QApplication::setActiveWindow(formB);
+  Type(formB->EditPRENOM, "s");
+  Settle();
+  QApplication::setActiveWindow(form);
+  Click(form->ToolNouveau);
+  Type(form->EditNOM, "BERNARD");
+  Click(form->ToolValider);
+  QTest::qWait(2200);
+  EXPECT_EQ(formB->DBGrid1->Model().rowCount(), 3);
+  EXPECT_EQ(formB->EditPRENOM->text(), "Pauls");
+  QApplication::setActiveWindow(formB);
+  Click(formB->ToolValider);
+  QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 4, 2500);
+  EXPECT_EQ(Failures(), 0u);
+}
+
 class PhotoTest : public MemberWindowTest {
  protected:
   std::filesystem::path Jpeg(const char* name, int width, int height) {
@@ -855,11 +929,7 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
 
 TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
   std::filesystem::remove(dir / members::kMemberTableFile);
-  StartUpOptions options;
-  options.dataFolder = dir.path();
-  options.openTables = OpenMemberTables;
-  options.splashWait = [](std::chrono::milliseconds) {};
-  EXPECT_EQ(StartUp(dialogs, errors, options), nullptr);
+  EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_FALSE(dialogs.boxes()[0].text.isEmpty());

@@ -1,5 +1,6 @@
 // Randomly damaged tables and memo files: opening and reading everything either works or
-// raises the engine's error, and never reads outside a buffer (the sanitizer build checks).
+// raises the engine's error (memo values: the damage error), and never reads outside a
+// buffer (the sanitizer build checks).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -32,7 +33,11 @@ void ReadEverything(const std::filesystem::path& path) {
         dbf::FieldValue v;
         if (table.GetFieldValue(i, type, &v, record.data()) && def.IsMemo() && table.GetMemoFile() &&
             type == def.GetFieldType()) {
-          table.GetMemoFile()->ReadMemo(std::get<int32_t>(v));
+          try {
+            table.GetMemoFile()->ReadMemo(std::get<int32_t>(v));
+          } catch (const dbf::DbfDamageError&) {
+            // A reference or a value the file cannot hold is reported, never read past.
+          }
         }
       }
     }

@@ -231,7 +231,7 @@ TEST(FieldDefs, DatasetTypesMapBackToLettersWithDefaultSizes) {
     def.SetFieldType(dbf::ftGraphic, dbf::dvBase4);
     FAIL() << "no error";
   } catch (const dbf::DbfError& e) {
-    EXPECT_STREQ(e.what(), "Cannot create field \"PIC\", VCL field type 11 not supported by DBF.");
+    EXPECT_STREQ(e.what(), "Cannot create field \"PIC\", field type 11 not supported by DBF.");
   }
 }
 

@@ -141,39 +141,116 @@ TEST_F(MemoFileTest, BadBlockLengthIsRepairedTo512) {
   EXPECT_EQ(dbf::ReadLE16(U(ReadAll(path_)) + 20), 512);
 }
 
-TEST_F(MemoFileTest, DamagedValuesReadAsWhatTheFileHolds) {
+// A dBase III table that names a language driver opens at level 4; its memo file still gets
+// dBase III values (text, then 1A 1A), and its header stays as it was. A dBase III header
+// has no block length (python3-dbf) or version 3 in byte 16 (Perl's XBase).
+TEST_F(MemoFileTest, ADbaseThreeHeaderTakesDbaseThreeValuesAtLevelFour) {
+  const struct {
+    const char* what;
+    uint8_t version;
+    uint16_t blockLength;
+    bool dbaseThree;
+  } cases[] = {
+      {"no block length", 0, 0, true},
+      {"version 3 with a block length", 3, 512, true},
+      {"a dBase IV header", 0, 512, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string header(512, '\0');
+    dbf::WriteLE32(reinterpret_cast<uint8_t*>(header.data()), 1);
+    header[16] = static_cast<char>(c.version);
+    dbf::WriteLE16(reinterpret_cast<uint8_t*>(header.data()) + 20, c.blockLength);
+    WriteAll(path_, header);
+    auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteOpen, 0);
+    EXPECT_EQ(memo->BlockSize(), 512);
+    int32_t block = 0;
+    memo->WriteMemo(block, 0, "ajout\xE9");
+    EXPECT_EQ(block, 1);
+    EXPECT_EQ(memo->ReadMemo(1), "ajout\xE9");
+    memo->Close();
+    std::string bytes = ReadAll(path_);
+    ASSERT_EQ(bytes.size(), 2u * 512);
+    if (c.dbaseThree) {
+      EXPECT_EQ(bytes.substr(512, 8), "ajout\xE9\x1A\x1A");
+      EXPECT_EQ(bytes.substr(520), std::string(504, ' '));
+    } else {
+      EXPECT_EQ(dbf_test::Hex(bytes.substr(512, 8)), "ffff08000e000000");
+    }
+    EXPECT_EQ(dbf::ReadLE32(U(bytes)), 2u);
+    header[0] = 2;  // only the next free block changed
+    EXPECT_EQ(bytes.substr(0, 512), header);
+  }
+}
+
+TEST_F(MemoFileTest, DamagedValuesAreReportedNeverReadPast) {
   auto memo = NewMemo(path_, dbf::dvBase4);
   int32_t block = 0;
   memo->WriteMemo(block, 0, Text(600));
   memo->Close();
   std::string bytes = ReadAll(path_);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    int32_t block;
-    size_t expected;
-  };
   std::string hugeLength = bytes;
   dbf::WriteLE32(reinterpret_cast<uint8_t*>(hugeLength.data()) + 516, 0xFFFFFFF0u);
   std::string tinyLength = bytes;
   dbf::WriteLE32(reinterpret_cast<uint8_t*>(tinyLength.data()) + 516, 3);
   std::string noTerminator = bytes;
-  noTerminator[512] = 'x';  // no FF FF 08 00: read as a terminated value up to the end
+  noTerminator[512] = 'x';  // no FF FF 08 00 and no end mark
+  std::string smallBlocks = bytes;
+  dbf::WriteLE16(reinterpret_cast<uint8_t*>(smallBlocks.data()) + 20, 128);  // block 1 then lies in the header
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t block;
+    const char* damage;  // nullptr: reads as empty
+  };
   const Case cases[] = {
-      {"block past the end", bytes, 99, 0},
-      {"block far past the end", bytes, 0x7FFFFFFF, 0},
-      {"negative block", bytes, -4, 0},
-      {"length past the end", hugeLength, 1, bytes.size() - 520},
-      {"length below the header", tinyLength, 1, 0},
-      {"cut file", bytes.substr(0, 700), 1, 700 - 520},
-      {"unterminated", noTerminator, 1, bytes.size() - 512},
+      {"no value", bytes, 0, nullptr},
+      {"negative block", bytes, -4, nullptr},
+      {"block past the end", bytes, 99, "block 99 lies past the end of the file (3 blocks of 512 bytes)"},
+      {"block far past the end", bytes, 0x7FFFFFFF, "lies past the end of the file"},
+      {"length past the end", hugeLength, 1, "bytes long and runs past the end of the file"},
+      {"length below the header", tinyLength, 1, "the value at block 1 gives a length below its own header"},
+      {"cut file", bytes.substr(0, 700), 1, "runs past the end of the file"},
+      {"unterminated", noTerminator, 1, "has neither a length nor an end mark before the end of the file"},
+      {"block length not the file's", smallBlocks, 1, "block 1 lies inside the file header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAll(path_, c.bytes);
     auto reader = NewMemo(path_, dbf::dvBase4, dbf::pmReadOnly, 0);
-    EXPECT_EQ(reader->ReadMemo(c.block).size(), c.expected);
+    if (c.damage == nullptr) {
+      EXPECT_EQ(reader->ReadMemo(c.block), "");
+      continue;
+    }
+    try {
+      reader->ReadMemo(c.block);
+      ADD_FAILURE() << "read without an error";
+    } catch (const dbf::DbfDamageError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("Memo file \"") + path_.filename().string() + "\" is damaged: "),
+                std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.damage), std::string::npos) << e.what();
+    }
   }
+}
+
+TEST_F(MemoFileTest, AHeaderPointingInsideUsedBlocksNeverLetsAnAppendOverwriteThem) {
+  auto memo = NewMemo(path_, dbf::dvBase4);
+  int32_t first = 0, second = 0;
+  memo->WriteMemo(first, 0, Text(700));
+  memo->WriteMemo(second, 0, Text(300));
+  memo->Close();
+  std::string bytes = ReadAll(path_);
+  dbf::WriteLE32(reinterpret_cast<uint8_t*>(bytes.data()), 1);  // next free block 1: inside the first value
+  WriteAll(path_, bytes);
+  auto writer = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteOpen, 0);
+  int32_t third = 0;
+  writer->WriteMemo(third, 0, Text(900));
+  EXPECT_EQ(third, second + 1);  // at the end of the file
+  EXPECT_EQ(writer->ReadMemo(first), Text(700));
+  EXPECT_EQ(writer->ReadMemo(second), Text(300));
+  EXPECT_EQ(writer->ReadMemo(third), Text(900));
+  EXPECT_EQ(writer->NextFreeBlock(), third + 2);
 }
 
 TEST_F(MemoFileTest, TwoHoldersAppendingNeverShareBlocks) {

@@ -316,14 +316,13 @@ TEST_F(ExportRun, SpreadsheetHeaderLinesPushTheCaptionsDownAndFooterLinesFollowT
   e.OnGetFooter = [](CustomExport&, uint32_t, std::string& f) { f = "Fin"; };
   e.Options.Include(ExportOption::xoShowExportDate);
   std::string x = ReadFile(Run(ExportType::xtExcel, "h.xls").output);
-  // Cells as (type, row, column, font byte), after the 10 preamble records.
+  // Cells (BLANK to BOOLERR records) as (type, row, column, font byte).
   std::vector<std::tuple<int, int, int, int>> cells;
   size_t p = 0;
-  int record = 0;
   while (p + 4 <= x.size()) {
     int type = static_cast<uint8_t>(x[p]) | static_cast<uint8_t>(x[p + 1]) << 8;
     int len = static_cast<uint8_t>(x[p + 2]) | static_cast<uint8_t>(x[p + 3]) << 8;
-    if (record++ >= 10 && type != 0x0A)
+    if (type >= 0x01 && type <= 0x05)
       cells.emplace_back(type, static_cast<uint8_t>(x[p + 4]), static_cast<uint8_t>(x[p + 6]),
                          static_cast<uint8_t>(x[p + 9]));
     p += 4 + static_cast<size_t>(len);
@@ -337,6 +336,51 @@ TEST_F(ExportRun, SpreadsheetHeaderLinesPushTheCaptionsDownAndFooterLinesFollowT
   EXPECT_EQ(cells[30], std::make_tuple(0x04, 6, 6, 0x80));  // MARTIN's belt in row 7
   EXPECT_EQ(cells[31], std::make_tuple(0x04, 8, 0, 0x00));  // "Fin" two rows below; no date line
   EXPECT_EQ(static_cast<uint8_t>(x[x.size() - 9]), 0x00);  // and without borders (EOF, "Fin", length, attribute 3)
+}
+
+// A sheet holds a fixed number of rows; more must fail, not overwrite its last row. The
+// limit is lowered to 6 here: captions, header lines with their blank, rows and footer
+// lines (two rows under the last one) all count.
+TEST_F(ExportRun, ASpreadsheetThatWouldPassItsLastRowFailsAndKeepsTheEarlierFile) {
+  e.EXCEL.RowLimit = 6;
+  const struct {
+    const char* what;
+    int members;
+    const char* header;
+    const char* footer;
+    bool fits;
+  } cases[] = {
+      {"captions and five members", 5, "", "", true},
+      {"captions and six members", 6, "", "", false},
+      {"two header lines, a blank, captions, two members", 2, "Club\nSaison", "", true},
+      {"two header lines, a blank, captions, three members", 3, "Club\nSaison", "", false},
+      {"captions, three members and a footer line", 3, "", "Fin", true},
+      {"captions, three members and two footer lines", 3, "", "Fin\nBis", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    raised.clear();
+    source.rows.clear();
+    for (int i = 0; i < c.members; ++i) source.Add({"NOM" + std::to_string(i), "A", "", "2024", "", "", ""});
+    e.OnGetHeader = [&](CustomExport&, uint32_t, std::string& h) { h = c.header; };
+    e.OnGetFooter = [&](CustomExport&, uint32_t, std::string& f) { f = c.footer; };
+    WriteFile(dir / "Tatamix.XLS", "saved earlier");
+    ExportOutcome o = Run(ExportType::xtExcel, "Tatamix.xls");
+    EXPECT_EQ(FilesInDir(), 1u);  // no temporary file left either way
+    if (c.fits) {
+      EXPECT_TRUE(o.succeeded) << o.message;
+      EXPECT_EQ(o.exportedRows, static_cast<uint32_t>(c.members));
+      EXPECT_NE(ReadFile(dir / "Tatamix.XLS"), "saved earlier");
+      continue;
+    }
+    EXPECT_FALSE(o.succeeded);
+    EXPECT_FALSE(o.wroteOutput);
+    EXPECT_EQ(raised, Errors{ExportError::NotExported});
+    EXPECT_EQ(o.message,
+              "The export was not saved: A spreadsheet holds at most 6 rows and this export needs more. Export "
+              "fewer members (with a filter) or choose another format");
+    EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), "saved earlier");
+  }
 }
 
 TEST_F(ExportRun, ViewStyleWritesAFreshTemporaryNameAndOpensIt) {

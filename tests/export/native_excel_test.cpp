@@ -41,19 +41,24 @@ double F64(const std::string& d, size_t at) {
   return v;
 }
 
-// The cells after the BOF and DIMENSIONS of a fresh writer.
+// The records after the BOF, CODEPAGE and DIMENSIONS of a fresh writer, without the XF.
 std::vector<Rec> Cells(const NativeExcel& x) {
   std::vector<Rec> r = Records(x.Stream());
-  return std::vector<Rec>(r.begin() + 2, r.end());
+  std::vector<Rec> out;
+  for (size_t i = 3; i < r.size(); ++i)
+    if (r[i].type != biff::kXF2) out.push_back(r[i]);
+  return out;
 }
 
-TEST(NativeExcel, FreshStreamHoldsBofAndDimensionsOfItsVersion) {
+TEST(NativeExcel, FreshStreamHoldsBofCodePageAndDimensionsOfItsVersion) {
   NativeExcel x;
   EXPECT_EQ(x.Stream(), std::string("\x09\x08\x06\x00\x00\x02\x10\x00\x00\x00"
-                                    "\x00\x02\x0A\x00\x00\x00\xFF\xFF\x00\x00\x00\x01\x00\x00", 24));
+                                    "\x42\x00\x02\x00\xE4\x04"
+                                    "\x00\x02\x0A\x00\x00\x00\xFF\xFF\x00\x00\x00\x01\x00\x00", 30));
   x.SetBIFF(BIFFVersion::bvBIFF2);
   EXPECT_EQ(x.Stream(), std::string("\x09\x00\x04\x00\x00\x02\x10\x00"
-                                    "\x00\x00\x08\x00\x00\x00\xFF\xFF\x00\x00\x00\x01", 20));
+                                    "\x42\x00\x02\x00\xE4\x04"
+                                    "\x00\x00\x08\x00\x00\x00\xFF\xFF\x00\x00\x00\x01", 26));
   x.SetBIFF(BIFFVersion::bvBIFF3);
   EXPECT_EQ(U16(x.Stream(), 0), 0x0209);
   x.SetBIFF(BIFFVersion::bvBIFF4);
@@ -91,10 +96,34 @@ TEST(NativeExcel, CellHeaderCarriesPositionAndAttributes) {
   x.SetAlignment(ExcelAlignment::eaMultiPlan);
   x.SetBorders({ExcelBorder::ebLeft, ExcelBorder::ebBottom});
   x.WriteBlank();
+  std::vector<Rec> c = Cells(x);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[2].type, biff::kBlank);
+  EXPECT_EQ(c[2].data, std::string("\x04\x00\x02\x00\x80\x80\xCF", 7));  // 7 | 0x08 | 0x40 | 0x80
+}
+
+// Every cell names XF 0 in its attributes; readers drop text cells whose XF is missing.
+TEST(NativeExcel, OneCellFormatPrecedesTheFirstCellOfEachWorkbook) {
+  NativeExcel x;
+  Font f;
+  x.AddFont(&f);
+  x.WriteLabel("a");
+  x.WriteNumber(2);
   std::vector<Rec> r = Records(x.Stream());
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[3].type, biff::kFont);
+  EXPECT_EQ(r[4].type, biff::kXF2);
+  EXPECT_EQ(r[4].data, std::string("\x00\x00\x40\x00", 4));  // font 0, general, locked
+  EXPECT_EQ(r[5].type, biff::kLabel);
+  EXPECT_EQ(static_cast<uint8_t>(r[5].data[4]) & 0x3F, 0);  // the XF index the cell names
+  EXPECT_EQ(r[6].type, biff::kNumber);
+
+  x.Reset();
+  x.WriteBlank();
+  r = Records(x.Stream());
   ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[3].type, biff::kXF2);
   EXPECT_EQ(r[4].type, biff::kBlank);
-  EXPECT_EQ(r[4].data, std::string("\x04\x00\x02\x00\x80\x80\xCF", 7));  // 7 | 0x08 | 0x40 | 0x80
 }
 
 TEST(NativeExcel, FifthFontIsIgnored) {
@@ -230,9 +259,10 @@ TEST(NativeExcel, ARecordAfterFinishStartsANewWorkbook) {
   x.Finish();
   x.WriteLabel("new");
   std::vector<Rec> r = Records(x.Stream());
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 5u);  // BOF, CODEPAGE, DIMENSIONS, XF, LABEL
   EXPECT_EQ(r[0].type, biff::kBof5);
-  EXPECT_EQ(r[2].data.substr(8), "new");
+  EXPECT_EQ(r[3].type, biff::kXF2);
+  EXPECT_EQ(r[4].data.substr(8), "new");
 }
 
 TEST(NativeExcel, FileNameAlwaysEndsInXls) {

@@ -49,14 +49,15 @@ std::string Write(const ExportRow& row, Args&&... args) {
   return sink.Data();
 }
 
-TEST(QuoteCell, DoublesQuotesAndEnclosesTextsWithBlanksOrCommas) {
+TEST(QuoteCell, DoublesQuotesAndEnclosesTextsWithBlanksCommasQuotesOrLineBreaks) {
   const struct {
     const char* text;
     bool always;
     const char* quoted;
   } cases[] = {
       {"DUPONT", false, "DUPONT"},       {"** NULL **", false, "\"** NULL **\""}, {"72,5", false, "\"72,5\""},
-      {"dit \"Jo\"", false, "\"dit \"\"Jo\"\"\""}, {"a\"b", false, "a\"\"b"},   {"", false, ""},
+      {"dit \"Jo\"", false, "\"dit \"\"Jo\"\"\""}, {"a\"b", false, "\"a\"\"b\""}, {"", false, ""},
+      {"un\ndeux", false, "\"un\ndeux\""}, {"un\r\ndeux", false, "\"un\r\ndeux\""}, {"un\rdeux", false, "\"un\rdeux\""},
       {"", true, "\"\""},                {"x", true, "\"x\""},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteCell(c.text, c.always), c.quoted) << c.text;
@@ -214,8 +215,10 @@ TEST(SylkWriter, SemicolonsInsideTextsAreDoubledAndQuotesKeptSingle) {
             "ID;PTDATASETEXPORT\r\nC;X1;Y1;K\"a;;b\"\r\nC;X2;Y1;K\"say \"hi\"\"\r\nC;X3;Y1;K\"a\";;b\"\r\nE\r\n");
 }
 
-TEST(CsvWriter, ACellWithALineBreakSpreadsOverLines) {
-  EXPECT_EQ(Write<CsvWriter>(Cells({"un\ndeux", "x"})), "un\r\ndeux,x\r\n");
+// A line break inside a value stays as it is, inside quotes: the row is still one record.
+TEST(CsvWriter, AValueWithALineBreakOrAQuoteKeepsItsRowWhole) {
+  EXPECT_EQ(Write<CsvWriter>(Cells({"un\ndeux", "trois\r\n", "x\"y", "z"})),
+            "\"un\ndeux\",\"trois\r\n\",\"x\"\"y\",z\r\n");
 }
 
 TEST(PlainTextWriter, RulePlacementFollowsCaptionsAndLines) {

@@ -12,7 +12,7 @@ bool ExecuteDataSetAction(data::DataSource* source, DataSetAction action) {
     case DataSetAction::kNext: dataset->Next(); break;
     case DataSetAction::kLast: dataset->Last(); break;
     case DataSetAction::kInsert: dataset->Insert(); break;
-    case DataSetAction::kEdit: if (!editing) dataset->Edit(); break;
+    case DataSetAction::kEdit: if (!editing || !dataset->EditClaimed()) dataset->Edit(); break;
     case DataSetAction::kPost: if (editing) dataset->Post(); break;
     case DataSetAction::kCancel: dataset->Cancel(); break;
     case DataSetAction::kDelete: dataset->Delete(); break;

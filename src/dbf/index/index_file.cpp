@@ -17,7 +17,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 
@@ -118,7 +117,7 @@ IndexFile::~IndexFile() {
   int n = std::snprintf(nullptr, 0, kCorruptText, name.c_str(), what.c_str());
   std::string text(static_cast<size_t>(n), '\0');
   std::snprintf(text.data(), text.size() + 1, kCorruptText, name.c_str(), what.c_str());
-  throw DbfError(text);
+  throw DbfDamageError(text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -134,6 +133,7 @@ void IndexFile::Open() {
   tags_.clear();
   current_ = -1;
   lockedHeaderPage_ = -1;
+  firstOwnPage_ = INT32_MAX;
   notOpened_ = noMaintenance_ = false;
   distinctOnly_ = false;
   expression_ = nullptr;
@@ -308,6 +308,8 @@ void IndexFile::RepairGeometry(Tag& tag) {
   int pointer = IsMdx() ? mdx::kPointerSize : ndx::kPointerSize;
   int room = PageBytes() - PagePrefix();
   if (keyLength <= 0) Corrupt("a tag header gives a key length of " + std::to_string(keyLength));
+  uint8_t keyType = h[taghdr::kKeyType];
+  if (keyType != 'C' && keyType != 'N') Corrupt("a tag header gives the key type " + std::to_string(keyType));
   if (entrySize < keyLength + pointer || maxKeys < 3 || static_cast<int64_t>(maxKeys) * entrySize > room) {
     // Other writers' headers may disagree with the page size: keep what fits, in memory.
     keyLength = std::min(keyLength, kMaxKeyLength);
@@ -474,6 +476,7 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     WriteTagHeader(tag);
   }
   UnlockPage(0);
+  firstOwnPage_ = std::min(firstOwnPage_, page);
   return page;
 }
 
@@ -722,6 +725,15 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
 }
 
 void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
+  // A page this handle allocated may not be written yet; any other page past the end is a
+  // cut file, and reading it as empty would hide every key below it. The size is asked
+  // again only for a page beyond the size last seen.
+  const int64_t end = PageOffset(pageNo) + PageBytes();
+  if (pageNo < firstOwnPage_ && end > CachedSize()) {
+    const uint64_t size = Stream().Size();
+    if (end > static_cast<int64_t>(size))
+      Corrupt("page " + std::to_string(pageNo) + " lies past the end of the file (" + std::to_string(size) + " bytes)");
+  }
   if (view_.Read(static_cast<uint64_t>(PageOffset(pageNo)), buffer, static_cast<size_t>(PageBytes()))) return;
   std::memset(buffer, 0, static_cast<size_t>(PageBytes()));
   ReadPage(pageNo, buffer);
@@ -1623,6 +1635,7 @@ IndexCheckReport IndexFile::Check() {
     try {
       CheckTag(t, report);
     } catch (const std::exception& e) {
+      ++report.damageFindings;
       report.problems.push_back("Tag " + GetTagInfo(t).name + ": " + e.what());
     }
   }
@@ -1641,6 +1654,12 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   Tag& tag = *tags_[static_cast<size_t>(t)];
   const std::string prefix = "Tag " + GetTagInfo(t).name + ": ";
   auto problem = [&](const std::string& text) {
+    ++report.damageFindings;
+    if (report.problems.size() < 200) report.problems.push_back(prefix + text);
+  };
+  // What a program that changes records without their index leaves: not damage.
+  auto stale = [&](const std::string& text) {
+    ++report.staleFindings;
     if (report.problems.size() < 200) report.problems.push_back(prefix + text);
   };
   const TagGeometry& g = tag.geometry;
@@ -1728,32 +1747,39 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   walk(root, 0, highest);
 
   if (!ExpressionReady()) return;
-  std::map<int32_t, std::vector<const Entry*>> byRecord;
-  for (const Entry& e : entries) {
-    if (e.recNo < 1 || e.recNo > records) {
-      problem("an entry points to record " + std::to_string(e.recNo) + ", outside the " + std::to_string(records) +
+  if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
+    problem("its key expression gives another kind of value than its key type " + std::string(1, KeyType()));
+    return;
+  }
+  // The entry of each record, by record number: one pass over the table, no lookups.
+  constexpr int32_t kNone = -1, kSeveral = -2;
+  std::vector<int32_t> entryOf(static_cast<size_t>(std::max(records, 0)) + 1, kNone);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    int32_t recNo = entries[i].recNo;
+    if (recNo < 1 || recNo > records) {
+      problem("an entry points to record " + std::to_string(recNo) + ", outside the " + std::to_string(records) +
               " records of the table");
       continue;
     }
-    byRecord[e.recNo].push_back(&e);
+    int32_t& slot = entryOf[static_cast<size_t>(recNo)];
+    slot = slot == kNone ? static_cast<int32_t>(i) : kSeveral;
   }
   std::vector<uint8_t> record(static_cast<size_t>(std::max(owner_.RecordSize(), 1)), ' ');
-  std::set<std::string> keysSeen;
+  std::string key;
   for (int32_t n = 1; n <= records; ++n) {
     if (!owner_.ReadRecord(n, record.data())) break;
-    std::string key;
     if (!ComputeKey(record.data(), key)) continue;
-    auto it = byRecord.find(n);
-    size_t count = it == byRecord.end() ? 0 : it->second.size();
+    int32_t slot = entryOf[static_cast<size_t>(n)];
     bool deleted = record[0] == '*';
     bool expected = !(uniqueMode_ == 2 && deleted);
-    if (count > 1) {
-      problem("record " + std::to_string(n) + " has " + std::to_string(count) + " entries");
-    } else if (count == 1) {
-      if (!expected) problem("deleted record " + std::to_string(n) + " still holds its key in a distinct tag");
-      if (it->second[0]->key != key) problem("the entry of record " + std::to_string(n) + " holds another key than the record");
+    if (slot == kSeveral) {
+      problem("record " + std::to_string(n) + " has more than one entry");
+    } else if (slot != kNone) {
+      if (!expected) stale("deleted record " + std::to_string(n) + " still holds its key in a distinct tag");
+      if (entries[static_cast<size_t>(slot)].key != key)
+        stale("the entry of record " + std::to_string(n) + " holds another key than the record");
     } else if (expected && uniqueMode_ == 0) {
-      problem("record " + std::to_string(n) + " has no entry");
+      stale("record " + std::to_string(n) + " has no entry");
     }
   }
   if (uniqueMode_ != 0) {

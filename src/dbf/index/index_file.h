@@ -79,12 +79,17 @@ struct TagInfo {
   uint8_t keyFormat = 0;
 };
 
-// Findings of Check(): empty `problems` means the file is sound.
+// Findings of Check(): empty `problems` means the file is sound. Records without their key
+// and entries holding another key than their record are what a program that changes the
+// records without the index leaves (stale); every other finding is damage.
 struct IndexCheckReport {
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // at most 200 lines
   int64_t keysChecked = 0;
   int64_t pagesChecked = 0;
+  int64_t staleFindings = 0;
+  int64_t damageFindings = 0;
   bool Ok() const { return problems.empty(); }
+  bool Damaged() const { return damageFindings > 0; }
 };
 
 class IndexFile : public PagedFile, public TableIndex {
@@ -308,6 +313,7 @@ class IndexFile : public PagedFile, public TableIndex {
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
   int32_t lockedHeaderPage_ = -1;
+  int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

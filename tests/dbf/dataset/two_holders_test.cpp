@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "dataset_fixture.h"
 
@@ -142,6 +143,119 @@ TEST_F(TwoHolders, TwoProcessesLockEditsAndInterleaveAppends) {
   EXPECT_EQ(distinct.count("CHILD " + std::to_string(kAppends - 1)), 1u);
   EXPECT_EQ(view->RecordCount(), 3 + 2 * kAppends);
   for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that only shows a record leaves it free; the first change locks it and reloads
+// what the other holder stored; a refused claim leaves the edit as it was.
+TEST_F(TwoHolders, ShowingARecordLocksItOnlyAtTheFirstChange) {
+  CreateTable();
+  AddMembers({{"A", "", 1}, {"B", "", 2}});
+  auto shows = View();
+  auto edits = View();
+  shows->Open();
+  edits->Open();
+
+  shows->PrepareEdit();
+  EXPECT_EQ(shows->State(), data::DataSetState::Edit);
+  EXPECT_FALSE(shows->EditClaimed());
+  edits->Edit();  // free while it is only shown
+  edits->FieldByName("VILLE").SetAsString("NICE");
+
+  // The shown record's claim meets the other holder's lock: refused, nothing changes.
+  EXPECT_THROW(shows->FieldByName("VILLE").SetAsString("PAU"), dbf::DbfError);
+  EXPECT_EQ(shows->State(), data::DataSetState::Edit);
+  EXPECT_FALSE(shows->EditClaimed());
+  EXPECT_EQ(shows->FieldByName("VILLE").AsString(), "");
+  edits->Post();
+
+  // Claiming now reloads what was stored before the change is applied.
+  shows->FieldByName("NOM").SetAsString("AA");
+  EXPECT_TRUE(shows->EditClaimed());
+  EXPECT_EQ(shows->FieldByName("VILLE").AsString(), "NICE");
+  ExpectLockedAtOnce(*edits);
+  shows->Post();
+  edits->Refresh();
+  EXPECT_EQ(edits->FieldByName("NOM").AsString(), "AA");
+  EXPECT_EQ(edits->FieldByName("VILLE").AsString(), "NICE");
+
+  // Cancelling an edit that never claimed leaves no lock behind, and Edit claims at once.
+  shows->PrepareEdit();
+  shows->Cancel();
+  edits->Edit();
+  edits->Cancel();
+  shows->PrepareEdit();
+  shows->Edit();
+  EXPECT_TRUE(shows->EditClaimed());
+  ExpectLockedAtOnce(*edits);
+  shows->Cancel();
+}
+
+TEST_F(TwoHolders, AViewNoticesWhatAnotherHolderChanged) {
+  CreateTable();
+  AddMembers({{"A", "", 1}});
+  auto watcher = View();
+  auto other = View();
+  watcher->Open();
+  other->Open();
+  EXPECT_FALSE(watcher->ChangedElsewhere());
+
+  // Its own posts are not news.
+  watcher->Edit();
+  watcher->FieldByName("VILLE").SetAsString("NICE");
+  watcher->Post();
+  EXPECT_FALSE(watcher->ChangedElsewhere());
+
+  Append(*other, "B");
+  EXPECT_TRUE(watcher->ChangedElsewhere());
+  EXPECT_FALSE(watcher->ChangedElsewhere());  // told once
+
+  // An edit elsewhere changes neither the record count nor, within the day, the date.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  other->First();
+  other->Edit();
+  other->FieldByName("VILLE").SetAsString("PAU");
+  other->Post();
+  EXPECT_TRUE(watcher->ChangedElsewhere());
+  watcher->Refresh();
+  EXPECT_EQ(Names(*watcher), (std::multiset<std::string>{"A", "B"}));
+}
+
+// A second process edits and appends while this one shows the record: nothing is locked.
+TEST_F(TwoHolders, AnotherProcessEditsTheRecordThisOneShows) {
+  CreateTable();
+  AddMembers({{"A", "", 1}});
+  auto shows = View();
+  shows->Open();
+  shows->PrepareEdit();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 1;
+    try {
+      auto view = View();
+      view->Open();
+      view->Edit();
+      view->FieldByName("VILLE").SetAsString("NICE");
+      view->Post();
+      Append(*view, "B");
+      status = 0;
+    } catch (...) {
+      status = 2;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  shows->FieldByName("NOM").SetAsString("AA");  // claims: reloads the other's city
+  EXPECT_EQ(shows->FieldByName("VILLE").AsString(), "NICE");
+  shows->Post();
+  EXPECT_TRUE(shows->ChangedElsewhere());
 }
 
 }  // namespace

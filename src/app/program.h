@@ -1,0 +1,59 @@
+// The program around its windows: the command line, the data folder it runs on (~/Tatamix or
+// --data DIR), the first start in a folder without tables, and the run itself. The data
+// folder is also the current folder, where exports and member sheets are written.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "app/splash_form.h"
+
+namespace app {
+
+class Dialogs;
+class ErrorHandler;
+struct Windows;
+
+inline constexpr const char* kProgramUsage = "usage: tatamix [--data DIR] [--version] [--help]";
+
+// A command line the program does not take; the message says which argument.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ProgramArguments {
+  std::optional<std::filesystem::path> dataFolder;  // --data DIR
+  bool version = false;
+  bool help = false;
+};
+
+// Takes the program's own options out of argv, leaving the rest (Qt's own, like -platform)
+// for the application object. Throws UsageError for a repeated --data or one without folder.
+ProgramArguments TakeProgramArguments(int& argc, char** argv);
+
+// The folder to run on: --data DIR (relative to the current folder) or ~/Tatamix.
+std::filesystem::path ChosenDataFolder(const ProgramArguments& arguments);
+
+enum class FolderReadiness { kReady, kDeclined, kFailed };
+
+// The first start: when `folder` holds no member table, asks whether to create the empty
+// tables there and, on yes, creates them as `tatamix-admin init` does. kDeclined when the
+// answer is no, kFailed when creating failed (reported); nothing is written in either case.
+// A folder that holds a member table is kReady as it is: opening it is start-up's business.
+FolderReadiness PrepareDataFolder(Dialogs& dialogs, const std::filesystem::path& folder);
+
+struct ProgramHooks {
+  SplashForm::Wait splashWait;              // a real sleep by default
+  std::function<void(Windows&)> shown;      // once the main window is shown and events run
+};
+
+// Prepares `folder`, makes it the current folder, starts up and runs the message loop until
+// the main window quits. Returns the exit status: 0 also when the user declined to create the
+// tables, 1 when the folder could not be prepared or start-up failed (reported).
+int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
+               const ProgramHooks& hooks = {});
+
+}  // namespace app

@@ -1,0 +1,31 @@
+// A data folder's four files: the member table Tatamix.dbf with its memo file Tatamix.dbt and
+// its production index Tatamix.mdx (tag NOM), and the association table Tatamix.db. Both the
+// program's first start and `tatamix-admin init` create them here.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace dbf {
+class DbfFile;
+}
+
+namespace members {
+
+// A data folder that cannot be created; the message names the file and what to do.
+class DataFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// True when `folder` holds a member table (Tatamix.dbf), usable or not.
+bool HoldsMemberTable(const std::filesystem::path& folder);
+
+// Creates `folder` when missing and the four files in it, empty but for one blank association
+// record; `fill` may append members to the open table before the index is built. The files are
+// written aside and put in place only when complete, none replacing an existing one: on any
+// failure (a file already there, a full disk) nothing is left behind. Throws DataFolderError.
+void CreateDataFolder(const std::filesystem::path& folder, const std::function<void(dbf::DbfFile&)>& fill = {});
+
+}  // namespace members
