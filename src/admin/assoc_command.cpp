@@ -154,6 +154,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out) {
   AlpFile file;
   AlpResult r = file.Open(path, changes.empty(), false);
   if (r != AlpResult::kOk) throw AssocError(path.string() + ": " + association::ResultMessage(r));
+  // A change reads the record under the change lock, so that another process's change made
+  // meanwhile is kept and only the fields named here are replaced.
+  association::ChangeLock lock(file, !changes.empty());
+  if ((r = lock.result()) != AlpResult::kOk) throw AssocError(path.string() + ": " + association::ResultMessage(r));
   std::vector<uint8_t> data(file.DataLength(), 0);
   r = file.Next(data);
   const bool hasRecord = r == AlpResult::kOk;

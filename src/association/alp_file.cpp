@@ -2,9 +2,10 @@
 //
 // On disk: dBase keeps a 32-byte header and 32- or 48-byte field descriptors ending at 0Dh,
 // then records behind a 1-byte prefix ("*" when deleted). Paradox keeps a header of fixed
-// layout (types, then names after the table name), then data blocks of 1 to 4 KiB chained
-// both ways; a block starts with next, previous and the offset of its last record, and
-// deleted records are taken out of their block. Clarion keeps an 85-byte header, 27-byte
+// layout (types, then names after the table name, the code page of its text at 6Ah from
+// Paradox 4 on), then data blocks of 1 to 32 KiB chained both ways; a block starts with
+// next, previous and the offset of its last record, and deleted records are taken out of
+// their block. Clarion keeps an 85-byte header, 27-byte
 // descriptors, keys, pictures and arrays, then records behind a 5-byte prefix (10h flag when
 // deleted). The private format keeps an 85-byte header, 3-byte descriptors and names.
 //
@@ -12,6 +13,10 @@
 // records. Only the first 2048 bytes are parsed, so every descriptor and name must lie there.
 // Chains are checked at open: every block number names a block of the file and no walk
 // visits more blocks than the file holds.
+//
+// Changes: a handle that changes a record takes the change lock (one byte far above the
+// data) and re-reads the header first, so a change by another process is never overwritten
+// by what this handle read before.
 #include "association/alp_file.h"
 
 #include <algorithm>
@@ -33,6 +38,10 @@ constexpr size_t kRunBytes = 32768;
 constexpr double kParadoxDayOffset = 693594.0;  // day number of 30/12/1899 counting 1/1/0001 as 1
 constexpr double kClarionDayOffset = 36161.0;   // Clarion's day number of 30/12/1899
 constexpr double kMsPerDay = 86400000.0;
+constexpr double kMaxDateTimeDays = 1e9;
+constexpr int kLockRetryMs = 10;
+// Far above any record, below the bytes the file layer uses to emulate sharing.
+constexpr uint64_t kChangeLockByte = 0xFFFFFFE0u;
 
 std::string TrimBlanks(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -310,6 +319,16 @@ std::string ToOem(const std::string& text) {
 
 AlpFile::~AlpFile() { Reset(); }
 
+std::string AlpFile::FromTableText(std::string_view bytes) const {
+  if (codePage_ == 0) return std::string(bytes);
+  return platform::ConvertCodePage(codePage_, platform::kAnsiCodePage, bytes);
+}
+
+std::string AlpFile::ToTableText(std::string_view text) const {
+  if (codePage_ == 0) return std::string(text);
+  return platform::ConvertCodePage(platform::kAnsiCodePage, codePage_, text);
+}
+
 std::string_view AlpFile::FormatName() const { return association::FormatName(format_); }
 
 void AlpFile::Reset() {
@@ -331,6 +350,8 @@ void AlpFile::Reset() {
   fields_.clear();
   buffer_.reset();
   where_ = Where::kBefore;
+  codePage_ = 0;
+  locked_ = false;
 }
 
 AlpResult AlpFile::Open(const std::filesystem::path& path, bool readOnly, bool exclusive) {
@@ -352,6 +373,10 @@ AlpResult AlpFile::OpenFile(const std::filesystem::path& path, bool readOnly, bo
   } catch (const std::exception&) {
     return AlpResult::kCannotOpen;
   }
+  return LoadHeader();
+}
+
+AlpResult AlpFile::LoadHeader() {
   header_.assign(kHeaderBufferSize, 0);
   try {
     file_.ReadAt(header_.data(), header_.size(), 0);
@@ -362,6 +387,10 @@ AlpResult AlpFile::OpenFile(const std::filesystem::path& path, bool readOnly, bo
   if (format_ == 0) return AlpResult::kUnsupportedFormat;
   family_ = FamilyOf(format_);
   prefixLength_ = static_cast<size_t>(PrefixLength(family_));
+  fields_.clear();
+  codePage_ = 0;
+  recordCount_ = deletedCount_ = recordsInFile_ = 0;
+  firstBlock_ = lastBlock_ = blocksInFile_ = 0;
 
   AlpResult r = AlpResult::kUnsupportedFormat;
   switch (family_) {
@@ -401,6 +430,41 @@ AlpResult AlpFile::OpenFile(const std::filesystem::path& path, bool readOnly, bo
   }
   where_ = Where::kBefore;
   return AlpResult::kOk;
+}
+
+AlpResult AlpFile::LockTable(int timeoutMs) {
+  if (!IsOpen()) return AlpResult::kInvalidHandle;
+  if (locked_) return AlpResult::kOk;
+  for (int waited = 0;; waited += kLockRetryMs) {
+    platform::LockResult l = file_.Lock(kChangeLockByte, 1, true);
+    if (l == platform::LockResult::Ok) break;
+    if (l == platform::LockResult::Failed) return AlpResult::kCannotWrite;
+    if (waited >= timeoutMs) return AlpResult::kTableLocked;
+    platform::SleepMs(kLockRetryMs);
+  }
+  locked_ = true;
+  // Another holder may have changed counts, blocks or the record itself since we read them.
+  const size_t recordLength = recordLength_, fieldCount = fields_.size();
+  const int format = format_;
+  AlpResult r;
+  try {
+    r = LoadHeader();
+  } catch (const std::out_of_range&) {
+    r = AlpResult::kInvalidFile;
+  }
+  if (r == AlpResult::kOk && (format_ != format || recordLength_ != recordLength || fields_.size() != fieldCount))
+    r = AlpResult::kInvalidFile;  // the table was rebuilt under us: the caller's record no longer fits
+  // What the handle knew no longer matches the file: closing it (and with it the lock) is the
+  // one state in which nothing is written from a stale picture.
+  if (r != AlpResult::kOk) Reset();
+  return r;
+}
+
+AlpResult AlpFile::UnlockTable() {
+  if (!IsOpen()) return AlpResult::kInvalidHandle;
+  if (!locked_) return AlpResult::kOk;
+  locked_ = false;
+  return file_.Unlock(kChangeLockByte, 1) == platform::LockResult::Ok ? AlpResult::kOk : AlpResult::kCannotWrite;
 }
 
 // Field list sane: record long enough for its fields, no field of length 0.
@@ -454,6 +518,12 @@ AlpResult AlpFile::ParseParadox() {
   firstBlock_ = ReadLE16(h, 14);
   lastBlock_ = ReadLE16(h, 16);
   const size_t n = ReadU8(h, 33);
+  // Paradox 4 and later name the code page of their text; Paradox 3 tables name none.
+  if (format_ != 9) {
+    const int codePage = ReadLE16(h, 0x6A);
+    if (codePage != platform::kAnsiCodePage && codePage != 0 && platform::IsCodePageInstalled(codePage))
+      codePage_ = codePage;
+  }
   const size_t typesAt = format_ == 9 ? 88 : 120;
   const size_t namesAt = (format_ == 9 ? 171 : format_ == 12 ? 385 : 203) + 6 * n;
   if (recordLength_ == 0 || recordLength_ + kParadoxBlockHeader > blockSize_) return AlpResult::kInvalidFile;
@@ -473,7 +543,7 @@ AlpResult AlpFile::ParseParadox() {
     } else {
       f.length = static_cast<size_t>(size);
     }
-    f.name = ZeroTerminated(h, nameAt, nameAt);
+    f.name = FromTableText(ZeroTerminated(h, nameAt, nameAt));
     if (f.name.size() > 35) f.name.resize(35);
     f.offset = offset;
     offset += f.length;
@@ -938,7 +1008,7 @@ AlpResult AlpFile::Decode(const FieldDef& f, Bytes b, Value& value) const {
         value = std::move(s);
       } else {
         if (family_ == fmPrivate && b[0] == 0) return AlpResult::kOk;  // the private format's empty text
-        value = std::string(UpToZero(b));
+        value = FromTableText(UpToZero(b));
       }
       return AlpResult::kOk;
     case fkSmallInt:
@@ -1058,7 +1128,7 @@ AlpResult AlpFile::Encode(const FieldDef& f, const Value& value, MutableBytes b)
       if (!s) return refused;
       if (family_ == fmDBase) PutPadded(b, ToOem(*s), ' ');
       else if (family_ == fmClarion) PutPadded(b, ToOem(*s), 0);
-      else PutPadded(b, *s, 0);
+      else PutPadded(b, ToTableText(*s), 0);
       return AlpResult::kOk;
     }
     case fkSmallInt:
@@ -1148,6 +1218,8 @@ AlpResult AlpFile::Encode(const FieldDef& f, const Value& value, MutableBytes b)
         return AlpResult::kOk;
       }
       if (family_ != fmParadox && family_ != fmPrivate) return refused;
+      // Beyond any calendar (a damaged stored value read back): the day count would not fit.
+      if (std::fabs(*dt) > kMaxDateTimeDays) return refused;
       int64_t days = 0, ms = 0;
       SplitDateTime(*dt, days, ms);
       if (f.kind == fkTime) {

@@ -78,6 +78,20 @@ class AlpFile {
   // block, or a new block linked at the end of the chain; dBase: at the end of the file).
   // kUnsupportedFormat for the Clarion and private formats.
   AlpResult Append(Bytes data);
+  // Takes the table's change lock, retrying every 10 ms for up to `timeoutMs` while another
+  // handle (of any process) holds it, then re-reads the header so that counts, blocks and
+  // records are those of the file now; no record is current afterwards. A change is then a
+  // read-modify-write that no other holder interleaves with. kTableLocked when the wait runs
+  // out. When the header cannot be read again or the table's layout changed since it was
+  // opened, the handle is closed and that code returned (kInvalidFile for a new layout).
+  AlpResult LockTable(int timeoutMs = kDefaultLockWaitMs);
+  AlpResult UnlockTable();
+  bool TableLocked() const { return locked_; }
+  static constexpr int kDefaultLockWaitMs = 10000;
+
+  // The code page the header names for text (Paradox 4 and later), 0 when it names none.
+  int CodePage() const { return codePage_; }
+
   // Fills a record-data area with the family's blank byte.
   AlpResult Blank(MutableBytes data) const;
   // Live records. dBase and Clarion count them by walking and return to the current record.
@@ -102,6 +116,7 @@ class AlpFile {
   enum class Where { kBefore, kOn, kAfter };
 
   AlpResult OpenFile(const std::filesystem::path& path, bool readOnly, bool exclusive);
+  AlpResult LoadHeader();
   AlpResult ParseDBase();
   AlpResult ParseParadox();
   AlpResult ParseClarion();
@@ -122,6 +137,10 @@ class AlpFile {
   AlpResult AppendParadox(Bytes data);
   AlpResult AppendDBase(Bytes data);
 
+  // Text between the table's code page and the program's (1252); unchanged when the header
+  // names none or names 1252.
+  std::string FromTableText(std::string_view bytes) const;
+  std::string ToTableText(std::string_view text) const;
   AlpResult Decode(const FieldDef& field, Bytes bytes, Value& value) const;
   AlpResult Encode(const FieldDef& field, const Value& value, MutableBytes bytes) const;
 
@@ -143,6 +162,27 @@ class AlpFile {
   std::vector<FieldDef> fields_;
   std::unique_ptr<IBuffer> buffer_;
   Where where_ = Where::kBefore;
+  int codePage_ = 0;
+  bool locked_ = false;
+};
+
+// Holds a handle's change lock for a scope (taken only when `take` is set).
+class ChangeLock {
+ public:
+  explicit ChangeLock(AlpFile& file, bool take = true)
+      : file_(file), result_(take ? file.LockTable() : AlpResult::kOk), held_(take && result_ == AlpResult::kOk) {}
+  ~ChangeLock() {
+    if (held_) file_.UnlockTable();
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  // kOk, or why the lock could not be had.
+  AlpResult result() const { return result_; }
+
+ private:
+  AlpFile& file_;
+  AlpResult result_;
+  bool held_;
 };
 
 }  // namespace association

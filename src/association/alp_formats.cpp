@@ -36,8 +36,10 @@ std::vector<ByteTest> DBaseTests(std::initializer_list<int> versions) {
           Test(28, {0x00, 0x01})};
 }
 
+// Byte 5 is the block size in KiB: 1 to 4 in every version, 8, 16 and 32 in tables written
+// by Paradox 7 and by other programs.
 std::vector<ByteTest> ParadoxTests(int version) {
-  return {Test(4, {0x00, 0x02}), TestRange(5, 0x01, 0x04), Test(57, {version})};
+  return {Test(4, {0x00, 0x02}), Test(5, {0x01, 0x02, 0x03, 0x04, 0x08, 0x10, 0x20}), Test(57, {version})};
 }
 
 const std::vector<FormatEntry>& FormatTable() {

@@ -21,6 +21,7 @@ const char* ResultMessage(AlpResult result) {
     case AlpResult::kInvalidFieldDescriptor: return "Invalid field descriptor";
     case AlpResult::kInvalidIndexDescriptor: return "Invalid index descriptor";
     case AlpResult::kRecordDeleted: return "Record deleted";
+    case AlpResult::kTableLocked: return "Table is locked by another user; try again";
   }
   return "Unknown error";
 }

@@ -25,6 +25,7 @@ enum class AlpResult {
   kInvalidFieldDescriptor = 14,
   kInvalidIndexDescriptor = 15,
   kRecordDeleted = 16,
+  kTableLocked = 17,
 };
 
 // The message of a code ("Invalid file"); an unknown code gives "Unknown error".

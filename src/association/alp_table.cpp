@@ -216,7 +216,18 @@ void ALPTable::SetFieldData(data::Field& field, data::RecordBuffer& buffer, cons
     v = std::visit(Convert{}, *value);
   }
   Check(handle_->PutField(field.FieldNo(), v, buffer.data));
+  MarkChanged(field.FieldNo());
 }
+
+void ALPTable::MarkChanged(int fieldNo) {
+  if (fieldNo < 1) return;
+  if (changed_.size() < static_cast<size_t>(fieldNo)) changed_.resize(static_cast<size_t>(fieldNo), false);
+  changed_[static_cast<size_t>(fieldNo - 1)] = true;
+}
+
+void ALPTable::InternalEdit() { changed_.clear(); }
+void ALPTable::InternalInsert() { changed_.clear(); }
+void ALPTable::InternalCancel() { changed_.clear(); }
 
 data::BlobStream* ALPTable::InternalCreateBlobStream(data::Field& field, data::BlobMode mode) {
   auto stream = std::make_unique<Stream>(*this, field, mode);
@@ -238,18 +249,45 @@ void ALPTable::ReleaseStream(Stream* stream) {
   // Called from a stream holder's release, which must not throw.
   AlpResult r = handle_->PutField(owned->OwnerField().FieldNo(), owned->Bytes(), ActiveBuffer().data);
   if (r != AlpResult::kOk) InternalHandleException(ALPException(r));
+  else MarkChanged(owned->OwnerField().FieldNo());
 }
 
+// A post is a read-modify-write under the table's change lock: the record is read again from
+// the file and only the fields changed in this edit replace its bytes, so a change another
+// program stored while this one was being typed is kept.
 void ALPTable::InternalPost() {
-  if (State() == data::DataSetState::Edit) {
-    Check(handle_->Update(ActiveBuffer().data));
-  } else if (State() == data::DataSetState::Insert) {
+  if (State() != data::DataSetState::Edit && State() != data::DataSetState::Insert) return;
+  ChangeLock lock(*handle_);
+  Check(lock.result());
+  data::RecordBuffer& buffer = ActiveBuffer();
+  if (State() == data::DataSetState::Insert) {
     // A new record is stored after the last one and becomes the engine's current record.
-    Check(handle_->Append(ActiveBuffer().data));
+    Check(handle_->Append(buffer.data));
+    changed_.clear();
+    return;
   }
+  if (!buffer.bookmark) throw ALPException(AlpResult::kBufferEmpty);
+  Check(handle_->GoTo(*buffer.bookmark));
+  std::vector<uint8_t> stored(handle_->DataLength());
+  Check(handle_->Current(stored));
+  for (const FieldDef& f : handle_->Fields()) {
+    const size_t i = static_cast<size_t>(f.number - 1);
+    if (i < changed_.size() && changed_[i])
+      std::copy_n(buffer.data.begin() + static_cast<ptrdiff_t>(f.offset), f.length,
+                  stored.begin() + static_cast<ptrdiff_t>(f.offset));
+  }
+  Check(handle_->Update(stored));
+  std::copy(stored.begin(), stored.end(), buffer.data.begin());
+  changed_.clear();
 }
 
+// Under the change lock too: a Paradox delete rewrites the record's whole block.
 void ALPTable::InternalDelete() {
+  ChangeLock lock(*handle_);
+  Check(lock.result());
+  const data::RecordBuffer& buffer = ActiveBuffer();
+  if (!buffer.bookmark) throw ALPException(AlpResult::kBufferEmpty);
+  Check(handle_->GoTo(*buffer.bookmark));
   Check(handle_->Delete());
   afterDelete_ = true;
 }

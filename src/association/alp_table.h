@@ -58,6 +58,11 @@ class ALPTable : public data::DataSet {
   bool GetFieldData(const data::Field& field, const data::RecordBuffer& buffer, data::Value& out) override;
   void SetFieldData(data::Field& field, data::RecordBuffer& buffer, const data::Value* value) override;
   data::BlobStream* InternalCreateBlobStream(data::Field& field, data::BlobMode mode) override;
+  void InternalEdit() override;
+  void InternalInsert() override;
+  void InternalCancel() override;
+  // Writes only the fields changed since the edit began over the record as the file now
+  // holds it, under the table's change lock.
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() override { return !readOnly_; }
@@ -66,6 +71,7 @@ class ALPTable : public data::DataSet {
   class Stream;
   void BuildFieldDefs(const AlpFile& file);
   void ReleaseStream(Stream* stream);
+  void MarkChanged(int fieldNo);
 
   std::string tableName_;
   std::string databaseName_;
@@ -77,6 +83,8 @@ class ALPTable : public data::DataSet {
   // Set by a delete: the engine already stands on the record that takes the deleted one's
   // place, whose position may no longer name a record.
   bool afterDelete_ = false;
+  // Fields (by number, from 1) assigned since the edit or insert began.
+  std::vector<bool> changed_;
 };
 
 }  // namespace association

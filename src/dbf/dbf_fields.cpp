@@ -117,6 +117,7 @@ void DbfFieldDef::ResizeValues() {
 }
 
 void DbfFieldDef::StoreValue(int slot, const uint8_t* bytes, size_t length) {
+  if (values_.empty()) return;  // a field of size 0 (a damaged descriptor) has no room for one
   uint8_t* target = values_.data() + static_cast<size_t>(slot) * static_cast<size_t>(size_);
   std::memset(target, 0, static_cast<size_t>(size_));
   if (bytes != nullptr) std::memcpy(target, bytes, std::min(length, static_cast<size_t>(size_)));

@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecognitionCase{"Paradox 7", {{4, 2}, {5, 4}, {57, 0x0C}}, 2048, 12},
         RecognitionCase{"Paradox version 0A", {{4, 2}, {5, 2}, {57, 0x0A}}, 2048, 0},
         RecognitionCase{"Paradox block of 5 KiB", {{4, 2}, {5, 5}, {57, 0x0C}}, 2048, 0},
+        RecognitionCase{"Paradox 7, 8 KiB blocks", {{4, 2}, {5, 8}, {57, 0x0C}}, 2048, 12},
+        RecognitionCase{"Paradox 7, 16 KiB blocks", {{4, 2}, {5, 16}, {57, 0x0C}}, 2048, 12},
+        RecognitionCase{"Paradox 5, 32 KiB blocks", {{4, 0}, {5, 32}, {57, 0x0B}}, 2048, 11},
+        RecognitionCase{"Paradox block of 12 KiB", {{4, 2}, {5, 12}, {57, 0x0C}}, 2048, 0},
+        RecognitionCase{"Paradox block of 64 KiB", {{4, 2}, {5, 64}, {57, 0x0C}}, 2048, 0},
         RecognitionCase{"Paradox file type 1", {{4, 1}, {5, 2}, {57, 0x0C}}, 2048, 0},
         RecognitionCase{"Clarion 2", {{0, 0x43}, {1, 0x33}}, 2048, 14},
         RecognitionCase{"Clarion 2, two-byte file", {{0, 0x43}, {1, 0x33}}, 2, 14},
@@ -107,8 +112,8 @@ TEST(Messages, EveryCodeHasItsText) {
                          "File not found",          "Cannot seek",            "Cannot read file",
                          "Cannot write file",       "At the begin of file",   "At the end of file",
                          "Buffer is empty",         "Invalid field descriptor", "Invalid index descriptor",
-                         "Record deleted"};
-  for (int code = 1; code <= 16; ++code) EXPECT_STREQ(ResultMessage(static_cast<AlpResult>(code)), texts[code - 1]);
+                         "Record deleted",          "Table is locked by another user; try again"};
+  for (int code = 1; code <= 17; ++code) EXPECT_STREQ(ResultMessage(static_cast<AlpResult>(code)), texts[code - 1]);
   ALPException e(AlpResult::kCannotOpen);
   EXPECT_STREQ(e.what(), "Cannot open file");
   EXPECT_EQ(e.result(), AlpResult::kCannotOpen);

@@ -178,6 +178,58 @@ TEST(ParadoxValues, RefusedValuesLeaveTheFieldAlone) {
   EXPECT_EQ(d, std::vector<uint8_t>(6, 0));
 }
 
+// A damaged timestamp reads as a date-time far beyond any calendar; writing it back is
+// refused instead of overflowing the day count.
+TEST(ParadoxValues, TimestampBeyondAnyCalendarIsRefused) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"QUAND", pt::kTimestamp, 0}, {"HEURE", pt::kTime, 0}}, 1), AlpResult::kOk);
+  AlpFile f;
+  ASSERT_EQ(f.Open(dir / "t.db", false, false), AlpResult::kOk);
+  auto d = Data(f);
+  for (double v : {-4.9e25, 4.9e25, 2e9}) {
+    std::vector<uint8_t> before = d;
+    EXPECT_EQ(f.PutField(1, v, d), AlpResult::kInvalidFieldDescriptor) << v;
+    EXPECT_EQ(f.PutField(2, v, d), AlpResult::kInvalidFieldDescriptor) << v;
+    EXPECT_EQ(d, before);
+  }
+  EXPECT_EQ(f.PutField(1, 46000.5, d), AlpResult::kOk);
+}
+
+// Taking the change lock re-reads what another handle changed since this one read the
+// header; a table whose layout changed meanwhile closes the handle instead.
+TEST(ParadoxChangeLock, ReReadsTheHeaderAndRefusesANewLayout) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"NOM", pt::kAlpha, 100}, {"NUM", pt::kLong, 0}}, 1), AlpResult::kOk);
+  AlpFile a, b;
+  ASSERT_EQ(a.Open(dir / "t.db", false, false), AlpResult::kOk);
+  ASSERT_EQ(b.Open(dir / "t.db", false, false), AlpResult::kOk);
+  auto d = Data(b);
+  for (int i = 1; i <= 30; ++i) {  // beyond the first block: the header's block counts change
+    ChangeLock lock(b);
+    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    ASSERT_EQ(b.PutField(2, int64_t{i}, d), AlpResult::kOk);
+    ASSERT_EQ(b.Append(d), AlpResult::kOk);
+  }
+  {
+    ChangeLock lock(a);
+    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    int64_t count = 0;
+    ASSERT_EQ(a.RecordCount(count), AlpResult::kOk);
+    EXPECT_EQ(count, 31);
+    int n = 0;
+    while (a.Next(d) == AlpResult::kOk) ++n;
+    EXPECT_EQ(n, 31);
+    EXPECT_EQ(Field(a, 2, d), Value(int64_t{30}));
+  }
+  // Another program rewrites the file in place as a table of other fields.
+  ASSERT_EQ(CreateParadoxTable(dir / "u.db", {{"NOM", pt::kAlpha, 10}}, 1), AlpResult::kOk);
+  alp_test::WriteBytes(dir / "t.db", alp_test::ReadBytes(dir / "u.db"));
+  EXPECT_EQ(a.LockTable(), AlpResult::kInvalidFile);
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_EQ(b.LockTable(), AlpResult::kInvalidFile);
+  EXPECT_FALSE(b.IsOpen());
+}
+
 TEST(ParadoxValues, AutoIncrementFieldKind) {
   testing_support::TempDir dir;
   ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"ID", pt::kAutoInc, 0}, {"NOM", pt::kAlpha, 10}}, 1), AlpResult::kOk);

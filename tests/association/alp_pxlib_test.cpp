@@ -214,5 +214,132 @@ TEST(PxlibInterop, TableCreatedAndChangedByTheEngineReadByPxlib) {
   EXPECT_EQ(records[2]["NUM"], "3");
 }
 
+// Tables pxlib writes with large blocks or another code page: text is read in the header's
+// code page and written back in it, so pxlib reads what we stored.
+struct PxlibTextCase {
+  const char* label;
+  const char* codePage;
+  int fields, width, count;
+  int blockKiB;                // as pxlib chose it; 0: whatever it chose
+  const char* storedName;      // "Élodie" in the table's code page, hex
+  const char* storedWritten;   // "Émilie François" in the table's code page, hex
+};
+
+class PxlibText : public ::testing::TestWithParam<PxlibTextCase> {};
+
+TEST_P(PxlibText, ReadAndWrittenInTheHeadersCodePage) {
+  const PxlibTextCase& c = GetParam();
+  testing_support::TempDir dir;
+  const auto path = dir / "px.db";
+  ASSERT_EQ(RunOracle("write-alpha '" + path.string() + "' " + c.codePage + " " + std::to_string(c.fields) + " " +
+                      std::to_string(c.width) + " " + std::to_string(c.count) + " " + c.storedName),
+            "");
+  std::vector<uint8_t> bytes = alp_test::ReadBytes(path);
+  if (c.blockKiB != 0) ASSERT_EQ(bytes.at(5), c.blockKiB) << "pxlib chose another block size";
+
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk) << c.label;
+  EXPECT_EQ(f.CodePage(), std::string(c.codePage) == "1252" ? 0 : std::stoi(c.codePage));
+  auto d = alp_test::Data(f);
+  int n = 0;
+  while (f.Next(d) == AlpResult::kOk) {
+    ++n;
+    ASSERT_EQ(Field(f, 1, d), Value(std::string("\xc9lodie"))) << c.label << " record " << n;
+    if (c.fields > 1) ASSERT_EQ(Field(f, c.fields, d), Value(std::to_string(n) + "." + std::to_string(c.fields)));
+  }
+  EXPECT_EQ(n, c.count);
+
+  // Change the first record and add one; pxlib reads both.
+  f.First();
+  ASSERT_EQ(f.Next(d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(1, std::string("\xc9milie Fran\xe7ois"), d), AlpResult::kOk);
+  ASSERT_EQ(f.Update(d), AlpResult::kOk);
+  ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  f.Close();
+  auto records = Dump(path);
+  ASSERT_EQ(records.size(), static_cast<size_t>(c.count + 1));
+  EXPECT_EQ(records[0]["F1"], c.storedWritten);
+  EXPECT_EQ(records[1]["F1"], c.storedName);
+  EXPECT_EQ(records[static_cast<size_t>(c.count)]["F1"], c.storedWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PxlibText,
+    ::testing::Values(
+        // 255-byte records: pxlib takes 16 KiB blocks; 150 records fill three of them.
+        PxlibTextCase{"16 KiB blocks, 1252", "1252", 1, 255, 150, 16, "c96c6f646965", "c96d696c6965204672616ee76f6973"},
+        PxlibTextCase{"16 KiB blocks, 850", "850", 20, 40, 30, 16, "906c6f646965", "906d696c6965204672616e876f6973"},
+        PxlibTextCase{"small blocks, 850", "850", 2, 40, 60, 0, "906c6f646965", "906d696c6965204672616e876f6973"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A Paradox 7 table of (NOM alpha 40, NUM long) with blocks of `blockKiB`, every block full
+// but the last: our header, the data blocks laid out by hand.
+void ParadoxWithBlocks(const std::filesystem::path& path, int blockKiB, int records) {
+  ASSERT_EQ(CreateParadoxTable(path, {{"NOM", pt::kAlpha, 40}, {"NUM", pt::kLong, 0}}, 0), AlpResult::kOk);
+  std::vector<uint8_t> bytes = alp_test::ReadBytes(path);
+  const size_t blockSize = static_cast<size_t>(blockKiB) * 1024, recordLength = 44;
+  const int perBlock = static_cast<int>((blockSize - 6) / recordLength);
+  const int blocks = (records + perBlock - 1) / perBlock;
+  bytes[5] = static_cast<uint8_t>(blockKiB);
+  alp_test::PutLE32(bytes, 6, static_cast<uint32_t>(records));
+  for (size_t at : {size_t{0x0A}, size_t{0x0C}, size_t{0x10}, size_t{0x3A}}) alp_test::PutLE16(bytes, at, static_cast<uint32_t>(blocks));
+  alp_test::PutLE16(bytes, 0x0E, 1);
+  for (int k = 1; k <= blocks; ++k) {
+    std::vector<uint8_t> block(blockSize, 0);
+    const int here = std::min(perBlock, records - (k - 1) * perBlock);
+    alp_test::PutLE16(block, 0, static_cast<uint32_t>(k < blocks ? k + 1 : 0));
+    alp_test::PutLE16(block, 2, static_cast<uint32_t>(k - 1));
+    alp_test::PutLE16(block, 4, static_cast<uint32_t>((here - 1) * static_cast<int>(recordLength)));
+    for (int i = 0; i < here; ++i) {
+      const int n = (k - 1) * perBlock + i + 1;
+      uint8_t* rec = block.data() + 6 + static_cast<size_t>(i) * recordLength;
+      std::string name = "Membre " + std::to_string(n);
+      std::memcpy(rec, name.data(), name.size());
+      const uint32_t v = static_cast<uint32_t>(n) ^ 0x80000000u;
+      for (int b = 0; b < 4; ++b) rec[40 + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+    }
+    bytes.insert(bytes.end(), block.begin(), block.end());
+  }
+  alp_test::WriteBytes(path, bytes);
+}
+
+class ParadoxBlockSize : public ::testing::TestWithParam<int> {};
+
+// Every block size Paradox writes: all records read in order, one added at the end, and
+// pxlib reads the table we changed.
+TEST_P(ParadoxBlockSize, ReadThroughAndAppendedTo) {
+  const int kib = GetParam();
+  testing_support::TempDir dir;
+  const auto path = dir / "t.db";
+  const int perBlock = static_cast<int>((static_cast<size_t>(kib) * 1024 - 6) / 44);
+  const int records = 2 * perBlock + 3;  // three blocks, the last one short
+  ParadoxWithBlocks(path, kib, records);
+
+  AlpFile f;
+  ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk) << kib << " KiB";
+  auto d = alp_test::Data(f);
+  int n = 0;
+  while (f.Next(d) == AlpResult::kOk) {
+    ++n;
+    ASSERT_EQ(Field(f, 2, d), Value(int64_t{n})) << kib << " KiB, record " << n;
+  }
+  ASSERT_EQ(n, records);
+  while (f.Prior(d) == AlpResult::kOk) --n;  // back from after the last record
+  EXPECT_EQ(n, 0);
+  ASSERT_EQ(f.PutField(1, std::string("Dernier"), d), AlpResult::kOk);
+  ASSERT_EQ(f.PutField(2, int64_t{-5}, d), AlpResult::kOk);
+  ASSERT_EQ(f.Append(d), AlpResult::kOk);
+  f.Close();
+
+  auto dumped = Dump(path);
+  ASSERT_EQ(dumped.size(), static_cast<size_t>(records + 1)) << kib << " KiB";
+  EXPECT_EQ(dumped[static_cast<size_t>(perBlock)]["NUM"], std::to_string(perBlock + 1));
+  EXPECT_EQ(dumped[static_cast<size_t>(records - 1)]["NOM"], Hex("Membre " + std::to_string(records)));
+  EXPECT_EQ(dumped[static_cast<size_t>(records)]["NOM"], Hex("Dernier"));
+  EXPECT_EQ(dumped[static_cast<size_t>(records)]["NUM"], "-5");
+}
+
+INSTANTIATE_TEST_SUITE_P(KiB, ParadoxBlockSize, ::testing::Values(1, 2, 4, 8, 16, 32));
+
 }  // namespace
 }  // namespace association

@@ -133,6 +133,44 @@ TEST_F(ALPTableTest, EditPostCancel) {
   EXPECT_EQ(table_.RecNo(), 0);
 }
 
+// Two holders edit the same record; each post writes only its own fields over the record
+// as the file holds it, so neither change is lost. A post waits for the change lock.
+TEST_F(ALPTableTest, PostKeepsFieldsAnotherHolderChangedMeanwhile) {
+  ALPTable other;
+  other.SetDatabaseName(dir_.path().string());
+  other.SetTableName("Tatamix.db");
+  table_.Open();
+  other.Open();
+  table_.Edit();
+  table_.FieldByName("TITRE").SetAsString("Karat\xe9 Club");
+  other.Edit();
+  other.FieldByName("VILLE").SetAsString("Dole");
+  other.FieldByName("POIDS").SetAsString("62,5");
+  other.Post();
+  table_.Post();
+  EXPECT_EQ(table_.FieldByName("VILLE").AsString(), "Dole");  // shown as stored
+
+  other.Edit();
+  other.FieldByName("POIDS").Clear();
+  {
+    AlpFile holder;
+    ASSERT_EQ(holder.Open(dir_ / "Tatamix.db", false, false), AlpResult::kOk);
+    ChangeLock lock(holder);
+    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    // The holder changes TITRE too late for `other`'s read of the record to have seen it.
+    auto d = alp_test::Data(holder);
+    ASSERT_EQ(holder.Next(d), AlpResult::kOk);
+    ASSERT_EQ(holder.PutField(1, std::string("Titre"), d), AlpResult::kOk);
+    ASSERT_EQ(holder.Update(d), AlpResult::kOk);
+  }
+  other.Post();
+  other.Close();
+  Reopen();
+  EXPECT_EQ(table_.FieldByName("TITRE").AsString(), "Titre");
+  EXPECT_EQ(table_.FieldByName("VILLE").AsString(), "Dole");
+  EXPECT_TRUE(table_.FieldByName("POIDS").IsNull());
+}
+
 TEST_F(ALPTableTest, InsertedRecordIsStoredAndDeleteRemovesIt) {
   table_.Open();
   table_.Append();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <sstream>
 
 #include "admin/assoc_command.h"
 #include "alp_fixtures.h"
+#include "association/alp_file.h"
 #include "support/temp_dir.h"
 
 namespace admin {
@@ -77,6 +81,78 @@ TEST(AssocCommand, BadArgumentsWriteNothing) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_NE(Assoc({"--data", (dir / "absent").string()}).err.find("Cannot open file"), std::string::npos);
+  EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), before);
+}
+
+// Each process sets its own field again and again; a whole-record rewrite without the lock
+// would put back another field's older value.
+TEST(AssocCommand, ConcurrentChangesOfDifferentFieldsAreAllKept) {
+  testing_support::TempDir dir;
+  std::ostringstream err;
+  ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0);
+  const std::vector<std::string> fields = {"TITRE", "VILLE", "SECRET", "TRESOR", "MAILCLUB", "PHONECLUB"};
+  constexpr int kRounds = 40;
+  std::vector<pid_t> children;
+  for (const std::string& field : fields) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        std::ostringstream out, childErr;
+        if (RunAssocCommand({"--data", dir.path().string(), field + "=n" + std::to_string(i)}, out,
+                            childErr) != 0)
+          ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a change failed in process " << pid;
+  }
+  Result shown = Assoc({"--data", dir.path().string()});
+  for (const std::string& field : fields)
+    EXPECT_NE(shown.out.find("\"" + field + "\":\"n" + std::to_string(kRounds - 1) + "\""),
+              std::string::npos)
+        << field << " lost its last value: " << shown.out;
+}
+
+TEST(AssocCommand, ChangeWaitsForTheLockAndGivesUpWithAMessage) {
+  testing_support::TempDir dir;
+  std::ostringstream err;
+  ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0);
+  association::AlpFile holder;
+  ASSERT_EQ(holder.Open(dir / "Tatamix.db", false, false), association::AlpResult::kOk);
+  ASSERT_EQ(holder.LockTable(), association::AlpResult::kOk);
+  auto before = alp_test::ReadBytes(dir / "Tatamix.db");
+
+  // Reading needs no lock.
+  EXPECT_EQ(Assoc({"--data", dir.path().string()}).status, 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::ostringstream out, childErr;
+    int status = RunAssocCommand({"--data", dir.path().string(), "TITRE=attend"}, out, childErr);
+    _exit(status == 0 && out.str().find("attend") != std::string::npos ? 0 : 1);
+  }
+  platform::SleepMs(200);
+  EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), before) << "changed while another holder had the lock";
+  ASSERT_EQ(holder.UnlockTable(), association::AlpResult::kOk);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // A holder that keeps the lock past the wait: the change fails, says why, writes nothing.
+  ASSERT_EQ(holder.LockTable(), association::AlpResult::kOk);
+  before = alp_test::ReadBytes(dir / "Tatamix.db");
+  association::AlpFile other;
+  ASSERT_EQ(other.Open(dir / "Tatamix.db", false, false), association::AlpResult::kOk);
+  EXPECT_EQ(other.LockTable(50), association::AlpResult::kTableLocked);
+  EXPECT_STREQ(association::ResultMessage(association::AlpResult::kTableLocked),
+               "Table is locked by another user; try again");
   EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), before);
 }
 

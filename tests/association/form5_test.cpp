@@ -152,6 +152,30 @@ TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
   EXPECT_EQ(Stored(path())["PHONECLUB"], "0381");
 }
 
+// Another program changes the record while the window shows it: "Valider" stores what was
+// typed and keeps the other change.
+TEST_F(Form5Test, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram) {
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  QTest::keyClicks(Edit("EditPHONE"), "0381");
+  {
+    AlpFile other;
+    ASSERT_EQ(other.Open(path(), false, false), AlpResult::kOk);
+    ChangeLock lock(other);
+    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    std::vector<uint8_t> d(other.DataLength());
+    ASSERT_EQ(other.Next(d), AlpResult::kOk);
+    ASSERT_EQ(other.PutField(11, std::string("Dole"), d), AlpResult::kOk);
+    ASSERT_EQ(other.Update(d), AlpResult::kOk);
+  }
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(messages_.reports.empty());
+  auto stored = Stored(path());
+  EXPECT_EQ(stored["PHONECLUB"], "0381");
+  EXPECT_EQ(stored["VILLE"], "Dole");
+  EXPECT_EQ(stored["TITRE"], "Karat\xe9 Club");
+  EXPECT_EQ(Edit("EditVILLE")->text(), "Dole");  // the window shows the record as stored
+}
+
 TEST_F(Form5Test, EscapeInEitherBoxBringsBackTheStoredText) {
   QTest::keyClicks(Edit("EditVILLE"), "x");
   EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançonx"));

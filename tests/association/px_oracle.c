@@ -3,6 +3,10 @@
  *   px_oracle write FILE        the typed fixture (three records, one of them all NULL)
  *   px_oracle write-many FILE N N records of (NOM alpha 40, NUM long = record number)
  *   px_oracle write-bcd FILE    five records of one BCD field with 2 decimals
+ *   px_oracle write-alpha FILE CODEPAGE FIELDS WIDTH COUNT HEX...
+ *                               COUNT records of FIELDS alpha fields F1.. of WIDTH bytes, the
+ *                               header naming CODEPAGE; F1 of record r holds the bytes of the
+ *                               (r mod n)-th HEX, the other fields "r.k"
  *   px_oracle dump FILE         count=N, then "rec I" and its fields
  * Alpha values are printed as hex bytes (code page 1252 as stored), dates "Y-m-d", times in
  * milliseconds, timestamps "Y-m-d H:i:s". */
@@ -108,6 +112,42 @@ static int write_bcd(const char* path) {
   return 0;
 }
 
+static int write_alpha(const char* path, const char* codepage, int n, int width, int count, char** hex, int nhex) {
+  pxdoc_t* doc = PX_new();
+  pxfield_t* f = (pxfield_t*)doc->malloc(doc, n * sizeof(pxfield_t), "fields");
+  for (int i = 0; i < n; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "F%d", i + 1);
+    f[i].px_fname = PX_strdup(doc, name);
+    f[i].px_ftype = pxfAlpha;
+    f[i].px_flen = width;
+    f[i].px_fdc = 0;
+  }
+  if (PX_create_file(doc, f, n, path, pxfFileTypNonIndexDB) < 0) return 1;
+  /* pxlib writes the code page it was created with into the header when it closes */
+  doc->px_head->px_doscodepage = atoi(codepage);
+  char* rec = (char*)calloc(1, (size_t)n * width);
+  for (int r = 0; r < count; ++r) {
+    memset(rec, 0, (size_t)n * width);
+    const char* h = hex[r % nhex];
+    for (int k = 0; h[2 * k] && h[2 * k + 1] && k < width; ++k) {
+      unsigned v = 0;
+      sscanf(h + 2 * k, "%2x", &v);
+      rec[k] = (char)v;
+    }
+    for (int i = 1; i < n; ++i) {
+      char text[32];
+      snprintf(text, sizeof text, "%d.%d", r + 1, i + 1);
+      PX_put_data_alpha(doc, rec + (size_t)i * width, width, text);
+    }
+    if (PX_put_record(doc, rec) < 0) return 1;
+  }
+  free(rec);
+  PX_close(doc);
+  PX_delete(doc);
+  return 0;
+}
+
 static int dump(const char* path) {
   pxdoc_t* doc = PX_new();
   if (PX_open_file(doc, path) < 0) return 1;
@@ -159,6 +199,8 @@ int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "write-many") == 0) return write_many(argv[2], atoi(argv[3]));
   if (argc >= 3 && strcmp(argv[1], "write-bcd") == 0) return write_bcd(argv[2]);
   if (argc >= 3 && strcmp(argv[1], "dump") == 0) return dump(argv[2]);
-  fprintf(stderr, "usage: px_oracle write|write-many|dump FILE [N]\n");
+  if (argc >= 8 && strcmp(argv[1], "write-alpha") == 0)
+    return write_alpha(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), argv + 7, argc - 7);
+  fprintf(stderr, "usage: px_oracle write|write-many|write-bcd|write-alpha|dump FILE ...\n");
   return 2;
 }
