@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""The layer check on copies of the source tree, each with one deliberate fault."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CHECK = os.path.join(ROOT, "scripts", "layer-check")
+
+
+def run(src):
+    done = subprocess.run([sys.executable, CHECK, src], capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+def line_count(path):
+    with open(path, encoding="utf-8") as f:
+        return sum(1 for _ in f)
+
+
+class LayerCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="layer-check-")
+        self.src = os.path.join(self.tmp, "src")
+        shutil.copytree(os.path.join(ROOT, "src"), self.src)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def append(self, rel, text):
+        path = os.path.join(self.src, rel)
+        with open(path, "a", encoding="utf-8") as f:
+            f.write(text + "\n")
+        return path, line_count(path)
+
+    def test_the_tree_follows_its_layers(self):
+        code, out = run(os.path.join(ROOT, "src"))
+        self.assertEqual(code, 0, out)
+
+    def test_a_faulty_include_is_named_with_file_line_and_reason(self):
+        cases = [
+            # (file, include added, reason expected)
+            ("platform/file.cpp", '#include "app/form1.h"', "of layer app, above its own layer platform"),
+            ("dbf/memo_file.cpp", '#include "data/data_set.h"', "of layer data, above its own layer dbf"),
+            ("data/field.cpp", '#include "app/widgets/db_edit.h"', "of layer app/widgets, above its own layer data"),
+            ("export/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer export may not use"),
+            ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
+            ("members/photo.cpp", '  #  include "members/ui/filter_form.h"', "of layer members/ui, above its own layer members"),
+            ("members/photo.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
+        ]
+        for rel, include, reason in cases:
+            with self.subTest(file=rel, include=include):
+                path = os.path.join(self.src, rel)
+                with open(path, encoding="utf-8") as f:
+                    original = f.read()
+                _, line = self.append(rel, include)
+                code, out = run(self.src)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{path}:{line}: includes", out)
+                self.assertIn(reason, out)
+                self.assertEqual(len(out.strip().splitlines()), 1, out)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(original)
+        code, out = run(self.src)
+        self.assertEqual(code, 0, out)
+
+    def test_a_file_outside_every_layer_is_reported(self):
+        os.makedirs(os.path.join(self.src, "reports"))
+        path = os.path.join(self.src, "reports", "sheet.cpp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('#include "platform/file.h"\n')
+        code, out = run(self.src)
+        self.assertEqual(code, 1, out)
+        self.assertIn(f"{path}:1: belongs to no layer", out)
+
+    def test_a_tolerated_include_that_is_gone_must_leave_the_list(self):
+        path = os.path.join(self.src, "dbf", "dbf_file.cpp")
+        with open(path, encoding="utf-8") as f:
+            kept = [l for l in f if l.strip() != '#include "dbf/index/index_file.h"']
+        with open(path, "w", encoding="utf-8") as f:
+            f.writelines(kept)
+        code, out = run(self.src)
+        self.assertEqual(code, 1, out)
+        self.assertIn("the tolerated include of dbf/index/index_file.h by dbf/dbf_file.cpp is gone", out)
+
+    def test_a_missing_tree_is_an_error_not_a_pass(self):
+        code, out = run(os.path.join(self.tmp, "nothing"))
+        self.assertEqual(code, 2, out)
+        self.assertIn("is not a folder", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
