@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/core/error_handler.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 #include "app/form1.h"
 #include "app/start_up.h"
-#include "app/widgets/db_edit.h"
-#include "app/widgets/db_grid.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
 #include "association/association_schema.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"

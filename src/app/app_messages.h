@@ -2,7 +2,7 @@
 // program's exact wording, blanks included.
 #pragma once
 
-#include "app/core/core_messages.h"
+#include "ui/core_messages.h"
 
 namespace app::messages {
 

@@ -5,7 +5,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 #include "platform/version.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/association_messages.h"
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 #include "association/association_schema.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "association/alp_table.h"
-#include "association/ui/form5.h"
+#include "app/form5.h"
 
 namespace app {
 

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_messages.h"
-#include "app/core/dialogs.h"
-#include "app/core/error_handler.h"
+#include "ui/dialogs.h"
+#include "ui/error_handler.h"
 #include "app/form4.h"
 #include "app/gradient_panel.h"
 #include "app/index_form.h"
@@ -26,8 +26,8 @@
 #include "app/pictures.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
-#include "app/widgets/db_edit.h"
-#include "app/widgets/db_grid.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
 #include "app/windows.h"
 #include "members/member_views.h"
 

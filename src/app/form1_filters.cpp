@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "app/widgets/db_edit.h"
-#include "app/widgets/db_grid.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
 #include "dbf/dbf_dataset.h"
-#include "app/widgets/widget_box_texts.h"
+#include "ui/widget_box_texts.h"
 #include "app/windows.h"
 #include "members/filters.h"
 

@@ -7,18 +7,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 #include "app/form1.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
-#include "app/widgets/db_check_box.h"
-#include "app/widgets/db_combo_box.h"
-#include "app/widgets/db_edit.h"
-#include "app/widgets/db_grid.h"
-#include "app/widgets/db_image.h"
-#include "app/widgets/db_memo.h"
-#include "app/widgets/db_radio_group.h"
-#include "app/widgets/key_filters.h"
+#include "ui/db_check_box.h"
+#include "ui/db_combo_box.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/db_image.h"
+#include "ui/db_memo.h"
+#include "ui/db_radio_group.h"
+#include "controls/key_filters.h"
 #include "members/member_views.h"
 #include "members/pick_lists.h"
 

@@ -7,8 +7,8 @@
 #include <QScrollArea>
 
 #include "app/app_messages.h"
-#include "app/core/dialogs.h"
-#include "app/core/error_handler.h"
+#include "ui/dialogs.h"
+#include "ui/error_handler.h"
 #include "app/link_label.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"

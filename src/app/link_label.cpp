@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "app/core/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/application.h"
-#include "app/core/dialogs.h"
-#include "app/core/error_handler.h"
+#include "ui/dialogs.h"
+#include "ui/error_handler.h"
 #include "app/program.h"
 #include "platform/version.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/app_messages.h"
-#include "app/core/dialogs.h"
-#include "app/core/error_handler.h"
+#include "ui/dialogs.h"
+#include "ui/error_handler.h"
 #include "app/start_up.h"
 #include "members/data_folder.h"
 #include "platform/host.h"

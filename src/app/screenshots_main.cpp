@@ -11,14 +11,14 @@
 #include <utility>
 
 #include "app/application.h"
-#include "app/core/dialogs.h"
-#include "app/core/error_handler.h"
-#include "app/core/picture_dialog.h"
+#include "ui/dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/picture_dialog.h"
 #include "app/form1.h"
 #include "app/page_controles.h"
 #include "app/splash_form.h"
 #include "app/start_up.h"
-#include "app/widgets/ansi_text.h"
+#include "ui/ansi_text.h"
 #include "dbf/dbf_dataset.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/start_up.h"
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 
 namespace app {
 namespace {

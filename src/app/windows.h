@@ -10,11 +10,11 @@
 #include "app/index_form.h"
 #include "app/internet_form.h"
 #include "association/alp_table.h"
-#include "association/ui/form5.h"
+#include "app/form5.h"
 #include "members/filters.h"
 #include "members/list_captions.h"
-#include "members/ui/combo_form.h"
-#include "members/ui/locate_form.h"
+#include "app/combo_form.h"
+#include "app/locate_form.h"
 
 namespace app {
 

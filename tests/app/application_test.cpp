@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "app/core/error_handler.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
 namespace {

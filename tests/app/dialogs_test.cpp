@@ -1,4 +1,4 @@
-#include "app/core/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/core/picture_dialog.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/picture_dialog.h"
+#include "ui/scripted_dialogs.h"
 #include "modal.h"
 #include "support/temp_dir.h"
 

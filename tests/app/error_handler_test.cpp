@@ -1,10 +1,10 @@
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "app/core/scripted_dialogs.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
 namespace {

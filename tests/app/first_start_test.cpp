@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/error_handler.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 #include "app/form1.h"
 #include "app/program.h"
 #include "app/windows.h"

@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 #include "app/page_controles.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/scripted_dialogs.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
 #include "app/windows.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/core/scripted_dialogs.h"
+#include "ui/scripted_dialogs.h"
 #include "app/status_bar.h"
 #include "main_window_start.h"
 #include "members/member_schema.h"

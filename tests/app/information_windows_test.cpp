@@ -8,14 +8,14 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "app/core/error_handler.h"
+#include "ui/error_handler.h"
 #include "app/form4.h"
 #include "app/gradient_panel.h"
 #include "app/index_form.h"
 #include "app/internet_form.h"
 #include "app/link_label.h"
 #include "app/page_controles.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/scripted_dialogs.h"
 #include "platform/version.h"
 
 namespace app {

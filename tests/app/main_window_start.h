@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/error_handler.h"
-#include "app/core/dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/dialogs.h"
 #include "app/form1.h"
 #include "app/start_up.h"
 #include "association/alp_table.h"

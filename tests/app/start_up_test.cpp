@@ -8,8 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/core/error_handler.h"
-#include "app/core/scripted_dialogs.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "modal.h"

@@ -5,7 +5,7 @@
 
 #include "data/data_source.h"
 #include "data/memory_data_set.h"
-#include "data/text_control_link.h"
+#include "controls/text_control_link.h"
 
 using data::DataSetState;
 using data::Value;

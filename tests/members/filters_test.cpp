@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "members/member_messages.h"
-#include "members/ui/member_club.h"
+#include "members/member_club.h"
 
 namespace {
 

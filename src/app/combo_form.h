@@ -1,0 +1,74 @@
+// The windows whose input box is a list of values: the year, sex and nationality filters.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/filter_form.h"
+
+class QComboBox;
+
+namespace members {
+
+class ComboForm : public FilterForm {
+  Q_OBJECT
+
+ public:
+  QComboBox* ComboBox1;
+
+ protected:
+  // `editable`: any text may be typed besides the items (UTF-8).
+  ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
+            ListCaptions& captions, QWidget* parent);
+  // The box's text in ANSI, fitted to what the member table holds; throws
+  // widgets::RefusedCharacter for a character it cannot hold.
+  std::string BoxText() const;
+};
+
+// TAnneeForm: the season filter, items "2000" to the year after this one, any text typed;
+// pre-set to this year. `today` gives the date (platform::Today by default); the items follow
+// it at each opening, so a program left running past the new year offers the new season.
+class AnneeForm final : public ComboForm {
+  Q_OBJECT
+
+ public:
+  AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
+            std::function<double()> today = {});
+  void FormActivate() override;
+
+ protected:
+  void Validate() override;
+
+ private:
+  void FillSeasons(int year);
+
+  std::function<double()> today_;
+  int itemsYear_ = 0;  // the year the items were made for
+};
+
+// TSexeForm: the sex filter, a choice between "Masculin" and "Féminin" that is kept from one
+// opening to the next (none at the first).
+class SexeForm final : public ComboForm {
+  Q_OBJECT
+
+ public:
+  SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  void FormActivate() override;
+
+ protected:
+  void Validate() override;
+};
+
+// TNationForm: the nationality filter, eight items, any text typed; pre-set to "Française".
+class NationForm final : public ComboForm {
+  Q_OBJECT
+
+ public:
+  NationForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  void FormActivate() override;
+
+ protected:
+  void Validate() override;
+};
+
+}  // namespace members

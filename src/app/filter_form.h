@@ -1,0 +1,52 @@
+// The frame the filter windows and the search window share: 312 x 100 pixels, dialog border,
+// centred, an icon at the top left, a prompt, one input box 200 pixels wide and the buttons
+// "Valider" and "Annuler". Each opening runs FormActivate (unfiltering and pre-setting the
+// box); "Valider" runs Validate and closes the window unless it failed, the failure then
+// being reported and the window staying open. The windows keep their state between openings.
+#pragma once
+
+#include <QDialog>
+
+#include "ui/error_handler.h"
+#include "members/filters.h"
+
+class QLabel;
+class QPushButton;
+
+namespace members {
+
+class FilterForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // On each activation of the window.
+  virtual void FormActivate() = 0;
+  // "Valider" and "Annuler".
+  void BitBtn1Click();
+  void BitBtn2Click();
+
+  QLabel* Image1;
+  QLabel* Label1;
+  QPushButton* BitBtn1;  // "Valider"
+  QPushButton* BitBtn2;  // "Annuler"
+
+ protected:
+  // `caption` and `prompt` are UTF-8.
+  FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
+             ListCaptions& captions, QWidget* parent);
+  // Places the window's input box (owned by the window).
+  void SetInput(QWidget* input);
+  // The filter of "Valider"; what it throws keeps the window open.
+  virtual void Validate() = 0;
+
+  void showEvent(QShowEvent* event) override;
+
+  MemberViews& views_;
+  MemberFilters filters_;
+  app::ErrorHandler errors_;
+
+ private:
+  QWidget* input_ = nullptr;
+};
+
+}  // namespace members

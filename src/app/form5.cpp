@@ -1,0 +1,247 @@
+// The association window. Layout in pixels as the program draws it (client area 575 x 399);
+// the record commands drive ALPTable1 through DataSource1, the boxes follow it by field name.
+#include "app/form5.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "association/association_schema.h"
+#include "app/db_controls.h"
+#include "app/gradient_tab_bar.h"
+#include "data/messages.h"
+#include "platform/codepage.h"
+#include "platform/regional.h"
+
+namespace association {
+namespace {
+
+struct Row {
+  const char* caption;
+  const char* field;
+  int top;
+  int width;
+};
+
+const Row kRows[] = {
+    {"Nom", "TITRE", 12, 300},
+    {"N\xC2\xB0 Affiliation", "NUMERO", 34, 169},
+    {"Pr\xC3\xA9sident", "PRESIDE", 64, 169},
+    {"Vice Pr\xC3\xA9sident", "PRESIDEBIS", 86, 169},
+    {"Secr\xC3\xA9taire ", "SECRET", 108, 169},
+    {"Secr\xC3\xA9taire Adjoint", "SECRETBIS", 130, 169},
+    {"Tr\xC3\xA9sorier", "TRESOR", 152, 169},
+    {"Tr\xC3\xA9sorier Adjoint", "TRESORBIS", 174, 169},
+    {"Adresse", "ADRESSE", 202, 300},
+    {"Code Postal", "CODEPOSTAL", 224, 169},
+    {"Ville", "VILLE", 246, 169},
+    {"T\xC3\xA9l\xC3\xA9phone", "PHONECLUB", 276, 169},
+    {"T\xC3\xA9l\xC3\xA9""copie", "FAXCLUB", 298, 169},
+    {"E Mail", "MAILCLUB", 320, 300},
+    {"Site Web", "WEBCLUB", 342, 300},
+};
+
+// The window's 48 x 48 picture: a plain emblem drawn here.
+QPixmap Emblem() {
+  QPixmap pixmap(48, 48);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fill(0, 0, 48, 48);
+  fill.setColorAt(0, QColor(250, 250, 250));
+  fill.setColorAt(1, QColor(120, 140, 170));
+  p.setBrush(fill);
+  p.setPen(QPen(QColor(73, 73, 73), 2));
+  p.drawEllipse(3, 3, 42, 42);
+  p.setFont(QFont("Arial", 18, QFont::Bold));
+  p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, "A");
+  return pixmap;
+}
+
+const char* EditorName(const char* field) {
+  for (const AssociationField& f : AssociationFields())
+    if (std::string(f.name) == field) return f.editor;
+  return "";
+}
+
+}  // namespace
+
+Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      table_(table),
+      messages_(messages) {
+  setObjectName("Form5");
+  setWindowTitle(" Association");
+  setFont(QFont("MS Sans Serif", 8));
+  setFixedSize(575, 399);
+  setModal(true);
+
+  if (!table_.Active()) {
+    if (table_.TableName().empty()) table_.SetTableName(kAssociationTableFile);
+    if (table_.FieldCount() == 0)
+      for (const AssociationField& f : AssociationFields()) table_.AddField(f.name, data::FieldType::String, f.size);
+  }
+  source_.SetDataSet(&table_);
+
+  image_ = new QLabel(this);
+  image_->setObjectName("Image1");
+  image_->setGeometry(16, 16, 48, 48);
+  image_->setPixmap(Emblem());
+  image_->installEventFilter(this);
+
+  const char* captions[] = {"Nouveau", "Modifier", "Valider", "Annuler", "Imprimer", "Fermer"};
+  const int tops[] = {138, 168, 138, 168, 196, 224};
+  for (int i = 0; i < 6; ++i) {
+    buttons_[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
+    buttons_[i]->setObjectName(QString("Button%1").arg(i + 1));
+    buttons_[i]->setGeometry(8, tops[i], 81, 25);
+    buttons_[i]->setAutoDefault(false);
+  }
+  connect(buttons_[0], &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(buttons_[1], &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(buttons_[2], &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(buttons_[3], &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(buttons_[4], &QPushButton::clicked, this, [this] { Button5Click(); });
+  connect(buttons_[5], &QPushButton::clicked, this, [this] { Button6Click(); });
+
+  // Tab widgets take their bar only through a subclass.
+  struct SideTabs : QTabWidget {
+    explicit SideTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new GradientTabBar(this)); }
+  };
+  pages_ = new SideTabs(this);
+  pages_->setObjectName("PageControl1");
+  pages_->setTabPosition(QTabWidget::West);
+  pages_->setGeometry(96, 8, 470, 383);
+  auto* fiches = new QWidget;
+  fiches->setObjectName("TabSheet1");
+  auto* contacts = new QWidget;
+  contacts->setObjectName("TabSheet2");
+  pages_->addTab(fiches, "Fiches        ");
+  pages_->addTab(contacts, "Contacts  ");
+
+  auto onError = [this](const std::exception& e) { Report(e); };
+  for (const Row& row : kRows) {
+    auto* label = new QLabel(QString::fromUtf8(row.caption), fiches);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(0, row.top, 120, 21);
+    auto* edit = new DBEdit(source_, row.field, fiches);
+    edit->setObjectName(EditorName(row.field));
+    edit->setGeometry(128, row.top, row.width, 21);
+    edit->OnError = onError;
+    edits_[row.field] = edit;
+  }
+  memo_ = new DBMemo(source_, "CONTACTS", contacts);
+  memo_->setObjectName("DBMemo1");
+  auto* fill = new QVBoxLayout(contacts);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(memo_);
+  memo_->OnError = onError;
+
+  // Outside the client area: they take part without being seen.
+  editButton_ = new QPushButton(this);
+  editButton_->setObjectName("EditButton");
+  editButton_->setGeometry(700, 8, 25, 25);
+  connect(editButton_, &QPushButton::clicked, this, [this] { source_.GetDataSet()->Edit(); });
+  navigator_ = new QWidget(this);
+  navigator_->setObjectName("DBNavigator1");
+  navigator_->setGeometry(700, 40, 240, 25);
+  editExamen_ = new QLineEdit(this);
+  editExamen_->setObjectName("EditEXAMEN");
+  editExamen_->setGeometry(700, 72, 40, 21);
+  editExamen_->setMaxLength(4);
+
+  ShowEditButtons(false);
+  table_.Open();  // a missing or unreadable file stops here with the engine's message
+  FormCreate();
+}
+
+Form5::~Form5() { source_.SetDataSet(nullptr); }
+
+void Form5::FormCreate() {
+  // The short date with its four-digit year: the mask keeps the last four characters.
+  std::string today = platform::FormatDate(platform::Today());
+  editExamen_->setText(QString::fromStdString(today.size() > 4 ? today.substr(today.size() - 4) : today));
+}
+
+void Form5::ShowEditButtons(bool editing) {
+  buttons_[0]->setVisible(!editing);
+  buttons_[1]->setVisible(!editing);
+  buttons_[2]->setVisible(editing);
+  buttons_[3]->setVisible(editing);
+}
+
+void Form5::Report(const std::exception& error) {
+  messages_.ReportFailure(this, QString::fromStdString(platform::AnsiToUtf8(error.what())));
+}
+
+void Form5::Button1Click() {
+  try {
+    table_.Edit();  // on an empty table this inserts
+    for (const Row& row : kRows) {
+      table_.FieldByName(row.field).Clear();
+      edits_[row.field]->Link().Reset();
+    }
+    ShowEditButtons(true);
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void Form5::Button2Click() {
+  try {
+    editButton_->click();
+    ShowEditButtons(true);
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void Form5::Button3Click() {
+  try {
+    table_.Post();
+    ShowEditButtons(false);
+  } catch (const std::exception& e) {
+    Report(e);  // the record stays in edit state
+  }
+}
+
+void Form5::Button4Click() {
+  try {
+    table_.Cancel();
+    ShowEditButtons(false);
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void Form5::Button5Click() {
+  std::string text = editExamen_->text().toStdString();
+  auto year = platform::ParseInteger(text);
+  if (!year) {
+    Report(data::DatabaseError(data::FormatMessage(data::Message::InvalidInteger, {text})));
+    return;
+  }
+  if (OnPrint) OnPrint(static_cast<int>(*year));
+}
+
+void Form5::Button6Click() { hide(); }
+
+void Form5::reject() { hide(); }
+
+bool Form5::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == image_ && event->type() == QEvent::MouseButtonRelease) {
+    Button6Click();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace association

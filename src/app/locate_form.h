@@ -1,0 +1,76 @@
+// The windows whose input box is a search box over a field of the main view (the surname and
+// city filters, the member search): the box locates while the user types and, on each
+// opening, shows the current member's value.
+#pragma once
+
+#include <string>
+
+#include "controls/text_control_link.h"
+#include "app/filter_form.h"
+
+namespace widgets {
+class LocateEdit;
+}
+
+namespace members {
+
+class LocateForm : public FilterForm {
+  Q_OBJECT
+
+ public:
+  widgets::LocateEdit* Edit1;
+
+ protected:
+  // A search box over `field` of the main view's data source; with capitals it shows and
+  // takes capitals.
+  LocateForm(const char* objectName, const char* caption, const char* prompt, const char* field,
+             data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
+             QWidget* parent);
+  // The box shows the current member's value (none without a member).
+  void PresetFromMember();
+  // The box's text in ANSI.
+  std::string BoxText() const;
+
+ private:
+  std::string field_;
+  data::CharCase charCase_;
+};
+
+// TNomForm: the surname filter.
+class NomForm final : public LocateForm {
+  Q_OBJECT
+
+ public:
+  NomForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  void FormActivate() override;
+
+ protected:
+  void Validate() override;
+};
+
+// TVilleForm: the city filter.
+class VilleForm final : public LocateForm {
+  Q_OBJECT
+
+ public:
+  VilleForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  void FormActivate() override;
+
+ protected:
+  void Validate() override;
+};
+
+// TForm3: the member search. Only the main view is unfiltered; both buttons close the window
+// on the member found.
+class Form3 final : public LocateForm {
+  Q_OBJECT
+
+ public:
+  Form3(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  void FormActivate() override;
+
+ protected:
+  void Validate() override {}
+};
+
+}  // namespace members

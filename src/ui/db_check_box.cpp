@@ -1,0 +1,35 @@
+#include "ui/db_check_box.h"
+
+#include <QKeyEvent>
+
+namespace widgets {
+
+DbCheckBox::DbCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+  setTristate(true);  // for showing the greyed state; clicks never reach it
+  link_.OnStateChanged = [this](CheckState state) { ShowState(state); };
+  ShowState(link_.State());
+}
+
+void DbCheckBox::ShowState(CheckState state) {
+  switch (state) {
+    case CheckState::kChecked: setCheckState(Qt::Checked); break;
+    case CheckState::kUnchecked: setCheckState(Qt::Unchecked); break;
+    case CheckState::kGrayed: setCheckState(Qt::PartiallyChecked); break;
+  }
+}
+
+void DbCheckBox::nextCheckState() {
+  link_.Toggle();
+  ShowState(link_.State());
+}
+
+void DbCheckBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    link_.Escape();
+    event->accept();
+    return;
+  }
+  QCheckBox::keyPressEvent(event);
+}
+
+}  // namespace widgets

@@ -1,0 +1,99 @@
+#include "ui/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+
+#include "ui/core_messages.h"
+#include "ui/picture_dialog.h"
+
+namespace app {
+namespace {
+
+// The boxes are built by hand rather than through QMessageBox's statics so that the captions
+// and button texts are the program's, whatever translation Qt has loaded.
+QMessageBox::ButtonRole RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const QString& text,
+                               bool question) {
+  QMessageBox box(icon, QString::fromUtf8(title), text, QMessageBox::NoButton, parent);
+  QAbstractButton* yes = nullptr;
+  if (question) {
+    yes = box.addButton(QString::fromUtf8(messages::kYesButton), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8(messages::kNoButton), QMessageBox::NoRole);
+    box.setDefaultButton(static_cast<QPushButton*>(yes));
+    box.setEscapeButton(no);
+  } else {
+    QPushButton* ok = box.addButton(QString::fromUtf8(messages::kOkButton), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+  }
+  box.exec();
+  if (question) return box.clickedButton() == yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+  return QMessageBox::AcceptRole;
+}
+
+std::optional<QString> Chosen(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+bool QtDialogs::Ask(QWidget* parent, const QString& text) {
+  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true) == QMessageBox::YesRole;
+}
+
+void QtDialogs::Inform(QWidget* parent, const QString& text) {
+  RunBox(parent, QMessageBox::Information, messages::kInformationTitle, text, false);
+}
+
+void QtDialogs::ShowError(QWidget* parent, const QString& text) {
+  RunBox(parent, QMessageBox::Critical, messages::kErrorTitle, text, false);
+}
+
+void QtDialogs::ReportFailure(QWidget* parent, const QString& text) {
+  RunBox(parent, QMessageBox::Critical, messages::kApplicationTitle, text, false);
+}
+
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter) {
+  return Chosen(QFileDialog::getOpenFileName(parent, caption, start, filter));
+}
+
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter) {
+  return Chosen(QFileDialog::getSaveFileName(parent, caption, start, filter));
+}
+
+std::optional<QString> QtDialogs::OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
+                                                  const QString& filter) {
+  PictureFileDialog dialog(parent, caption, start, filter);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Chosen(dialog.selectedFiles().front());
+}
+
+std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& caption, const QString& start) {
+  return Chosen(QFileDialog::getExistingDirectory(parent, caption, start));
+}
+
+bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  QPrintPreviewDialog preview(&printer, parent);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [&paint](QPrinter* target) { paint(*target); });
+  preview.exec();
+}
+
+void QtDialogs::OpenUrl(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
+
+}  // namespace app

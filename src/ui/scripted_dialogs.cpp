@@ -1,0 +1,81 @@
+#include "ui/scripted_dialogs.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+#include "ui/core_messages.h"
+
+namespace app {
+
+void ScriptedDialogs::Clear() {
+  answers_.clear();
+  picks_.clear();
+  previewFile_.reset();
+  boxes_.clear();
+  pickers_.clear();
+  urls_.clear();
+}
+
+bool ScriptedDialogs::Ask(QWidget*, const QString& text) {
+  const bool scripted = !answers_.empty();
+  bool yes = false;
+  if (scripted) {
+    yes = answers_.front();
+    answers_.pop_front();
+  }
+  boxes_.push_back({BoxKind::Question, QString::fromUtf8(messages::kQuestionTitle), text, scripted});
+  return yes;
+}
+
+void ScriptedDialogs::Inform(QWidget*, const QString& text) {
+  boxes_.push_back({BoxKind::Information, QString::fromUtf8(messages::kInformationTitle), text});
+}
+
+void ScriptedDialogs::ShowError(QWidget*, const QString& text) {
+  boxes_.push_back({BoxKind::Error, QString::fromUtf8(messages::kErrorTitle), text});
+}
+
+void ScriptedDialogs::ReportFailure(QWidget*, const QString& text) {
+  boxes_.push_back({BoxKind::Failure, QString::fromUtf8(messages::kApplicationTitle), text});
+}
+
+std::optional<QString> ScriptedDialogs::NextPick(PickerKind kind, const QString& caption, const QString& start,
+                                                 const QString& filter) {
+  pickers_.push_back({kind, caption, start, filter});
+  if (picks_.empty()) return std::nullopt;
+  const Pick pick = picks_.front();
+  picks_.pop_front();
+  if (!pick.chosen) return std::nullopt;
+  return pick.name;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFileName(QWidget*, const QString& caption, const QString& start,
+                                                     const QString& filter) {
+  return NextPick(PickerKind::Open, caption, start, filter);
+}
+
+std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QString& start,
+                                                     const QString& filter) {
+  return NextPick(PickerKind::Save, caption, start, filter);
+}
+
+std::optional<QString> ScriptedDialogs::FolderName(QWidget*, const QString& caption, const QString& start) {
+  return NextPick(PickerKind::Folder, caption, start, QString());
+}
+
+bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
+  return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
+}
+
+void ScriptedDialogs::PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  pickers_.push_back({PickerKind::PrintPreview, QString(), QString(), QString()});
+  if (!previewFile_) return;
+  // Same page set-up as the application's printer, but never a real printer.
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(*previewFile_);
+  pdf.setPageLayout(printer.pageLayout());
+  paint(pdf);
+}
+
+}  // namespace app

@@ -1,0 +1,80 @@
+// Dialogs for tests: every box and picker is recorded instead of shown, and answered from
+// queues the test fills beforehand. An unscripted question answers "&Non" and an unscripted
+// picker is cancelled, the answers that leave things as they were.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+namespace app {
+
+enum class BoxKind { Question, Information, Error, Failure };
+enum class PickerKind { Open, Save, Folder, PrinterSetup, PrintPreview };
+
+struct ShownBox {
+  BoxKind kind;
+  QString title;  // the caption a real box would carry
+  QString text;
+  bool scripted = true;  // false for a question nobody had answered beforehand
+};
+
+struct ShownPicker {
+  PickerKind kind;
+  QString caption;
+  QString start;
+  QString filter;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  // Answers for the coming questions, in order (true = "&Oui").
+  void AnswerNext(bool yes) { answers_.push_back(yes); }
+  // Choices for the coming file or folder pickers and printer set-ups, in order (nullopt = cancel;
+  // for the printer set-up any value confirms).
+  void PickNext(const std::optional<QString>& choice) {
+    picks_.push_back({choice.has_value(), choice.value_or(QString())});
+  }
+  // With a file name, each preview paints its pages into that PDF file; without, nothing is painted.
+  void RenderPreviewsTo(std::optional<QString> pdfFile) { previewFile_ = std::move(pdfFile); }
+
+  const std::vector<ShownBox>& boxes() const { return boxes_; }
+  const std::vector<ShownPicker>& pickers() const { return pickers_; }
+  const std::vector<QUrl>& openedUrls() const { return urls_; }
+  // True when every scripted answer and choice has been used.
+  bool Exhausted() const { return answers_.empty() && picks_.empty(); }
+  void Clear();
+
+  bool Ask(QWidget* parent, const QString& text) override;
+  void Inform(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  void ReportFailure(QWidget* parent, const QString& text) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+  void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
+
+ private:
+  std::optional<QString> NextPick(PickerKind kind, const QString& caption, const QString& start, const QString& filter);
+
+  std::deque<bool> answers_;
+  struct Pick {
+    bool chosen;
+    QString name;
+  };
+  std::deque<Pick> picks_;
+  std::optional<QString> previewFile_;
+  std::vector<ShownBox> boxes_;
+  std::vector<ShownPicker> pickers_;
+  std::vector<QUrl> urls_;
+};
+
+}  // namespace app

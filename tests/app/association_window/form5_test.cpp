@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <cstdlib>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "association/alp_file.h"
+#include "association/association_schema.h"
+#include "association/paradox_create.h"
+#include "app/form5.h"
+#include "platform/regional.h"
+#include "support/temp_dir.h"
+
+namespace association {
+namespace {
+
+class RecordingMessages : public Form5Messages {
+ public:
+  void ReportFailure(QWidget*, const QString& text) override { reports.push_back(text); }
+  std::vector<QString> reports;
+};
+
+// Field values of the stored record, by field name (empty string for an empty field).
+std::map<std::string, std::string> Stored(const std::filesystem::path& path) {
+  AlpFile f;
+  EXPECT_EQ(f.Open(path, true, false), AlpResult::kOk);
+  std::vector<uint8_t> d(f.DataLength());
+  EXPECT_EQ(f.Next(d), AlpResult::kOk);
+  std::map<std::string, std::string> out;
+  for (const FieldDef& def : f.Fields()) {
+    Value v;
+    f.GetField(def.number, d, v);
+    out[def.name] = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "";
+  }
+  return out;
+}
+
+class Form5Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateAssociationFile(path()), AlpResult::kOk);
+    AlpFile f;
+    ASSERT_EQ(f.Open(path(), false, false), AlpResult::kOk);
+    std::vector<uint8_t> d(f.DataLength());
+    ASSERT_EQ(f.Next(d), AlpResult::kOk);
+    f.PutField(1, std::string("Karat\xe9 Club"), d);
+    f.PutField(11, std::string("Besan\xe7on"), d);
+    f.PutField(15, std::string("http://club.fr"), d);
+    f.PutField(16, std::string("Jean\r\nMarie"), d);
+    ASSERT_EQ(f.Update(d), AlpResult::kOk);
+    f.Close();
+    table_.SetDatabaseName(dir_.path().string());
+    form_ = std::make_unique<Form5>(table_, messages_);
+  }
+  std::filesystem::path path() const { return dir_ / "Tatamix.db"; }
+  QLineEdit* Edit(const char* name) { return form_->findChild<QLineEdit*>(name); }
+  QPushButton* Button(int n) { return form_->findChild<QPushButton*>(QString("Button%1").arg(n)); }
+  bool Shown(int n) { return !Button(n)->isHidden(); }
+  bool BrowseButtons() { return Shown(1) && Shown(2) && !Shown(3) && !Shown(4) && Shown(5) && Shown(6); }
+  bool EditButtons() { return !Shown(1) && !Shown(2) && Shown(3) && Shown(4) && Shown(5) && Shown(6); }
+
+  testing_support::TempDir dir_;
+  ALPTable table_;
+  RecordingMessages messages_;
+  std::unique_ptr<Form5> form_;
+};
+
+TEST_F(Form5Test, OpensTheTableAndShowsTheRecord) {
+  EXPECT_EQ(form_->windowTitle(), " Association");
+  EXPECT_EQ(form_->size(), QSize(575, 399));
+  EXPECT_TRUE(table_.Active());
+  EXPECT_EQ(Edit("EditNOM")->text(), QString::fromUtf8("Karaté Club"));
+  EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançon"));
+  EXPECT_EQ(form_->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "Jean\nMarie");
+  const char* editors[] = {"EditNOM",       "EditNUMERO",   "EditPRESIDENT",     "EditPRESIDENTBIS",
+                           "EditSECRETAIRE", "EditSECRETAIREBIS", "EditTRESORIER", "EditTRESORIERBIS",
+                           "EditADRESSE",   "EditPOSTAL",   "EditVILLE",         "EditPHONE",
+                           "EditFAX",       "EditMAIL",     "EditWEB",           "EditEXAMEN"};
+  for (const char* name : editors) EXPECT_NE(Edit(name), nullptr) << name;
+  EXPECT_EQ(Edit("EditPOSTAL")->maxLength(), 5);
+  EXPECT_EQ(Edit("EditNOM")->maxLength(), 250);
+  std::string today = platform::FormatDate(platform::Today());
+  EXPECT_EQ(form_->EditEXAMEN()->text().toStdString(), today.substr(today.size() - 4));
+  EXPECT_TRUE(BrowseButtons());
+  EXPECT_EQ(Button(1)->text(), "Nouveau");
+  EXPECT_EQ(Button(6)->text(), "Fermer");
+}
+
+TEST_F(Form5Test, NouveauThenAnnulerShowsTheStoredValues) {
+  form_->Button1Click();
+  EXPECT_TRUE(EditButtons());
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  EXPECT_EQ(Edit("EditNOM")->text(), "");
+  EXPECT_EQ(Edit("EditWEB")->text(), "");
+  EXPECT_EQ(form_->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "Jean\nMarie");
+  QTest::mouseClick(Button(4), Qt::LeftButton);
+  EXPECT_TRUE(BrowseButtons());
+  EXPECT_EQ(table_.State(), data::DataSetState::Browse);
+  EXPECT_EQ(Edit("EditNOM")->text(), QString::fromUtf8("Karaté Club"));
+  EXPECT_EQ(Edit("EditWEB")->text(), "http://club.fr");
+}
+
+TEST_F(Form5Test, NouveauThenValiderStoresWhatWasTyped) {
+  QTest::mouseClick(Button(1), Qt::LeftButton);
+  QTest::keyClicks(Edit("EditVILLE"), "Dole");
+  QTest::keyClicks(Edit("EditNUMERO"), "25-0042");
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(messages_.reports.empty());
+  EXPECT_TRUE(BrowseButtons());
+  auto stored = Stored(path());
+  EXPECT_EQ(stored["VILLE"], "Dole");
+  EXPECT_EQ(stored["NUMERO"], "25-0042");
+  EXPECT_EQ(stored["TITRE"], "");
+  EXPECT_EQ(stored["WEBCLUB"], "");
+  EXPECT_EQ(stored["CONTACTS"], "Jean\r\nMarie");
+}
+
+TEST_F(Form5Test, WebAddressHoldsAtMost150Characters) {
+  QTest::mouseClick(Button(1), Qt::LeftButton);  // empties the box
+  QTest::keyClicks(Edit("EditWEB"), QString(151, 'w'));
+  EXPECT_EQ(Edit("EditWEB")->text(), QString(150, 'w'));
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_EQ(Stored(path())["WEBCLUB"], std::string(150, 'w'));
+}
+
+TEST_F(Form5Test, ButtonStatesFollowTheRecordAndSurviveClosing) {
+  form_->show();
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  EXPECT_TRUE(EditButtons());
+  QTest::mouseClick(Button(6), Qt::LeftButton);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);  // a pending edit stays pending
+  form_->show();
+  EXPECT_TRUE(EditButtons());
+  QTest::mouseClick(Button(4), Qt::LeftButton);
+  EXPECT_TRUE(BrowseButtons());
+  form_->hide();
+}
+
+TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
+  QTest::keyClicks(Edit("EditPHONE"), "0381");
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  EXPECT_TRUE(BrowseButtons());
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_EQ(Stored(path())["PHONECLUB"], "0381");
+}
+
+// Another program changes the record while the window shows it: "Valider" stores what was
+// typed and keeps the other change.
+TEST_F(Form5Test, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram) {
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  QTest::keyClicks(Edit("EditPHONE"), "0381");
+  {
+    AlpFile other;
+    ASSERT_EQ(other.Open(path(), false, false), AlpResult::kOk);
+    ChangeLock lock(other);
+    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    std::vector<uint8_t> d(other.DataLength());
+    ASSERT_EQ(other.Next(d), AlpResult::kOk);
+    ASSERT_EQ(other.PutField(11, std::string("Dole"), d), AlpResult::kOk);
+    ASSERT_EQ(other.Update(d), AlpResult::kOk);
+  }
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(messages_.reports.empty());
+  auto stored = Stored(path());
+  EXPECT_EQ(stored["PHONECLUB"], "0381");
+  EXPECT_EQ(stored["VILLE"], "Dole");
+  EXPECT_EQ(stored["TITRE"], "Karat\xe9 Club");
+  EXPECT_EQ(Edit("EditVILLE")->text(), "Dole");  // the window shows the record as stored
+}
+
+TEST_F(Form5Test, EscapeInEitherBoxBringsBackTheStoredText) {
+  QTest::keyClicks(Edit("EditVILLE"), "x");
+  EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançonx"));
+  QTest::keyClick(Edit("EditVILLE"), Qt::Key_Escape);
+  EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançon"));
+  auto* memo = form_->findChild<QPlainTextEdit*>("DBMemo1");
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Return);  // a line break alone edits
+  QTest::keyClicks(memo, "Paul");
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\nPaul");
+  QTest::keyClick(memo, Qt::Key_Escape);
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie");
+}
+
+TEST_F(Form5Test, FailedValiderReportsAndStaysInEditState) {
+  QTest::mouseClick(Button(2), Qt::LeftButton);
+  QTest::keyClicks(Edit("EditFAX"), "0381");
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);  // every write to a file fails
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_EQ(messages_.reports.size(), 1u);
+  EXPECT_EQ(messages_.reports[0], "Cannot write file");
+  EXPECT_TRUE(EditButtons());
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(BrowseButtons());
+  EXPECT_EQ(Stored(path())["FAXCLUB"], "0381");
+}
+
+TEST_F(Form5Test, ImprimerNeedsAWholeYear) {
+  int printed = 0;
+  form_->OnPrint = [&](int year) { printed = year; };
+  form_->EditEXAMEN()->setText("2026");
+  QTest::mouseClick(Button(5), Qt::LeftButton);
+  EXPECT_EQ(printed, 2026);
+  printed = 0;
+  form_->EditEXAMEN()->setText("20a6");
+  QTest::mouseClick(Button(5), Qt::LeftButton);
+  EXPECT_EQ(printed, 0);
+  ASSERT_EQ(messages_.reports.size(), 1u);
+  EXPECT_EQ(messages_.reports[0], QString::fromUtf8("'20a6' n'est pas une valeur entière correcte"));
+}
+
+TEST(Form5EmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
+  testing_support::TempDir dir;
+  std::vector<ParadoxFieldSpec> specs;
+  for (const AssociationField& f : AssociationFields()) specs.push_back({f.name, paradox_type::kAlpha, f.size});
+  ASSERT_EQ(CreateParadoxTable(dir / "Tatamix.db", specs, 0), AlpResult::kOk);
+  ALPTable table;
+  table.SetDatabaseName(dir.path().string());
+  RecordingMessages messages;
+  Form5 form(table, messages);
+  form.Button1Click();
+  EXPECT_EQ(table.State(), data::DataSetState::Insert);
+  QTest::keyClicks(form.findChild<QLineEdit*>("EditNOM"), "Dojo");
+  form.Button3Click();
+  EXPECT_TRUE(messages.reports.empty());
+  EXPECT_EQ(table.RecordCount(), 1);
+  EXPECT_EQ(Stored(dir / "Tatamix.db")["TITRE"], "Dojo");
+}
+
+TEST(Form5Startup, MissingTableStopsWithTheEngineMessage) {
+  testing_support::TempDir dir;
+  ALPTable table;
+  table.SetDatabaseName(dir.path().string());
+  RecordingMessages messages;
+  try {
+    Form5 form(table, messages);
+    FAIL() << "opened a missing table";
+  } catch (const ALPException& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file");
+  }
+}
+
+}  // namespace
+}  // namespace association
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
