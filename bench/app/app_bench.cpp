@@ -18,7 +18,7 @@
 #include "app/application.h"
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -166,7 +166,7 @@ struct Program {
   }
   // The main window shown as the message loop shows it: painted and active.
   bool Show() {
-    app::Form1& form = *windows->form1;
+    app::MainWindow& form = *windows->mainWindow;
     PaintSpy spy(form.DBGrid1->viewport());
     form.show();
     form.activateWindow();
@@ -204,7 +204,7 @@ void GridClick(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return;
   }
-  app::Form1& form = *program.windows->form1;
+  app::MainWindow& form = *program.windows->mainWindow;
   widgets::DbGrid& grid = *form.DBGrid1;
   const int top = static_cast<int>(state.range(0));
   grid.scrollTo(grid.Model().index(top, 1), QAbstractItemView::PositionAtTop);

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "association/alp_table.h"
-#include "app/form5.h"
+#include "app/association_window.h"
 
 namespace app {
 
 class ErrorHandler;
 
-class AssociationMessages : public association::Form5Messages {
+class AssociationMessages : public association::AssociationWindowMessages {
  public:
   explicit AssociationMessages(ErrorHandler& errors) : errors_(errors) {}
   AssociationMessages(const AssociationMessages&) = delete;

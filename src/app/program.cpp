@@ -93,9 +93,9 @@ int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, c
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
   if (!windows) return 1;
 
-  QObject::connect(windows->form1.get(), &Form1::QuitConfirmed, qApp, &QApplication::quit);
-  windows->form1->show();
-  if (hooks.shown) QTimer::singleShot(0, windows->form1.get(), [&hooks, &windows] { hooks.shown(*windows); });
+  QObject::connect(windows->mainWindow.get(), &MainWindow::QuitConfirmed, qApp, &QApplication::quit);
+  windows->mainWindow->show();
+  if (hooks.shown) QTimer::singleShot(0, windows->mainWindow.get(), [&hooks, &windows] { hooks.shown(*windows); });
   return QApplication::exec();
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/splash_form.h"
+#include "app/splash_window.h"
 
 namespace app {
 
@@ -46,7 +46,7 @@ enum class FolderReadiness { kReady, kDeclined, kFailed };
 FolderReadiness PrepareDataFolder(Dialogs& dialogs, const std::filesystem::path& folder);
 
 struct ProgramHooks {
-  SplashForm::Wait splashWait;              // a real sleep by default
+  SplashWindow::Wait splashWait;              // a real sleep by default
   std::function<void(Windows&)> shown;      // once the main window is shown and events run
 };
 

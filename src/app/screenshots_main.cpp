@@ -14,9 +14,9 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "ui/picture_dialog.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/page_controles.h"
-#include "app/splash_form.h"
+#include "app/splash_window.h"
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
 #include "dbf/dbf_dataset.h"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   {
-    app::SplashForm splash([](std::chrono::milliseconds) {});
+    app::SplashWindow splash([](std::chrono::milliseconds) {});
     ok &= Save(splash, folder, "splash.png");
   }
   app::StartUpOptions options;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
   if (!windows) return 1;
 
-  app::Form1& main = *windows->form1;
+  app::MainWindow& main = *windows->mainWindow;
   const char* pages[] = {"main-fiches.png", "main-dossiers.png", "main-resultats.png"};
   for (int i = 0; i < 3; ++i) {
     main.PageControl1->setCurrentIndex(i);
@@ -104,22 +104,22 @@ int main(int argc, char** argv) {
     if (auto* name = import.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(first);
     ok &= Save(import, folder, "import-dialog.png");
   }
-  ok &= Save(*windows->form4, folder, "about.png");
-  windows->form4->hide();
-  ok &= Save(*windows->form5, folder, "association.png");
-  windows->form5->hide();
-  ok &= Save(*windows->internetForm, folder, "internet.png");
-  windows->internetForm->hide();
+  ok &= Save(*windows->aboutBox, folder, "about.png");
+  windows->aboutBox->hide();
+  ok &= Save(*windows->associationWindow, folder, "association.png");
+  windows->associationWindow->hide();
+  ok &= Save(*windows->linksWindow, folder, "internet.png");
+  windows->linksWindow->hide();
   const std::pair<QWidget*, const char*> memberWindows[] = {
-      {windows->form3.get(), "search.png"},          {windows->nationForm.get(), "filter-nation.png"},
-      {windows->anneeForm.get(), "filter-year.png"}, {windows->nomForm.get(), "filter-surname.png"},
-      {windows->sexeForm.get(), "filter-sex.png"},   {windows->villeForm.get(), "filter-city.png"}};
+      {windows->searchWindow.get(), "search.png"},          {windows->nationalityFilter.get(), "filter-nation.png"},
+      {windows->seasonFilter.get(), "filter-year.png"}, {windows->surnameFilter.get(), "filter-surname.png"},
+      {windows->sexFilter.get(), "filter-sex.png"},   {windows->cityFilter.get(), "filter-city.png"}};
   for (const auto& [window, name] : memberWindows) {
     ok &= Save(*window, folder, name);
     window->hide();
   }
-  ok &= Save(*windows->indexForm, folder, "index.png");
-  windows->indexForm->hide();
+  ok &= Save(*windows->quickReference, folder, "index.png");
+  windows->quickReference->hide();
   application.SetErrorHandler(nullptr);
   return ok ? 0 : 1;
 }

@@ -10,44 +10,44 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
   };
-  windows.form1 = std::make_unique<Form1>(windows, dialogs, errors,
-                                          Form1::Options{options.dataFolder, options.openTables, options.clock});
-  created(*windows.form1);
-  members::MemberViews& views = windows.form1->Views();
+  windows.mainWindow = std::make_unique<MainWindow>(windows, dialogs, errors,
+                                          MainWindow::Options{options.dataFolder, options.openTables, options.clock});
+  created(*windows.mainWindow);
+  members::MemberViews& views = windows.mainWindow->Views();
   windows.listCaptions = std::make_unique<members::ListCaptions>();
   windows.memberFilters = std::make_unique<members::MemberFilters>(views, *windows.listCaptions);
-  windows.form4 = std::make_unique<Form4>();
-  created(*windows.form4);
-  windows.form3 = std::make_unique<members::Form3>(views, dialogs, *windows.listCaptions);
-  created(*windows.form3);
+  windows.aboutBox = std::make_unique<AboutBox>();
+  created(*windows.aboutBox);
+  windows.searchWindow = std::make_unique<members::SearchWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.searchWindow);
   // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
   windows.associationMessages = std::make_unique<AssociationMessages>(errors);
   windows.alpTable1 = AssociationTable(options.dataFolder);
-  windows.form5 = std::make_unique<association::Form5>(*windows.alpTable1, *windows.associationMessages);
-  created(*windows.form5);
+  windows.associationWindow = std::make_unique<association::AssociationWindow>(*windows.alpTable1, *windows.associationMessages);
+  created(*windows.associationWindow);
   // 5 ReportFiche joins here.
-  windows.internetForm = std::make_unique<InternetForm>(dialogs, errors);
-  created(*windows.internetForm);
+  windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
+  created(*windows.linksWindow);
   // 7 ReportFicheBis, 8 ReportListe join here.
-  windows.nationForm = std::make_unique<members::NationForm>(views, dialogs, *windows.listCaptions);
-  created(*windows.nationForm);
-  windows.anneeForm = std::make_unique<members::AnneeForm>(views, dialogs, *windows.listCaptions);
-  created(*windows.anneeForm);
-  windows.nomForm = std::make_unique<members::NomForm>(views, dialogs, *windows.listCaptions);
-  created(*windows.nomForm);
-  windows.sexeForm = std::make_unique<members::SexeForm>(views, dialogs, *windows.listCaptions);
-  created(*windows.sexeForm);
-  windows.villeForm = std::make_unique<members::VilleForm>(views, dialogs, *windows.listCaptions);
-  created(*windows.villeForm);
+  windows.nationalityFilter = std::make_unique<members::NationalityFilterWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.nationalityFilter);
+  windows.seasonFilter = std::make_unique<members::SeasonFilterWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.seasonFilter);
+  windows.surnameFilter = std::make_unique<members::SurnameFilterWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.surnameFilter);
+  windows.sexFilter = std::make_unique<members::SexFilterWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.sexFilter);
+  windows.cityFilter = std::make_unique<members::CityFilterWindow>(views, dialogs, *windows.listCaptions);
+  created(*windows.cityFilter);
   // 14-15 the reference sheets join here.
-  windows.indexForm = std::make_unique<IndexForm>();
-  created(*windows.indexForm);
+  windows.quickReference = std::make_unique<QuickReferenceWindow>();
+  created(*windows.quickReference);
 }
 
 }  // namespace
 
 std::unique_ptr<Windows> StartUp(Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options) {
-  auto splash = std::make_unique<SplashForm>(options.splashWait);
+  auto splash = std::make_unique<SplashWindow>(options.splashWait);
   splash->ShowNow();
   auto windows = std::make_unique<Windows>();
   try {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1.h"
-#include "app/splash_form.h"
+#include "app/main_window.h"
+#include "app/splash_window.h"
 #include "app/windows.h"
 
 class QWidget;
@@ -20,8 +20,8 @@ class ErrorHandler;
 
 struct StartUpOptions {
   std::filesystem::path dataFolder;       // the member table and Tatamix.db
-  Form1::TableOpener openTables;          // opens the member table for the main window
-  SplashForm::Wait splashWait;            // the closing wait; a real sleep by default
+  MainWindow::TableOpener openTables;          // opens the member table for the main window
+  SplashWindow::Wait splashWait;            // the closing wait; a real sleep by default
   std::function<double()> clock;          // the status bar's clock; platform::Now by default
   std::function<void(QWidget&)> created;  // told of each window once it is created
 };

@@ -10,7 +10,7 @@
 
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "app/windows.h"
 #include "dbf/dbf_dataset.h"
@@ -100,8 +100,8 @@ class FirstStartTest : public ::testing::Test {
     hooks.splashWait = [](std::chrono::milliseconds) {};
     hooks.shown = [this](Windows& windows) {
       shown = true;
-      mainVisible = windows.form1->isVisible();
-      firstSurname = windows.form1->findChild<QLineEdit*>("EditNOM")->text().trimmed();
+      mainVisible = windows.mainWindow->isVisible();
+      firstSurname = windows.mainWindow->findChild<QLineEdit*>("EditNOM")->text().trimmed();
       currentFolder = fs::current_path();
       QApplication::quit();
     };

@@ -61,7 +61,7 @@ class IndexAtStartTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
-  Form1* form = nullptr;
+  MainWindow* form = nullptr;
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "ui/error_handler.h"
-#include "app/form4.h"
+#include "app/about_box.h"
 #include "app/gradient_panel.h"
-#include "app/index_form.h"
-#include "app/internet_form.h"
+#include "app/quick_reference_window.h"
+#include "app/links_window.h"
 #include "app/link_label.h"
 #include "app/page_controles.h"
 #include "ui/scripted_dialogs.h"
@@ -28,7 +28,7 @@ struct IndexCase {
   QStringList keys;
 };
 
-TEST(IndexForm, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
+TEST(QuickReferenceWindow, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
   const IndexCase cases[] = {
       {" Fichier",
        {8, 8},
@@ -58,7 +58,7 @@ TEST(IndexForm, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
       {" Annexes", {424, 176}, {" Année ", " Nom", " Sexe", " Nationalité", " Ville", " Supprimer le filtre"}, {}},
       {" Aide", {8, 344}, {" Index", " Association", " Internet", " A propos"}, {}},
   };
-  IndexForm form;
+  QuickReferenceWindow form;
   EXPECT_EQ(form.windowTitle(), " Index");
   EXPECT_EQ(form.size(), QSize(632, 446));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -78,8 +78,8 @@ TEST(IndexForm, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
   EXPECT_FALSE(form.Lists[0]->geometry().intersects(form.Headings[3]->geometry()));
 }
 
-TEST(IndexForm, PictureAndTitleCloseTheWindow) {
-  IndexForm form;
+TEST(QuickReferenceWindow, PictureAndTitleCloseTheWindow) {
+  QuickReferenceWindow form;
   for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.TitleLabel1)}) {
     form.show();
     QTest::mouseClick(target, Qt::LeftButton);
@@ -87,8 +87,8 @@ TEST(IndexForm, PictureAndTitleCloseTheWindow) {
   }
 }
 
-TEST(Form4, RightClickAnywhereClosesTheAboutBox) {
-  Form4 form;
+TEST(AboutBox, RightClickAnywhereClosesTheAboutBox) {
+  AboutBox form;
   EXPECT_EQ(form.windowTitle(), " A propos");
   EXPECT_EQ(form.size(), QSize(372, 234));
   form.show();
@@ -99,8 +99,8 @@ TEST(Form4, RightClickAnywhereClosesTheAboutBox) {
   EXPECT_FALSE(form.isVisible());
 }
 
-TEST(Form4, ShowsTheProgramsVersionClearOfTheProductNames) {
-  Form4 form;
+TEST(AboutBox, ShowsTheProgramsVersionClearOfTheProductNames) {
+  AboutBox form;
   const QString version = QString::fromLatin1(platform::kVersion);
   EXPECT_EQ(QCoreApplication::applicationVersion(), version);
   auto* label = form.findChild<QLabel*>("VersionLabel");
@@ -112,14 +112,14 @@ TEST(Form4, ShowsTheProgramsVersionClearOfTheProductNames) {
     EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
 }
 
-class InternetFormTest : public ::testing::Test {
+class LinksWindowTest : public ::testing::Test {
  protected:
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
-  InternetForm form{dialogs, errors};
+  LinksWindow form{dialogs, errors};
 };
 
-TEST_F(InternetFormTest, TenLinksWithTheLastTwoSetApart) {
+TEST_F(LinksWindowTest, TenLinksWithTheLastTwoSetApart) {
   EXPECT_EQ(form.windowTitle(), " Internet");
   EXPECT_EQ(form.size(), QSize(575, 399));
   EXPECT_EQ(form.PageControl1->tabText(0), "Sites           ");
@@ -141,7 +141,7 @@ TEST_F(InternetFormTest, TenLinksWithTheLastTwoSetApart) {
   EXPECT_GE(form.RichEdit1->x(), form.width());  // held outside the visible area
 }
 
-TEST_F(InternetFormTest, ALinkTurnsBlueUnderOnHoverAndOpensItsTargetOnClick) {
+TEST_F(LinksWindowTest, ALinkTurnsBlueUnderOnHoverAndOpensItsTargetOnClick) {
   form.show();
   LinkLabel* link = form.Links[3];
   QEvent leave(QEvent::Leave);
@@ -158,7 +158,7 @@ TEST_F(InternetFormTest, ALinkTurnsBlueUnderOnHoverAndOpensItsTargetOnClick) {
   EXPECT_EQ(dialogs.openedUrls()[0], link->target());
 }
 
-TEST_F(InternetFormTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
+TEST_F(LinksWindowTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->setText("unchanged");
   dialogs.AnswerNext(false);
@@ -181,7 +181,7 @@ TEST_F(InternetFormTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
   }
 }
 
-TEST_F(InternetFormTest, PictureAndFermerClose) {
+TEST_F(LinksWindowTest, PictureAndFermerClose) {
   for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.Button2)}) {
     form.show();
     QTest::mouseClick(target, Qt::LeftButton);

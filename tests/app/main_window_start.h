@@ -13,7 +13,7 @@
 
 #include "ui/error_handler.h"
 #include "ui/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
@@ -53,10 +53,10 @@ inline StartUpOptions LauncherOptions(const std::filesystem::path& folder, std::
 // Start-up over `folder` (its tables already there), without the splash wait; fails the
 // test when start-up does.
 inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
-                            std::unique_ptr<Windows>& windows, Form1*& form, std::function<double()> clock = {}) {
+                            std::unique_ptr<Windows>& windows, MainWindow*& form, std::function<double()> clock = {}) {
   windows = StartUp(dialogs, errors, LauncherOptions(folder, std::move(clock)));
   ASSERT_NE(windows, nullptr);
-  form = windows->form1.get();
+  form = windows->mainWindow.get();
   form->show();
   QApplication::setActiveWindow(form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));

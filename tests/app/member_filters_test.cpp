@@ -12,7 +12,7 @@
 
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 #include "app/toolbar_icon.h"
 #include "ui/db_edit.h"
@@ -24,8 +24,8 @@
 #include "members/list_captions.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
-#include "app/combo_form.h"
-#include "app/locate_form.h"
+#include "app/choice_filter_windows.h"
+#include "app/search_windows.h"
 #include "ui/locate_edit.h"
 #include "main_window_start.h"
 #include "modal.h"
@@ -123,7 +123,7 @@ class MemberFiltersTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
-  Form1* form = nullptr;
+  MainWindow* form = nullptr;
 };
 
 const std::vector<Record> kClub = {kMartinPaul, kDurand, kNoCategory, kLeroy, kDupont};
@@ -133,15 +133,15 @@ TEST_F(MemberFiltersTest, CategoryAndBeltMenusShowExactlyTheirMembersOnBothViews
   Start(kClub);
   ASSERT_EQ(Grid(), kEveryone);
   struct Case {
-    QAction* Form1::*entry;
+    QAction* MainWindow::*entry;
     Names shown;
     std::string selection;
   };
   const Case cases[] = {
-      {&Form1::Pupilles, {"DUPONT Marc", "DURAND Eva"}, "CATEGORIES PUPILLES"},
-      {&Form1::Vertesbleues, {"DURAND Eva", "LEROY Anne"}, "CEINTURES VERTES BLEUES"},
-      {&Form1::Seniors, {"LEROY Anne"}, Ansi("CATEGORIES SÉNIORS")},
-      {&Form1::Jaunes, {"DUPONT Marc"}, "CEINTURES JAUNES"},
+      {&MainWindow::Pupilles, {"DUPONT Marc", "DURAND Eva"}, "CATEGORIES PUPILLES"},
+      {&MainWindow::Vertesbleues, {"DURAND Eva", "LEROY Anne"}, "CEINTURES VERTES BLEUES"},
+      {&MainWindow::Seniors, {"LEROY Anne"}, Ansi("CATEGORIES SÉNIORS")},
+      {&MainWindow::Jaunes, {"DUPONT Marc"}, "CEINTURES JAUNES"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selection);
@@ -195,8 +195,8 @@ TEST_F(MemberFiltersTest, RemovingTheFilterInitialisingAndTheSearchShowEveryoneW
   Trigger(form->Pupilles);
   bool searchOpen = false;
   app_testing::WhenModal([&](QWidget* modal) {
-    searchOpen = modal == windows->form3.get();
-    if (searchOpen) windows->form3->BitBtn2->click();
+    searchOpen = modal == windows->searchWindow.get();
+    if (searchOpen) windows->searchWindow->BitBtn2->click();
   });
   Trigger(form->Rechercherunefiche1);
   EXPECT_TRUE(searchOpen);
@@ -225,19 +225,19 @@ TEST_F(MemberFiltersTest, TheGridDoubleClickShowsThatMemberAndItsNamesakesOnBoth
 
 TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEvenWhenCancelled) {
   Start(kClub);
-  QAction* Form1::*const entries[] = {&Form1::Annee1, &Form1::Nom1, &Form1::Sexe1, &Form1::Nationalite1,
-                                      &Form1::Ville1};
-  for (QAction* Form1::*entry : entries) {
+  QAction* MainWindow::*const entries[] = {&MainWindow::Annee1, &MainWindow::Nom1, &MainWindow::Sexe1, &MainWindow::Nationalite1,
+                                      &MainWindow::Ville1};
+  for (QAction* MainWindow::*entry : entries) {
     SCOPED_TRACE((form->*entry)->objectName().toStdString());
     Trigger(form->Pupilles);
     ASSERT_EQ(Grid().size(), 2u);
     QWidget* opened = nullptr;
     app_testing::WhenModal([&](QWidget* modal) {
       opened = modal;
-      if (auto* window = qobject_cast<members::FilterForm*>(modal)) window->BitBtn2->click();
+      if (auto* window = qobject_cast<members::FilterWindow*>(modal)) window->BitBtn2->click();
     });
     Trigger(form->*entry);
-    EXPECT_NE(qobject_cast<members::FilterForm*>(opened), nullptr);
+    EXPECT_NE(qobject_cast<members::FilterWindow*>(opened), nullptr);
     EXPECT_EQ(Grid(), kEveryone);
     EXPECT_EQ(Export(), kEveryone);
   }
@@ -250,20 +250,20 @@ TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
   const Record zorro = {{"NOM", "ZORRO"}, {"PRENOM", "Diego"}, {"VILLE", "LILLE"}};
   Start({kMartinPaul, kDurand, zorro, kDupont});
   struct Case {
-    QAction* Form1::*entry;
+    QAction* MainWindow::*entry;
     const char* typed;
     Names shown;
   };
-  const Case cases[] = {{&Form1::Nom1, "xyz", {}},
-                        {&Form1::Nom1, "zor", {}},
-                        {&Form1::Nom1, "zorro", {"ZORRO Diego"}},
-                        {&Form1::Ville1, "lil", {}},
-                        {&Form1::Ville1, "lille", {"ZORRO Diego"}}};
+  const Case cases[] = {{&MainWindow::Nom1, "xyz", {}},
+                        {&MainWindow::Nom1, "zor", {}},
+                        {&MainWindow::Nom1, "zorro", {"ZORRO Diego"}},
+                        {&MainWindow::Ville1, "lil", {}},
+                        {&MainWindow::Ville1, "lille", {"ZORRO Diego"}}};
   for (const bool mouse : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.typed) + (mouse ? " + click" : " + Return"));
       app_testing::WhenModal([&](QWidget* modal) {
-        auto* window = qobject_cast<members::LocateForm*>(modal);
+        auto* window = qobject_cast<members::SearchBoxWindow*>(modal);
         ASSERT_NE(window, nullptr);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -314,8 +314,8 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
   // And after a filter window, here the surname window.
   Trigger(form->Dernier1);
   app_testing::WhenModal([&](QWidget*) {
-    windows->nomForm->Edit1->setText("M50");
-    windows->nomForm->BitBtn1->click();
+    windows->surnameFilter->Edit1->setText("M50");
+    windows->surnameFilter->BitBtn1->click();
   });
   Trigger(form->Nom1);
   EXPECT_EQ(Grid(), Names({"M50 X"}));
@@ -324,8 +324,8 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
   app_testing::WhenModal([&](QWidget* modal) {
     modal->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
-    QTest::keyClicks(windows->form3->Edit1, "M3");
-    windows->form3->BitBtn1->click();
+    QTest::keyClicks(windows->searchWindow->Edit1, "M3");
+    windows->searchWindow->BitBtn1->click();
   });
   Trigger(form->Rechercherunefiche1);
   EXPECT_EQ(form->EditNOM->text(), "M30");
@@ -338,9 +338,9 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
   Seed({{{"NOM", "ALBERT"}, {"SAISON", "2007"}}, {{"NOM", "BLANC"}, {"SAISON", "2008"}}});
   Start({});
   app_testing::WhenModal([&](QWidget* modal) {
-    ASSERT_EQ(modal, windows->anneeForm.get());
-    windows->anneeForm->ComboBox1->setEditText("2007");
-    windows->anneeForm->BitBtn1->click();
+    ASSERT_EQ(modal, windows->seasonFilter.get());
+    windows->seasonFilter->ComboBox1->setEditText("2007");
+    windows->seasonFilter->BitBtn1->click();
   });
   Trigger(form->Annee1);
   EXPECT_EQ(Grid(), Names({"ALBERT "}));
@@ -349,8 +349,8 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
   EXPECT_EQ(Selection(), " TOUTES CEINTURES");
   // A season nobody has: an empty grid in browse state, whatever the window showed before.
   app_testing::WhenModal([&](QWidget*) {
-    windows->anneeForm->ComboBox1->setEditText("1999");
-    windows->anneeForm->BitBtn1->click();
+    windows->seasonFilter->ComboBox1->setEditText("1999");
+    windows->seasonFilter->BitBtn1->click();
   });
   Trigger(form->Annee1);
   EXPECT_TRUE(Grid().empty());

@@ -22,7 +22,7 @@
 #include "app/application.h"
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/page_controles.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
@@ -36,7 +36,7 @@
 #include "ui/db_radio_group.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
-#include "app/form5.h"
+#include "app/association_window.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
@@ -158,7 +158,7 @@ class MemberWindowTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
-  Form1* form = nullptr;
+  MainWindow* form = nullptr;
 };
 
 const Record kMartin = {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"TAILLE", "180"}, {"COTENFANT", "25"},
@@ -203,12 +203,12 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
   // The surname shown changed from nothing to the first member's: the view is in edit state.
   EXPECT_EQ(State(), DataSetState::Edit);
   struct Step {
-    QAction* Form1::*action;
+    QAction* MainWindow::*action;
     const char* shown;
   };
-  const Step steps[] = {{&Form1::Dernier1, "A7"}, {&Form1::Suivant1, "A7"}, {&Form1::Reculer1, "A2"},
-                        {&Form1::Avancer1, "A7"}, {&Form1::Premier1, "A1"}, {&Form1::Precedent1, "A1"},
-                        {&Form1::Avancer1, "A6"}, {&Form1::Suivant1, "A7"}};
+  const Step steps[] = {{&MainWindow::Dernier1, "A7"}, {&MainWindow::Suivant1, "A7"}, {&MainWindow::Reculer1, "A2"},
+                        {&MainWindow::Avancer1, "A7"}, {&MainWindow::Premier1, "A1"}, {&MainWindow::Precedent1, "A1"},
+                        {&MainWindow::Avancer1, "A6"}, {&MainWindow::Suivant1, "A7"}};
   for (const Step& step : steps) {
     Trigger(form->*step.action);
     EXPECT_EQ(form->EditNOM->text(), step.shown) << (form->*step.action)->objectName().toStdString();
@@ -389,12 +389,12 @@ TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
 
 TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
   struct Case {
-    std::vector<std::pair<widgets::DbComboBox* Form1::*, const char*>> fees;
+    std::vector<std::pair<widgets::DbComboBox* MainWindow::*, const char*>> fees;
     const char* total;
   };
   const Case cases[] = {
-      {{{&Form1::EditEnfants, "12,5"}}, "12,5"},
-      {{{&Form1::EditEnfants, "10"}, {&Form1::EditREDUCTION, "15"}}, "-5"},
+      {{{&MainWindow::EditEnfants, "12,5"}}, "12,5"},
+      {{{&MainWindow::EditEnfants, "10"}, {&MainWindow::EditREDUCTION, "15"}}, "-5"},
       {{}, "0"},
   };
   Start();
@@ -636,15 +636,15 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
   Seed({kMartin});
   Start();
   struct Case {
-    widgets::DbEdit* Form1::*box;
+    widgets::DbEdit* MainWindow::*box;
     const char* typed;
     const char* shown;
   };
   const Case cases[] = {
-      {&Form1::EditCODE, "59a-1 00", "59100"},    {&Form1::EditPHONE, "03.20+x", "0320"},
-      {&Form1::EditFAX, "(03)20", "0320"},        {&Form1::EditTAILLE, "1m75", "175"},
-      {&Form1::EditACTUEL, "6a2.5", "62,5"},      {&Form1::EditIDEAL, "-70,1", "70,1"},
-      {&Form1::EditNOM, "de la tour", "DE LA TOUR"}};
+      {&MainWindow::EditCODE, "59a-1 00", "59100"},    {&MainWindow::EditPHONE, "03.20+x", "0320"},
+      {&MainWindow::EditFAX, "(03)20", "0320"},        {&MainWindow::EditTAILLE, "1m75", "175"},
+      {&MainWindow::EditACTUEL, "6a2.5", "62,5"},      {&MainWindow::EditIDEAL, "-70,1", "70,1"},
+      {&MainWindow::EditNOM, "de la tour", "DE LA TOUR"}};
   for (const Case& c : cases) {
     widgets::DbEdit* box = form->*c.box;
     box->setFocus();
@@ -674,13 +674,13 @@ TEST_F(MemberWindowTest, NonNumbersPastedIntoTheHeightOrAFeeStopValidateWithThei
   Seed({kMartin});
   Start();
   struct Case {
-    QWidget* Form1::*box;
+    QWidget* MainWindow::*box;
     const char* pasted;
     const char* message;
   };
   const Case cases[] = {
-      {reinterpret_cast<QWidget* Form1::*>(&Form1::EditTAILLE), "17O", "'17O' n'est pas une valeur entière correcte."},
-      {reinterpret_cast<QWidget* Form1::*>(&Form1::EditEnfants), "2,5,0",
+      {reinterpret_cast<QWidget* MainWindow::*>(&MainWindow::EditTAILLE), "17O", "'17O' n'est pas une valeur entière correcte."},
+      {reinterpret_cast<QWidget* MainWindow::*>(&MainWindow::EditEnfants), "2,5,0",
        "'2,5,0' n'est pas une valeur en virgule flottante correcte."},
   };
   for (const Case& c : cases) {
@@ -737,7 +737,7 @@ class TwoWorkstationsTest : public IndexedMemberWindowTest {
   size_t Failures() const { return Boxes(BoxKind::Failure).size() + Boxes(BoxKind::Error).size(); }
 
   std::unique_ptr<Windows> windowsB;
-  Form1* formB = nullptr;
+  MainWindow* formB = nullptr;
 };
 
 TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) {
@@ -923,10 +923,10 @@ TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
 
 TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFiftyCharacters) {
   Start();
-  association::Form5& form5 = *windows->form5;
-  form5.show();
-  form5.Button2Click();  // "Modifier"
-  auto* memo = form5.findChild<QPlainTextEdit*>("DBMemo1");
+  association::AssociationWindow& associationWindow = *windows->associationWindow;
+  associationWindow.show();
+  associationWindow.Button2Click();  // "Modifier"
+  auto* memo = associationWindow.findChild<QPlainTextEdit*>("DBMemo1");
   ASSERT_NE(memo, nullptr);
   memo->setFocus();
   QTest::keyClicks(memo, QString(240, QLatin1Char('a')));
@@ -943,8 +943,8 @@ TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFift
   QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(memo->toPlainText(), "X" + full.mid(1));
-  form5.Button3Click();  // "Valider"
-  form5.hide();
+  associationWindow.Button3Click();  // "Valider"
+  associationWindow.hide();
 
   association::ALPTable table;
   table.SetDatabaseName(dir.path().string());
@@ -1096,7 +1096,7 @@ TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_FALSE(dialogs.boxes()[0].text.isEmpty());
-  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace {
 
 bool SplashOnScreen() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (dynamic_cast<SplashForm*>(w) != nullptr && w->isVisible()) return true;
+    if (dynamic_cast<SplashWindow*>(w) != nullptr && w->isVisible()) return true;
   return false;
 }
 
 bool AnySplash() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (dynamic_cast<SplashForm*>(w) != nullptr) return true;
+    if (dynamic_cast<SplashWindow*>(w) != nullptr) return true;
   return false;
 }
 
@@ -66,7 +66,7 @@ class StartUpTest : public ::testing::Test {
 TEST_F(StartUpTest, CreatesTheWindowsInOrderBehindTheSplashThenWaitsFourSeconds) {
   StartUpOptions options = Options();
   bool tablesOpenedWithSplash = false;
-  options.openTables = [&](Form1& form) {
+  options.openTables = [&](MainWindow& form) {
     tablesOpenedWithSplash = SplashOnScreen();
     EXPECT_EQ(form.dataFolder(), dir.path());
   };
@@ -82,20 +82,20 @@ TEST_F(StartUpTest, CreatesTheWindowsInOrderBehindTheSplashThenWaitsFourSeconds)
   EXPECT_EQ(windowsAtWait, created.size());
   // After start-up the splash is gone and the main window waits for the message loop.
   EXPECT_FALSE(AnySplash());
-  EXPECT_FALSE(windows->form1->isVisible());
+  EXPECT_FALSE(windows->mainWindow->isVisible());
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(StartUpTest, ATableThatCannotBeOpenedEndsStartUpWithTheReportAndNoWindow) {
   StartUpOptions options = Options();
-  options.openTables = [](Form1&) { throw std::runtime_error("Unable to open file \"Tatamix.dbf\""); };
+  options.openTables = [](MainWindow&) { throw std::runtime_error("Unable to open file \"Tatamix.dbf\""); };
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
 
   EXPECT_EQ(windows, nullptr);
   EXPECT_TRUE(created.empty());
   EXPECT_TRUE(waits.empty());
   EXPECT_FALSE(AnySplash());
-  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].title, " TATAMIX 2.0");
@@ -112,7 +112,7 @@ TEST_F(StartUpTest, ALaterWindowFailingAlsoReleasesEverything) {
   EXPECT_TRUE(waits.empty());
   EXPECT_FALSE(AnySplash());
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
+    EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
     EXPECT_NE(w->objectName(), "Form4");
     EXPECT_NE(w->objectName(), "Form5");
   }
@@ -156,15 +156,15 @@ TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpWithTheEngin
     created.clear();
     waits.clear();
     StartUpOptions options = Options();
-    options.openTables = [](Form1&) {};
+    options.openTables = [](MainWindow&) {};
     EXPECT_EQ(StartUp(boxes, handler, options), nullptr);
     // The windows before it were made, then released with the splash; no wait, no main window.
     EXPECT_EQ(created, std::vector<QString>({"Form1", "Form4", "Form3"}));
     EXPECT_TRUE(waits.empty());
     EXPECT_FALSE(AnySplash());
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      EXPECT_EQ(qobject_cast<Form1*>(w), nullptr);
-      EXPECT_EQ(qobject_cast<association::Form5*>(w), nullptr);
+      EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
+      EXPECT_EQ(qobject_cast<association::AssociationWindow*>(w), nullptr);
     }
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Failure);
@@ -187,46 +187,46 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
     table.Close();
   }
   StartUpOptions options = Options();
-  options.openTables = [](Form1&) {};
+  options.openTables = [](MainWindow&) {};
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
   ASSERT_NE(windows, nullptr);
-  association::Form5* form5 = windows->form5.get();
-  ASSERT_NE(form5, nullptr);
-  EXPECT_FALSE(form5->isVisible());
-  EXPECT_EQ(windows->form1->Interface1->text(), " Association  ");
+  association::AssociationWindow* associationWindow = windows->associationWindow.get();
+  ASSERT_NE(associationWindow, nullptr);
+  EXPECT_FALSE(associationWindow->isVisible());
+  EXPECT_EQ(windows->mainWindow->Interface1->text(), " Association  ");
 
   QWidget* shown = nullptr;
   app_testing::WhenModal([&](QWidget* modal) {
     shown = modal;
-    if (modal != form5) return;
-    EXPECT_EQ(form5->windowTitle(), " Association");
-    EXPECT_EQ(form5->findChild<QLineEdit*>("EditNOM")->text(), QString::fromUtf8("Karaté Club de Lille"));
-    EXPECT_EQ(form5->findChild<QLineEdit*>("EditVILLE")->text(), "LILLE");
-    EXPECT_EQ(form5->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "M. Dupont");
+    if (modal != associationWindow) return;
+    EXPECT_EQ(associationWindow->windowTitle(), " Association");
+    EXPECT_EQ(associationWindow->findChild<QLineEdit*>("EditNOM")->text(), QString::fromUtf8("Karaté Club de Lille"));
+    EXPECT_EQ(associationWindow->findChild<QLineEdit*>("EditVILLE")->text(), "LILLE");
+    EXPECT_EQ(associationWindow->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "M. Dupont");
     // Its failures reach the application's report, full stop added.
-    form5->EditEXAMEN()->setText("abcd");
-    form5->Button5Click();
-    form5->Button2Click();  // left in edit state when closed
+    associationWindow->EditEXAMEN()->setText("abcd");
+    associationWindow->Button5Click();
+    associationWindow->Button2Click();  // left in edit state when closed
   });
-  windows->form1->Interface1->trigger();
-  EXPECT_EQ(shown, form5);
-  EXPECT_FALSE(form5->isVisible());
+  windows->mainWindow->Interface1->trigger();
+  EXPECT_EQ(shown, associationWindow);
+  EXPECT_FALSE(associationWindow->isVisible());
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'abcd' n'est pas une valeur entière correcte."));
 
   // The same window again, as it was left.
   app_testing::WhenModal([&](QWidget* modal) {
-    EXPECT_EQ(modal, form5);
-    EXPECT_EQ(form5->ALPTable1().State(), data::DataSetState::Edit);
-    EXPECT_FALSE(form5->findChild<QWidget*>("Button2")->isVisible());
-    EXPECT_TRUE(form5->findChild<QWidget*>("Button3")->isVisible());
+    EXPECT_EQ(modal, associationWindow);
+    EXPECT_EQ(associationWindow->ALPTable1().State(), data::DataSetState::Edit);
+    EXPECT_FALSE(associationWindow->findChild<QWidget*>("Button2")->isVisible());
+    EXPECT_TRUE(associationWindow->findChild<QWidget*>("Button3")->isVisible());
   });
-  windows->form1->Interface1->trigger();
+  windows->mainWindow->Interface1->trigger();
 }
 
-TEST(SplashForm, IsTheProductPanelOnTop) {
-  SplashForm splash([](std::chrono::milliseconds) {});
+TEST(SplashWindow, IsTheProductPanelOnTop) {
+  SplashWindow splash([](std::chrono::milliseconds) {});
   EXPECT_EQ(splash.windowTitle(), "Splash");
   EXPECT_EQ(splash.size(), QSize(372, 234));
   EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);

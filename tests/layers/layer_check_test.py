@@ -44,15 +44,15 @@ class LayerCheckTest(unittest.TestCase):
     def test_a_faulty_include_is_named_with_file_line_and_reason(self):
         cases = [
             # (file, include added, reason expected)
-            ("platform/file.cpp", '#include "app/form1.h"', "of layer app, above its own layer platform"),
+            ("platform/file.cpp", '#include "app/main_window.h"', "of layer app, above its own layer platform"),
             ("dbf/memo_file.cpp", '#include "data/data_set.h"', "of layer data, above its own layer dbf"),
             ("data/field.cpp", '#include "ui/db_edit.h"', "of layer ui, above its own layer data"),
             ("controls/memo_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
-            ("ui/db_edit.cpp", '#include "app/form1.h"', "of layer app, above its own layer ui"),
+            ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
             ("ui/dialogs.cpp", '#include "export/byte_sink.h"', "of layer export, which layer ui may not use"),
             ("export/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer export may not use"),
             ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
-            ("members/photo.cpp", '  #  include "app/filter_form.h"', "of layer app, above its own layer members"),
+            ("members/photo.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
             ("members/photo.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
         ]
         for rel, include, reason in cases:

@@ -1,4 +1,4 @@
-#include "app/internet_form.h"
+#include "app/links_window.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,7 +33,7 @@ namespace {
 constexpr int kLinkTops[10] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
 }
 
-InternetForm::InternetForm(Dialogs& dialogs, ErrorHandler& errors)
+LinksWindow::LinksWindow(Dialogs& dialogs, ErrorHandler& errors)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs),
@@ -97,7 +97,7 @@ InternetForm::InternetForm(Dialogs& dialogs, ErrorHandler& errors)
   RichEdit1->setPlainText(AddressList());
 }
 
-QString InternetForm::AddressList() const {
+QString LinksWindow::AddressList() const {
   QStringList lines;
   for (size_t i = 0; i < kWebLinks.size(); ++i) {
     if (i == 8) lines << QString();
@@ -106,17 +106,17 @@ QString InternetForm::AddressList() const {
   return lines.join(u'\n');
 }
 
-void InternetForm::Image1Click() {
+void LinksWindow::Image1Click() {
   close();
 }
 
-void InternetForm::Button1Click() {
+void LinksWindow::Button1Click() {
   if (!dialogs_.Ask(this, QString::fromUtf8(messages::kCopyLinksQuestion))) return;
   RichEdit1->selectAll();
   RichEdit1->copy();
 }
 
-bool InternetForm::eventFilter(QObject* watched, QEvent* event) {
+bool LinksWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     Image1Click();

@@ -1,4 +1,4 @@
-#include "app/form4.h"
+#include "app/about_box.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 namespace app {
 
-Form4::Form4()
+AboutBox::AboutBox()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form4"));
@@ -23,11 +23,11 @@ Form4::Form4()
   version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 }
 
-void Form4::PopupMenu1Popup() {
+void AboutBox::PopupMenu1Popup() {
   close();
 }
 
-void Form4::contextMenuEvent(QContextMenuEvent* event) {
+void AboutBox::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   PopupMenu1Popup();
 }

@@ -1,4 +1,4 @@
-#include "app/combo_form.h"
+#include "app/choice_filter_windows.h"
 
 #include <QComboBox>
 
@@ -7,14 +7,14 @@
 #include "ui/typed_text.h"
 #include "members/member_views.h"
 #include "members/pick_lists.h"
-#include "app/filter_texts.h"
+#include "app/filter_window_texts.h"
 #include "platform/regional.h"
 
 namespace members {
 
-ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views,
+ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views,
                      app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : FilterForm(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
+    : FilterWindow(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
   ComboBox1 = new widgets::MatchingComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(editable);
@@ -23,26 +23,26 @@ ComboForm::ComboForm(const char* objectName, const char* prompt, bool editable, 
   SetInput(ComboBox1);
 }
 
-std::string ComboForm::BoxText() const {
+std::string ChoiceFilterWindow::BoxText() const {
   // A pasted "Française" with a typographic sign filters on what the table can hold.
   return widgets::ToAnsi(widgets::FitToStorage(ComboBox1->currentText(), &views_.Dbf1()));
 }
 
-AnneeForm::AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,
+SeasonFilterWindow::SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,
                      std::function<double()> today)
-    : ComboForm("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent),
+    : ChoiceFilterWindow("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent),
       today_(today ? std::move(today) : std::function<double()>(platform::Today)) {
   FillSeasons(platform::DecodeDate(today_()).year);
 }
 
-void AnneeForm::FillSeasons(int year) {
+void SeasonFilterWindow::FillSeasons(int year) {
   if (year == itemsYear_) return;
   ComboBox1->clear();
   for (const std::string& item : SeasonList(year)) ComboBox1->addItem(widgets::FromAnsi(item));
   itemsYear_ = year;
 }
 
-void AnneeForm::FormActivate() {
+void SeasonFilterWindow::FormActivate() {
   filters_.UnfilterBoth();
   const double date = today_();
   FillSeasons(platform::DecodeDate(date).year);
@@ -51,35 +51,35 @@ void AnneeForm::FormActivate() {
   ComboBox1->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 
-void AnneeForm::Validate() {
+void SeasonFilterWindow::Validate() {
   filters_.YearFilter(BoxText());
 }
 
-SexeForm::SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : ComboForm("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
+SexFilterWindow::SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : ChoiceFilterWindow("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
   for (const char* sex : texts::kSexes) ComboBox1->addItem(QString::fromUtf8(sex));
   ComboBox1->setCurrentIndex(-1);
 }
 
-void SexeForm::FormActivate() {
+void SexFilterWindow::FormActivate() {
   filters_.UnfilterBoth();
 }
 
-void SexeForm::Validate() {
+void SexFilterWindow::Validate() {
   filters_.FieldFilter(WindowFilter::kSexe, BoxText());
 }
 
-NationForm::NationForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : ComboForm("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
+NationalityFilterWindow::NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : ChoiceFilterWindow("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
   for (const char* nation : texts::kNations) ComboBox1->addItem(QString::fromUtf8(nation));
 }
 
-void NationForm::FormActivate() {
+void NationalityFilterWindow::FormActivate() {
   filters_.UnfilterBoth();
   ComboBox1->setEditText(QString::fromUtf8(texts::kPresetNation));
 }
 
-void NationForm::Validate() {
+void NationalityFilterWindow::Validate() {
   filters_.FieldFilter(WindowFilter::kNation, BoxText());
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "dbf/dbf_dataset.h"
@@ -18,7 +18,7 @@ namespace {
 
 // What the filter commands read of the boxes: the hidden category and belt boxes, which show
 // their value in capitals for the captions, and the names for the double click.
-widgets::WidgetBoxTexts FilterBoxes(Form1& form) {
+widgets::WidgetBoxTexts FilterBoxes(MainWindow& form) {
   widgets::WidgetBoxTexts boxes;
   boxes.Add("CATEGORIE", form.EditCATEGORIE);
   boxes.Add("CEINTURES", form.EditCEINTURES);
@@ -29,7 +29,7 @@ widgets::WidgetBoxTexts FilterBoxes(Form1& form) {
 
 }  // namespace
 
-members::MemberFilters* Form1::Filters() {
+members::MemberFilters* MainWindow::Filters() {
   return TableOpen() ? windows_.memberFilters.get() : nullptr;
 }
 
@@ -37,7 +37,7 @@ members::MemberFilters* Form1::Filters() {
 // been dealt with. A filter command ends with the views re-read and leaves them in browse
 // state: an edit asked for on the way would come after it, and on a view left empty would
 // even turn into an empty insert row.
-void Form1::WithoutAutoEdit(const std::function<void()>& command) {
+void MainWindow::WithoutAutoEdit(const std::function<void()>& command) {
   struct Resume {
     bool& paused;
     ~Resume() { paused = false; }
@@ -46,7 +46,7 @@ void Form1::WithoutAutoEdit(const std::function<void()>& command) {
   command();
 }
 
-void Form1::RunFilter(const std::function<void()>& command, bool keepMember) {
+void MainWindow::RunFilter(const std::function<void()>& command, bool keepMember) {
   WithoutAutoEdit([&] {
     try {
       command();
@@ -60,46 +60,46 @@ void Form1::RunFilter(const std::function<void()>& command, bool keepMember) {
   });
 }
 
-void Form1::OpenFilterWindow(QDialog* window, bool keepMember) {
+void MainWindow::OpenFilterWindow(QDialog* window, bool keepMember) {
   if (window != nullptr && TableOpen()) RunFilter([window] { window->exec(); }, keepMember);
 }
 
-void Form1::CategoryClick(int category) {
+void MainWindow::CategoryClick(int category) {
   if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FilterBoxes(*this)); });
 }
 
-void Form1::BeltClick(int belt) {
+void MainWindow::BeltClick(int belt) {
   if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FilterBoxes(*this)); });
 }
 
-void Form1::Annee1Click() {
-  OpenFilterWindow(windows_.anneeForm.get());
+void MainWindow::Annee1Click() {
+  OpenFilterWindow(windows_.seasonFilter.get());
 }
-void Form1::Nom1Click() {
-  OpenFilterWindow(windows_.nomForm.get());
+void MainWindow::Nom1Click() {
+  OpenFilterWindow(windows_.surnameFilter.get());
 }
-void Form1::Sexe1Click() {
-  OpenFilterWindow(windows_.sexeForm.get());
+void MainWindow::Sexe1Click() {
+  OpenFilterWindow(windows_.sexFilter.get());
 }
-void Form1::Nationalite1Click() {
-  OpenFilterWindow(windows_.nationForm.get());
+void MainWindow::Nationalite1Click() {
+  OpenFilterWindow(windows_.nationalityFilter.get());
 }
-void Form1::Ville1Click() {
-  OpenFilterWindow(windows_.villeForm.get());
+void MainWindow::Ville1Click() {
+  OpenFilterWindow(windows_.cityFilter.get());
 }
-void Form1::Rechercherunefiche1Click() {
-  OpenFilterWindow(windows_.form3.get(), true);
+void MainWindow::Rechercherunefiche1Click() {
+  OpenFilterWindow(windows_.searchWindow.get(), true);
 }
 
-void Form1::Supprimerlefiltre1Click() {
+void MainWindow::Supprimerlefiltre1Click() {
   if (auto* filters = Filters()) RunFilter([filters] { filters->RemoveFilter(); });
 }
 
-void Form1::ToolInitialiserClick() {
+void MainWindow::ToolInitialiserClick() {
   if (auto* filters = Filters()) RunFilter([filters] { filters->Initialise(); });
 }
 
-void Form1::DBGrid1DblClick() {
+void MainWindow::DBGrid1DblClick() {
   if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FilterBoxes(*this)); });
 }
 

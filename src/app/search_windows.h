@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/text_control_link.h"
-#include "app/filter_form.h"
+#include "app/filter_window.h"
 
 namespace widgets {
 class LocateEdit;
@@ -14,7 +14,7 @@ class LocateEdit;
 
 namespace members {
 
-class LocateForm : public FilterForm {
+class SearchBoxWindow : public FilterWindow {
   Q_OBJECT
 
  public:
@@ -23,7 +23,7 @@ class LocateForm : public FilterForm {
  protected:
   // A search box over `field` of the main view's data source; with capitals it shows and
   // takes capitals.
-  LocateForm(const char* objectName, const char* caption, const char* prompt, const char* field,
+  SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
              data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
              QWidget* parent);
   // The box shows the current member's value (none without a member).
@@ -37,11 +37,11 @@ class LocateForm : public FilterForm {
 };
 
 // TNomForm: the surname filter.
-class NomForm final : public LocateForm {
+class SurnameFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  NomForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
   void FormActivate() override;
 
  protected:
@@ -49,11 +49,11 @@ class NomForm final : public LocateForm {
 };
 
 // TVilleForm: the city filter.
-class VilleForm final : public LocateForm {
+class CityFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  VilleForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
   void FormActivate() override;
 
  protected:
@@ -62,11 +62,11 @@ class VilleForm final : public LocateForm {
 
 // TForm3: the member search. Only the main view is unfiltered; both buttons close the window
 // on the member found.
-class Form3 final : public LocateForm {
+class SearchWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  Form3(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
   void FormActivate() override;
 
  protected:

@@ -1,6 +1,6 @@
 // The association window. Layout in pixels as the program draws it (client area 575 x 399);
 // the record commands drive ALPTable1 through DataSource1, the boxes follow it by field name.
-#include "app/form5.h"
+#include "app/association_window.h"
 
 #include <QEvent>
 #include <QFont>
@@ -73,7 +73,7 @@ const char* EditorName(const char* field) {
 
 }  // namespace
 
-Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
+AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       table_(table),
@@ -163,26 +163,26 @@ Form5::Form5(ALPTable& table, Form5Messages& messages, QWidget* parent)
   FormCreate();
 }
 
-Form5::~Form5() { source_.SetDataSet(nullptr); }
+AssociationWindow::~AssociationWindow() { source_.SetDataSet(nullptr); }
 
-void Form5::FormCreate() {
+void AssociationWindow::FormCreate() {
   // The short date with its four-digit year: the mask keeps the last four characters.
   std::string today = platform::FormatDate(platform::Today());
   editExamen_->setText(QString::fromStdString(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 
-void Form5::ShowEditButtons(bool editing) {
+void AssociationWindow::ShowEditButtons(bool editing) {
   buttons_[0]->setVisible(!editing);
   buttons_[1]->setVisible(!editing);
   buttons_[2]->setVisible(editing);
   buttons_[3]->setVisible(editing);
 }
 
-void Form5::Report(const std::exception& error) {
+void AssociationWindow::Report(const std::exception& error) {
   messages_.ReportFailure(this, QString::fromStdString(platform::AnsiToUtf8(error.what())));
 }
 
-void Form5::Button1Click() {
+void AssociationWindow::Button1Click() {
   try {
     table_.Edit();  // on an empty table this inserts
     for (const Row& row : kRows) {
@@ -195,7 +195,7 @@ void Form5::Button1Click() {
   }
 }
 
-void Form5::Button2Click() {
+void AssociationWindow::Button2Click() {
   try {
     editButton_->click();
     ShowEditButtons(true);
@@ -204,7 +204,7 @@ void Form5::Button2Click() {
   }
 }
 
-void Form5::Button3Click() {
+void AssociationWindow::Button3Click() {
   try {
     table_.Post();
     ShowEditButtons(false);
@@ -213,7 +213,7 @@ void Form5::Button3Click() {
   }
 }
 
-void Form5::Button4Click() {
+void AssociationWindow::Button4Click() {
   try {
     table_.Cancel();
     ShowEditButtons(false);
@@ -222,7 +222,7 @@ void Form5::Button4Click() {
   }
 }
 
-void Form5::Button5Click() {
+void AssociationWindow::Button5Click() {
   std::string text = editExamen_->text().toStdString();
   auto year = platform::ParseInteger(text);
   if (!year) {
@@ -232,11 +232,11 @@ void Form5::Button5Click() {
   if (OnPrint) OnPrint(static_cast<int>(*year));
 }
 
-void Form5::Button6Click() { hide(); }
+void AssociationWindow::Button6Click() { hide(); }
 
-void Form5::reject() { hide(); }
+void AssociationWindow::reject() { hide(); }
 
-bool Form5::eventFilter(QObject* watched, QEvent* event) {
+bool AssociationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == image_ && event->type() == QEvent::MouseButtonRelease) {
     Button6Click();
     return true;

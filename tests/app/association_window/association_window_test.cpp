@@ -13,14 +13,14 @@
 #include "association/alp_file.h"
 #include "association/association_schema.h"
 #include "association/paradox_create.h"
-#include "app/form5.h"
+#include "app/association_window.h"
 #include "platform/regional.h"
 #include "support/temp_dir.h"
 
 namespace association {
 namespace {
 
-class RecordingMessages : public Form5Messages {
+class RecordingMessages : public AssociationWindowMessages {
  public:
   void ReportFailure(QWidget*, const QString& text) override { reports.push_back(text); }
   std::vector<QString> reports;
@@ -41,7 +41,7 @@ std::map<std::string, std::string> Stored(const std::filesystem::path& path) {
   return out;
 }
 
-class Form5Test : public ::testing::Test {
+class AssociationWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CreateAssociationFile(path()), AlpResult::kOk);
@@ -56,7 +56,7 @@ class Form5Test : public ::testing::Test {
     ASSERT_EQ(f.Update(d), AlpResult::kOk);
     f.Close();
     table_.SetDatabaseName(dir_.path().string());
-    form_ = std::make_unique<Form5>(table_, messages_);
+    form_ = std::make_unique<AssociationWindow>(table_, messages_);
   }
   std::filesystem::path path() const { return dir_ / "Tatamix.db"; }
   QLineEdit* Edit(const char* name) { return form_->findChild<QLineEdit*>(name); }
@@ -68,10 +68,10 @@ class Form5Test : public ::testing::Test {
   testing_support::TempDir dir_;
   ALPTable table_;
   RecordingMessages messages_;
-  std::unique_ptr<Form5> form_;
+  std::unique_ptr<AssociationWindow> form_;
 };
 
-TEST_F(Form5Test, OpensTheTableAndShowsTheRecord) {
+TEST_F(AssociationWindowTest, OpensTheTableAndShowsTheRecord) {
   EXPECT_EQ(form_->windowTitle(), " Association");
   EXPECT_EQ(form_->size(), QSize(575, 399));
   EXPECT_TRUE(table_.Active());
@@ -92,7 +92,7 @@ TEST_F(Form5Test, OpensTheTableAndShowsTheRecord) {
   EXPECT_EQ(Button(6)->text(), "Fermer");
 }
 
-TEST_F(Form5Test, NouveauThenAnnulerShowsTheStoredValues) {
+TEST_F(AssociationWindowTest, NouveauThenAnnulerShowsTheStoredValues) {
   form_->Button1Click();
   EXPECT_TRUE(EditButtons());
   EXPECT_EQ(table_.State(), data::DataSetState::Edit);
@@ -106,7 +106,7 @@ TEST_F(Form5Test, NouveauThenAnnulerShowsTheStoredValues) {
   EXPECT_EQ(Edit("EditWEB")->text(), "http://club.fr");
 }
 
-TEST_F(Form5Test, NouveauThenValiderStoresWhatWasTyped) {
+TEST_F(AssociationWindowTest, NouveauThenValiderStoresWhatWasTyped) {
   QTest::mouseClick(Button(1), Qt::LeftButton);
   QTest::keyClicks(Edit("EditVILLE"), "Dole");
   QTest::keyClicks(Edit("EditNUMERO"), "25-0042");
@@ -121,7 +121,7 @@ TEST_F(Form5Test, NouveauThenValiderStoresWhatWasTyped) {
   EXPECT_EQ(stored["CONTACTS"], "Jean\r\nMarie");
 }
 
-TEST_F(Form5Test, WebAddressHoldsAtMost150Characters) {
+TEST_F(AssociationWindowTest, WebAddressHoldsAtMost150Characters) {
   QTest::mouseClick(Button(1), Qt::LeftButton);  // empties the box
   QTest::keyClicks(Edit("EditWEB"), QString(151, 'w'));
   EXPECT_EQ(Edit("EditWEB")->text(), QString(150, 'w'));
@@ -129,7 +129,7 @@ TEST_F(Form5Test, WebAddressHoldsAtMost150Characters) {
   EXPECT_EQ(Stored(path())["WEBCLUB"], std::string(150, 'w'));
 }
 
-TEST_F(Form5Test, ButtonStatesFollowTheRecordAndSurviveClosing) {
+TEST_F(AssociationWindowTest, ButtonStatesFollowTheRecordAndSurviveClosing) {
   form_->show();
   QTest::mouseClick(Button(2), Qt::LeftButton);
   EXPECT_TRUE(EditButtons());
@@ -143,7 +143,7 @@ TEST_F(Form5Test, ButtonStatesFollowTheRecordAndSurviveClosing) {
   form_->hide();
 }
 
-TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
+TEST_F(AssociationWindowTest, TypingStartsEditingWithoutChangingTheButtons) {
   QTest::keyClicks(Edit("EditPHONE"), "0381");
   EXPECT_EQ(table_.State(), data::DataSetState::Edit);
   EXPECT_TRUE(BrowseButtons());
@@ -154,7 +154,7 @@ TEST_F(Form5Test, TypingStartsEditingWithoutChangingTheButtons) {
 
 // Another program changes the record while the window shows it: "Valider" stores what was
 // typed and keeps the other change.
-TEST_F(Form5Test, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram) {
+TEST_F(AssociationWindowTest, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram) {
   QTest::mouseClick(Button(2), Qt::LeftButton);
   QTest::keyClicks(Edit("EditPHONE"), "0381");
   {
@@ -176,7 +176,7 @@ TEST_F(Form5Test, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram) {
   EXPECT_EQ(Edit("EditVILLE")->text(), "Dole");  // the window shows the record as stored
 }
 
-TEST_F(Form5Test, EscapeInEitherBoxBringsBackTheStoredText) {
+TEST_F(AssociationWindowTest, EscapeInEitherBoxBringsBackTheStoredText) {
   QTest::keyClicks(Edit("EditVILLE"), "x");
   EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançonx"));
   QTest::keyClick(Edit("EditVILLE"), Qt::Key_Escape);
@@ -190,7 +190,7 @@ TEST_F(Form5Test, EscapeInEitherBoxBringsBackTheStoredText) {
   EXPECT_EQ(memo->toPlainText(), "Jean\nMarie");
 }
 
-TEST_F(Form5Test, FailedValiderReportsAndStaysInEditState) {
+TEST_F(AssociationWindowTest, FailedValiderReportsAndStaysInEditState) {
   QTest::mouseClick(Button(2), Qt::LeftButton);
   QTest::keyClicks(Edit("EditFAX"), "0381");
   signal(SIGXFSZ, SIG_IGN);
@@ -210,7 +210,7 @@ TEST_F(Form5Test, FailedValiderReportsAndStaysInEditState) {
   EXPECT_EQ(Stored(path())["FAXCLUB"], "0381");
 }
 
-TEST_F(Form5Test, ImprimerNeedsAWholeYear) {
+TEST_F(AssociationWindowTest, ImprimerNeedsAWholeYear) {
   int printed = 0;
   form_->OnPrint = [&](int year) { printed = year; };
   form_->EditEXAMEN()->setText("2026");
@@ -224,7 +224,7 @@ TEST_F(Form5Test, ImprimerNeedsAWholeYear) {
   EXPECT_EQ(messages_.reports[0], QString::fromUtf8("'20a6' n'est pas une valeur entière correcte"));
 }
 
-TEST(Form5EmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
+TEST(AssociationWindowEmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
   testing_support::TempDir dir;
   std::vector<ParadoxFieldSpec> specs;
   for (const AssociationField& f : AssociationFields()) specs.push_back({f.name, paradox_type::kAlpha, f.size});
@@ -232,7 +232,7 @@ TEST(Form5EmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
   ALPTable table;
   table.SetDatabaseName(dir.path().string());
   RecordingMessages messages;
-  Form5 form(table, messages);
+  AssociationWindow form(table, messages);
   form.Button1Click();
   EXPECT_EQ(table.State(), data::DataSetState::Insert);
   QTest::keyClicks(form.findChild<QLineEdit*>("EditNOM"), "Dojo");
@@ -242,13 +242,13 @@ TEST(Form5EmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
   EXPECT_EQ(Stored(dir / "Tatamix.db")["TITRE"], "Dojo");
 }
 
-TEST(Form5Startup, MissingTableStopsWithTheEngineMessage) {
+TEST(AssociationWindowStartup, MissingTableStopsWithTheEngineMessage) {
   testing_support::TempDir dir;
   ALPTable table;
   table.SetDatabaseName(dir.path().string());
   RecordingMessages messages;
   try {
-    Form5 form(table, messages);
+    AssociationWindow form(table, messages);
     FAIL() << "opened a missing table";
   } catch (const ALPException& e) {
     EXPECT_STREQ(e.what(), "Cannot open file");

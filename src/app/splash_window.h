@@ -10,13 +10,13 @@ namespace app {
 
 class BrandPanel;
 
-class SplashForm : public QDialog {
+class SplashWindow : public QDialog {
  public:
   using Wait = std::function<void(std::chrono::milliseconds)>;
   static constexpr std::chrono::milliseconds kCloseWait{4000};
 
   // `wait` defaults to sleeping the thread; tests hand in one that only records the call.
-  explicit SplashForm(Wait wait = {});
+  explicit SplashWindow(Wait wait = {});
 
   // Shows the window and paints it at once, before the event loop runs.
   void ShowNow();

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "ui/error_handler.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
 #include "ui/db_check_box.h"
@@ -62,7 +62,7 @@ std::vector<std::string> Items(const char* field) {
 
 }  // namespace
 
-void Form1::BuildFiches() {
+void MainWindow::BuildFiches() {
   QWidget* page = TabSheet1;
   const int label = 8, box = 112, narrow = 185;
   Label(page, "Nom", label, 12, 100);
@@ -106,7 +106,7 @@ void Form1::BuildFiches() {
   for (widgets::DbEdit* digits : {EditCODE, EditPHONE, EditFAX}) digits->SetKeyFilter(widgets::DigitsOnly);
 }
 
-void Form1::BuildDossiers() {
+void MainWindow::BuildDossiers() {
   QWidget* page = TabSheet2;
   // Season and measures on the left, the fees on the right.
   const int label = 8, box = 92;
@@ -177,13 +177,13 @@ void Form1::BuildDossiers() {
   }
 }
 
-void Form1::BuildResultats() {
+void MainWindow::BuildResultats() {
   DBMemo1 = new widgets::DbMemo(TabSheet3);
   DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
   DBMemo1->setGeometry(8, 8, 420, 428);
 }
 
-void Form1::BuildGrid() {
+void MainWindow::BuildGrid() {
   DBGrid1 = new widgets::DbGrid(GridPanel);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setGeometry(4, 4, GridPanel->width() - 8, GridPanel->height() - 8);
@@ -195,7 +195,7 @@ void Form1::BuildGrid() {
           [this] { errors_.Run(this, [this] { DBGrid1DblClick(); }); });
 }
 
-void Form1::BuildHiddenBoxes() {
+void MainWindow::BuildHiddenBoxes() {
   // Outside the fixed client area: they exist for the texts they show, never for typing.
   QWidget* client = centralWidget();
   int y = 0;
@@ -235,14 +235,14 @@ void Form1::BuildHiddenBoxes() {
           [this] { errors_.Run(this, [this] { ButtonCOTISATIONClick(); }); });
 }
 
-void Form1::BuildPhotoMenu() {
+void MainWindow::BuildPhotoMenu() {
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   QFont font(QStringLiteral("Tahoma"), 8);
   font.setStyleHint(QFont::SansSerif);
   PopupMenu2->setFont(font);
   auto entry = [this](const char* name, const char* caption, QKeySequence key, pictures::Glyph glyph,
-                      void (Form1::*handler)()) {
+                      void (MainWindow::*handler)()) {
     QAction* action = PopupMenu2->addAction(QIcon(pictures::Icon(glyph, 16)), QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(key);
@@ -255,17 +255,17 @@ void Form1::BuildPhotoMenu() {
     return action;
   };
   using pictures::Glyph;
-  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &Form1::Couper1Click);
-  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &Form1::Copier1Click);
-  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &Form1::Coller1Click);
+  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &MainWindow::Couper1Click);
+  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &MainWindow::Copier1Click);
+  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &MainWindow::Coller1Click);
   PopupMenu2->addSeparator();
   Annuler1 = entry("Annuler1", " Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z), Glyph::Cancel, nullptr);
   PopupMenu2->addSeparator();
-  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &Form1::Inserer1Click);
+  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &MainWindow::Inserer1Click);
   Exporter1 = entry("Exporter1", " Exporter           ", QKeySequence(Qt::ALT | Qt::Key_E), Glyph::Save,
-                    &Form1::Exporter1Click);
+                    &MainWindow::Exporter1Click);
   Supprimer1 =
-      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &Form1::Supprimer1Click);
+      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &MainWindow::Supprimer1Click);
   PopupMenu2->addSeparator();
   Imprimer1 = entry("Imprimer1", " Imprimer", QKeySequence(), Glyph::Print, nullptr);
 
@@ -275,7 +275,7 @@ void Form1::BuildPhotoMenu() {
           [this](const QPoint& at) { PopupMenu2->popup(DBImage1->mapToGlobal(at)); });
 }
 
-void Form1::BindBoxes() {
+void MainWindow::BindBoxes() {
   data::DataSource* source = &views_->DataSource1();
   auto bind = [source](auto* box, const char* field) {
     box->SetDataSource(source);

@@ -7,9 +7,9 @@ namespace app {
 
 class BrandPanel;
 
-class Form4 : public QDialog {
+class AboutBox : public QDialog {
  public:
-  Form4();
+  AboutBox();
 
   // Runs when the context menu is about to open: closes the window.
   void PopupMenu1Popup();

@@ -10,8 +10,8 @@
 
 #include "ui/scripted_dialogs.h"
 #include "ui/locate_edit.h"
-#include "app/combo_form.h"
-#include "app/locate_form.h"
+#include "app/choice_filter_windows.h"
+#include "app/search_windows.h"
 #include "members/member_club.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -21,9 +21,9 @@ namespace {
 using club::Shown;
 using members::MemberFilters;
 
-struct FilterForms : club::Club {
+struct FilterWindows : club::Club {
   // Opens `form` as a modeless window, active, its box focused.
-  void Open(members::FilterForm& form) {
+  void Open(members::FilterWindow& form) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -34,15 +34,15 @@ struct FilterForms : club::Club {
   app::ScriptedDialogs dialogs;
 };
 
-TEST_F(FilterForms, FramesCaptionsAndPrompts) {
-  members::AnneeForm annee(*views, dialogs, captions, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
-  members::NomForm nom(*views, dialogs, captions);
-  members::SexeForm sexe(*views, dialogs, captions);
-  members::NationForm nation(*views, dialogs, captions);
-  members::VilleForm ville(*views, dialogs, captions);
-  members::Form3 form3(*views, dialogs, captions);
+TEST_F(FilterWindows, FramesCaptionsAndPrompts) {
+  members::SeasonFilterWindow annee(*views, dialogs, captions, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
+  members::SurnameFilterWindow nom(*views, dialogs, captions);
+  members::SexFilterWindow sexe(*views, dialogs, captions);
+  members::NationalityFilterWindow nation(*views, dialogs, captions);
+  members::CityFilterWindow ville(*views, dialogs, captions);
+  members::SearchWindow searchWindow(*views, dialogs, captions);
   struct Case {
-    members::FilterForm* form;
+    members::FilterWindow* form;
     const char* name;
     const char* caption;
     const char* prompt;
@@ -52,7 +52,7 @@ TEST_F(FilterForms, FramesCaptionsAndPrompts) {
       {&sexe, "SexeForm", " Interroger", "Sélectionnez le sexe"},
       {&nation, "NationForm", " Interroger", "Sélectionnez une nationalité"},
       {&ville, "VilleForm", " Interroger", "Sélectionnez une ville"},
-      {&form3, "Form3", " Rechercher", "Tapez le nom de l' adhérent"},
+      {&searchWindow, "Form3", " Rechercher", "Tapez le nom de l' adhérent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,13 +76,13 @@ TEST_F(FilterForms, FramesCaptionsAndPrompts) {
   EXPECT_EQ(nom.Edit1->width(), 200);
 }
 
-TEST_F(FilterForms, OpeningAnyFilterWindowRemovesBothFiltersEvenWhenCancelled) {
-  members::AnneeForm annee(*views, dialogs, captions);
-  members::NomForm nom(*views, dialogs, captions);
-  members::SexeForm sexe(*views, dialogs, captions);
-  members::NationForm nation(*views, dialogs, captions);
-  members::VilleForm ville(*views, dialogs, captions);
-  for (members::FilterForm* form : std::initializer_list<members::FilterForm*>{&annee, &nom, &sexe, &nation, &ville}) {
+TEST_F(FilterWindows, OpeningAnyFilterWindowRemovesBothFiltersEvenWhenCancelled) {
+  members::SeasonFilterWindow annee(*views, dialogs, captions);
+  members::SurnameFilterWindow nom(*views, dialogs, captions);
+  members::SexFilterWindow sexe(*views, dialogs, captions);
+  members::NationalityFilterWindow nation(*views, dialogs, captions);
+  members::CityFilterWindow ville(*views, dialogs, captions);
+  for (members::FilterWindow* form : std::initializer_list<members::FilterWindow*>{&annee, &nom, &sexe, &nation, &ville}) {
     SCOPED_TRACE(form->objectName().toStdString());
     FilterPupilles();
     ASSERT_EQ(Shown(Dbf1()).size(), 2u);
@@ -97,8 +97,8 @@ TEST_F(FilterForms, OpeningAnyFilterWindowRemovesBothFiltersEvenWhenCancelled) {
   }
 }
 
-TEST_F(FilterForms, TheYearWindowPresetsThisYearAndRefusesAText) {
-  members::AnneeForm annee(*views, dialogs, captions);
+TEST_F(FilterWindows, TheYearWindowPresetsThisYearAndRefusesAText) {
+  members::SeasonFilterWindow annee(*views, dialogs, captions);
   Open(annee);
   std::string today = platform::FormatDate(platform::Today());
   EXPECT_EQ(annee.ComboBox1->currentText().toStdString(), today.substr(today.size() - 4));
@@ -125,9 +125,9 @@ TEST_F(FilterForms, TheYearWindowPresetsThisYearAndRefusesAText) {
   EXPECT_FALSE(Dbf1().Filtered());
 }
 
-TEST_F(FilterForms, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
+TEST_F(FilterWindows, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
   double today = platform::EncodeDate(2026, 12, 31);
-  members::AnneeForm annee(*views, dialogs, captions, nullptr, [&today] { return today; });
+  members::SeasonFilterWindow annee(*views, dialogs, captions, nullptr, [&today] { return today; });
   auto items = [&annee] {
     QStringList out;
     for (int i = 0; i < annee.ComboBox1->count(); ++i) out << annee.ComboBox1->itemText(i);
@@ -148,8 +148,8 @@ TEST_F(FilterForms, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
   EXPECT_EQ(items().count("2027"), 1);
 }
 
-TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
-  members::SexeForm sexe(*views, dialogs, captions);
+TEST_F(FilterWindows, SexAndNationalityPresetsAndTheirFilters) {
+  members::SexFilterWindow sexe(*views, dialogs, captions);
   Open(sexe);
   EXPECT_EQ(sexe.ComboBox1->currentIndex(), -1);  // no choice at the first opening
   sexe.ComboBox1->setCurrentIndex(1);
@@ -160,7 +160,7 @@ TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
   EXPECT_EQ(sexe.ComboBox1->currentText(), QString::fromUtf8("Féminin"));  // kept from the last opening
   sexe.BitBtn2->click();
 
-  members::NationForm nation(*views, dialogs, captions);
+  members::NationalityFilterWindow nation(*views, dialogs, captions);
   Open(nation);
   EXPECT_EQ(nation.ComboBox1->currentText(), QString::fromUtf8("Française"));
   nation.BitBtn1->click();
@@ -182,9 +182,9 @@ TEST_F(FilterForms, SexAndNationalityPresetsAndTheirFilters) {
   EXPECT_NE(dialogs.boxes()[0].text.indexOf(QString::fromUtf8("« Ł » (U+0141)")), -1);
 }
 
-TEST_F(FilterForms, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
+TEST_F(FilterWindows, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
   ASSERT_TRUE(Dbf1().Locate("NOM", data::Value{std::string("MARTIN")}, {}));
-  members::NomForm nom(*views, dialogs, captions);
+  members::SurnameFilterWindow nom(*views, dialogs, captions);
   Open(nom);
   EXPECT_EQ(nom.Edit1->text(), "MARTIN");  // the current member's surname
   ASSERT_TRUE(nom.Edit1->hasFocus());
@@ -205,9 +205,9 @@ TEST_F(FilterForms, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
   EXPECT_EQ(captions.ReportLabel28(), "TOUTES SAISONS");
 }
 
-TEST_F(FilterForms, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostrophe) {
+TEST_F(FilterWindows, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostrophe) {
   ASSERT_TRUE(Dbf1().Locate("NOM", data::Value{std::string("LEROY")}, {}));
-  members::VilleForm ville(*views, dialogs, captions);
+  members::CityFilterWindow ville(*views, dialogs, captions);
   Open(ville);
   EXPECT_EQ(ville.Edit1->text(), "PAU");
   ville.Edit1->clear();
@@ -225,33 +225,33 @@ TEST_F(FilterForms, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostroph
   EXPECT_EQ(Shown(DbfCopy()), (Names{"DURAND Marie", "PETIT Luc"}));
 }
 
-TEST_F(FilterForms, TheSearchWindowMovesOnCapitalsOnlyAndLeavesTheExportViewFiltered) {
+TEST_F(FilterWindows, TheSearchWindowMovesOnCapitalsOnlyAndLeavesTheExportViewFiltered) {
   FilterPupilles();
-  members::Form3 form3(*views, dialogs, captions);
-  Open(form3);
+  members::SearchWindow searchWindow(*views, dialogs, captions);
+  Open(searchWindow);
   EXPECT_FALSE(Dbf1().Filtered());
   EXPECT_TRUE(DbfCopy().Filtered());
-  EXPECT_EQ(form3.Edit1->text(), "DUPONT");
-  form3.Edit1->clear();
-  QTest::keyClicks(form3.Edit1, "LE");
+  EXPECT_EQ(searchWindow.Edit1->text(), "DUPONT");
+  searchWindow.Edit1->clear();
+  QTest::keyClicks(searchWindow.Edit1, "LE");
   EXPECT_EQ(Current(), "LEROY Anne");
-  form3.Edit1->clear();
-  QTest::keyClicks(form3.Edit1, "ma");  // surnames are capitals and the index respects case
-  EXPECT_EQ(form3.Edit1->text(), "ma");
+  searchWindow.Edit1->clear();
+  QTest::keyClicks(searchWindow.Edit1, "ma");  // surnames are capitals and the index respects case
+  EXPECT_EQ(searchWindow.Edit1->text(), "ma");
   EXPECT_EQ(Current(), "LEROY Anne");
-  QTest::keyClicks(form3.Edit1, "r");
+  QTest::keyClicks(searchWindow.Edit1, "r");
   EXPECT_EQ(Current(), "LEROY Anne");
-  form3.BitBtn2->click();  // either button closes on the member found
-  EXPECT_FALSE(form3.isVisible());
+  searchWindow.BitBtn2->click();  // either button closes on the member found
+  EXPECT_FALSE(searchWindow.isVisible());
   EXPECT_EQ(Current(), "LEROY Anne");
   EXPECT_EQ(Shown(Dbf1()), Everybody());
   EXPECT_EQ(Shown(DbfCopy()), (Names{"DUPONT Jean", "DUPONT Marie"}));
   EXPECT_EQ(captions.ReportLabel36(), "CATEGORIES PUPILLES");
 
-  Open(form3);
-  EXPECT_EQ(form3.Edit1->text(), "LEROY");
-  form3.BitBtn1->click();
-  EXPECT_FALSE(form3.isVisible());
+  Open(searchWindow);
+  EXPECT_EQ(searchWindow.Edit1->text(), "LEROY");
+  searchWindow.BitBtn1->click();
+  EXPECT_FALSE(searchWindow.isVisible());
   EXPECT_EQ(Current(), "LEROY Anne");
 }
 

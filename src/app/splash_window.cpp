@@ -1,4 +1,4 @@
-#include "app/splash_form.h"
+#include "app/splash_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 
 namespace app {
 
-SplashForm::SplashForm(Wait wait)
+SplashWindow::SplashWindow(Wait wait)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       wait_(wait ? std::move(wait) : Wait([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })) {
   setObjectName(QStringLiteral("SplashForm"));
@@ -19,14 +19,14 @@ SplashForm::SplashForm(Wait wait)
   panel_ = new BrandPanel(this);
 }
 
-void SplashForm::ShowNow() {
+void SplashWindow::ShowNow() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   show();
   repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void SplashForm::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
   wait_(kCloseWait);
   event->accept();
 }

@@ -23,9 +23,9 @@ struct IndexColumn {
 
 extern const std::array<IndexColumn, 7> kIndexColumns;
 
-class IndexForm : public QDialog {
+class QuickReferenceWindow : public QDialog {
  public:
-  IndexForm();
+  QuickReferenceWindow();
 
   void Image1Click();
   void TitleLabel1Click();

@@ -1,11 +1,11 @@
-#include "app/filter_form.h"
+#include "app/filter_window.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/filter_texts.h"
+#include "app/filter_window_texts.h"
 
 namespace members {
 namespace {
@@ -17,7 +17,7 @@ constexpr int kBoxWidth = 200;
 
 }  // namespace
 
-FilterForm::FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views,
+FilterWindow::FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberViews& views,
                        app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       views_(views),
@@ -47,11 +47,11 @@ FilterForm::FilterForm(const char* objectName, const char* caption, const char* 
   // A click leaves the focus in the input box, so "Valider" by mouse takes the text typed,
   // as Return does, and not the whole value a search box shows once it is left.
   for (QPushButton* button : {BitBtn1, BitBtn2}) button->setFocusPolicy(Qt::TabFocus);
-  connect(BitBtn1, &QPushButton::clicked, this, &FilterForm::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &FilterForm::BitBtn2Click);
+  connect(BitBtn1, &QPushButton::clicked, this, &FilterWindow::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &FilterWindow::BitBtn2Click);
 }
 
-void FilterForm::SetInput(QWidget* input) {
+void FilterWindow::SetInput(QWidget* input) {
   input_ = input;
   input->setParent(this);
   input->setGeometry(kLeft, 28, kBoxWidth, 24);
@@ -59,15 +59,15 @@ void FilterForm::SetInput(QWidget* input) {
   setTabOrder(BitBtn1, BitBtn2);
 }
 
-void FilterForm::BitBtn1Click() {
+void FilterWindow::BitBtn1Click() {
   if (errors_.Run(this, [this] { Validate(); })) accept();
 }
 
-void FilterForm::BitBtn2Click() {
+void FilterWindow::BitBtn2Click() {
   reject();
 }
 
-void FilterForm::showEvent(QShowEvent* event) {
+void FilterWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   errors_.Run(this, [this] { FormActivate(); });
   if (input_) input_->setFocus(Qt::ActiveWindowFocusReason);

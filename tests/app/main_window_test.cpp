@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +132,13 @@ void Walk(const QMenu* menu, const QString& path, std::vector<SeenRow>& rows) {
   }
 }
 
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Form1::Options options;
+    MainWindow::Options options;
     options.clock = [this] { return now; };
-    windows.form1 = std::make_unique<Form1>(windows, dialogs, errors, options);
-    form = windows.form1.get();
+    windows.mainWindow = std::make_unique<MainWindow>(windows, dialogs, errors, options);
+    form = windows.mainWindow.get();
   }
 
   // Shows the window and makes it the active one, as keys need.
@@ -152,10 +152,10 @@ class Form1Test : public ::testing::Test {
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
   Windows windows;
-  Form1* form = nullptr;
+  MainWindow* form = nullptr;
 };
 
-TEST_F(Form1Test, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
+TEST_F(MainWindowTest, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
   std::vector<SeenRow> seen;
   for (const QAction* top : form->MainMenu1->actions())
     if (top->menu() != nullptr) Walk(top->menu(), top->text(), seen);
@@ -165,7 +165,7 @@ TEST_F(Form1Test, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST_F(Form1Test, NoEntryIsDisabledAndEveryEntryIsNamed) {
+TEST_F(MainWindowTest, NoEntryIsDisabledAndEveryEntryIsNamed) {
   for (const QAction* action : form->MainMenu1->findChildren<QAction*>()) {
     if (action->isSeparator() || action->menu() != nullptr || action->text().isEmpty()) continue;
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
@@ -176,7 +176,7 @@ TEST_F(Form1Test, NoEntryIsDisabledAndEveryEntryIsNamed) {
     EXPECT_NE(form->findChild<QAction*>(name), nullptr) << name;
 }
 
-TEST_F(Form1Test, CtrlFSavesTheSheetAndNeverReachesEmptyTheTable) {
+TEST_F(MainWindowTest, CtrlFSavesTheSheetAndNeverReachesEmptyTheTable) {
   Activate();
   QSignalSpy save(form->Enregistrerlafiche1, &QAction::triggered);
   QSignalSpy empty(form->Effacerlefichier1, &QAction::triggered);
@@ -185,7 +185,7 @@ TEST_F(Form1Test, CtrlFSavesTheSheetAndNeverReachesEmptyTheTable) {
   EXPECT_EQ(empty.count(), 0);
 }
 
-TEST_F(Form1Test, MenuKeysComeBeforeAnEditBoxsOwnKeysButNotBeforeABoxThatClaimsThem) {
+TEST_F(MainWindowTest, MenuKeysComeBeforeAnEditBoxsOwnKeysButNotBeforeABoxThatClaimsThem) {
   auto* box = new QLineEdit(form->TabSheet1);
   box->setText("abc");
   auto* photo = new QLineEdit(form->TabSheet1);
@@ -209,7 +209,7 @@ TEST_F(Form1Test, MenuKeysComeBeforeAnEditBoxsOwnKeysButNotBeforeABoxThatClaimsT
   EXPECT_EQ(copy.count(), 1);
 }
 
-TEST_F(Form1Test, FunctionKeysAndShiftKeysReachTheirEntries) {
+TEST_F(MainWindowTest, FunctionKeysAndShiftKeysReachTheirEntries) {
   Activate();
   struct Case {
     QAction* action;
@@ -229,7 +229,7 @@ TEST_F(Form1Test, FunctionKeysAndShiftKeysReachTheirEntries) {
   }
 }
 
-TEST_F(Form1Test, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
+TEST_F(MainWindowTest, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
   const char* captions[] = {"Nouveau",  "Modifier", "Valider",     "Annuler", "Supprimer",
                             "Imprimer", "Copier",   "Initialiser", "Quitter"};
   const QList<ToolbarIcon*> icons = form->GradientPanel1->findChildren<ToolbarIcon*>();
@@ -243,7 +243,7 @@ TEST_F(Form1Test, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
   EXPECT_EQ(form->GradientPanel1->geometry(), QRect(0, 0, 792, 61));
 }
 
-TEST_F(Form1Test, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNeighbours) {
+TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNeighbours) {
   // A desktop whose font is larger than the program's: "Supprimer" and "Imprimer" ran
   // together there.
   const QFont programFont = QApplication::font();
@@ -251,9 +251,9 @@ TEST_F(Form1Test, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNei
   large.setPointSizeF(12);
   QApplication::setFont(large);
   Windows others;
-  others.form1 = std::make_unique<Form1>(others, dialogs, errors, Form1::Options{});
+  others.mainWindow = std::make_unique<MainWindow>(others, dialogs, errors, MainWindow::Options{});
   QApplication::setFont(programFont);
-  const QList<ToolbarIcon*> icons = others.form1->GradientPanel1->findChildren<ToolbarIcon*>();
+  const QList<ToolbarIcon*> icons = others.mainWindow->GradientPanel1->findChildren<ToolbarIcon*>();
   ASSERT_EQ(icons.size(), 9);
   auto caption = [&](int i) { return icons[i]->CaptionRect().translated(icons[i]->pos()); };
   for (int i = 0; i < 9; ++i) {
@@ -261,13 +261,13 @@ TEST_F(Form1Test, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNei
     // The whole caption is drawn: its width is the text's own at the caption font.
     EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
     EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
-    EXPECT_TRUE(others.form1->GradientPanel1->rect().contains(caption(i)));
+    EXPECT_TRUE(others.mainWindow->GradientPanel1->rect().contains(caption(i)));
     if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
     EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
   }
 }
 
-TEST_F(Form1Test, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsTheyAre) {
+TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsTheyAre) {
   Activate();
   QWidget* grid = form->findChild<QWidget*>("DBGrid1");
   ASSERT_NE(grid, nullptr);
@@ -284,14 +284,14 @@ TEST_F(Form1Test, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsTheyAre)
   struct Step {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    QMenu* Form1::*opened;
+    QMenu* MainWindow::*opened;
   };
   // Menus sharing an initial take turns from the menu open, as Windows does with a letter
   // that two menus share.
-  const Step steps[] = {{Qt::Key_C, Qt::AltModifier, &Form1::Categories1}, {Qt::Key_C, Qt::AltModifier, &Form1::Ceintures1},
-                        {Qt::Key_C, Qt::AltModifier, &Form1::Categories1}, {Qt::Key_E, Qt::AltModifier, &Form1::Edition1},
-                        {Qt::Key_F, Qt::AltModifier, &Form1::Filtrage1},   {Qt::Key_F, Qt::AltModifier, &Form1::Fichier1},
-                        {Qt::Key_A, Qt::AltModifier, &Form1::Affichage1},  {Qt::Key_A, Qt::AltModifier, &Form1::Aide1}};
+  const Step steps[] = {{Qt::Key_C, Qt::AltModifier, &MainWindow::Categories1}, {Qt::Key_C, Qt::AltModifier, &MainWindow::Ceintures1},
+                        {Qt::Key_C, Qt::AltModifier, &MainWindow::Categories1}, {Qt::Key_E, Qt::AltModifier, &MainWindow::Edition1},
+                        {Qt::Key_F, Qt::AltModifier, &MainWindow::Filtrage1},   {Qt::Key_F, Qt::AltModifier, &MainWindow::Fichier1},
+                        {Qt::Key_A, Qt::AltModifier, &MainWindow::Affichage1},  {Qt::Key_A, Qt::AltModifier, &MainWindow::Aide1}};
   for (const Step& step : steps) {
     SCOPED_TRACE((form->*step.opened)->objectName().toStdString());
     QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : grid;
@@ -319,8 +319,8 @@ TEST_F(Form1Test, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsTheyAre)
   EXPECT_EQ(form->Categories1->title(), QString::fromUtf8("Catégories"));
 }
 
-TEST_F(Form1Test, QuitAsksAndEndsOnlyOnYes) {
-  QSignalSpy quit(form, &Form1::QuitConfirmed);
+TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
+  QSignalSpy quit(form, &MainWindow::QuitConfirmed);
   dialogs.AnswerNext(false);
   form->Quitter1->trigger();
   EXPECT_EQ(quit.count(), 0);
@@ -334,13 +334,13 @@ TEST_F(Form1Test, QuitAsksAndEndsOnlyOnYes) {
   }
 }
 
-TEST_F(Form1Test, TheCloseBoxEndsWithoutAQuestion) {
+TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
   form->show();
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
-TEST_F(Form1Test, InertCommandsShowNothing) {
+TEST_F(MainWindowTest, InertCommandsShowNothing) {
   for (QAction* action : {form->Reculer1, form->Avancer1}) action->trigger();
   QTest::mouseClick(form->ToolImprimer, Qt::LeftButton);
   QTest::mouseClick(form->ToolCopier, Qt::LeftButton);
@@ -348,14 +348,14 @@ TEST_F(Form1Test, InertCommandsShowNothing) {
   EXPECT_TRUE(dialogs.pickers().empty());
 }
 
-TEST_F(Form1Test, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
+TEST_F(MainWindowTest, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
   form->MenuItem5->trigger();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrinterSetup);
   EXPECT_EQ(&form->Printer(), &form->Printer());
 }
 
-TEST_F(Form1Test, AFailingCommandIsReportedAndTheWindowGoesOn) {
+TEST_F(MainWindowTest, AFailingCommandIsReportedAndTheWindowGoesOn) {
   // A command's failure, wherever it is raised, reaches the report box.
   QObject::connect(form->Compterlatable1, &QAction::triggered, form,
                    [this] { errors.Run(form, [] { throw std::runtime_error("Table not open"); }); });
@@ -365,7 +365,7 @@ TEST_F(Form1Test, AFailingCommandIsReportedAndTheWindowGoesOn) {
   EXPECT_EQ(dialogs.boxes()[0].title, " TATAMIX 2.0");
 }
 
-TEST_F(Form1Test, FrameAreasSitWhereTheWindowPlacesThem) {
+TEST_F(MainWindowTest, FrameAreasSitWhereTheWindowPlacesThem) {
   EXPECT_EQ(form->windowTitle(), " TATAMIX 2.0");
   EXPECT_EQ(form->centralWidget()->size(), QSize(792, 546));
   EXPECT_EQ(form->PageControl1->geometry(), QRect(8, 66, 470, 453));
@@ -383,7 +383,7 @@ TEST_F(Form1Test, FrameAreasSitWhereTheWindowPlacesThem) {
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-TEST_F(Form1Test, StatusBarShowsShortDateLongTimeAndABlankText) {
+TEST_F(MainWindowTest, StatusBarShowsShortDateLongTimeAndABlankText) {
   EXPECT_EQ(form->StatusBar1->dateText(), "05/03/2026");
   EXPECT_EQ(form->StatusBar1->timeText(), "09:07:03");
   EXPECT_EQ(form->StatusBar1->text(), " ");
@@ -393,22 +393,22 @@ TEST_F(Form1Test, StatusBarShowsShortDateLongTimeAndABlankText) {
   EXPECT_EQ(form->StatusBar1->timeText(), "23:59:59");
 }
 
-TEST_F(Form1Test, ClockTicksOnItsOwn) {
+TEST_F(MainWindowTest, ClockTicksOnItsOwn) {
   now = platform::EncodeDate(2026, 1, 1) + platform::EncodeTime(0, 0, 1);
   EXPECT_TRUE(QTest::qWaitFor([this] { return form->StatusBar1->timeText() == "00:00:01"; }, 3000));
 }
 
-TEST_F(Form1Test, AideMenuOpensTheInformationWindowsModally) {
-  windows.form4 = std::make_unique<Form4>();
-  windows.internetForm = std::make_unique<InternetForm>(dialogs, errors);
-  windows.indexForm = std::make_unique<IndexForm>();
+TEST_F(MainWindowTest, AideMenuOpensTheInformationWindowsModally) {
+  windows.aboutBox = std::make_unique<AboutBox>();
+  windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
+  windows.quickReference = std::make_unique<QuickReferenceWindow>();
   struct Case {
     QAction* entry;
     QWidget* window;
   };
-  const Case cases[] = {{form->Index1, windows.indexForm.get()},
-                        {form->Internet1, windows.internetForm.get()},
-                        {form->Apropos1, windows.form4.get()}};
+  const Case cases[] = {{form->Index1, windows.quickReference.get()},
+                        {form->Internet1, windows.linksWindow.get()},
+                        {form->Apropos1, windows.aboutBox.get()}};
   for (const Case& c : cases) {
     QWidget* seen = nullptr;
     app_testing::WhenModal([&seen](QWidget* modal) {
@@ -426,7 +426,7 @@ TEST_F(Form1Test, AideMenuOpensTheInformationWindowsModally) {
     if (modal != nullptr) modal->close();
   });
   form->Apropos1->trigger();
-  EXPECT_EQ(again, windows.form4.get());
+  EXPECT_EQ(again, windows.aboutBox.get());
 }
 
 }  // namespace

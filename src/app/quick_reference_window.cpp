@@ -1,4 +1,4 @@
-#include "app/index_form.h"
+#include "app/quick_reference_window.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -71,7 +71,7 @@ QLabel* Box(QWidget* parent, const QString& name, const std::vector<const char*>
 
 }  // namespace
 
-IndexForm::IndexForm()
+QuickReferenceWindow::QuickReferenceWindow()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("IndexForm"));
@@ -114,14 +114,14 @@ IndexForm::IndexForm()
   TitleLabel1->installEventFilter(this);
 }
 
-void IndexForm::Image1Click() {
+void QuickReferenceWindow::Image1Click() {
   close();
 }
-void IndexForm::TitleLabel1Click() {
+void QuickReferenceWindow::TitleLabel1Click() {
   close();
 }
 
-bool IndexForm::eventFilter(QObject* watched, QEvent* event) {
+bool QuickReferenceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == Image1) {
       Image1Click();

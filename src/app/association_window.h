@@ -25,20 +25,20 @@ class DBEdit;
 class DBMemo;
 
 // How the window reports failures: the application's failure box with the message.
-class Form5Messages {
+class AssociationWindowMessages {
  public:
-  virtual ~Form5Messages() = default;
+  virtual ~AssociationWindowMessages() = default;
   virtual void ReportFailure(QWidget* parent, const QString& text) = 0;
 };
 
-class Form5 : public QDialog {
+class AssociationWindow : public QDialog {
   Q_OBJECT
  public:
   // Binds the sixteen fields of `table` (adding them as persistent fields and naming the table
   // "Tatamix.db" when not set up yet) and opens it. Throws ALPException with the engine's
   // message when the file is missing or unreadable.
-  Form5(ALPTable& table, Form5Messages& messages, QWidget* parent = nullptr);
-  ~Form5() override;
+  AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent = nullptr);
+  ~AssociationWindow() override;
 
   ALPTable& ALPTable1() { return table_; }
   data::DataSource& DataSource1() { return source_; }
@@ -65,7 +65,7 @@ class Form5 : public QDialog {
   void Report(const std::exception& error);
 
   ALPTable& table_;
-  Form5Messages& messages_;
+  AssociationWindowMessages& messages_;
   data::DataSource source_;
   std::map<std::string, DBEdit*> edits_;  // by field name
   DBMemo* memo_ = nullptr;

@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace members {
 
-class FilterForm : public QDialog {
+class FilterWindow : public QDialog {
   Q_OBJECT
 
  public:
@@ -32,7 +32,7 @@ class FilterForm : public QDialog {
 
  protected:
   // `caption` and `prompt` are UTF-8.
-  FilterForm(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
+  FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
              ListCaptions& captions, QWidget* parent);
   // Places the window's input box (owned by the window).
   void SetInput(QWidget* input);

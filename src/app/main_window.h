@@ -1,6 +1,6 @@
 // The main window: menu bar, toolbar band, the three tab pages, the place of the member grid
 // and the status bar. Every menu entry and toolbar icon runs its handler under the error
-// handler; the member commands fill these handlers as their modules arrive.
+// handler.
 #pragma once
 
 #include <QMainWindow>
@@ -47,13 +47,13 @@ class StatusBar;
 class ToolbarIcon;
 struct Windows;
 
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Opens the member table's views for the window being created; a failure it throws ends
   // the creation (and so the start-up).
-  using TableOpener = std::function<void(Form1&)>;
+  using TableOpener = std::function<void(MainWindow&)>;
 
   struct Options {
     std::filesystem::path dataFolder;  // the folder of the member table
@@ -62,8 +62,8 @@ class Form1 : public QMainWindow {
   };
 
   // `windows` is the set this window belongs to; the others are reached through it.
-  Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options);
-  ~Form1() override;
+  MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options);
+  ~MainWindow() override;
 
   Windows& windows() const { return windows_; }
   Dialogs& dialogs() const { return dialogs_; }
@@ -229,7 +229,7 @@ class Form1 : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildPages();
-  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (Form1::*handler)());
+  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (MainWindow::*handler)());
   void BuildFiches();
   void BuildDossiers();
   void BuildResultats();
@@ -276,7 +276,7 @@ class Form1 : public QMainWindow {
 };
 
 // The table opener of the program: opens the member table of the window's data folder.
-void OpenMemberTables(Form1& form);
+void OpenMemberTables(MainWindow& form);
 
 // The widget that owns a key in the main window, before the menu: set this property to true
 // on a box whose own keys take precedence while it has the focus (the photo box's menu).

@@ -27,9 +27,9 @@ struct WebLink {
 // The ten links in their order; the last two (a club and a personal site) stand apart.
 extern const std::array<WebLink, 10> kWebLinks;
 
-class InternetForm : public QDialog {
+class LinksWindow : public QDialog {
  public:
-  InternetForm(Dialogs& dialogs, ErrorHandler& errors);
+  LinksWindow(Dialogs& dialogs, ErrorHandler& errors);
 
   // The text "Copier" copies: the targets one per line, an empty line after the eighth.
   QString AddressList() const;

@@ -14,7 +14,7 @@
 #include "app/app_messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/page_controles.h"
 #include "app/status_bar.h"
 #include "ui/ansi_text.h"
@@ -55,7 +55,7 @@ std::filesystem::path PathOf(const QString& name) {
 // The boxes of the window by field name, as the member modules read and fill them.
 class FormBoxes : public members::EditableBoxTexts {
  public:
-  explicit FormBoxes(Form1& form) {
+  explicit FormBoxes(MainWindow& form) {
     auto add = [this](const char* field, auto& link) {
       links_[field] = Box{[&link] { return link.Text(); },
                           [&link](std::string text) {
@@ -117,23 +117,23 @@ class FormBoxes : public members::EditableBoxTexts {
 
 }  // namespace
 
-dbf::DbfDataset& Form1::Dbf1() {
+dbf::DbfDataset& MainWindow::Dbf1() {
   return views_->Dbf1();
 }
 
-dbf::DbfDataset& Form1::DbfCopy() {
+dbf::DbfDataset& MainWindow::DbfCopy() {
   return views_->DbfCopy();
 }
 
-data::DataSource& Form1::DataSource1() {
+data::DataSource& MainWindow::DataSource1() {
   return views_->DataSource1();
 }
 
-bool Form1::TableOpen() const {
+bool MainWindow::TableOpen() const {
   return views_->Dbf1().Active();
 }
 
-void Form1::OpenTrustedViews() {
+void MainWindow::OpenTrustedViews() {
   std::string damage;
   bool stale = false;
   try {
@@ -165,7 +165,7 @@ void Form1::OpenTrustedViews() {
   StatusBar1->setText(QString::fromUtf8(stale ? messages::kIndexRebuiltForOtherProgram : messages::kIndexRebuilt));
 }
 
-void Form1::OpenTables() {
+void MainWindow::OpenTables() {
   OpenTrustedViews();
   // Already open: the creation handler only moves to the first member.
   Dbf1().Open();
@@ -179,7 +179,7 @@ void Form1::OpenTables() {
   watchTimer_->start(1000);
 }
 
-void Form1::ShowOtherWorkstationsChanges() {
+void MainWindow::ShowOtherWorkstationsChanges() {
   if (!TableOpen()) return;
   dbf::DbfDataset& view = Dbf1();
   const DataSetState state = view.State();
@@ -190,11 +190,11 @@ void Form1::ShowOtherWorkstationsChanges() {
   if (state == DataSetState::Edit && !view.IsEmpty()) view.PrepareEdit();
 }
 
-void OpenMemberTables(Form1& form) {
+void OpenMemberTables(MainWindow& form) {
   form.OpenTables();
 }
 
-void Form1::QueueAutoEdit() {
+void MainWindow::QueueAutoEdit() {
   // The surname and total boxes put the view into edit state whenever their text changes,
   // typed or shown; once the change has been dealt with, not in the middle of it.
   if (autoEditQueued_ || autoEditPaused_) return;
@@ -208,56 +208,56 @@ void Form1::QueueAutoEdit() {
   });
 }
 
-void Form1::DataSource1DataChange() {
+void MainWindow::DataSource1DataChange() {
   RebuildSheet();
 }
 
-void Form1::RebuildSheet() {
+void MainWindow::RebuildSheet() {
   FormBoxes boxes(*this);
   sheet_ = members::BuildMemberSheet(boxes);
   RichEdit1->setPlainText(Ansi(sheet_));
 }
 
-void Form1::FormActivate() {
+void MainWindow::FormActivate() {
   RebuildSheet();
 }
 
 // Navigation.
-void Form1::Premier1Click() {
+void MainWindow::Premier1Click() {
   if (TableOpen()) Dbf1().First();
 }
-void Form1::Precedent1Click() {
+void MainWindow::Precedent1Click() {
   if (TableOpen()) Dbf1().Prior();
 }
-void Form1::Suivant1Click() {
+void MainWindow::Suivant1Click() {
   if (TableOpen()) Dbf1().Next();
 }
-void Form1::Dernier1Click() {
+void MainWindow::Dernier1Click() {
   if (TableOpen()) Dbf1().Last();
 }
-void Form1::Move(int distance) {
+void MainWindow::Move(int distance) {
   if (TableOpen()) Dbf1().MoveBy(distance);
 }
-void Form1::Reculer1Click() {
+void MainWindow::Reculer1Click() {
   Move(-5);
 }
-void Form1::Avancer1Click() {
+void MainWindow::Avancer1Click() {
   Move(5);
 }
 
 // New, modify, validate, cancel, delete.
-void Form1::ShowFichesForNew() {
+void MainWindow::ShowFichesForNew() {
   PageControl1->setCurrentWidget(TabSheet1);
   EditNOM->setFocus();
 }
 
-void Form1::Nouveau1Click() {
+void MainWindow::Nouveau1Click() {
   if (!TableOpen()) return;
   ShowFichesForNew();
   Dbf1().Insert();
 }
 
-void Form1::ToolNouveauClick() {
+void MainWindow::ToolNouveauClick() {
   if (!TableOpen()) return;
   ShowFichesForNew();
   Dbf1().Insert();
@@ -267,18 +267,18 @@ void Form1::ToolNouveauClick() {
   boxes.SetText("NATION", messages::kDefaultNationality);
 }
 
-int Form1::CurrentYear() const {
+int MainWindow::CurrentYear() const {
   return platform::DecodeDate(options_.clock ? options_.clock() : platform::Now()).year;
 }
 
-void Form1::Modifierlafiche1Click() {
+void MainWindow::Modifierlafiche1Click() {
   if (TableOpen()) Dbf1().Edit();
 }
-void Form1::ToolModifierClick() {
+void MainWindow::ToolModifierClick() {
   Modifierlafiche1Click();
 }
 
-void Form1::Validate(bool compute) {
+void MainWindow::Validate(bool compute) {
   if (!TableOpen()) return;
   const DataSetState state = Dbf1().State();
   if (state != DataSetState::Edit && state != DataSetState::Insert) {
@@ -297,57 +297,57 @@ void Form1::Validate(bool compute) {
   Dbf1().Post();
 }
 
-void Form1::Validerlesmodifications1Click() {
+void MainWindow::Validerlesmodifications1Click() {
   Validate(false);
 }
-void Form1::ToolValiderClick() {
+void MainWindow::ToolValiderClick() {
   Validate(true);
 }
 
-void Form1::ButtonPOIDSClick() {
+void MainWindow::ButtonPOIDSClick() {
   FormBoxes boxes(*this);
   members::ComputeIdealWeight(boxes);
 }
 
-void Form1::ButtonCOTISATIONClick() {
+void MainWindow::ButtonCOTISATIONClick() {
   FormBoxes boxes(*this);
   members::ComputeFeeTotal(boxes);
 }
 
-void Form1::Annulerlesmodifications1Click() {
+void MainWindow::Annulerlesmodifications1Click() {
   if (TableOpen()) Dbf1().Cancel();
 }
-void Form1::ToolAnnulerClick() {
+void MainWindow::ToolAnnulerClick() {
   Annulerlesmodifications1Click();
 }
 
-void Form1::Delete() {
+void MainWindow::Delete() {
   if (dialogs_.Ask(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
   Dbf1().Refresh();
 }
 
-void Form1::Supprimerlafiche1Click() {
+void MainWindow::Supprimerlafiche1Click() {
   if (TableOpen()) Delete();
 }
-void Form1::ToolSupprimerClick() {
+void MainWindow::ToolSupprimerClick() {
   if (!TableOpen()) return;
   Delete();
   StatusBar1->setText(QString());
 }
 
 // The member sheet.
-void Form1::Copierlafiche1Click() {
+void MainWindow::Copierlafiche1Click() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopySheet))) return;
   RichEdit1->selectAll();
   QApplication::clipboard()->setText(Ansi(sheet_));
 }
 
-void Form1::ToolCopierClick() {
+void MainWindow::ToolCopierClick() {
   Copierlafiche1Click();
 }
 
-void Form1::Enregistrerlafiche1Click() {
+void MainWindow::Enregistrerlafiche1Click() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskSaveSheet))) return;
   std::error_code ec;
@@ -356,18 +356,18 @@ void Form1::Enregistrerlafiche1Click() {
 }
 
 // The photo box's menu.
-void Form1::Couper1Click() {
+void MainWindow::Couper1Click() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCutPhoto))) return;
   Dbf1().Edit();
   DBImage1->CutToClipboard();
 }
 
-void Form1::Copier1Click() {
+void MainWindow::Copier1Click() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopyPhoto))) return;
   DBImage1->CopyToClipboard();
 }
 
-void Form1::Coller1Click() {
+void MainWindow::Coller1Click() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskPastePhoto))) return;
   const QMimeData* mime = QApplication::clipboard()->mimeData();
   if (mime == nullptr || mime->hasText() || !mime->hasImage()) return;
@@ -375,7 +375,7 @@ void Form1::Coller1Click() {
   DBImage1->PasteFromClipboard();
 }
 
-void Form1::Inserer1Click() {
+void MainWindow::Inserer1Click() {
   if (!TableOpen()) return;
   const std::optional<QString> file =
       dialogs_.OpenPictureName(this, QString::fromUtf8(messages::kImportPictureCaption),
@@ -386,7 +386,7 @@ void Form1::Inserer1Click() {
   Dbf1().Post();
 }
 
-void Form1::Exporter1Click() {
+void MainWindow::Exporter1Click() {
   if (!TableOpen()) return;
   // The proposed extension follows the stored kind, so a pasted bitmap leaves as a .bmp.
   const members::PictureKind kind = DBImage1->Link().Photo().Kind();
@@ -400,7 +400,7 @@ void Form1::Exporter1Click() {
   DBImage1->ExportToFile(PathOf(*file));
 }
 
-void Form1::Supprimer1Click() {
+void MainWindow::Supprimer1Click() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskDeletePhoto))) return;
   Dbf1().Edit();
   DBImage1->ClearPicture();

@@ -1,8 +1,6 @@
-// The main window's frame. Commands whose modules have not joined yet keep empty handlers:
-// they are wired, reachable from their menu entry, key and icon, and do nothing. The member
-// boxes and commands are in form1_pages.cpp and form1_members.cpp, the filters in
-// form1_filters.cpp.
-#include "app/form1.h"
+// The main window's frame. The member boxes and commands are in main_window_pages.cpp and
+// main_window_members.cpp, the filters in main_window_filters.cpp.
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,10 +16,10 @@
 #include "app/app_messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
-#include "app/form4.h"
+#include "app/about_box.h"
 #include "app/gradient_panel.h"
-#include "app/index_form.h"
-#include "app/internet_form.h"
+#include "app/quick_reference_window.h"
+#include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
 #include "app/status_bar.h"
@@ -53,7 +51,7 @@ QFont MenuFont() {
 
 }  // namespace
 
-Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
+MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windows_(windows),
@@ -84,27 +82,27 @@ Form1::Form1(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options o
 
   BindBoxes();
   DataSource1().OnDataChange = [this](data::DataSource&, data::Field*) { DataSource1DataChange(); };
-  connect(EditNOM, &QLineEdit::textChanged, this, &Form1::QueueAutoEdit);
-  connect(EditTOTAL, &QLineEdit::textChanged, this, &Form1::QueueAutoEdit);
+  connect(EditNOM, &QLineEdit::textChanged, this, &MainWindow::QueueAutoEdit);
+  connect(EditTOTAL, &QLineEdit::textChanged, this, &MainWindow::QueueAutoEdit);
   DBGrid1->setFocus();
 
   // Creating the window opens the member table (and moves to its first record).
   if (options_.openTables) options_.openTables(*this);
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   // The boxes go before the views they are bound to.
   if (views_) views_->DataSource1().OnDataChange = nullptr;
   delete takeCentralWidget();
 }
 
-QPrinter& Form1::Printer() {
+QPrinter& MainWindow::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   return *printer_;
 }
 
-QAction* Form1::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (Form1::*handler)()) {
+QAction* MainWindow::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (MainWindow::*handler)()) {
   QAction* action = menu->addAction(Text(caption));
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(key);
@@ -113,7 +111,7 @@ QAction* Form1::Entry(QMenu* menu, const char* name, const char* caption, QKeySe
   return action;
 }
 
-void Form1::BuildMenus() {
+void MainWindow::BuildMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   MainMenu1->setFont(MenuFont());
@@ -127,25 +125,25 @@ void Form1::BuildMenus() {
   const QKeySequence none;
 
   Fichier1 = menu("Fichier1", "Fichier");
-  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &Form1::Nouveau1Click);
+  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::Nouveau1Click);
   Modifierlafiche1 = Entry(Fichier1, "Modifierlafiche1", " Modifier la fiche              ",
-                           QKeySequence(Qt::CTRL | Qt::Key_M), &Form1::Modifierlafiche1Click);
+                           QKeySequence(Qt::CTRL | Qt::Key_M), &MainWindow::Modifierlafiche1Click);
   Validerlesmodifications1 = Entry(Fichier1, "Validerlesmodifications1", " Valider les modifications  ",
-                                   QKeySequence(Qt::CTRL | Qt::Key_E), &Form1::Validerlesmodifications1Click);
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::Validerlesmodifications1Click);
   Annulerlesmodifications1 = Entry(Fichier1, "Annulerlesmodifications1", " Annuler les modifications",
-                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::Annulerlesmodifications1Click);
+                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::Annulerlesmodifications1Click);
   Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche", QKeySequence(Qt::CTRL | Qt::Key_S),
-                            &Form1::Supprimerlafiche1Click);
+                            &MainWindow::Supprimerlafiche1Click);
   Fichier1->addSeparator();
   Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
-                                QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::Sauvegarderlefichier1Click);
+                                QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::Sauvegarderlefichier1Click);
   Fichier1->addSeparator();
-  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &Form1::MenuItem5Click);
+  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::MenuItem5Click);
   Aperuavantimpression1 =
-      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &Form1::Aperuavantimpression1Click);
-  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &Form1::Imprimerlaliste1Click);
+      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &MainWindow::Aperuavantimpression1Click);
+  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &MainWindow::Imprimerlaliste1Click);
   Fichier1->addSeparator();
-  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &Form1::Quitter1Click);
+  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::Quitter1Click);
   icon(Nouveau1, Glyph::New);
   icon(Modifierlafiche1, Glyph::Modify);
   icon(Validerlesmodifications1, Glyph::Validate);
@@ -159,36 +157,36 @@ void Form1::BuildMenus() {
 
   Edition1 = menu("Edition1", "Edition");
   Copierlafiche1 = Entry(Edition1, "Copierlafiche1", " Copier la fiche", QKeySequence(Qt::CTRL | Qt::Key_C),
-                         &Form1::Copierlafiche1Click);
+                         &MainWindow::Copierlafiche1Click);
   Enregistrerlafiche1 = Entry(Edition1, "Enregistrerlafiche1", " Enregistrer la fiche",
-                              QKeySequence(Qt::CTRL | Qt::Key_F), &Form1::Enregistrerlafiche1Click);
+                              QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::Enregistrerlafiche1Click);
   Edition1->addSeparator();
   Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
-                         &Form1::Copierlatable1Click);
+                         &MainWindow::Copierlatable1Click);
   Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
-                            &Form1::Rafrachirlatable1Click);
+                            &MainWindow::Rafrachirlatable1Click);
   Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
-                          &Form1::Compterlatable1Click);
+                          &MainWindow::Compterlatable1Click);
   Edition1->addSeparator();
   Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
   Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
   Convertirlatable1->setFont(MenuFont());
-  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, &Form1::FormatTXT1Click);
-  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, &Form1::FormatRTF1Click);
-  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, &Form1::FormatDOC1Click);
-  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, &Form1::FormatHTM1Click);
+  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, &MainWindow::FormatTXT1Click);
+  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, &MainWindow::FormatRTF1Click);
+  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, &MainWindow::FormatDOC1Click);
+  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, &MainWindow::FormatHTM1Click);
   Exporterlatable1 = Edition1->addMenu(Text(" Exporter la table"));
   Exporterlatable1->setObjectName(QStringLiteral("Exporterlatable1"));
   Exporterlatable1->setFont(MenuFont());
-  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, &Form1::FichierCSV1Click);
-  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, &Form1::FormatDIF1Click);
-  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, &Form1::FichierTAB1Click);
-  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, &Form1::FichierXLS1Click);
+  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, &MainWindow::FichierCSV1Click);
+  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, &MainWindow::FormatDIF1Click);
+  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, &MainWindow::FichierTAB1Click);
+  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, &MainWindow::FichierXLS1Click);
   Edition1->addSeparator();
   // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
   // first, so this entry is reached by mouse or menu navigation only.
   Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
-                            &Form1::Effacerlefichier1Click);
+                            &MainWindow::Effacerlefichier1Click);
   icon(Copierlafiche1, Glyph::Copy);
   icon(Enregistrerlafiche1, Glyph::Save);
   icon(Copierlatable1, Glyph::Copy);
@@ -201,16 +199,16 @@ void Form1::BuildMenus() {
   icon(Effacerlefichier1, Glyph::Delete);
 
   Affichage1 = menu("Affichage1", "Affichage");
-  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &Form1::Premier1Click);
-  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &Form1::Precedent1Click);
-  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &Form1::Suivant1Click);
-  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &Form1::Dernier1Click);
+  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &MainWindow::Premier1Click);
+  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &MainWindow::Precedent1Click);
+  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &MainWindow::Suivant1Click);
+  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &MainWindow::Dernier1Click);
   Affichage1->addSeparator();
-  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &Form1::Reculer1Click);
-  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &Form1::Avancer1Click);
+  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &MainWindow::Reculer1Click);
+  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::Avancer1Click);
   Affichage1->addSeparator();
   Rechercherunefiche1 = Entry(Affichage1, "Rechercherunefiche1", " Rechercher une fiche          ", none,
-                              &Form1::Rechercherunefiche1Click);
+                              &MainWindow::Rechercherunefiche1Click);
   for (QAction* a : {Premier1, Precedent1, Suivant1, Dernier1, Reculer1, Avancer1}) icon(a, Glyph::Bullet);
   icon(Rechercherunefiche1, Glyph::Find);
 
@@ -230,7 +228,7 @@ void Form1::BuildMenus() {
   }
   Categories1->addSeparator();
   Rafrachirlaliste1 =
-      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &Form1::Rafrachirlaliste1Click);
+      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &MainWindow::Rafrachirlaliste1Click);
   icon(Rafrachirlaliste1, Glyph::Print);
 
   Ceintures1 = menu("Ceintures1", "Ceintures");
@@ -251,34 +249,34 @@ void Form1::BuildMenus() {
   }
   Ceintures1->addSeparator();
   Rinitialiserlatable1 =
-      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &Form1::Rinitialiserlatable1Click);
+      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &MainWindow::Rinitialiserlatable1Click);
   icon(Rinitialiserlatable1, Glyph::Print);
 
   Filtrage1 = menu("Filtrage1", " Filtrage");
-  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &Form1::Annee1Click);
-  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &Form1::Nom1Click);
-  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &Form1::Sexe1Click);
-  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &Form1::Nationalite1Click);
-  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &Form1::Ville1Click);
+  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &MainWindow::Annee1Click);
+  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &MainWindow::Nom1Click);
+  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &MainWindow::Sexe1Click);
+  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &MainWindow::Nationalite1Click);
+  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &MainWindow::Ville1Click);
   Filtrage1->addSeparator();
   Supprimerlefiltre1 =
-      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &Form1::Supprimerlefiltre1Click);
+      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &MainWindow::Supprimerlefiltre1Click);
   for (QAction* a : {Annee1, Nom1, Sexe1, Nationalite1, Ville1}) icon(a, Glyph::Filter);
   icon(Supprimerlefiltre1, Glyph::Reset);
 
   Aide1 = menu("Aide1", "Aide");
-  Index1 = Entry(Aide1, "Index1", " Index", none, &Form1::Index1Click);
-  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &Form1::Interface1Click);
-  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &Form1::Internet1Click);
+  Index1 = Entry(Aide1, "Index1", " Index", none, &MainWindow::Index1Click);
+  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &MainWindow::Interface1Click);
+  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &MainWindow::Internet1Click);
   Aide1->addSeparator();
-  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &Form1::Apropos1Click);
+  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &MainWindow::Apropos1Click);
   icon(Index1, Glyph::Help);
   icon(Interface1, Glyph::Table);
   icon(Internet1, Glyph::Globe);
   icon(Apropos1, Glyph::Help);
 }
 
-void Form1::BuildToolbar() {
+void MainWindow::BuildToolbar() {
   GradientPanel1 = new GradientPanel(Qt::white, pictures::kToolbarRed, Qt::Horizontal, centralWidget());
   GradientPanel1->setObjectName(QStringLiteral("GradientPanel1"));
   GradientPanel1->setGeometry(0, 0, kClientWidth, kToolbarHeight);
@@ -286,19 +284,19 @@ void Form1::BuildToolbar() {
     const char* name;
     const char* caption;
     Glyph glyph;
-    void (Form1::*handler)();
+    void (MainWindow::*handler)();
     ToolbarIcon** member;
   };
   const Tool tools[] = {
-      {"ToolNouveau", "Nouveau", Glyph::New, &Form1::ToolNouveauClick, &ToolNouveau},
-      {"ToolModifier", "Modifier", Glyph::Modify, &Form1::ToolModifierClick, &ToolModifier},
-      {"ToolValider", "Valider", Glyph::Validate, &Form1::ToolValiderClick, &ToolValider},
-      {"ToolAnnuler", "Annuler", Glyph::Cancel, &Form1::ToolAnnulerClick, &ToolAnnuler},
-      {"ToolSupprimer", "Supprimer", Glyph::Delete, &Form1::ToolSupprimerClick, &ToolSupprimer},
-      {"ToolImprimer", "Imprimer", Glyph::Print, &Form1::ToolImprimerClick, &ToolImprimer},
-      {"ToolCopier", "Copier", Glyph::Copy, &Form1::ToolCopierClick, &ToolCopier},
-      {"ToolInitialiser", "Initialiser", Glyph::Reset, &Form1::ToolInitialiserClick, &ToolInitialiser},
-      {"ToolQuitter", "Quitter", Glyph::Quit, &Form1::ToolQuitterClick, &ToolQuitter},
+      {"ToolNouveau", "Nouveau", Glyph::New, &MainWindow::ToolNouveauClick, &ToolNouveau},
+      {"ToolModifier", "Modifier", Glyph::Modify, &MainWindow::ToolModifierClick, &ToolModifier},
+      {"ToolValider", "Valider", Glyph::Validate, &MainWindow::ToolValiderClick, &ToolValider},
+      {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::ToolAnnulerClick, &ToolAnnuler},
+      {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::ToolSupprimerClick, &ToolSupprimer},
+      {"ToolImprimer", "Imprimer", Glyph::Print, &MainWindow::ToolImprimerClick, &ToolImprimer},
+      {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::ToolCopierClick, &ToolCopier},
+      {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ToolInitialiserClick, &ToolInitialiser},
+      {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::ToolQuitterClick, &ToolQuitter},
   };
   for (int i = 0; i < 9; ++i) {
     const Tool& tool = tools[i];
@@ -316,7 +314,7 @@ void Form1::BuildToolbar() {
   for (const Tool& tool : tools) (*tool.member)->setFont(font);
 }
 
-void Form1::BuildPages() {
+void MainWindow::BuildPages() {
   PageControl1 = new PageControles(centralWidget());
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(8, 66, 470, 453);
@@ -338,7 +336,7 @@ void Form1::BuildPages() {
   BuildPhotoMenu();
 }
 
-bool Form1::IsMenuKey(const QKeySequence& key) const {
+bool MainWindow::IsMenuKey(const QKeySequence& key) const {
   if (key.isEmpty()) return false;
   const QList<QAction*> actions = findChildren<QAction*>();
   for (const QAction* action : actions)
@@ -346,12 +344,12 @@ bool Form1::IsMenuKey(const QKeySequence& key) const {
   return false;
 }
 
-bool Form1::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) errors_.Run(this, [this] { FormActivate(); });
   return QMainWindow::event(event);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
   if (event->type() == QEvent::KeyPress && OpenMenuFromKey(watched, event)) return true;
   // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
@@ -367,7 +365,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool Form1::OpenMenuFromKey(QObject* watched, QEvent* event) {
+bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {
   // The menu captions carry no '&' (they are the program's exact texts), so Qt knows no
   // mnemonic: the keys are read here. A key reaching this point was no shortcut's.
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -403,7 +401,7 @@ bool Form1::OpenMenuFromKey(QObject* watched, QEvent* event) {
   return false;
 }
 
-bool Form1::LeaveEditBeforeGridMove(QEvent* event) {
+bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
   // A move from the grid leaves a record being edited first (post when changed, else cancel),
   // as the dataset would; done here so the grid's rows are replaced before it picks a row.
   if (!TableOpen() || Dbf1().State() == data::DataSetState::Browse) return false;
@@ -452,55 +450,55 @@ bool Form1::LeaveEditBeforeGridMove(QEvent* event) {
   return true;
 }
 
-void Form1::Quit() {
+void MainWindow::Quit() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
 }
 
 // Table commands.
-void Form1::Sauvegarderlefichier1Click() {}
-void Form1::MenuItem5Click() {
+void MainWindow::Sauvegarderlefichier1Click() {}
+void MainWindow::MenuItem5Click() {
   dialogs_.PrinterSetup(this, Printer());
 }
 // Reports: member card and member list previews.
-void Form1::Aperuavantimpression1Click() {}
-void Form1::Imprimerlaliste1Click() {}
-void Form1::Quitter1Click() {
+void MainWindow::Aperuavantimpression1Click() {}
+void MainWindow::Imprimerlaliste1Click() {}
+void MainWindow::Quitter1Click() {
   Quit();
 }
 // Table commands and exports.
-void Form1::Copierlatable1Click() {}
-void Form1::Rafrachirlatable1Click() {}
-void Form1::Compterlatable1Click() {}
-void Form1::FormatTXT1Click() {}
-void Form1::FormatRTF1Click() {}
-void Form1::FormatDOC1Click() {}
-void Form1::FormatHTM1Click() {}
-void Form1::FichierCSV1Click() {}
-void Form1::FormatDIF1Click() {}
-void Form1::FichierTAB1Click() {}
-void Form1::FichierXLS1Click() {}
-void Form1::Effacerlefichier1Click() {}
-// The reference sheets (the filters and the search are in form1_filters.cpp).
-void Form1::Rafrachirlaliste1Click() {}
-void Form1::Rinitialiserlatable1Click() {}
+void MainWindow::Copierlatable1Click() {}
+void MainWindow::Rafrachirlatable1Click() {}
+void MainWindow::Compterlatable1Click() {}
+void MainWindow::FormatTXT1Click() {}
+void MainWindow::FormatRTF1Click() {}
+void MainWindow::FormatDOC1Click() {}
+void MainWindow::FormatHTM1Click() {}
+void MainWindow::FichierCSV1Click() {}
+void MainWindow::FormatDIF1Click() {}
+void MainWindow::FichierTAB1Click() {}
+void MainWindow::FichierXLS1Click() {}
+void MainWindow::Effacerlefichier1Click() {}
+// The reference sheets (the filters and the search are in main_window_filters.cpp).
+void MainWindow::Rafrachirlaliste1Click() {}
+void MainWindow::Rinitialiserlatable1Click() {}
 
 // Information windows.
-void Form1::Index1Click() {
-  if (windows_.indexForm) windows_.indexForm->exec();
+void MainWindow::Index1Click() {
+  if (windows_.quickReference) windows_.quickReference->exec();
 }
-void Form1::Interface1Click() {
-  if (windows_.form5) windows_.form5->exec();
+void MainWindow::Interface1Click() {
+  if (windows_.associationWindow) windows_.associationWindow->exec();
 }
-void Form1::Internet1Click() {
-  if (windows_.internetForm) windows_.internetForm->exec();
+void MainWindow::Internet1Click() {
+  if (windows_.linksWindow) windows_.linksWindow->exec();
 }
-void Form1::Apropos1Click() {
-  if (windows_.form4) windows_.form4->exec();
+void MainWindow::Apropos1Click() {
+  if (windows_.aboutBox) windows_.aboutBox->exec();
 }
 
 // Toolbar: the member card preview joins "Imprimer" with the reports; quit.
-void Form1::ToolImprimerClick() {}
-void Form1::ToolQuitterClick() {
+void MainWindow::ToolImprimerClick() {}
+void MainWindow::ToolQuitterClick() {
   Quit();
 }
 

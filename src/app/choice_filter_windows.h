@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "app/filter_form.h"
+#include "app/filter_window.h"
 
 class QComboBox;
 
 namespace members {
 
-class ComboForm : public FilterForm {
+class ChoiceFilterWindow : public FilterWindow {
   Q_OBJECT
 
  public:
@@ -18,7 +18,7 @@ class ComboForm : public FilterForm {
 
  protected:
   // `editable`: any text may be typed besides the items (UTF-8).
-  ComboForm(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
+  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
             ListCaptions& captions, QWidget* parent);
   // The box's text in ANSI, fitted to what the member table holds; throws
   // widgets::RefusedCharacter for a character it cannot hold.
@@ -28,11 +28,11 @@ class ComboForm : public FilterForm {
 // TAnneeForm: the season filter, items "2000" to the year after this one, any text typed;
 // pre-set to this year. `today` gives the date (platform::Today by default); the items follow
 // it at each opening, so a program left running past the new year offers the new season.
-class AnneeForm final : public ComboForm {
+class SeasonFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  AnneeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
+  SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
             std::function<double()> today = {});
   void FormActivate() override;
 
@@ -48,11 +48,11 @@ class AnneeForm final : public ComboForm {
 
 // TSexeForm: the sex filter, a choice between "Masculin" and "Féminin" that is kept from one
 // opening to the next (none at the first).
-class SexeForm final : public ComboForm {
+class SexFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  SexeForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
   void FormActivate() override;
 
  protected:
@@ -60,11 +60,11 @@ class SexeForm final : public ComboForm {
 };
 
 // TNationForm: the nationality filter, eight items, any text typed; pre-set to "Française".
-class NationForm final : public ComboForm {
+class NationalityFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  NationForm(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
   void FormActivate() override;
 
  protected:

@@ -1,0 +1,70 @@
+#include "app/search_windows.h"
+
+#include "ui/ansi_text.h"
+#include "ui/locate_edit.h"
+#include "members/member_views.h"
+#include "app/filter_window_texts.h"
+#include "platform/locale.h"
+
+namespace members {
+
+SearchBoxWindow::SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
+                       data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
+                       QWidget* parent)
+    : FilterWindow(objectName, caption, prompt, views, dialogs, captions, parent), field_(field), charCase_(charCase) {
+  Edit1 = new widgets::LocateEdit(this);
+  Edit1->setObjectName("Edit1");
+  Edit1->SetCharCase(charCase);
+  Edit1->SetDataSource(&views.DataSource1());
+  Edit1->SetDataField(field_);
+  SetInput(Edit1);
+}
+
+void SearchBoxWindow::PresetFromMember() {
+  dbf::DbfDataset& view = views_.Dbf1();
+  std::string text = view.Active() && !view.IsEmpty() ? view.FieldByName(field_).DisplayText() : std::string();
+  if (charCase_ == data::CharCase::Upper) text = platform::AnsiUpperCase(text);
+  Edit1->setText(widgets::FromAnsi(text));
+  Edit1->selectAll();
+}
+
+std::string SearchBoxWindow::BoxText() const {
+  return widgets::ToAnsi(Edit1->text());
+}
+
+SurnameFilterWindow::SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper, views, dialogs,
+                 captions, parent) {}
+
+void SurnameFilterWindow::FormActivate() {
+  filters_.UnfilterBoth();
+  PresetFromMember();
+}
+
+void SurnameFilterWindow::Validate() {
+  filters_.FieldFilter(WindowFilter::kNom, BoxText());
+}
+
+CityFilterWindow::CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, views, dialogs,
+                 captions, parent) {}
+
+void CityFilterWindow::FormActivate() {
+  filters_.UnfilterBoth();
+  PresetFromMember();
+}
+
+void CityFilterWindow::Validate() {
+  filters_.FieldFilter(WindowFilter::kVille, BoxText());
+}
+
+SearchWindow::SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal, views, dialogs,
+                 captions, parent) {}
+
+void SearchWindow::FormActivate() {
+  filters_.UnfilterMain();
+  PresetFromMember();
+}
+
+}  // namespace members
