@@ -42,7 +42,7 @@ void SeasonFilterWindow::FillSeasons(int year) {
   itemsYear_ = year;
 }
 
-void SeasonFilterWindow::FormActivate() {
+void SeasonFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
   const double date = today_();
   FillSeasons(platform::DecodeDate(date).year);
@@ -61,7 +61,7 @@ SexFilterWindow::SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, List
   ComboBox1->setCurrentIndex(-1);
 }
 
-void SexFilterWindow::FormActivate() {
+void SexFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
 }
 
@@ -74,7 +74,7 @@ NationalityFilterWindow::NationalityFilterWindow(MemberViews& views, app::Dialog
   for (const char* nation : texts::kNations) ComboBox1->addItem(QString::fromUtf8(nation));
 }
 
-void NationalityFilterWindow::FormActivate() {
+void NationalityFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
   ComboBox1->setEditText(QString::fromUtf8(texts::kPresetNation));
 }

@@ -34,7 +34,7 @@ class SeasonFilterWindow final : public ChoiceFilterWindow {
  public:
   SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
             std::function<double()> today = {});
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override;
@@ -53,7 +53,7 @@ class SexFilterWindow final : public ChoiceFilterWindow {
 
  public:
   SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override;
@@ -65,7 +65,7 @@ class NationalityFilterWindow final : public ChoiceFilterWindow {
 
  public:
   NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override;

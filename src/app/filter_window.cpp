@@ -69,7 +69,7 @@ void FilterWindow::BitBtn2Click() {
 
 void FilterWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  errors_.Run(this, [this] { FormActivate(); });
+  errors_.Run(this, [this] { WindowActivated(); });
   if (input_) input_->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -1,6 +1,6 @@
 // The frame the filter windows and the search window share: 312 x 100 pixels, dialog border,
 // centred, an icon at the top left, a prompt, one input box 200 pixels wide and the buttons
-// "Valider" and "Annuler". Each opening runs FormActivate (unfiltering and pre-setting the
+// "Valider" and "Annuler". Each opening runs WindowActivated (unfiltering and pre-setting the
 // box); "Valider" runs Validate and closes the window unless it failed, the failure then
 // being reported and the window staying open. The windows keep their state between openings.
 #pragma once
@@ -20,7 +20,7 @@ class FilterWindow : public QDialog {
 
  public:
   // On each activation of the window.
-  virtual void FormActivate() = 0;
+  virtual void WindowActivated() = 0;
   // "Valider" and "Annuler".
   void BitBtn1Click();
   void BitBtn2Click();

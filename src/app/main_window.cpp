@@ -81,7 +81,7 @@ MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors,
   qApp->installEventFilter(this);
 
   BindBoxes();
-  DataSource1().OnDataChange = [this](data::DataSource&, data::Field*) { DataSource1DataChange(); };
+  DataSource1().OnDataChange = [this](data::DataSource&, data::Field*) { MemberShownChanged(); };
   connect(EditNOM, &QLineEdit::textChanged, this, &MainWindow::QueueAutoEdit);
   connect(EditTOTAL, &QLineEdit::textChanged, this, &MainWindow::QueueAutoEdit);
   DBGrid1->setFocus();
@@ -106,6 +106,8 @@ QAction* MainWindow::Entry(QMenu* menu, const char* name, const char* caption, Q
   QAction* action = menu->addAction(Text(caption));
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(key);
+  // An entry whose command the program does not have yet shows, keeps its key and does nothing.
+  if (handler == nullptr) return action;
   connect(action, &QAction::triggered, this,
           [this, handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); });
   return action;
@@ -125,25 +127,25 @@ void MainWindow::BuildMenus() {
   const QKeySequence none;
 
   Fichier1 = menu("Fichier1", "Fichier");
-  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::Nouveau1Click);
+  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::NewMember);
   Modifierlafiche1 = Entry(Fichier1, "Modifierlafiche1", " Modifier la fiche              ",
-                           QKeySequence(Qt::CTRL | Qt::Key_M), &MainWindow::Modifierlafiche1Click);
+                           QKeySequence(Qt::CTRL | Qt::Key_M), &MainWindow::EditMember);
   Validerlesmodifications1 = Entry(Fichier1, "Validerlesmodifications1", " Valider les modifications  ",
-                                   QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::Validerlesmodifications1Click);
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::SaveMemberChanges);
   Annulerlesmodifications1 = Entry(Fichier1, "Annulerlesmodifications1", " Annuler les modifications",
-                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::Annulerlesmodifications1Click);
+                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::CancelMemberChanges);
   Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche", QKeySequence(Qt::CTRL | Qt::Key_S),
-                            &MainWindow::Supprimerlafiche1Click);
+                            &MainWindow::DeleteMember);
   Fichier1->addSeparator();
   Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
-                                QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::Sauvegarderlefichier1Click);
+                                QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
   Fichier1->addSeparator();
-  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::MenuItem5Click);
+  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::SetUpPrinter);
   Aperuavantimpression1 =
-      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &MainWindow::Aperuavantimpression1Click);
-  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &MainWindow::Imprimerlaliste1Click);
+      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, nullptr);
+  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, nullptr);
   Fichier1->addSeparator();
-  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::Quitter1Click);
+  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::QuitProgram);
   icon(Nouveau1, Glyph::New);
   icon(Modifierlafiche1, Glyph::Modify);
   icon(Validerlesmodifications1, Glyph::Validate);
@@ -157,36 +159,36 @@ void MainWindow::BuildMenus() {
 
   Edition1 = menu("Edition1", "Edition");
   Copierlafiche1 = Entry(Edition1, "Copierlafiche1", " Copier la fiche", QKeySequence(Qt::CTRL | Qt::Key_C),
-                         &MainWindow::Copierlafiche1Click);
+                         &MainWindow::CopyMemberSheet);
   Enregistrerlafiche1 = Entry(Edition1, "Enregistrerlafiche1", " Enregistrer la fiche",
-                              QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::Enregistrerlafiche1Click);
+                              QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::SaveMemberSheetFile);
   Edition1->addSeparator();
   Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
-                         &MainWindow::Copierlatable1Click);
+                         nullptr);
   Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
-                            &MainWindow::Rafrachirlatable1Click);
+                            nullptr);
   Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
-                          &MainWindow::Compterlatable1Click);
+                          nullptr);
   Edition1->addSeparator();
   Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
   Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
   Convertirlatable1->setFont(MenuFont());
-  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, &MainWindow::FormatTXT1Click);
-  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, &MainWindow::FormatRTF1Click);
-  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, &MainWindow::FormatDOC1Click);
-  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, &MainWindow::FormatHTM1Click);
+  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, nullptr);
+  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, nullptr);
+  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, nullptr);
+  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, nullptr);
   Exporterlatable1 = Edition1->addMenu(Text(" Exporter la table"));
   Exporterlatable1->setObjectName(QStringLiteral("Exporterlatable1"));
   Exporterlatable1->setFont(MenuFont());
-  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, &MainWindow::FichierCSV1Click);
-  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, &MainWindow::FormatDIF1Click);
-  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, &MainWindow::FichierTAB1Click);
-  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, &MainWindow::FichierXLS1Click);
+  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, nullptr);
+  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, nullptr);
+  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, nullptr);
+  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, nullptr);
   Edition1->addSeparator();
   // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
   // first, so this entry is reached by mouse or menu navigation only.
   Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
-                            &MainWindow::Effacerlefichier1Click);
+                            nullptr);
   icon(Copierlafiche1, Glyph::Copy);
   icon(Enregistrerlafiche1, Glyph::Save);
   icon(Copierlatable1, Glyph::Copy);
@@ -199,16 +201,16 @@ void MainWindow::BuildMenus() {
   icon(Effacerlefichier1, Glyph::Delete);
 
   Affichage1 = menu("Affichage1", "Affichage");
-  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &MainWindow::Premier1Click);
-  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &MainWindow::Precedent1Click);
-  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &MainWindow::Suivant1Click);
-  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &MainWindow::Dernier1Click);
+  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &MainWindow::GoToFirstMember);
+  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &MainWindow::GoToPreviousMember);
+  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &MainWindow::GoToNextMember);
+  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &MainWindow::GoToLastMember);
   Affichage1->addSeparator();
-  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &MainWindow::Reculer1Click);
-  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::Avancer1Click);
+  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &MainWindow::GoBackFiveMembers);
+  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::GoForwardFiveMembers);
   Affichage1->addSeparator();
   Rechercherunefiche1 = Entry(Affichage1, "Rechercherunefiche1", " Rechercher une fiche          ", none,
-                              &MainWindow::Rechercherunefiche1Click);
+                              &MainWindow::SearchMember);
   for (QAction* a : {Premier1, Precedent1, Suivant1, Dernier1, Reculer1, Avancer1}) icon(a, Glyph::Bullet);
   icon(Rechercherunefiche1, Glyph::Find);
 
@@ -223,12 +225,12 @@ void MainWindow::BuildMenus() {
     QAction* a = Categories1->addAction(Text(kCategories[i][1]));
     a->setObjectName(QString::fromLatin1(kCategories[i][0]));
     icon(a, Glyph::Filter);
-    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { CategoryClick(i); }); });
+    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { FilterByCategory(i); }); });
     *categoryEntries[i] = a;
   }
   Categories1->addSeparator();
   Rafrachirlaliste1 =
-      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &MainWindow::Rafrachirlaliste1Click);
+      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, nullptr);
   icon(Rafrachirlaliste1, Glyph::Print);
 
   Ceintures1 = menu("Ceintures1", "Ceintures");
@@ -244,32 +246,32 @@ void MainWindow::BuildMenus() {
     QAction* a = Ceintures1->addAction(Text(kBelts[i][1]));
     a->setObjectName(QString::fromLatin1(kBelts[i][0]));
     icon(a, Glyph::Filter);
-    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { BeltClick(i); }); });
+    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { FilterByBelt(i); }); });
     *beltEntries[i] = a;
   }
   Ceintures1->addSeparator();
   Rinitialiserlatable1 =
-      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &MainWindow::Rinitialiserlatable1Click);
+      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, nullptr);
   icon(Rinitialiserlatable1, Glyph::Print);
 
   Filtrage1 = menu("Filtrage1", " Filtrage");
-  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &MainWindow::Annee1Click);
-  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &MainWindow::Nom1Click);
-  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &MainWindow::Sexe1Click);
-  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &MainWindow::Nationalite1Click);
-  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &MainWindow::Ville1Click);
+  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &MainWindow::FilterBySeason);
+  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &MainWindow::FilterBySurname);
+  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &MainWindow::FilterBySex);
+  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &MainWindow::FilterByNationality);
+  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &MainWindow::FilterByCity);
   Filtrage1->addSeparator();
   Supprimerlefiltre1 =
-      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &MainWindow::Supprimerlefiltre1Click);
+      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &MainWindow::RemoveFilter);
   for (QAction* a : {Annee1, Nom1, Sexe1, Nationalite1, Ville1}) icon(a, Glyph::Filter);
   icon(Supprimerlefiltre1, Glyph::Reset);
 
   Aide1 = menu("Aide1", "Aide");
-  Index1 = Entry(Aide1, "Index1", " Index", none, &MainWindow::Index1Click);
-  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &MainWindow::Interface1Click);
-  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &MainWindow::Internet1Click);
+  Index1 = Entry(Aide1, "Index1", " Index", none, &MainWindow::ShowQuickReference);
+  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &MainWindow::OpenAssociationWindow);
+  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &MainWindow::ShowLinks);
   Aide1->addSeparator();
-  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &MainWindow::Apropos1Click);
+  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &MainWindow::ShowAboutBox);
   icon(Index1, Glyph::Help);
   icon(Interface1, Glyph::Table);
   icon(Internet1, Glyph::Globe);
@@ -288,15 +290,15 @@ void MainWindow::BuildToolbar() {
     ToolbarIcon** member;
   };
   const Tool tools[] = {
-      {"ToolNouveau", "Nouveau", Glyph::New, &MainWindow::ToolNouveauClick, &ToolNouveau},
-      {"ToolModifier", "Modifier", Glyph::Modify, &MainWindow::ToolModifierClick, &ToolModifier},
-      {"ToolValider", "Valider", Glyph::Validate, &MainWindow::ToolValiderClick, &ToolValider},
-      {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::ToolAnnulerClick, &ToolAnnuler},
-      {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::ToolSupprimerClick, &ToolSupprimer},
-      {"ToolImprimer", "Imprimer", Glyph::Print, &MainWindow::ToolImprimerClick, &ToolImprimer},
-      {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::ToolCopierClick, &ToolCopier},
-      {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ToolInitialiserClick, &ToolInitialiser},
-      {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::ToolQuitterClick, &ToolQuitter},
+      {"ToolNouveau", "Nouveau", Glyph::New, &MainWindow::NewMemberWithSeason, &ToolNouveau},
+      {"ToolModifier", "Modifier", Glyph::Modify, &MainWindow::EditMember, &ToolModifier},
+      {"ToolValider", "Valider", Glyph::Validate, &MainWindow::SaveMemberWithCalculations, &ToolValider},
+      {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::CancelMemberChanges, &ToolAnnuler},
+      {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::DeleteMemberClearingStatus, &ToolSupprimer},
+      {"ToolImprimer", "Imprimer", Glyph::Print, nullptr, &ToolImprimer},
+      {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::CopyMemberSheet, &ToolCopier},
+      {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ResetFilters, &ToolInitialiser},
+      {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::QuitProgram, &ToolQuitter},
   };
   for (int i = 0; i < 9; ++i) {
     const Tool& tool = tools[i];
@@ -304,7 +306,8 @@ void MainWindow::BuildToolbar() {
     auto* button = new ToolbarIcon(Text(tool.caption), pictures::Icon(tool.glyph, 32), Qt::black, GradientPanel1);
     button->setObjectName(QString::fromLatin1(tool.name));
     button->move(iconLeft - (ToolbarIcon::kWidth - 32) / 2, 7 - 1);
-    button->onClick = [this, handler = tool.handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); };
+    if (tool.handler != nullptr)
+      button->onClick = [this, handler = tool.handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); };
     *tool.member = button;
   }
   // One size for every caption, small enough that the widest leaves a gap to its neighbours.
@@ -345,7 +348,7 @@ bool MainWindow::IsMenuKey(const QKeySequence& key) const {
 }
 
 bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) errors_.Run(this, [this] { FormActivate(); });
+  if (event->type() == QEvent::WindowActivate) errors_.Run(this, [this] { WindowActivated(); });
   return QMainWindow::event(event);
 }
 
@@ -450,56 +453,26 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
   return true;
 }
 
-void MainWindow::Quit() {
-  if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
-}
 
-// Table commands.
-void MainWindow::Sauvegarderlefichier1Click() {}
-void MainWindow::MenuItem5Click() {
+void MainWindow::SetUpPrinter() {
   dialogs_.PrinterSetup(this, Printer());
 }
-// Reports: member card and member list previews.
-void MainWindow::Aperuavantimpression1Click() {}
-void MainWindow::Imprimerlaliste1Click() {}
-void MainWindow::Quitter1Click() {
-  Quit();
+void MainWindow::QuitProgram() {
+  if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
 }
-// Table commands and exports.
-void MainWindow::Copierlatable1Click() {}
-void MainWindow::Rafrachirlatable1Click() {}
-void MainWindow::Compterlatable1Click() {}
-void MainWindow::FormatTXT1Click() {}
-void MainWindow::FormatRTF1Click() {}
-void MainWindow::FormatDOC1Click() {}
-void MainWindow::FormatHTM1Click() {}
-void MainWindow::FichierCSV1Click() {}
-void MainWindow::FormatDIF1Click() {}
-void MainWindow::FichierTAB1Click() {}
-void MainWindow::FichierXLS1Click() {}
-void MainWindow::Effacerlefichier1Click() {}
-// The reference sheets (the filters and the search are in main_window_filters.cpp).
-void MainWindow::Rafrachirlaliste1Click() {}
-void MainWindow::Rinitialiserlatable1Click() {}
-
 // Information windows.
-void MainWindow::Index1Click() {
+void MainWindow::ShowQuickReference() {
   if (windows_.quickReference) windows_.quickReference->exec();
 }
-void MainWindow::Interface1Click() {
+void MainWindow::OpenAssociationWindow() {
   if (windows_.associationWindow) windows_.associationWindow->exec();
 }
-void MainWindow::Internet1Click() {
+void MainWindow::ShowLinks() {
   if (windows_.linksWindow) windows_.linksWindow->exec();
 }
-void MainWindow::Apropos1Click() {
+void MainWindow::ShowAboutBox() {
   if (windows_.aboutBox) windows_.aboutBox->exec();
 }
 
-// Toolbar: the member card preview joins "Imprimer" with the reports; quit.
-void MainWindow::ToolImprimerClick() {}
-void MainWindow::ToolQuitterClick() {
-  Quit();
-}
 
 }  // namespace app

@@ -138,83 +138,61 @@ class MainWindow : public QMainWindow {
   QAction *Couper1, *Copier1, *Coller1, *Annuler1, *Inserer1, *Exporter1, *Supprimer1, *Imprimer1;
 
   // Menu Fichier.
-  void Nouveau1Click();
-  void Modifierlafiche1Click();
-  void Validerlesmodifications1Click();
-  void Annulerlesmodifications1Click();
-  void Supprimerlafiche1Click();
-  void Sauvegarderlefichier1Click();
-  void MenuItem5Click();  // printer set-up
-  void Aperuavantimpression1Click();
-  void Imprimerlaliste1Click();
-  void Quitter1Click();
+  void NewMember();
+  void EditMember();
+  void SaveMemberChanges();
+  void CancelMemberChanges();
+  void DeleteMember();
+  void SetUpPrinter();
+  void QuitProgram();
   // Menu Edition.
-  void Copierlafiche1Click();
-  void Enregistrerlafiche1Click();
-  void Copierlatable1Click();
-  void Rafrachirlatable1Click();
-  void Compterlatable1Click();
-  void FormatTXT1Click();
-  void FormatRTF1Click();
-  void FormatDOC1Click();
-  void FormatHTM1Click();
-  void FichierCSV1Click();
-  void FormatDIF1Click();
-  void FichierTAB1Click();
-  void FichierXLS1Click();
-  void Effacerlefichier1Click();
+  void CopyMemberSheet();
+  void SaveMemberSheetFile();
   // Menu Affichage.
-  void Premier1Click();
-  void Precedent1Click();
-  void Suivant1Click();
-  void Dernier1Click();
-  void Reculer1Click();
-  void Avancer1Click();
-  void Rechercherunefiche1Click();
+  void GoToFirstMember();
+  void GoToPreviousMember();
+  void GoToNextMember();
+  void GoToLastMember();
+  void GoBackFiveMembers();
+  void GoForwardFiveMembers();
+  void SearchMember();
   // Menus Catégories and Ceintures: one filter entry per category (0 = " Poussins 1") and per
-  // belt (0 = " Blanches"), then the two reference sheets.
-  void CategoryClick(int category);
-  void Rafrachirlaliste1Click();  // " Catégories d' âge        "
-  void BeltClick(int belt);
-  void Rinitialiserlatable1Click();  // " Ceintures de karaté      "
+  // belt (0 = " Blanches").
+  void FilterByCategory(int category);
+  void FilterByBelt(int belt);
   // Menu " Filtrage".
-  void Annee1Click();
-  void Nom1Click();
-  void Sexe1Click();
-  void Nationalite1Click();
-  void Ville1Click();
-  void Supprimerlefiltre1Click();
+  void FilterBySeason();
+  void FilterBySurname();
+  void FilterBySex();
+  void FilterByNationality();
+  void FilterByCity();
+  void RemoveFilter();
   // Menu Aide.
-  void Index1Click();
-  void Interface1Click();
-  void Internet1Click();
-  void Apropos1Click();
+  void ShowQuickReference();
+  void OpenAssociationWindow();
+  void ShowLinks();
+  void ShowAboutBox();
   // Toolbar.
-  void ToolNouveauClick();
-  void ToolModifierClick();
-  void ToolValiderClick();
-  void ToolAnnulerClick();
-  void ToolSupprimerClick();
-  void ToolImprimerClick();
-  void ToolCopierClick();
-  void ToolInitialiserClick();
-  void ToolQuitterClick();
+  void NewMemberWithSeason();
+  void SaveMemberWithCalculations();
+  void DeleteMemberClearingStatus();
+  void ResetFilters();
   // Double click in the member grid: that member and its namesakes.
-  void DBGrid1DblClick();
+  void ShowNamesakes();
   // Activation of the window.
-  void FormActivate();
+  void WindowActivated();
   // The calculations run by the toolbar's "Valider".
-  void ButtonPOIDSClick();
-  void ButtonCOTISATIONClick();
+  void ComputeIdealWeight();
+  void ComputeFeeTotal();
   // The photo box's menu.
-  void Couper1Click();
-  void Copier1Click();
-  void Coller1Click();
-  void Inserer1Click();
-  void Exporter1Click();
-  void Supprimer1Click();
+  void CutPhoto();
+  void CopyPhoto();
+  void PastePhoto();
+  void InsertPhoto();
+  void SavePhotoAs();
+  void DeletePhoto();
   // The data source reports a change of the member shown or of one of its values.
-  void DataSource1DataChange();
+  void MemberShownChanged();
 
  signals:
   // The user confirmed " Quitter": the program ends.
@@ -237,7 +215,6 @@ class MainWindow : public QMainWindow {
   void BuildHiddenBoxes();
   void BuildPhotoMenu();
   void BindBoxes();
-  void Quit();
   // This year, by the window's clock.
   int CurrentYear() const;
   bool IsMenuKey(const QKeySequence& key) const;

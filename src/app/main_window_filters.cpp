@@ -64,42 +64,42 @@ void MainWindow::OpenFilterWindow(QDialog* window, bool keepMember) {
   if (window != nullptr && TableOpen()) RunFilter([window] { window->exec(); }, keepMember);
 }
 
-void MainWindow::CategoryClick(int category) {
+void MainWindow::FilterByCategory(int category) {
   if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FilterBoxes(*this)); });
 }
 
-void MainWindow::BeltClick(int belt) {
+void MainWindow::FilterByBelt(int belt) {
   if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FilterBoxes(*this)); });
 }
 
-void MainWindow::Annee1Click() {
+void MainWindow::FilterBySeason() {
   OpenFilterWindow(windows_.seasonFilter.get());
 }
-void MainWindow::Nom1Click() {
+void MainWindow::FilterBySurname() {
   OpenFilterWindow(windows_.surnameFilter.get());
 }
-void MainWindow::Sexe1Click() {
+void MainWindow::FilterBySex() {
   OpenFilterWindow(windows_.sexFilter.get());
 }
-void MainWindow::Nationalite1Click() {
+void MainWindow::FilterByNationality() {
   OpenFilterWindow(windows_.nationalityFilter.get());
 }
-void MainWindow::Ville1Click() {
+void MainWindow::FilterByCity() {
   OpenFilterWindow(windows_.cityFilter.get());
 }
-void MainWindow::Rechercherunefiche1Click() {
+void MainWindow::SearchMember() {
   OpenFilterWindow(windows_.searchWindow.get(), true);
 }
 
-void MainWindow::Supprimerlefiltre1Click() {
+void MainWindow::RemoveFilter() {
   if (auto* filters = Filters()) RunFilter([filters] { filters->RemoveFilter(); });
 }
 
-void MainWindow::ToolInitialiserClick() {
+void MainWindow::ResetFilters() {
   if (auto* filters = Filters()) RunFilter([filters] { filters->Initialise(); });
 }
 
-void MainWindow::DBGrid1DblClick() {
+void MainWindow::ShowNamesakes() {
   if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FilterBoxes(*this)); });
 }
 

@@ -208,7 +208,7 @@ void MainWindow::QueueAutoEdit() {
   });
 }
 
-void MainWindow::DataSource1DataChange() {
+void MainWindow::MemberShownChanged() {
   RebuildSheet();
 }
 
@@ -218,30 +218,30 @@ void MainWindow::RebuildSheet() {
   RichEdit1->setPlainText(Ansi(sheet_));
 }
 
-void MainWindow::FormActivate() {
+void MainWindow::WindowActivated() {
   RebuildSheet();
 }
 
 // Navigation.
-void MainWindow::Premier1Click() {
+void MainWindow::GoToFirstMember() {
   if (TableOpen()) Dbf1().First();
 }
-void MainWindow::Precedent1Click() {
+void MainWindow::GoToPreviousMember() {
   if (TableOpen()) Dbf1().Prior();
 }
-void MainWindow::Suivant1Click() {
+void MainWindow::GoToNextMember() {
   if (TableOpen()) Dbf1().Next();
 }
-void MainWindow::Dernier1Click() {
+void MainWindow::GoToLastMember() {
   if (TableOpen()) Dbf1().Last();
 }
 void MainWindow::Move(int distance) {
   if (TableOpen()) Dbf1().MoveBy(distance);
 }
-void MainWindow::Reculer1Click() {
+void MainWindow::GoBackFiveMembers() {
   Move(-5);
 }
-void MainWindow::Avancer1Click() {
+void MainWindow::GoForwardFiveMembers() {
   Move(5);
 }
 
@@ -251,13 +251,13 @@ void MainWindow::ShowFichesForNew() {
   EditNOM->setFocus();
 }
 
-void MainWindow::Nouveau1Click() {
+void MainWindow::NewMember() {
   if (!TableOpen()) return;
   ShowFichesForNew();
   Dbf1().Insert();
 }
 
-void MainWindow::ToolNouveauClick() {
+void MainWindow::NewMemberWithSeason() {
   if (!TableOpen()) return;
   ShowFichesForNew();
   Dbf1().Insert();
@@ -271,11 +271,8 @@ int MainWindow::CurrentYear() const {
   return platform::DecodeDate(options_.clock ? options_.clock() : platform::Now()).year;
 }
 
-void MainWindow::Modifierlafiche1Click() {
+void MainWindow::EditMember() {
   if (TableOpen()) Dbf1().Edit();
-}
-void MainWindow::ToolModifierClick() {
-  Modifierlafiche1Click();
 }
 
 void MainWindow::Validate(bool compute) {
@@ -291,34 +288,31 @@ void MainWindow::Validate(bool compute) {
     return;
   }
   if (compute) {
-    ButtonPOIDSClick();
-    ButtonCOTISATIONClick();
+    ComputeIdealWeight();
+    ComputeFeeTotal();
   }
   Dbf1().Post();
 }
 
-void MainWindow::Validerlesmodifications1Click() {
+void MainWindow::SaveMemberChanges() {
   Validate(false);
 }
-void MainWindow::ToolValiderClick() {
+void MainWindow::SaveMemberWithCalculations() {
   Validate(true);
 }
 
-void MainWindow::ButtonPOIDSClick() {
+void MainWindow::ComputeIdealWeight() {
   FormBoxes boxes(*this);
   members::ComputeIdealWeight(boxes);
 }
 
-void MainWindow::ButtonCOTISATIONClick() {
+void MainWindow::ComputeFeeTotal() {
   FormBoxes boxes(*this);
   members::ComputeFeeTotal(boxes);
 }
 
-void MainWindow::Annulerlesmodifications1Click() {
+void MainWindow::CancelMemberChanges() {
   if (TableOpen()) Dbf1().Cancel();
-}
-void MainWindow::ToolAnnulerClick() {
-  Annulerlesmodifications1Click();
 }
 
 void MainWindow::Delete() {
@@ -326,28 +320,25 @@ void MainWindow::Delete() {
   Dbf1().Refresh();
 }
 
-void MainWindow::Supprimerlafiche1Click() {
+void MainWindow::DeleteMember() {
   if (TableOpen()) Delete();
 }
-void MainWindow::ToolSupprimerClick() {
+void MainWindow::DeleteMemberClearingStatus() {
   if (!TableOpen()) return;
   Delete();
   StatusBar1->setText(QString());
 }
 
 // The member sheet.
-void MainWindow::Copierlafiche1Click() {
+void MainWindow::CopyMemberSheet() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopySheet))) return;
   RichEdit1->selectAll();
   QApplication::clipboard()->setText(Ansi(sheet_));
 }
 
-void MainWindow::ToolCopierClick() {
-  Copierlafiche1Click();
-}
 
-void MainWindow::Enregistrerlafiche1Click() {
+void MainWindow::SaveMemberSheetFile() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskSaveSheet))) return;
   std::error_code ec;
@@ -356,18 +347,18 @@ void MainWindow::Enregistrerlafiche1Click() {
 }
 
 // The photo box's menu.
-void MainWindow::Couper1Click() {
+void MainWindow::CutPhoto() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCutPhoto))) return;
   Dbf1().Edit();
   DBImage1->CutToClipboard();
 }
 
-void MainWindow::Copier1Click() {
+void MainWindow::CopyPhoto() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopyPhoto))) return;
   DBImage1->CopyToClipboard();
 }
 
-void MainWindow::Coller1Click() {
+void MainWindow::PastePhoto() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskPastePhoto))) return;
   const QMimeData* mime = QApplication::clipboard()->mimeData();
   if (mime == nullptr || mime->hasText() || !mime->hasImage()) return;
@@ -375,7 +366,7 @@ void MainWindow::Coller1Click() {
   DBImage1->PasteFromClipboard();
 }
 
-void MainWindow::Inserer1Click() {
+void MainWindow::InsertPhoto() {
   if (!TableOpen()) return;
   const std::optional<QString> file =
       dialogs_.OpenPictureName(this, QString::fromUtf8(messages::kImportPictureCaption),
@@ -386,7 +377,7 @@ void MainWindow::Inserer1Click() {
   Dbf1().Post();
 }
 
-void MainWindow::Exporter1Click() {
+void MainWindow::SavePhotoAs() {
   if (!TableOpen()) return;
   // The proposed extension follows the stored kind, so a pasted bitmap leaves as a .bmp.
   const members::PictureKind kind = DBImage1->Link().Photo().Kind();
@@ -400,7 +391,7 @@ void MainWindow::Exporter1Click() {
   DBImage1->ExportToFile(PathOf(*file));
 }
 
-void MainWindow::Supprimer1Click() {
+void MainWindow::DeletePhoto() {
   if (!TableOpen() || !dialogs_.Ask(this, MemberText(members::MemberMessage::kAskDeletePhoto))) return;
   Dbf1().Edit();
   DBImage1->ClearPicture();

@@ -192,7 +192,7 @@ void MainWindow::BuildGrid() {
   DBGrid1->Model().SetIconColumn(0, pictures::Icon(pictures::Glyph::Bullet, 16));
   DBGrid1->setTabKeyNavigation(true);
   connect(DBGrid1, &widgets::DbGrid::rowDoubleClicked, this,
-          [this] { errors_.Run(this, [this] { DBGrid1DblClick(); }); });
+          [this] { errors_.Run(this, [this] { ShowNamesakes(); }); });
 }
 
 void MainWindow::BuildHiddenBoxes() {
@@ -230,9 +230,9 @@ void MainWindow::BuildHiddenBoxes() {
     button->setFocusPolicy(Qt::NoFocus);
     y += kHeight;
   }
-  connect(ButtonPOIDS, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { ButtonPOIDSClick(); }); });
+  connect(ButtonPOIDS, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { ComputeIdealWeight(); }); });
   connect(ButtonCOTISATION, &QPushButton::clicked, this,
-          [this] { errors_.Run(this, [this] { ButtonCOTISATIONClick(); }); });
+          [this] { errors_.Run(this, [this] { ComputeFeeTotal(); }); });
 }
 
 void MainWindow::BuildPhotoMenu() {
@@ -255,17 +255,17 @@ void MainWindow::BuildPhotoMenu() {
     return action;
   };
   using pictures::Glyph;
-  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &MainWindow::Couper1Click);
-  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &MainWindow::Copier1Click);
-  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &MainWindow::Coller1Click);
+  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &MainWindow::CutPhoto);
+  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &MainWindow::CopyPhoto);
+  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &MainWindow::PastePhoto);
   PopupMenu2->addSeparator();
   Annuler1 = entry("Annuler1", " Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z), Glyph::Cancel, nullptr);
   PopupMenu2->addSeparator();
-  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &MainWindow::Inserer1Click);
+  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &MainWindow::InsertPhoto);
   Exporter1 = entry("Exporter1", " Exporter           ", QKeySequence(Qt::ALT | Qt::Key_E), Glyph::Save,
-                    &MainWindow::Exporter1Click);
+                    &MainWindow::SavePhotoAs);
   Supprimer1 =
-      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &MainWindow::Supprimer1Click);
+      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &MainWindow::DeletePhoto);
   PopupMenu2->addSeparator();
   Imprimer1 = entry("Imprimer1", " Imprimer", QKeySequence(), Glyph::Print, nullptr);
 

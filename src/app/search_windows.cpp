@@ -36,7 +36,7 @@ SurnameFilterWindow::SurnameFilterWindow(MemberViews& views, app::Dialogs& dialo
     : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper, views, dialogs,
                  captions, parent) {}
 
-void SurnameFilterWindow::FormActivate() {
+void SurnameFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
   PresetFromMember();
 }
@@ -49,7 +49,7 @@ CityFilterWindow::CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, Li
     : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, views, dialogs,
                  captions, parent) {}
 
-void CityFilterWindow::FormActivate() {
+void CityFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
   PresetFromMember();
 }
@@ -62,7 +62,7 @@ SearchWindow::SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptio
     : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal, views, dialogs,
                  captions, parent) {}
 
-void SearchWindow::FormActivate() {
+void SearchWindow::WindowActivated() {
   filters_.UnfilterMain();
   PresetFromMember();
 }

@@ -42,7 +42,7 @@ class SurnameFilterWindow final : public SearchBoxWindow {
 
  public:
   SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override;
@@ -54,7 +54,7 @@ class CityFilterWindow final : public SearchBoxWindow {
 
  public:
   CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override;
@@ -67,7 +67,7 @@ class SearchWindow final : public SearchBoxWindow {
 
  public:
   SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
-  void FormActivate() override;
+  void WindowActivated() override;
 
  protected:
   void Validate() override {}
