@@ -100,7 +100,7 @@ void Walk(benchmark::State& state, bool byName) {
     benchmark::DoNotOptimize(seen);
   }
   state.SetItemsProcessed(state.iterations() * kMembers);
-  state.counters["translation"] = view.TranslationMode();
+  state.counters["translation"] = static_cast<int>(view.TranslationMode());
 }
 
 void DatasetWalk(benchmark::State& state) { Walk(state, false); }

@@ -336,6 +336,7 @@ void AlpFile::Reset() {
     try {
       file_.Close();
     } catch (...) {
+      // Resetting cannot fail: a close that does is forgotten with the handle.
     }
   }
   file_ = platform::File();

@@ -48,6 +48,7 @@ ALPTable::~ALPTable() {
   try {
     Close();
   } catch (...) {
+    // Destructors must not throw.
   }
 }
 

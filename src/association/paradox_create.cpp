@@ -134,6 +134,7 @@ AlpResult CreateParadoxTable(const std::filesystem::path& path, const std::vecto
     try {
       platform::DeleteFile(path);
     } catch (...) {
+      // The write failure is what is reported; a half-made file that will not go stays behind.
     }
     return AlpResult::kCannotWrite;
   }

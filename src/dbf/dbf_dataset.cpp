@@ -53,17 +53,6 @@ dbf::FieldType EngineType(DataType type) {
   return static_cast<dbf::FieldType>(static_cast<int>(type));
 }
 
-// Without a registered default, the index layer's own cursor over the tag.
-IndexCursorFactory& DefaultCursorFactory() {
-  static IndexCursorFactory factory = MakeDbfIndexCursorFactory();
-  return factory;
-}
-
-IndexFileFactory& DefaultFileFactory() {
-  static IndexFileFactory factory;
-  return factory;
-}
-
 // The dataset's filter parser. String fields are trimmed ANSI copies, so CATEGORIE ='Pupilles'
 // compares the stored text without its padding; case counts unless asked otherwise.
 class ParsedFilter final : public RecordFilter {
@@ -81,18 +70,10 @@ class ParsedFilter final : public RecordFilter {
 
 }  // namespace
 
-void DbfDataset::SetDefaultIndexCursorFactory(IndexCursorFactory factory) {
-  DefaultCursorFactory() = std::move(factory);
-}
-void DbfDataset::SetDefaultIndexFileFactory(IndexFileFactory factory) {
-  DefaultFileFactory() = std::move(factory);
-}
-
 const IndexCursorFactory& DbfDataset::CursorFactory() const {
-  return cursorFactory_ ? cursorFactory_ : DefaultCursorFactory();
-}
-const IndexFileFactory& DbfDataset::FileFactory() const {
-  return indexFileFactory_ ? indexFileFactory_ : DefaultFileFactory();
+  // Without one of its own, the index layer's cursor over the tag.
+  static const IndexCursorFactory indexLayers = MakeDbfIndexCursorFactory();
+  return cursorFactory_ ? cursorFactory_ : indexLayers;
 }
 
 DbfDataset::DbfDataset() = default;
@@ -226,7 +207,7 @@ void DbfDataset::InternalOpen() {
   if (OnIndexMissing) file->SetOnIndexMissing(OnIndexMissing);
   // Without a factory set for it, the table's index files are the index layer's, over this
   // table file.
-  file->SetIndexFileFactory(FileFactory() ? FileFactory() : MakeDbfIndexFileFactory(*file));
+  file->SetIndexFileFactory(indexFileFactory_ ? indexFileFactory_ : MakeDbfIndexFileFactory(*file));
   file->Open();
   if (file->ForceClose()) return;  // not a usable table: the open is abandoned silently
 
@@ -296,7 +277,7 @@ void DbfDataset::InternalInitFieldDefs() {
   DbfFile file(TableFileName());
   file.SetMode(pmReadOnly);
   file.SetUseFloatFields(useFloatFields_);
-  file.SetIndexFileFactory(FileFactory() ? FileFactory() : MakeDbfIndexFileFactory(file));
+  file.SetIndexFileFactory(indexFileFactory_ ? indexFileFactory_ : MakeDbfIndexFileFactory(file));
   file.Open();
   ReadFieldDefs(file);
   file.Close();
@@ -357,21 +338,23 @@ void DbfDataset::ChooseTranslationMode() {
   int codePage = dbfFile_->UseCodePage();
   const auto& installed = Globals().InstalledCodePages;
   if (codePage == platform::kAnsiCodePage) {
-    translationMode_ = 1;
+    translationMode_ = TextTranslation::kNoneNeeded;
   } else if (codePage == platform::kOemCodePage) {
-    translationMode_ = 2;
+    translationMode_ = TextTranslation::kOem;
   } else if (std::find(installed.begin(), installed.end(), codePage) != installed.end()) {
-    translationMode_ = 3;
+    translationMode_ = TextTranslation::kInstalled;
   } else {
-    int action = 0;
+    LanguageWarningAction action = LanguageWarningAction::kReadOnly;
     if (OnLanguageWarning) OnLanguageWarning(*this, action);
-    translationMode_ = action == 1 ? 2 : (action == 2 ? 1 : 0);
+    translationMode_ = action == LanguageWarningAction::kTreatAsOem    ? TextTranslation::kOem
+                       : action == LanguageWarningAction::kTreatAsAnsi ? TextTranslation::kNoneNeeded
+                                                                       : TextTranslation::kImpossible;
   }
   // The double-byte code pages of the driver table convert whole strings; every other one
   // maps byte to byte, which two tables do without a converter per value.
   byteTables_ = false;
   bool doubleByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-  if (translationMode_ != 1 && !doubleByte && platform::IsCodePageInstalled(codePage)) {
+  if (translationMode_ != TextTranslation::kNoneNeeded && !doubleByte && platform::IsCodePageInstalled(codePage)) {
     for (int b = 0; b < 256; ++b) {
       std::string one(1, static_cast<char>(b));
       std::string to = TranslateString(platform::kAnsiCodePage, codePage, one);
@@ -421,6 +404,7 @@ void DbfDataset::CreateTable() {
       platform::DeleteFile(fileName);
       if (!memo.empty()) platform::DeleteFile(memo);
     } catch (...) {
+      // The creation's own failure is the one rethrown.
     }
     throw;
   }
@@ -502,7 +486,7 @@ void DbfDataset::InternalSetRecNo(int recNo) {
 }
 
 bool DbfDataset::GetCanModify() {
-  return !readOnly_ && translationMode_ != 0 && dbfFile_ != nullptr;
+  return !readOnly_ && translationMode_ != TextTranslation::kImpossible && dbfFile_ != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -614,7 +598,7 @@ void DbfDataset::Translate(std::string_view source, std::string& dest, bool toOe
     OnTranslate(*this, source, dest, toOem);
     return;
   }
-  if (translationMode_ == 1 || !dbfFile_) {
+  if (translationMode_ == TextTranslation::kNoneNeeded || !dbfFile_) {
     dest.assign(source);
     return;
   }

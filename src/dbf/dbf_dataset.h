@@ -20,6 +20,17 @@
 
 namespace dbf {
 
+// How text values convert between the table's code page and ANSI.
+enum class TextTranslation {
+  kImpossible = 0,  // the code page is unknown here: the table is read-only
+  kNoneNeeded = 1,  // the table is ANSI
+  kOem = 2,         // the OEM code page
+  kInstalled = 3,   // another code page the system has
+};
+
+// What to do with a table whose code page is neither ANSI, OEM nor installed.
+enum class LanguageWarningAction { kReadOnly, kTreatAsOem, kTreatAsAnsi };
+
 class DbfDataset;
 
 enum class DbfOpenMode { omNormal, omAutoCreate, omTemporary };
@@ -125,25 +136,22 @@ class DbfDataset : public data::DataSet {
   std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
   // Replaces the conversion of a text value: fills `dest` from `source`.
   std::function<void(DbfDataset&, std::string_view source, std::string& dest, bool toOem)> OnTranslate;
-  // Code page neither ANSI, OEM nor installed: 0 read-only, 1 treat as OEM, 2 treat as ANSI.
-  std::function<void(DbfDataset&, int& action)> OnLanguageWarning;
+  // Code page neither ANSI, OEM nor installed: the handler says how to read it (read-only
+  // when there is none).
+  std::function<void(DbfDataset&, LanguageWarningAction& action)> OnLanguageWarning;
   std::function<void(bool& deleteLink)> OnIndexMissing;
 
   // --- Seams for the expressions and index layers ---
   // Per dataset, for tests and other index layers. Without them filters compile through the
-  // DBF expression parser, and index files and cursors are the index layer's (or the
-  // process-wide defaults when some are registered).
+  // DBF expression parser, and index files and cursors are the index layer's.
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
   void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
   void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }
-  static void SetDefaultIndexCursorFactory(IndexCursorFactory factory);
-  static void SetDefaultIndexFileFactory(IndexFileFactory factory);
 
   // --- State for the upper layers ---
   DbfFile* GetDbfFile() const { return dbfFile_.get(); }
   VirtualCursor* Cursor() const { return cursor_.get(); }
-  // 0 no conversion possible (read-only), 1 none needed, 2 OEM code page, 3 installed code page.
-  int TranslationMode() const { return translationMode_; }
+  TextTranslation TranslationMode() const { return translationMode_; }
   // The physical number of the active record (-1 when none).
   int32_t PhysicalRecNo();
   // The active record's image as the last fetch read it; nullptr when none is shown.
@@ -207,7 +215,6 @@ class DbfDataset : public data::DataSet {
   // The filter for `text` on the open table; throws when it does not parse.
   std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
   const IndexCursorFactory& CursorFactory() const;
-  const IndexFileFactory& FileFactory() const;
   bool ConvertsText(const data::Field& field) const;
   void CheckFits(const data::Field& field, int index, const data::Value& value) const;
 
@@ -248,7 +255,7 @@ class DbfDataset : public data::DataSet {
   void RememberStorage() { storageMark_ = ReadStorageMark(); }
   StorageMark storageMark_;
   bool recordLocked_ = false;       // editingRecNo_ is locked (an edit that only shows it is not)
-  int translationMode_ = 1;
+  TextTranslation translationMode_ = TextTranslation::kNoneNeeded;
   // Single-byte code pages convert through two byte tables built at open.
   bool byteTables_ = false;
   std::array<char, 256> toOem_{};

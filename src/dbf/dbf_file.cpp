@@ -161,6 +161,7 @@ DbfFile::~DbfFile() {
   try {
     Close();
   } catch (...) {
+    // Destructors must not throw.
   }
 }
 

@@ -42,6 +42,7 @@ MemoFile::~MemoFile() {
   try {
     Close();
   } catch (...) {
+    // Destructors must not throw.
   }
 }
 

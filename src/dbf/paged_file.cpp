@@ -19,6 +19,7 @@ PagedFile::~PagedFile() {
   try {
     CloseFile();
   } catch (...) {
+    // Destructors must not throw.
   }
 }
 

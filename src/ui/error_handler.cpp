@@ -48,6 +48,7 @@ void ErrorHandler::Report(QWidget* parent, const QString& message) {
   try {
     dialogs_.ReportFailure(parent, FailureText(message));
   } catch (...) {
+    // A box that cannot be shown has nowhere left to report to.
   }
   reporting_ = false;
 }

@@ -238,7 +238,7 @@ TEST_F(DbfDataset, AMemoPostedInCodePage850ReadsBackAsPosted) {
   {
     auto view = View();
     view->Open();
-    EXPECT_EQ(view->TranslationMode(), 2);
+    EXPECT_EQ(view->TranslationMode(), dbf::TextTranslation::kOem);
     view->Append();
     view->FieldByName("NOM").SetAsString("H\xC9LO\xCFSE");
     view->FieldByName("CONTACTS").SetAsString(text);
@@ -449,7 +449,7 @@ TEST_F(DbfDataset, AnUnknownCodePageMakesTheDatasetReadOnly) {
   dbf_test::WriteAll(Table(), bytes);
   auto view = View();
   view->Open();
-  EXPECT_EQ(view->TranslationMode(), 0);
+  EXPECT_EQ(view->TranslationMode(), dbf::TextTranslation::kImpossible);
   EXPECT_FALSE(view->CanModify());
   try {
     view->Edit();
@@ -461,9 +461,11 @@ TEST_F(DbfDataset, AnUnknownCodePageMakesTheDatasetReadOnly) {
   EXPECT_EQ(view->FieldByName("NOM").AsString(), "A");
   view->Close();
 
-  view->OnLanguageWarning = [](dbf::DbfDataset&, int& action) { action = 2; };  // treat as ANSI
+  view->OnLanguageWarning = [](dbf::DbfDataset&, dbf::LanguageWarningAction& action) {
+    action = dbf::LanguageWarningAction::kTreatAsAnsi;
+  };
   view->Open();
-  EXPECT_EQ(view->TranslationMode(), 1);
+  EXPECT_EQ(view->TranslationMode(), dbf::TextTranslation::kNoneNeeded);
   view->Edit();
   view->Cancel();
 }

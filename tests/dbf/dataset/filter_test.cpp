@@ -160,7 +160,7 @@ TEST_F(Filters, AccentsOfAnOemTableCompareWithTheProgramsText) {
     auto view = View();
     view->SetFilterOptions({c.caseInsensitive, false});
     view->Open();
-    ASSERT_EQ(view->TranslationMode(), 2);
+    ASSERT_EQ(view->TranslationMode(), dbf::TextTranslation::kOem);
     view->SetFilter(c.filter);
     view->SetFiltered(true);
     EXPECT_EQ(Shown(*view), c.expected);
