@@ -16,12 +16,8 @@
 #include <string>
 
 #include "app/application.h"
-#include "ui/error_handler.h"
-#include "ui/scripted_dialogs.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
-#include "ui/db_edit.h"
-#include "ui/db_grid.h"
 #include "association/association_schema.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
@@ -29,8 +25,15 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "support/find.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 
 namespace {
+
+using support::Find;
 
 constexpr int kMembers = 10000;
 using Clock = std::chrono::steady_clock;
@@ -167,7 +170,7 @@ struct Program {
   // The main window shown as the message loop shows it: painted and active.
   bool Show() {
     app::MainWindow& form = *windows->mainWindow;
-    PaintSpy spy(form.DBGrid1->viewport());
+    PaintSpy spy(Find<widgets::DbGrid>(form, "DBGrid1")->viewport());
     form.show();
     form.activateWindow();
     return ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); });
@@ -205,12 +208,12 @@ void GridClick(benchmark::State& state) {
     return;
   }
   app::MainWindow& form = *program.windows->mainWindow;
-  widgets::DbGrid& grid = *form.DBGrid1;
+  widgets::DbGrid& grid = *Find<widgets::DbGrid>(form, "DBGrid1");
   const int top = static_cast<int>(state.range(0));
   grid.scrollTo(grid.Model().index(top, 1), QAbstractItemView::PositionAtTop);
   ProcessUntil([] { return true; });
   QApplication::processEvents();
-  PaintSpy spy(&*form.EditNOM);
+  PaintSpy spy(&*Find<widgets::DbEdit>(form, "EditNOM"));
 
   int turn = 0;
   for (auto _ : state) {
@@ -222,7 +225,7 @@ void GridClick(benchmark::State& state) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     const bool shown = ProcessUntil([&] { return spy.paints > paints; });
     const auto end = Clock::now();
-    if (!shown || form.EditNOM->text() != name) {
+    if (!shown || Find<widgets::DbEdit>(form, "EditNOM")->text() != name) {
       state.SkipWithError("the boxes did not show the member clicked");
       return;
     }

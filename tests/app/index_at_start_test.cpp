@@ -10,14 +10,17 @@
 #include <fstream>
 #include <functional>
 
-#include "ui/scripted_dialogs.h"
 #include "app/status_bar.h"
 #include "main_window_start.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
+#include "support/find.h"
 #include "support/temp_dir.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
+
+using support::Find;
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -125,7 +128,7 @@ TEST_F(IndexAtStartTest, ADamagedIndexIsReportedAndRebuiltWhenTheUserAgrees) {
     EXPECT_TRUE(question.contains("Tatamix.mdx")) << question.toStdString();
     EXPECT_TRUE(question.endsWith("Voulez-vous le reconstruire ?"));
     EXPECT_EQ(Listed(), Sorted({kSurnames.begin(), kSurnames.begin() + static_cast<long>(d.members)}));
-    EXPECT_EQ(form->StatusBar1->text(), QString::fromUtf8(" Index des adhérents reconstruit"));
+    EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), QString::fromUtf8(" Index des adhérents reconstruit"));
     windows.reset();
   }
 }
@@ -172,7 +175,7 @@ TEST_F(IndexAtStartTest, RecordsAnotherProgramChangedAreIndexedAtOnceAndTheStatu
     StartMainWindow(dialogs, errors, dir.path(), windows, form);
     EXPECT_TRUE(dialogs.boxes().empty());  // nothing to ask: the records are sound
     EXPECT_EQ(Listed(), Sorted(expected));
-    EXPECT_EQ(form->StatusBar1->text(),
+    EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(),
               QString::fromUtf8(" Index des adhérents reconstruit : un autre programme avait modifié la table"));
     // Found by name, as the search window finds members.
     EXPECT_TRUE(form->Dbf1().Locate("NOM", data::Value(std::string("AAAPERL")), {}));

@@ -9,16 +9,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/error_handler.h"
 #include "app/page_controles.h"
-#include "ui/scripted_dialogs.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
 #include "app/windows.h"
 #include "modal.h"
 #include "platform/regional.h"
+#include "support/find.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
+
+using support::Find;
 namespace {
 
 struct MenuRow {
@@ -157,7 +160,7 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
   std::vector<SeenRow> seen;
-  for (const QAction* top : form->MainMenu1->actions())
+  for (const QAction* top : Find<QMenuBar>(form, "MainMenu1")->actions())
     if (top->menu() != nullptr) Walk(top->menu(), top->text(), seen);
   std::vector<SeenRow> expected;
   for (const MenuRow& row : kMenu)
@@ -166,7 +169,7 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsSeparatorsAndKeysInOrder) {
 }
 
 TEST_F(MainWindowTest, NoEntryIsDisabledAndEveryEntryIsNamed) {
-  for (const QAction* action : form->MainMenu1->findChildren<QAction*>()) {
+  for (const QAction* action : Find<QMenuBar>(form, "MainMenu1")->findChildren<QAction*>()) {
     if (action->isSeparator() || action->menu() != nullptr || action->text().isEmpty()) continue;
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(action->objectName().isEmpty()) << action->text().toStdString();
@@ -178,22 +181,22 @@ TEST_F(MainWindowTest, NoEntryIsDisabledAndEveryEntryIsNamed) {
 
 TEST_F(MainWindowTest, CtrlFSavesTheSheetAndNeverReachesEmptyTheTable) {
   Activate();
-  QSignalSpy save(form->Enregistrerlafiche1, &QAction::triggered);
-  QSignalSpy empty(form->Effacerlefichier1, &QAction::triggered);
+  QSignalSpy save(Find<QAction>(form, "Enregistrerlafiche1"), &QAction::triggered);
+  QSignalSpy empty(Find<QAction>(form, "Effacerlefichier1"), &QAction::triggered);
   QTest::keyClick(form, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(save.count(), 1);
   EXPECT_EQ(empty.count(), 0);
 }
 
 TEST_F(MainWindowTest, MenuKeysComeBeforeAnEditBoxsOwnKeysButNotBeforeABoxThatClaimsThem) {
-  auto* box = new QLineEdit(form->TabSheet1);
+  auto* box = new QLineEdit(Find<QWidget>(form, "TabSheet1"));
   box->setText("abc");
-  auto* photo = new QLineEdit(form->TabSheet1);
+  auto* photo = new QLineEdit(Find<QWidget>(form, "TabSheet1"));
   photo->setProperty(kOwnsItsKeys, true);
   photo->move(0, 40);
   Activate();
-  QSignalSpy copy(form->Copierlafiche1, &QAction::triggered);
-  QSignalSpy cancel(form->Annulerlesmodifications1, &QAction::triggered);
+  QSignalSpy copy(Find<QAction>(form, "Copierlafiche1"), &QAction::triggered);
+  QSignalSpy cancel(Find<QAction>(form, "Annulerlesmodifications1"), &QAction::triggered);
 
   box->setFocus();
   box->selectAll();
@@ -217,10 +220,14 @@ TEST_F(MainWindowTest, FunctionKeysAndShiftKeysReachTheirEntries) {
     Qt::KeyboardModifiers modifiers;
   };
   const Case cases[] = {
-      {form->Premier1, Qt::Key_F1, Qt::NoModifier},    {form->Precedent1, Qt::Key_F2, Qt::NoModifier},
-      {form->Suivant1, Qt::Key_F3, Qt::NoModifier},    {form->Dernier1, Qt::Key_F4, Qt::NoModifier},
-      {form->Reculer1, Qt::Key_F2, Qt::ShiftModifier}, {form->Avancer1, Qt::Key_F3, Qt::ShiftModifier},
-      {form->Quitter1, Qt::Key_X, Qt::AltModifier},    {form->Nouveau1, Qt::Key_N, Qt::ControlModifier},
+      {Find<QAction>(form, "Premier1"), Qt::Key_F1, Qt::NoModifier},
+      {Find<QAction>(form, "Precedent1"), Qt::Key_F2, Qt::NoModifier},
+      {Find<QAction>(form, "Suivant1"), Qt::Key_F3, Qt::NoModifier},
+      {Find<QAction>(form, "Dernier1"), Qt::Key_F4, Qt::NoModifier},
+      {Find<QAction>(form, "Reculer1"), Qt::Key_F2, Qt::ShiftModifier},
+      {Find<QAction>(form, "Avancer1"), Qt::Key_F3, Qt::ShiftModifier},
+      {Find<QAction>(form, "Quitter1"), Qt::Key_X, Qt::AltModifier},
+      {Find<QAction>(form, "Nouveau1"), Qt::Key_N, Qt::ControlModifier},
   };
   for (const Case& c : cases) {
     QSignalSpy spy(c.action, &QAction::triggered);
@@ -232,7 +239,7 @@ TEST_F(MainWindowTest, FunctionKeysAndShiftKeysReachTheirEntries) {
 TEST_F(MainWindowTest, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
   const char* captions[] = {"Nouveau",  "Modifier", "Valider",     "Annuler", "Supprimer",
                             "Imprimer", "Copier",   "Initialiser", "Quitter"};
-  const QList<ToolbarIcon*> icons = form->GradientPanel1->findChildren<ToolbarIcon*>();
+  const QList<ToolbarIcon*> icons = Find<QWidget>(form, "GradientPanel1")->findChildren<ToolbarIcon*>();
   ASSERT_EQ(icons.size(), 9);
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(icons[i]->caption(), captions[i]);
@@ -240,7 +247,7 @@ TEST_F(MainWindowTest, ToolbarHasItsNineCaptionsFortyEightPixelsApart) {
     EXPECT_EQ(icons[i]->geometry().center().x(), 16 + 48 * i + 16) << captions[i];
     EXPECT_EQ(icons[i]->cursor().shape(), Qt::PointingHandCursor);
   }
-  EXPECT_EQ(form->GradientPanel1->geometry(), QRect(0, 0, 792, 61));
+  EXPECT_EQ(Find<QWidget>(form, "GradientPanel1")->geometry(), QRect(0, 0, 792, 61));
 }
 
 TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToTheirNeighbours) {
@@ -253,7 +260,7 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
   Windows others;
   others.mainWindow = std::make_unique<MainWindow>(others, dialogs, errors, MainWindow::Options{});
   QApplication::setFont(programFont);
-  const QList<ToolbarIcon*> icons = others.mainWindow->GradientPanel1->findChildren<ToolbarIcon*>();
+  const QList<ToolbarIcon*> icons = Find<QWidget>(*others.mainWindow, "GradientPanel1")->findChildren<ToolbarIcon*>();
   ASSERT_EQ(icons.size(), 9);
   auto caption = [&](int i) { return icons[i]->CaptionRect().translated(icons[i]->pos()); };
   for (int i = 0; i < 9; ++i) {
@@ -261,7 +268,7 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
     // The whole caption is drawn: its width is the text's own at the caption font.
     EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
     EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
-    EXPECT_TRUE(others.mainWindow->GradientPanel1->rect().contains(caption(i)));
+    EXPECT_TRUE(Find<QWidget>(*others.mainWindow, "GradientPanel1")->rect().contains(caption(i)));
     if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
     EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
   }
@@ -273,7 +280,7 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   ASSERT_NE(grid, nullptr);
   auto open = [this] {
     QList<QMenu*> shown;
-    for (QAction* top : form->MainMenu1->actions())
+    for (QAction* top : Find<QMenuBar>(form, "MainMenu1")->actions())
       if (top->menu() != nullptr && top->menu()->isVisible()) shown << top->menu();
     return shown;
   };
@@ -284,29 +291,29 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   struct Step {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    QMenu* MainWindow::*opened;
+    const char* opened;
   };
   // Menus sharing an initial take turns from the menu open, as Windows does with a letter
   // that two menus share.
-  const Step steps[] = {{Qt::Key_C, Qt::AltModifier, &MainWindow::Categories1}, {Qt::Key_C, Qt::AltModifier, &MainWindow::Ceintures1},
-                        {Qt::Key_C, Qt::AltModifier, &MainWindow::Categories1}, {Qt::Key_E, Qt::AltModifier, &MainWindow::Edition1},
-                        {Qt::Key_F, Qt::AltModifier, &MainWindow::Filtrage1},   {Qt::Key_F, Qt::AltModifier, &MainWindow::Fichier1},
-                        {Qt::Key_A, Qt::AltModifier, &MainWindow::Affichage1},  {Qt::Key_A, Qt::AltModifier, &MainWindow::Aide1}};
+  const Step steps[] = {{Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_C, Qt::AltModifier, "Ceintures1"},
+                        {Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_E, Qt::AltModifier, "Edition1"},
+                        {Qt::Key_F, Qt::AltModifier, "Filtrage1"},   {Qt::Key_F, Qt::AltModifier, "Fichier1"},
+                        {Qt::Key_A, Qt::AltModifier, "Affichage1"},  {Qt::Key_A, Qt::AltModifier, "Aide1"}};
   for (const Step& step : steps) {
-    SCOPED_TRACE((form->*step.opened)->objectName().toStdString());
+    SCOPED_TRACE(Find<QMenu>(form, step.opened)->objectName().toStdString());
     QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : grid;
     QTest::keyClick(target, step.key, step.modifiers);
     QApplication::processEvents();
-    EXPECT_EQ(open(), QList<QMenu*>{form->*step.opened});
+    EXPECT_EQ(open(), QList<QMenu*>{Find<QMenu>(form, step.opened)});
   }
   closeAll();
   QTest::keyClick(grid, Qt::Key_F10);
   QApplication::processEvents();
-  EXPECT_EQ(open(), QList<QMenu*>{form->Fichier1});
+  EXPECT_EQ(open(), QList<QMenu*>{Find<QMenu>(form, "Fichier1")});
   // From the open menu the arrows go on to the next menu, and Return runs an entry.
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
   QApplication::processEvents();
-  EXPECT_EQ(open(), QList<QMenu*>{form->Edition1});
+  EXPECT_EQ(open(), QList<QMenu*>{Find<QMenu>(form, "Edition1")});
   closeAll();
   // A letter no menu starts with, and Alt+X, which belongs to " Quitter", open nothing.
   QTest::keyClick(grid, Qt::Key_Z, Qt::AltModifier);
@@ -315,17 +322,17 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   EXPECT_TRUE(open().isEmpty());
   EXPECT_EQ(dialogs.boxes().size(), 1u);  // the quit question
   // The texts carry no '&'.
-  for (const QAction* top : form->MainMenu1->actions()) EXPECT_FALSE(top->text().contains(u'&'));
-  EXPECT_EQ(form->Categories1->title(), QString::fromUtf8("Catégories"));
+  for (const QAction* top : Find<QMenuBar>(form, "MainMenu1")->actions()) EXPECT_FALSE(top->text().contains(u'&'));
+  EXPECT_EQ(Find<QMenu>(form, "Categories1")->title(), QString::fromUtf8("Catégories"));
 }
 
 TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   QSignalSpy quit(form, &MainWindow::QuitConfirmed);
   dialogs.AnswerNext(false);
-  form->Quitter1->trigger();
+  Find<QAction>(form, "Quitter1")->trigger();
   EXPECT_EQ(quit.count(), 0);
   dialogs.AnswerNext(true);
-  QTest::mouseClick(form->ToolQuitter, Qt::LeftButton);
+  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolQuitter"), Qt::LeftButton);
   EXPECT_EQ(quit.count(), 1);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   for (const ShownBox& box : dialogs.boxes()) {
@@ -341,15 +348,15 @@ TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
 }
 
 TEST_F(MainWindowTest, InertCommandsShowNothing) {
-  for (QAction* action : {form->Reculer1, form->Avancer1}) action->trigger();
-  QTest::mouseClick(form->ToolImprimer, Qt::LeftButton);
-  QTest::mouseClick(form->ToolCopier, Qt::LeftButton);
+  for (QAction* action : {Find<QAction>(form, "Reculer1"), Find<QAction>(form, "Avancer1")}) action->trigger();
+  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolImprimer"), Qt::LeftButton);
+  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolCopier"), Qt::LeftButton);
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_TRUE(dialogs.pickers().empty());
 }
 
 TEST_F(MainWindowTest, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
-  form->MenuItem5->trigger();
+  Find<QAction>(form, "MenuItem5")->trigger();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrinterSetup);
   EXPECT_EQ(&form->Printer(), &form->Printer());
@@ -357,9 +364,9 @@ TEST_F(MainWindowTest, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter
 
 TEST_F(MainWindowTest, AFailingCommandIsReportedAndTheWindowGoesOn) {
   // A command's failure, wherever it is raised, reaches the report box.
-  QObject::connect(form->Compterlatable1, &QAction::triggered, form,
+  QObject::connect(Find<QAction>(form, "Compterlatable1"), &QAction::triggered, form,
                    [this] { errors.Run(form, [] { throw std::runtime_error("Table not open"); }); });
-  form->Compterlatable1->trigger();
+  Find<QAction>(form, "Compterlatable1")->trigger();
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].text, "Table not open.");
   EXPECT_EQ(dialogs.boxes()[0].title, " TATAMIX 2.0");
@@ -368,34 +375,36 @@ TEST_F(MainWindowTest, AFailingCommandIsReportedAndTheWindowGoesOn) {
 TEST_F(MainWindowTest, FrameAreasSitWhereTheWindowPlacesThem) {
   EXPECT_EQ(form->windowTitle(), " TATAMIX 2.0");
   EXPECT_EQ(form->centralWidget()->size(), QSize(792, 546));
-  EXPECT_EQ(form->PageControl1->geometry(), QRect(8, 66, 470, 453));
-  EXPECT_EQ(form->PageControl1->tabPosition(), QTabWidget::West);
-  EXPECT_EQ(form->GridPanel->geometry(), QRect(484, 66, 300, 453));
-  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 526, 792, 20));
-  ASSERT_EQ(form->PageControl1->count(), 3);
+  EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->geometry(), QRect(8, 66, 470, 453));
+  EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabPosition(), QTabWidget::West);
+  EXPECT_EQ(Find<QWidget>(form, "GridPanel")->geometry(), QRect(484, 66, 300, 453));
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->geometry(), QRect(0, 526, 792, 20));
+  ASSERT_EQ(Find<app::PageControles>(form, "PageControl1")->count(), 3);
   const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   "};
-  QWidget* pages[] = {form->TabSheet1, form->TabSheet2, form->TabSheet3};
+  QWidget* pages[] = {Find<QWidget>(form, "TabSheet1"), Find<QWidget>(form, "TabSheet2"),
+                      Find<QWidget>(form, "TabSheet3")};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(form->PageControl1->tabText(i), QString::fromUtf8(tabs[i]));
-    EXPECT_EQ(form->PageControl1->widget(i), pages[i]);
+    EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabText(i), QString::fromUtf8(tabs[i]));
+    EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->widget(i), pages[i]);
     EXPECT_EQ(pages[i]->objectName(), QString("TabSheet%1").arg(i + 1));
   }
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(MainWindowTest, StatusBarShowsShortDateLongTimeAndABlankText) {
-  EXPECT_EQ(form->StatusBar1->dateText(), "05/03/2026");
-  EXPECT_EQ(form->StatusBar1->timeText(), "09:07:03");
-  EXPECT_EQ(form->StatusBar1->text(), " ");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->dateText(), "05/03/2026");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->timeText(), "09:07:03");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), " ");
   now = platform::EncodeDate(2026, 12, 31) + platform::EncodeTime(23, 59, 59);
-  form->StatusBar1->Refresh();
-  EXPECT_EQ(form->StatusBar1->dateText(), "31/12/2026");
-  EXPECT_EQ(form->StatusBar1->timeText(), "23:59:59");
+  Find<app::StatusBar>(form, "StatusBar1")->Refresh();
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->dateText(), "31/12/2026");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->timeText(), "23:59:59");
 }
 
 TEST_F(MainWindowTest, ClockTicksOnItsOwn) {
   now = platform::EncodeDate(2026, 1, 1) + platform::EncodeTime(0, 0, 1);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return form->StatusBar1->timeText() == "00:00:01"; }, 3000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([this] { return Find<app::StatusBar>(form, "StatusBar1")->timeText() == "00:00:01"; }, 3000));
 }
 
 TEST_F(MainWindowTest, AideMenuOpensTheInformationWindowsModally) {
@@ -406,9 +415,9 @@ TEST_F(MainWindowTest, AideMenuOpensTheInformationWindowsModally) {
     QAction* entry;
     QWidget* window;
   };
-  const Case cases[] = {{form->Index1, windows.quickReference.get()},
-                        {form->Internet1, windows.linksWindow.get()},
-                        {form->Apropos1, windows.aboutBox.get()}};
+  const Case cases[] = {{Find<QAction>(form, "Index1"), windows.quickReference.get()},
+                        {Find<QAction>(form, "Internet1"), windows.linksWindow.get()},
+                        {Find<QAction>(form, "Apropos1"), windows.aboutBox.get()}};
   for (const Case& c : cases) {
     QWidget* seen = nullptr;
     app_testing::WhenModal([&seen](QWidget* modal) {
@@ -425,7 +434,7 @@ TEST_F(MainWindowTest, AideMenuOpensTheInformationWindowsModally) {
     again = modal;
     if (modal != nullptr) modal->close();
   });
-  form->Apropos1->trigger();
+  Find<QAction>(form, "Apropos1")->trigger();
   EXPECT_EQ(again, windows.aboutBox.get());
 }
 

@@ -10,29 +10,32 @@
 #include <cstdio>
 #include <map>
 
-#include "ui/error_handler.h"
-#include "ui/scripted_dialogs.h"
+#include "app/choice_filter_windows.h"
 #include "app/main_window.h"
+#include "app/search_windows.h"
 #include "app/start_up.h"
 #include "app/toolbar_icon.h"
-#include "ui/db_edit.h"
-#include "ui/db_grid.h"
 #include "association/association_schema.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
+#include "main_window_start.h"
 #include "members/list_captions.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
-#include "app/choice_filter_windows.h"
-#include "app/search_windows.h"
-#include "ui/locate_edit.h"
-#include "main_window_start.h"
 #include "modal.h"
 #include "platform/codepage.h"
+#include "support/find.h"
 #include "support/temp_dir.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/error_handler.h"
+#include "ui/locate_edit.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
+
+using support::Find;
 namespace {
 
 using data::DataSetState;
@@ -100,7 +103,7 @@ class MemberFiltersTest : public ::testing::Test {
   // The surnames and first names the grid shows, in its order.
   Names Grid() const {
     Names out;
-    const auto& model = form->DBGrid1->Model();
+    const auto& model = Find<widgets::DbGrid>(form, "DBGrid1")->Model();
     for (int row = 0; row < model.rowCount(); ++row)
       out.push_back(model.data(model.index(row, 1)).toString().toStdString() + " " +
                     model.data(model.index(row, 2)).toString().toStdString());
@@ -133,22 +136,24 @@ TEST_F(MemberFiltersTest, CategoryAndBeltMenusShowExactlyTheirMembersOnBothViews
   Start(kClub);
   ASSERT_EQ(Grid(), kEveryone);
   struct Case {
-    QAction* MainWindow::*entry;
+    const char* entry;
     Names shown;
     std::string selection;
   };
   const Case cases[] = {
-      {&MainWindow::Pupilles, {"DUPONT Marc", "DURAND Eva"}, "CATEGORIES PUPILLES"},
-      {&MainWindow::Vertesbleues, {"DURAND Eva", "LEROY Anne"}, "CEINTURES VERTES BLEUES"},
-      {&MainWindow::Seniors, {"LEROY Anne"}, Ansi("CATEGORIES SÉNIORS")},
-      {&MainWindow::Jaunes, {"DUPONT Marc"}, "CEINTURES JAUNES"},
+      {"Pupilles", {"DUPONT Marc", "DURAND Eva"}, "CATEGORIES PUPILLES"},
+      {"Vertesbleues", {"DURAND Eva", "LEROY Anne"}, "CEINTURES VERTES BLEUES"},
+      {"Seniors", {"LEROY Anne"}, Ansi("CATEGORIES SÉNIORS")},
+      {"Jaunes", {"DUPONT Marc"}, "CEINTURES JAUNES"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selection);
-    Trigger(form->*c.entry);
+    Trigger(Find<QAction>(form, c.entry));
     EXPECT_EQ(Grid(), c.shown);
     EXPECT_EQ(Export(), c.shown);
-    EXPECT_EQ(form->EditNOM->text().toStdString() + " " + form->EditPRENOM->text().toStdString(), c.shown[0]);
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text().toStdString() + " " +
+                  Find<widgets::DbEdit>(form, "EditPRENOM")->text().toStdString(),
+              c.shown[0]);
     EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
     EXPECT_EQ(Season(), "TOUTES SAISONS");
     EXPECT_EQ(Selection(), c.selection);
@@ -158,19 +163,19 @@ TEST_F(MemberFiltersTest, CategoryAndBeltMenusShowExactlyTheirMembersOnBothViews
 
 TEST_F(MemberFiltersTest, AFilterMatchingNobodyLeavesTheGridAndBoxesEmptyInBrowseState) {
   Start(kClub);
-  Trigger(form->Veterans);
+  Trigger(Find<QAction>(form, "Veterans"));
   EXPECT_TRUE(Grid().empty());
   EXPECT_TRUE(Export().empty());
-  EXPECT_EQ(form->EditNOM->text(), "");
-  EXPECT_EQ(form->EditPRENOM->text(), "");
-  EXPECT_EQ(form->EditCATEGORIE->text(), "");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "");
   EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
   EXPECT_EQ(Selection(), "CATEGORIES ");
   // The next filter finds its members again.
-  Trigger(form->Noires);
+  Trigger(Find<QAction>(form, "Noires"));
   EXPECT_TRUE(Grid().empty());
   EXPECT_EQ(Selection(), "CEINTURES ");
-  Trigger(form->Benjamins);
+  Trigger(Find<QAction>(form, "Benjamins"));
   EXPECT_EQ(Grid(), Names({"MARTIN Paul"}));
   EXPECT_TRUE(dialogs.boxes().empty());
 }
@@ -178,27 +183,27 @@ TEST_F(MemberFiltersTest, AFilterMatchingNobodyLeavesTheGridAndBoxesEmptyInBrows
 TEST_F(MemberFiltersTest, RemovingTheFilterInitialisingAndTheSearchShowEveryoneWhileTheExportStaysFiltered) {
   Start(kClub);
   const Names pupilles = {"DUPONT Marc", "DURAND Eva"};
-  Trigger(form->Pupilles);
-  Trigger(form->Supprimerlefiltre1);
+  Trigger(Find<QAction>(form, "Pupilles"));
+  Trigger(Find<QAction>(form, "Supprimerlefiltre1"));
   EXPECT_EQ(Grid(), kEveryone);
   EXPECT_EQ(Export(), pupilles);
   EXPECT_EQ(Selection(), "CATEGORIES PUPILLES");  // the captions stay
 
-  Trigger(form->Pupilles);
-  QTest::mouseClick(form->ToolInitialiser, Qt::LeftButton);
+  Trigger(Find<QAction>(form, "Pupilles"));
+  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolInitialiser"), Qt::LeftButton);
   Settle();
   EXPECT_EQ(Grid(), kEveryone);
   EXPECT_EQ(Export(), pupilles);
   EXPECT_EQ(Season(), "TOUTES SAISONS");
   EXPECT_EQ(Selection(), " TOUTES CEINTURES");
 
-  Trigger(form->Pupilles);
+  Trigger(Find<QAction>(form, "Pupilles"));
   bool searchOpen = false;
   app_testing::WhenModal([&](QWidget* modal) {
     searchOpen = modal == windows->searchWindow.get();
     if (searchOpen) windows->searchWindow->BitBtn2->click();
   });
-  Trigger(form->Rechercherunefiche1);
+  Trigger(Find<QAction>(form, "Rechercherunefiche1"));
   EXPECT_TRUE(searchOpen);
   EXPECT_EQ(Grid(), kEveryone);
   EXPECT_EQ(Export(), pupilles);
@@ -208,35 +213,35 @@ TEST_F(MemberFiltersTest, RemovingTheFilterInitialisingAndTheSearchShowEveryoneW
 TEST_F(MemberFiltersTest, TheGridDoubleClickShowsThatMemberAndItsNamesakesOnBothViews) {
   Start({kMartinPaul, kDurand, kMartinLuc, kMartinPaul, kLeroy});
   ASSERT_EQ(Grid(), Names({"DURAND Eva", "LEROY Anne", "MARTIN Paul", "MARTIN Luc", "MARTIN Paul"}));
-  Trigger(form->Pupilles);  // captions to keep
-  Trigger(form->Supprimerlefiltre1);
-  const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->Model().index(2, 1));
-  QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  Trigger(Find<QAction>(form, "Pupilles"));  // captions to keep
+  Trigger(Find<QAction>(form, "Supprimerlefiltre1"));
+  const QRect cell =
+      Find<widgets::DbGrid>(form, "DBGrid1")->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
+  QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
   Settle();
-  ASSERT_EQ(form->EditPRENOM->text(), "Paul");
-  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  QTest::mouseDClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
   Settle();
   EXPECT_EQ(Grid(), Names({"MARTIN Paul", "MARTIN Paul"}));
   EXPECT_EQ(Export(), Names({"MARTIN Paul", "MARTIN Paul"}));
-  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
   EXPECT_EQ(Selection(), "CATEGORIES PUPILLES");
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEvenWhenCancelled) {
   Start(kClub);
-  QAction* MainWindow::*const entries[] = {&MainWindow::Annee1, &MainWindow::Nom1, &MainWindow::Sexe1, &MainWindow::Nationalite1,
-                                      &MainWindow::Ville1};
-  for (QAction* MainWindow::*entry : entries) {
-    SCOPED_TRACE((form->*entry)->objectName().toStdString());
-    Trigger(form->Pupilles);
+  const char* const entries[] = {"Annee1", "Nom1", "Sexe1", "Nationalite1", "Ville1"};
+  for (const char* entry : entries) {
+    SCOPED_TRACE(Find<QAction>(form, entry)->objectName().toStdString());
+    Trigger(Find<QAction>(form, "Pupilles"));
     ASSERT_EQ(Grid().size(), 2u);
     QWidget* opened = nullptr;
     app_testing::WhenModal([&](QWidget* modal) {
       opened = modal;
       if (auto* window = qobject_cast<members::FilterWindow*>(modal)) window->BitBtn2->click();
     });
-    Trigger(form->*entry);
+    Trigger(Find<QAction>(form, entry));
     EXPECT_NE(qobject_cast<members::FilterWindow*>(opened), nullptr);
     EXPECT_EQ(Grid(), kEveryone);
     EXPECT_EQ(Export(), kEveryone);
@@ -250,15 +255,15 @@ TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
   const Record zorro = {{"NOM", "ZORRO"}, {"PRENOM", "Diego"}, {"VILLE", "LILLE"}};
   Start({kMartinPaul, kDurand, zorro, kDupont});
   struct Case {
-    QAction* MainWindow::*entry;
+    const char* entry;
     const char* typed;
     Names shown;
   };
-  const Case cases[] = {{&MainWindow::Nom1, "xyz", {}},
-                        {&MainWindow::Nom1, "zor", {}},
-                        {&MainWindow::Nom1, "zorro", {"ZORRO Diego"}},
-                        {&MainWindow::Ville1, "lil", {}},
-                        {&MainWindow::Ville1, "lille", {"ZORRO Diego"}}};
+  const Case cases[] = {{"Nom1", "xyz", {}},
+                        {"Nom1", "zor", {}},
+                        {"Nom1", "zorro", {"ZORRO Diego"}},
+                        {"Ville1", "lil", {}},
+                        {"Ville1", "lille", {"ZORRO Diego"}}};
   for (const bool mouse : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.typed) + (mouse ? " + click" : " + Return"));
@@ -272,7 +277,7 @@ TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
         if (mouse) QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
         else QTest::keyClick(window->Edit1, Qt::Key_Return);
       });
-      Trigger(form->*c.entry);
+      Trigger(Find<QAction>(form, c.entry));
       EXPECT_EQ(Grid(), c.shown);
       EXPECT_EQ(Export(), c.shown);
     }
@@ -291,33 +296,33 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
     club.push_back({{"NOM", name}, {"PRENOM", "X"}, {"CATEGORIE", Ansi(categories[i % 3])}});
   }
   Start(club);
-  auto topRow = [this] { return form->DBGrid1->rowAt(0); };
+  auto topRow = [this] { return Find<widgets::DbGrid>(form, "DBGrid1")->rowAt(0); };
   auto expectFirstAtTop = [&](const std::string& first) {
-    ASSERT_GT(form->DBGrid1->Model().rowCount(), 0);
+    ASSERT_GT(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
     EXPECT_EQ(topRow(), 0);
-    EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 0);
-    EXPECT_TRUE(form->DBGrid1->selectionModel()->isRowSelected(0, {}));
-    EXPECT_EQ(form->EditNOM->text().toStdString(), first);
+    EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
+    EXPECT_TRUE(Find<widgets::DbGrid>(form, "DBGrid1")->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text().toStdString(), first);
   };
-  Trigger(form->Pupilles);
+  Trigger(Find<QAction>(form, "Pupilles"));
   expectFirstAtTop("M00");
-  Trigger(form->Seniors);
+  Trigger(Find<QAction>(form, "Seniors"));
   expectFirstAtTop("M01");
-  Trigger(form->Dernier1);  // F4: the grid scrolls down to the last member
+  Trigger(Find<QAction>(form, "Dernier1"));  // F4: the grid scrolls down to the last member
   ASSERT_GT(topRow(), 0);
-  Trigger(form->Veterans);
+  Trigger(Find<QAction>(form, "Veterans"));
   expectFirstAtTop("M02");
   // The same after removing the filter, from a member far down the list.
-  Trigger(form->Dernier1);
-  Trigger(form->Supprimerlefiltre1);
+  Trigger(Find<QAction>(form, "Dernier1"));
+  Trigger(Find<QAction>(form, "Supprimerlefiltre1"));
   expectFirstAtTop("M00");
   // And after a filter window, here the surname window.
-  Trigger(form->Dernier1);
+  Trigger(Find<QAction>(form, "Dernier1"));
   app_testing::WhenModal([&](QWidget*) {
     windows->surnameFilter->Edit1->setText("M50");
     windows->surnameFilter->BitBtn1->click();
   });
-  Trigger(form->Nom1);
+  Trigger(Find<QAction>(form, "Nom1"));
   EXPECT_EQ(Grid(), Names({"M50 X"}));
   expectFirstAtTop("M50");
   // The search keeps the member it found, shown at the top of the grid.
@@ -327,10 +332,10 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
     QTest::keyClicks(windows->searchWindow->Edit1, "M3");
     windows->searchWindow->BitBtn1->click();
   });
-  Trigger(form->Rechercherunefiche1);
-  EXPECT_EQ(form->EditNOM->text(), "M30");
+  Trigger(Find<QAction>(form, "Rechercherunefiche1"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M30");
   EXPECT_EQ(topRow(), 30);
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 30);
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 30);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
@@ -342,7 +347,7 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
     windows->seasonFilter->ComboBox1->setEditText("2007");
     windows->seasonFilter->BitBtn1->click();
   });
-  Trigger(form->Annee1);
+  Trigger(Find<QAction>(form, "Annee1"));
   EXPECT_EQ(Grid(), Names({"ALBERT "}));
   EXPECT_EQ(Export(), Names({"ALBERT "}));
   EXPECT_EQ(Season(), "SAISON 2007 - 2008");
@@ -352,9 +357,9 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
     windows->seasonFilter->ComboBox1->setEditText("1999");
     windows->seasonFilter->BitBtn1->click();
   });
-  Trigger(form->Annee1);
+  Trigger(Find<QAction>(form, "Annee1"));
   EXPECT_TRUE(Grid().empty());
-  EXPECT_EQ(form->EditNOM->text(), "");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
   EXPECT_EQ(Season(), "SAISON 1999 - 2000");
   EXPECT_TRUE(dialogs.boxes().empty());

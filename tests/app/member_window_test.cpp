@@ -3,8 +3,8 @@
 // question and failure answered by scripted dialogs, and the table read back afterwards.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QImage>
@@ -13,20 +13,32 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextCursor>
 #include <QTest>
+#include <QTextCursor>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "app/application.h"
-#include "ui/error_handler.h"
-#include "ui/scripted_dialogs.h"
+#include "app/association_window.h"
 #include "app/main_window.h"
 #include "app/page_controles.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
+#include "association/alp_table.h"
+#include "association/association_schema.h"
+#include "dbf/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
+#include "main_window_start.h"
+#include "members/member_messages.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "platform/codepage.h"
+#include "platform/regional.h"
+#include "support/find.h"
+#include "support/temp_dir.h"
 #include "ui/db_check_box.h"
 #include "ui/db_combo_box.h"
 #include "ui/db_edit.h"
@@ -34,21 +46,12 @@
 #include "ui/db_image.h"
 #include "ui/db_memo.h"
 #include "ui/db_radio_group.h"
-#include "association/alp_table.h"
-#include "association/association_schema.h"
-#include "app/association_window.h"
-#include "dbf/dbf_dataset.h"
-#include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
-#include "members/member_messages.h"
-#include "members/member_schema.h"
-#include "members/member_views.h"
-#include "platform/codepage.h"
-#include "platform/regional.h"
-#include "main_window_start.h"
-#include "support/temp_dir.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
+
+using support::Find;
 namespace {
 
 using data::DataSetState;
@@ -168,30 +171,36 @@ const Record kRobert = {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}, {"PHONE", "03200
 TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused) {
   Seed({kMartin, kRobert});
   Start();
-  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
-  EXPECT_EQ(form->EditPRENOM->text(), "Paul");
-  EXPECT_EQ(form->EditTAILLE->text(), "180");
-  EXPECT_EQ(form->DBComboBox1->currentText(), "Française");
-  EXPECT_EQ(form->DBRadioGroup2->ItemIndex(), 7);
-  EXPECT_EQ(form->EditCATEGORIE->text(), "SÉNIORS");
-  EXPECT_EQ(form->DBCheckBox1->checkState(), Qt::Checked);
-  EXPECT_EQ(form->DBCheckBox2->checkState(), Qt::PartiallyChecked);  // empty field: greyed
-  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 2);
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTAILLE")->text(), "180");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
+  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->ItemIndex(), 7);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "SÉNIORS");
+  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox1")->checkState(), Qt::Checked);
+  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::PartiallyChecked);  // empty field: greyed
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbGrid>(form, "DBGrid1"));
   // The grid's columns: the icon, the surname and the first name.
-  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(0, 0)), QVariant());
-  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(1, 1)).toString(), "ROBERT");
-  EXPECT_EQ(form->DBGrid1->columnWidth(0), 20);
-  EXPECT_EQ(form->DBGrid1->columnWidth(1), 140);
-  EXPECT_EQ(form->DBGrid1->columnWidth(2), 111);
+  EXPECT_EQ(
+      Find<widgets::DbGrid>(form, "DBGrid1")->Model().data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(0, 0)),
+      QVariant());
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")
+                ->Model()
+                .data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(1, 1))
+                .toString(),
+            "ROBERT");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(0), 20);
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(1), 140);
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(2), 111);
   // The sheet follows the member shown.
   EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
   EXPECT_EQ(Lines(form->SheetText())[0], "Nom : MARTIN");
-  Trigger(form->Suivant1);
-  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
+  Trigger(Find<QAction>(form, "Suivant1"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Lines(form->SheetText())[0], "Nom : ROBERT");
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 1);
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 1);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
@@ -203,26 +212,27 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
   // The surname shown changed from nothing to the first member's: the view is in edit state.
   EXPECT_EQ(State(), DataSetState::Edit);
   struct Step {
-    QAction* MainWindow::*action;
+    const char* action;
     const char* shown;
   };
-  const Step steps[] = {{&MainWindow::Dernier1, "A7"}, {&MainWindow::Suivant1, "A7"}, {&MainWindow::Reculer1, "A2"},
-                        {&MainWindow::Avancer1, "A7"}, {&MainWindow::Premier1, "A1"}, {&MainWindow::Precedent1, "A1"},
-                        {&MainWindow::Avancer1, "A6"}, {&MainWindow::Suivant1, "A7"}};
+  const Step steps[] = {{"Dernier1", "A7"}, {"Suivant1", "A7"},   {"Reculer1", "A2"}, {"Avancer1", "A7"},
+                        {"Premier1", "A1"}, {"Precedent1", "A1"}, {"Avancer1", "A6"}, {"Suivant1", "A7"}};
   for (const Step& step : steps) {
-    Trigger(form->*step.action);
-    EXPECT_EQ(form->EditNOM->text(), step.shown) << (form->*step.action)->objectName().toStdString();
+    Trigger(Find<QAction>(form, step.action));
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), step.shown)
+        << Find<QAction>(form, step.action)->objectName().toStdString();
   }
   // A click in the grid shows that member.
-  const QRect third = form->DBGrid1->visualRect(form->DBGrid1->Model().index(2, 1));
-  QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, third.center());
+  const QRect third =
+      Find<widgets::DbGrid>(form, "DBGrid1")->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
+  QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, third.center());
   Settle();
-  EXPECT_EQ(form->EditNOM->text(), "A3");
-  EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "A3");
+  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbGrid>(form, "DBGrid1"));
   // Keys F1 to F4 reach the same commands.
-  QTest::keyClick(form->DBGrid1, Qt::Key_F4);
+  QTest::keyClick(Find<widgets::DbGrid>(form, "DBGrid1"), Qt::Key_F4);
   Settle();
-  EXPECT_EQ(form->EditNOM->text(), "A7");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "A7");
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_EQ(Stored().size(), 7u);  // nothing was written by moving around
 }
@@ -244,13 +254,15 @@ class IndexedMemberWindowTest : public MemberWindowTest {
   }
 
   void ScrollToTop(int row) {
-    form->DBGrid1->scrollTo(form->DBGrid1->Model().index(row, 1), QAbstractItemView::PositionAtTop);
+    Find<widgets::DbGrid>(form, "DBGrid1")
+        ->scrollTo(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1), QAbstractItemView::PositionAtTop);
     Settle();
   }
   void ClickRow(int row) {
-    const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->Model().index(row, 1));
-    ASSERT_TRUE(form->DBGrid1->viewport()->rect().contains(cell.center()));
-    QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = Find<widgets::DbGrid>(form, "DBGrid1")
+                           ->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1));
+    ASSERT_TRUE(Find<widgets::DbGrid>(form, "DBGrid1")->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
     Settle();
   }
 };
@@ -264,29 +276,29 @@ TEST_F(IndexedMemberWindowTest, AClickOnARowScrolledIntoViewShowsThatMemberWhate
   }
   Seed(sixty);
   Start();
-  ASSERT_EQ(form->EditNOM->text(), "M00");
+  ASSERT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M00");
   // The edit every shown member starts is dropped; the grid had scrolled away from its row.
   ASSERT_EQ(State(), DataSetState::Edit);
   ScrollToTop(40);
   ClickRow(45);
-  EXPECT_EQ(form->EditNOM->text(), "M45");
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 45);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M45");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 45);
   // A changed surname is posted and its member moves to the end, across the row clicked.
-  form->EditNOM->setFocus();
-  form->EditNOM->selectAll();
-  QTest::keyClicks(form->EditNOM, "ZZ");
+  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
+  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "ZZ");
   ScrollToTop(35);
   ClickRow(50);
-  EXPECT_EQ(form->EditNOM->text(), "M50");
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 49);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M50");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 49);
   // And across it the other way: M50 becomes the first.
-  form->EditNOM->setFocus();
-  form->EditNOM->selectAll();
-  QTest::keyClicks(form->EditNOM, "A");
+  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
+  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "A");
   ScrollToTop(20);
   ClickRow(30);
-  EXPECT_EQ(form->EditNOM->text(), "M30");
-  EXPECT_EQ(form->DBGrid1->Model().Link().CurrentRow(), 31);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M30");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 31);
   std::vector<std::string> names;
   for (const Record& r : Stored()) names.push_back(r.at("NOM"));
   EXPECT_EQ(std::count(names.begin(), names.end(), "ZZ"), 1);
@@ -317,57 +329,60 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
     if (auto* memo = qobject_cast<widgets::DbMemo*>(box)) bound = memo->Link().FieldName();
     EXPECT_EQ(bound, field) << name;
   }
-  EXPECT_EQ(form->DBImage1->Link().FieldName(), "IMAGEKAR");
-  EXPECT_EQ(form->DBImage1->parentWidget(), form->TabSheet1);
-  EXPECT_EQ(form->DBImage1->geometry(), QRect(306, 12, 122, 131));
-  EXPECT_EQ(form->DBRadioGroup4->Link().FieldName(), "CEINTURES");
-  EXPECT_EQ(form->DBCheckBox5->Link().FieldName(), "MUTUELLE");
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Link().FieldName(), "IMAGEKAR");
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->parentWidget(), Find<QWidget>(form, "TabSheet1"));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->geometry(), QRect(306, 12, 122, 131));
+  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->Link().FieldName(), "CEINTURES");
+  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox5")->Link().FieldName(), "MUTUELLE");
   // Pick lists: the sex list admits no typing; the fee lists are built with the comma.
-  EXPECT_FALSE(form->DBComboBox4->isEditable());
-  EXPECT_EQ(form->DBComboBox4->count(), 2);
-  EXPECT_EQ(form->EditLICENCE->count(), 8);
-  EXPECT_EQ(form->EditLICENCE->itemText(0), "15,00");
-  EXPECT_EQ(form->EditSAISON->itemText(0), "2000");
-  EXPECT_EQ(form->EditSAISON->itemText(form->EditSAISON->count() - 1),
+  EXPECT_FALSE(Find<widgets::DbComboBox>(form, "DBComboBox4")->isEditable());
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->count(), 2);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->count(), 8);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->itemText(0), "15,00");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")
+                ->itemText(Find<widgets::DbComboBox>(form, "EditSAISON")->count() - 1),
             QString::number(platform::DecodeDate(platform::Today()).year + 1));
-  EXPECT_EQ(form->DBRadioGroup2->Link().Items().size(), 9u);
-  EXPECT_EQ(form->DBRadioGroup4->Link().Items().size(), 11u);
+  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->Link().Items().size(), 9u);
+  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->Link().Items().size(), 11u);
   // The hidden boxes sit outside the client area and take no focus.
-  for (QWidget* hidden : std::initializer_list<QWidget*>{form->EditPHOTOS, form->EditCATEGORIE, form->RichEdit1})
+  for (QWidget* hidden : std::initializer_list<QWidget*>{Find<widgets::DbEdit>(form, "EditPHOTOS"),
+                                                         Find<widgets::DbEdit>(form, "EditCATEGORIE"),
+                                                         Find<QPlainTextEdit>(form, "RichEdit1")})
     EXPECT_FALSE(form->centralWidget()->rect().intersects(hidden->geometry())) << hidden->objectName().toStdString();
 }
 
 TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
   Seed({kMartin});
   Start();
-  form->PageControl1->setCurrentWidget(form->TabSheet3);
-  form->StatusBar1->setText("12 fiches");
-  Click(form->ToolNouveau);
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet3"));
+  Find<app::StatusBar>(form, "StatusBar1")->setText("12 fiches");
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
   EXPECT_EQ(State(), DataSetState::Insert);
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
-  EXPECT_EQ(QApplication::focusWidget(), form->EditNOM);
-  EXPECT_EQ(form->EditSAISON->currentText(), QString::number(QDate::currentDate().year()));
-  EXPECT_EQ(form->DBComboBox1->currentText(), "Française");
-  EXPECT_EQ(form->EditNOM->text(), "");
+  EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->currentWidget(), Find<QWidget>(form, "TabSheet1"));
+  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbEdit>(form, "EditNOM"));
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), QString::number(QDate::currentDate().year()));
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
 
-  Type(form->EditNOM, "dupont");
-  Type(form->EditPRENOM, "jean");
-  Type(form->EditTAILLE, "170");
-  Type(form->EditEnfants, "25,00");
-  Type(form->EditADULTES, "30,00");
-  Type(form->EditLICENCE, "15,00");
-  Type(form->EditFORFAIT, "5,00");
-  Type(form->EditPASSEPORT, "15,00");
-  Type(form->EditREDUCTION, "5,00");
-  EXPECT_EQ(form->EditNOM->text(), "DUPONT");
-  EXPECT_EQ(form->EditPRENOM->text(), "Jean");
+  Type(Find<widgets::DbEdit>(form, "EditNOM"), "dupont");
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "jean");
+  Type(Find<widgets::DbEdit>(form, "EditTAILLE"), "170");
+  Type(Find<widgets::DbComboBox>(form, "EditEnfants"), "25,00");
+  Type(Find<widgets::DbComboBox>(form, "EditADULTES"), "30,00");
+  Type(Find<widgets::DbComboBox>(form, "EditLICENCE"), "15,00");
+  Type(Find<widgets::DbComboBox>(form, "EditFORFAIT"), "5,00");
+  Type(Find<widgets::DbComboBox>(form, "EditPASSEPORT"), "15,00");
+  Type(Find<widgets::DbComboBox>(form, "EditREDUCTION"), "5,00");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "DUPONT");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Jean");
   // The two calculations the toolbar's Validate runs, seen before the post rounds them.
-  form->ButtonPOIDS->click();
-  form->ButtonCOTISATION->click();
-  EXPECT_EQ(form->EditIDEAL->text(), "62,8575");
-  EXPECT_EQ(form->EditTOTAL->text(), "85");
-  EXPECT_EQ(form->EditACTUEL->text(), "00,00");  // the empty current weight is filled
-  Click(form->ToolValider);
+  Find<QPushButton>(form, "ButtonPOIDS")->click();
+  Find<QPushButton>(form, "ButtonCOTISATION")->click();
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "62,8575");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "85");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditACTUEL")->text(), "00,00");  // the empty current weight is filled
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   EXPECT_EQ(Lines(form->SheetText())[17], Ansi("Poids idéal : 62,86 kg"));
   EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
   std::vector<Record> stored = Stored();
@@ -380,51 +395,55 @@ TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
   EXPECT_EQ(added.at("TAILLE"), "170");
   EXPECT_EQ(added.at("TOTAL"), "85");
   EXPECT_EQ(added.at("POIDS"), "62,86");  // as the field's two decimals keep it
-  EXPECT_EQ(form->StatusBar1->text(), "");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "");
   // The new member is listed and is the current one.
-  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 2);
-  const int row = form->DBGrid1->Model().Link().CurrentRow();
-  EXPECT_EQ(form->DBGrid1->Model().data(form->DBGrid1->Model().index(row, 1)).toString(), "DUPONT");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  const int row = Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow();
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")
+                ->Model()
+                .data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1))
+                .toString(),
+            "DUPONT");
 }
 
 TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
   struct Case {
-    std::vector<std::pair<widgets::DbComboBox* MainWindow::*, const char*>> fees;
+    std::vector<std::pair<const char*, const char*>> fees;
     const char* total;
   };
   const Case cases[] = {
-      {{{&MainWindow::EditEnfants, "12,5"}}, "12,5"},
-      {{{&MainWindow::EditEnfants, "10"}, {&MainWindow::EditREDUCTION, "15"}}, "-5"},
+      {{{"EditEnfants", "12,5"}}, "12,5"},
+      {{{"EditEnfants", "10"}, {"EditREDUCTION", "15"}}, "-5"},
       {{}, "0"},
   };
   Start();
   for (const Case& c : cases) {
-    Trigger(form->Nouveau1);
-    Type(form->EditNOM, "X");
-    for (const auto& [box, text] : c.fees) Type(form->*box, text);
-    form->ButtonPOIDS->click();
-    form->ButtonCOTISATION->click();
-    EXPECT_EQ(form->EditTOTAL->text(), c.total);
-    EXPECT_EQ(form->EditIDEAL->text(), "0");
-    EXPECT_EQ(form->EditTAILLE->text(), "000");
+    Trigger(Find<QAction>(form, "Nouveau1"));
+    Type(Find<widgets::DbEdit>(form, "EditNOM"), "X");
+    for (const auto& [box, text] : c.fees) Type(Find<widgets::DbComboBox>(form, box), text);
+    Find<QPushButton>(form, "ButtonPOIDS")->click();
+    Find<QPushButton>(form, "ButtonCOTISATION")->click();
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), c.total);
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "0");
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTAILLE")->text(), "000");
     if (c.fees.size() == 1) {
-      EXPECT_EQ(form->EditADULTES->currentText(), "00,00");
+      EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditADULTES")->currentText(), "00,00");
     }
-    Click(form->ToolValider);
-    EXPECT_EQ(form->EditTOTAL->text(), c.total);
+    Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), c.total);
   }
   EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
   EXPECT_EQ(Stored().size(), 3u);
 
   // The menu's Validate posts without computing.
-  Trigger(form->Nouveau1);
-  EXPECT_EQ(form->EditSAISON->currentText(), "");  // no pre-filling from the menu
-  Type(form->EditNOM, "Y");
-  Type(form->EditTAILLE, "170");
-  Type(form->EditEnfants, "25");
-  Trigger(form->Validerlesmodifications1);
-  EXPECT_EQ(form->EditIDEAL->text(), "");
-  EXPECT_EQ(form->EditTOTAL->text(), "");
+  Trigger(Find<QAction>(form, "Nouveau1"));
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), "");  // no pre-filling from the menu
+  Type(Find<widgets::DbEdit>(form, "EditNOM"), "Y");
+  Type(Find<widgets::DbEdit>(form, "EditTAILLE"), "170");
+  Type(Find<widgets::DbComboBox>(form, "EditEnfants"), "25");
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "");
   EXPECT_EQ(Stored().size(), 4u);
 }
 
@@ -435,19 +454,19 @@ TEST_F(MemberWindowTest, ListChoicesRadioGroupsAndCheckBoxesStoreTheirTexts) {
   odd["CEINTURES"] = "Ceinture rouge";  // no item of the list: none selected
   Seed({odd});
   Start();
-  EXPECT_EQ(form->DBRadioGroup4->ItemIndex(), -1);
-  form->PageControl1->setCurrentWidget(form->TabSheet2);
+  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->ItemIndex(), -1);
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
   Settle();
-  form->DBRadioGroup2->Button(2)->click();  // "Pupilles"
-  form->DBCheckBox2->click();               // greyed: a click ticks it
-  form->DBCheckBox1->click();               // ticked: cleared
-  const int french = form->DBComboBox1->findText("Française  ");
+  Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->Button(2)->click();  // "Pupilles"
+  Find<widgets::DbCheckBox>(form, "DBCheckBox2")->click();                 // greyed: a click ticks it
+  Find<widgets::DbCheckBox>(form, "DBCheckBox1")->click();                 // ticked: cleared
+  const int french = Find<widgets::DbComboBox>(form, "DBComboBox1")->findText("Française  ");
   ASSERT_GE(french, 0);
-  form->DBComboBox1->activated(french);
-  form->DBComboBox4->activated(0);  // "Masculin"
-  EXPECT_EQ(form->DBCheckBox2->checkState(), Qt::Checked);
-  Trigger(form->Validerlesmodifications1);
-  EXPECT_EQ(form->EditCATEGORIE->text(), "PUPILLES");
+  Find<widgets::DbComboBox>(form, "DBComboBox1")->activated(french);
+  Find<widgets::DbComboBox>(form, "DBComboBox4")->activated(0);  // "Masculin"
+  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::Checked);
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "PUPILLES");
 
   const Record stored = Stored()[0];
   EXPECT_EQ(stored.at("CATEGORIE"), "Pupilles");
@@ -467,82 +486,82 @@ TEST_F(MemberWindowTest, ListChoicesRadioGroupsAndCheckBoxesStoreTheirTexts) {
 TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
   Seed({kMartin});
   Start();
-  Click(form->ToolModifier);
+  Click(Find<app::ToolbarIcon>(form, "ToolModifier"));
   EXPECT_EQ(State(), DataSetState::Edit);
-  form->EditPRENOM->selectAll();
-  Type(form->EditPRENOM, "Pierre");
-  Type(form->EditPHONE, "0611");
-  Click(form->ToolAnnuler);
-  EXPECT_EQ(form->EditPRENOM->text(), "Paul");
-  EXPECT_EQ(form->EditPHONE->text(), "");
+  Find<widgets::DbEdit>(form, "EditPRENOM")->selectAll();
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "Pierre");
+  Type(Find<widgets::DbEdit>(form, "EditPHONE"), "0611");
+  Click(Find<app::ToolbarIcon>(form, "ToolAnnuler"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPHONE")->text(), "");
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
 
   // Typing starts editing on its own; moving away stores the change without Validate.
   Seed({kRobert});
   form->Dbf1().Refresh();  // the member added behind the window's back
   Settle();
-  form->EditPHONE->setFocus();
-  Type(form->EditPHONE, "0612");
-  Trigger(form->Dernier1);
-  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
+  Find<widgets::DbEdit>(form, "EditPHONE")->setFocus();
+  Type(Find<widgets::DbEdit>(form, "EditPHONE"), "0612");
+  Trigger(Find<QAction>(form, "Dernier1"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Stored()[0].at("PHONE"), "0612");
 }
 
 TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   Seed({kMartin, kRobert});
   Start();
-  form->StatusBar1->setText("2 fiches");
+  Find<app::StatusBar>(form, "StatusBar1")->setText("2 fiches");
   dialogs.AnswerNext(false);
-  Trigger(form->Supprimerlafiche1);
+  Trigger(Find<QAction>(form, "Supprimerlafiche1"));
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
   EXPECT_EQ(dialogs.boxes()[0].text, "Voulez-vous supprimer cet enregistrement ?         ");
   EXPECT_EQ(Stored().size(), 2u);
-  EXPECT_EQ(form->StatusBar1->text(), "2 fiches");  // the menu's delete leaves the status text
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "2 fiches");  // the menu's delete leaves the status text
 
   dialogs.AnswerNext(true);
-  Click(form->ToolSupprimer);
+  Click(Find<app::ToolbarIcon>(form, "ToolSupprimer"));
   std::vector<Record> stored = Stored();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].at("NOM"), "ROBERT");
-  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 1);
-  EXPECT_EQ(form->EditNOM->text(), "ROBERT");
-  EXPECT_EQ(form->StatusBar1->text(), "");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 1);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "");
   EXPECT_TRUE(dialogs.Exhausted());
 }
 
 TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndTheRecordDropped) {
   Seed({kMartin});
   Start();
-  Trigger(form->Nouveau1);
-  Type(form->EditPRENOM, "sans nom");
-  Click(form->ToolValider);
+  Trigger(Find<QAction>(form, "Nouveau1"));
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "sans nom");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   std::vector<ShownBox> errorsShown = Boxes(BoxKind::Error);
   ASSERT_EQ(errorsShown.size(), 1u);
   EXPECT_EQ(errorsShown[0].title, "Erreur");
   EXPECT_EQ(errorsShown[0].text, "Le nom de l' adhérent est indispensable !            ");
   EXPECT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(form->EditNOM->text(), "MARTIN");  // the insert is cancelled
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");  // the insert is cancelled
 
   // An edited record whose surname was wiped shows its stored values again.
-  form->EditNOM->setFocus();
-  form->EditNOM->selectAll();
-  QTest::keyClick(form->EditNOM, Qt::Key_Backspace);
-  Trigger(form->Validerlesmodifications1);
+  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
+  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditNOM"), Qt::Key_Backspace);
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Boxes(BoxKind::Error).size(), 2u);
-  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
   EXPECT_EQ(Stored()[0].at("NOM"), "MARTIN");
 }
 
 TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLeft) {
   Start();
   EXPECT_EQ(State(), DataSetState::Browse);
-  EXPECT_EQ(form->EditNOM->text(), "");
-  EXPECT_EQ(form->DBGrid1->Model().rowCount(), 0);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
   EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
   // Delete on a view that shows no record: the dataset's message, nothing else.
   dialogs.AnswerNext(true);
-  Trigger(form->Supprimerlafiche1);
+  Trigger(Find<QAction>(form, "Supprimerlafiche1"));
   ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
   EXPECT_EQ(Boxes(BoxKind::Failure)[0].text,
             "Impossible d'effectuer cette opération sur un ensemble de données vide.");
@@ -553,21 +572,21 @@ TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLe
   form->Dbf1().Refresh();
   Settle();
   dialogs.AnswerNext(true);
-  Trigger(form->Supprimerlafiche1);
+  Trigger(Find<QAction>(form, "Supprimerlafiche1"));
   EXPECT_EQ(State(), DataSetState::Insert);
   EXPECT_TRUE(Stored().empty());
   // Validating it runs into the surname rule and drops it.
-  Trigger(form->Validerlesmodifications1);
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Boxes(BoxKind::Error).size(), 1u);
   EXPECT_EQ(State(), DataSetState::Browse);
   EXPECT_TRUE(Stored().empty());
 
   // An untouched pending insert does not outlive the grid's focus.
-  form->DBGrid1->setFocus();
-  Trigger(form->Nouveau1);  // gives the surname box the focus, then inserts
+  Find<widgets::DbGrid>(form, "DBGrid1")->setFocus();
+  Trigger(Find<QAction>(form, "Nouveau1"));  // gives the surname box the focus, then inserts
   EXPECT_EQ(State(), DataSetState::Insert);
-  form->DBGrid1->setFocus();
-  form->EditMAIL->setFocus();
+  Find<widgets::DbGrid>(form, "DBGrid1")->setFocus();
+  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
   Settle();
   EXPECT_EQ(State(), DataSetState::Browse);
   EXPECT_TRUE(Stored().empty());
@@ -594,10 +613,10 @@ TEST_F(MemberWindowTest, TheSheetIsCopiedAndSavedAsWindows1252WithTheEuroByte) {
   // Copy: asked first; No leaves the clipboard alone.
   QApplication::clipboard()->setText("avant");
   dialogs.AnswerNext(false);
-  Trigger(form->Copierlafiche1);
+  Trigger(Find<QAction>(form, "Copierlafiche1"));
   EXPECT_EQ(QApplication::clipboard()->text(), "avant");
   dialogs.AnswerNext(true);
-  Click(form->ToolCopier);  // the toolbar's "Copier" copies the sheet too
+  Click(Find<app::ToolbarIcon>(form, "ToolCopier"));  // the toolbar's "Copier" copies the sheet too
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(platform::AnsiToUtf8(sheet)));
   EXPECT_EQ(dialogs.boxes()[0].text, "Copier la fiche vers le presse papiers ?         ");
 
@@ -613,10 +632,10 @@ TEST_F(MemberWindowTest, TheSheetIsCopiedAndSavedAsWindows1252WithTheEuroByte) {
   EXPECT_NE(saved.find("Total :  \x80"), std::string::npos);
 
   // A box left after a change updates the sheet before any Validate.
-  form->DBComboBox1->setFocus();
-  form->DBComboBox1->lineEdit()->selectAll();
-  QTest::keyClicks(form->DBComboBox1, "Belge");
-  form->EditMAIL->setFocus();
+  Find<widgets::DbComboBox>(form, "DBComboBox1")->setFocus();
+  Find<widgets::DbComboBox>(form, "DBComboBox1")->lineEdit()->selectAll();
+  QTest::keyClicks(Find<widgets::DbComboBox>(form, "DBComboBox1"), "Belge");
+  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
   EXPECT_EQ(Lines(form->SheetText())[4], Ansi("Nationalité : Belge"));
 }
 
@@ -624,7 +643,7 @@ TEST_F(MemberWindowTest, ANameThatIsNoBareFileNameRefusesTheSave) {
   Seed({{{"NOM", "AC/DC"}, {"PRENOM", "Angus"}}});
   Start();
   dialogs.AnswerNext(true);
-  Trigger(form->Enregistrerlafiche1);
+  Trigger(Find<QAction>(form, "Enregistrerlafiche1"));
   std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "Impossible de créer le fichier AC/DC Angus.txt.");
@@ -636,17 +655,16 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
   Seed({kMartin});
   Start();
   struct Case {
-    widgets::DbEdit* MainWindow::*box;
+    const char* box;
     const char* typed;
     const char* shown;
   };
-  const Case cases[] = {
-      {&MainWindow::EditCODE, "59a-1 00", "59100"},    {&MainWindow::EditPHONE, "03.20+x", "0320"},
-      {&MainWindow::EditFAX, "(03)20", "0320"},        {&MainWindow::EditTAILLE, "1m75", "175"},
-      {&MainWindow::EditACTUEL, "6a2.5", "62,5"},      {&MainWindow::EditIDEAL, "-70,1", "70,1"},
-      {&MainWindow::EditNOM, "de la tour", "DE LA TOUR"}};
+  const Case cases[] = {{"EditCODE", "59a-1 00", "59100"},      {"EditPHONE", "03.20+x", "0320"},
+                        {"EditFAX", "(03)20", "0320"},          {"EditTAILLE", "1m75", "175"},
+                        {"EditACTUEL", "6a2.5", "62,5"},        {"EditIDEAL", "-70,1", "70,1"},
+                        {"EditNOM", "de la tour", "DE LA TOUR"}};
   for (const Case& c : cases) {
-    widgets::DbEdit* box = form->*c.box;
+    widgets::DbEdit* box = Find<widgets::DbEdit>(form, c.box);
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -654,7 +672,7 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
     EXPECT_EQ(box->text(), c.shown) << box->objectName().toStdString();
   }
   // The first name takes a capital only at its very start.
-  widgets::DbEdit* first = form->EditPRENOM;
+  widgets::DbEdit* first = Find<widgets::DbEdit>(form, "EditPRENOM");
   first->setFocus();
   first->selectAll();
   QTest::keyClick(first, Qt::Key_Backspace);
@@ -674,32 +692,31 @@ TEST_F(MemberWindowTest, NonNumbersPastedIntoTheHeightOrAFeeStopValidateWithThei
   Seed({kMartin});
   Start();
   struct Case {
-    QWidget* MainWindow::*box;
+    const char* box;
     const char* pasted;
     const char* message;
   };
   const Case cases[] = {
-      {reinterpret_cast<QWidget* MainWindow::*>(&MainWindow::EditTAILLE), "17O", "'17O' n'est pas une valeur entière correcte."},
-      {reinterpret_cast<QWidget* MainWindow::*>(&MainWindow::EditEnfants), "2,5,0",
-       "'2,5,0' n'est pas une valeur en virgule flottante correcte."},
+      {"EditTAILLE", "17O", "'17O' n'est pas une valeur entière correcte."},
+      {"EditEnfants", "2,5,0", "'2,5,0' n'est pas une valeur en virgule flottante correcte."},
   };
   for (const Case& c : cases) {
     dialogs.Clear();
-    Trigger(form->Premier1);
-    QWidget* box = form->*c.box;
+    Trigger(Find<QAction>(form, "Premier1"));
+    QWidget* box = Find<QWidget>(form, c.box);
     box->setFocus();
     QApplication::clipboard()->setText(c.pasted);
     if (auto* combo = qobject_cast<QComboBox*>(box)) combo->lineEdit()->selectAll();
     else static_cast<QLineEdit*>(box)->selectAll();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    Click(form->ToolValider);
+    Click(Find<app::ToolbarIcon>(form, "ToolValider"));
     std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
     ASSERT_EQ(failures.size(), 1u) << c.pasted;
     EXPECT_EQ(failures[0].text, QString::fromUtf8(c.message));
     EXPECT_NE(State(), DataSetState::Browse);
     EXPECT_EQ(Stored()[0].at("TAILLE"), "180");
     EXPECT_EQ(Stored()[0].at("COTENFANT"), "25");
-    Trigger(form->Annulerlesmodifications1);
+    Trigger(Find<QAction>(form, "Annulerlesmodifications1"));
   }
 }
 
@@ -708,15 +725,15 @@ TEST_F(MemberWindowTest, AValueItsFieldRefusesIsReportedWhenTheBoxIsLeftAndNotSt
   Start();
   auto* application = static_cast<Application*>(QApplication::instance());
   application->SetErrorHandler(&errors);  // as the program does: failures in event handlers
-  form->EditNAISSANCE->setFocus();
-  QTest::keyClicks(form->EditNAISSANCE, "31/02/2001");
-  form->EditMAIL->setFocus();
+  Find<widgets::DbEdit>(form, "EditNAISSANCE")->setFocus();
+  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNAISSANCE"), "31/02/2001");
+  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
   Settle();
   application->SetErrorHandler(nullptr);
   std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "'31/02/2001' n'est pas une date correcte.");
-  EXPECT_EQ(form->EditNAISSANCE->text(), "31/02/2001");  // what was typed stays in the box
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNAISSANCE")->text(), "31/02/2001");  // what was typed stays in the box
   EXPECT_EQ(Stored()[0].at("NAISSANCE"), "");
 }
 
@@ -744,31 +761,32 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
   Seed({kMartin, kRobert});
   StartBoth();
   EXPECT_EQ(Failures(), 0u);  // neither start-up meets a lock
-  EXPECT_EQ(form->EditNOM->text(), "MARTIN");
-  EXPECT_EQ(formB->EditNOM->text(), "MARTIN");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditNOM")->text(), "MARTIN");
 
-  Type(form->EditPRENOM, "e");  // A locks Martin
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "e");  // A locks Martin
   Settle();
-  Type(formB->EditPRENOM, "x");
+  Type(Find<widgets::DbEdit>(formB, "EditPRENOM"), "x");
   Settle();
   std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "Record locked.");
-  EXPECT_EQ(formB->EditPRENOM->text(), "Paul");  // the key was not applied
+  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Paul");  // the key was not applied
 
   QApplication::setActiveWindow(form);
-  Click(form->ToolValider);
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paule");
 
   // B tries again: now it holds the record, and edits what A stored.
   QApplication::setActiveWindow(formB);
-  formB->EditPRENOM->setFocus();
-  formB->EditPRENOM->setCursorPosition(formB->EditPRENOM->text().size());
-  QTest::keyClicks(formB->EditPRENOM, "t");
+  Find<widgets::DbEdit>(formB, "EditPRENOM")->setFocus();
+  Find<widgets::DbEdit>(formB, "EditPRENOM")
+      ->setCursorPosition(Find<widgets::DbEdit>(formB, "EditPRENOM")->text().size());
+  QTest::keyClicks(Find<widgets::DbEdit>(formB, "EditPRENOM"), "t");
   Settle();
   EXPECT_EQ(Failures(), 1u);
-  EXPECT_EQ(formB->EditPRENOM->text(), "Paulet");
-  Click(formB->ToolValider);
+  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Paulet");
+  Click(Find<app::ToolbarIcon>(formB, "ToolValider"));
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paulet");
   EXPECT_EQ(Failures(), 1u);
 }
@@ -776,29 +794,29 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
 TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessBIsEditing) {
   Seed({kMartin, kRobert});
   StartBoth();
-  ASSERT_EQ(formB->DBGrid1->Model().rowCount(), 2);
+  ASSERT_EQ(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 2);
 
   QApplication::setActiveWindow(form);
-  Click(form->ToolNouveau);
-  Type(form->EditNOM, "DURAND");
-  Click(form->ToolValider);
-  QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 3, 2500);
-  EXPECT_EQ(formB->EditNOM->text(), "MARTIN");  // B stays on its member
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
+  Type(Find<widgets::DbEdit>(form, "EditNOM"), "DURAND");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  QTRY_COMPARE_WITH_TIMEOUT(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3, 2500);
+  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditNOM")->text(), "MARTIN");  // B stays on its member
 
   // While B changes its member, what A adds waits until B is done.
   QApplication::setActiveWindow(formB);
-  Type(formB->EditPRENOM, "s");
+  Type(Find<widgets::DbEdit>(formB, "EditPRENOM"), "s");
   Settle();
   QApplication::setActiveWindow(form);
-  Click(form->ToolNouveau);
-  Type(form->EditNOM, "BERNARD");
-  Click(form->ToolValider);
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
+  Type(Find<widgets::DbEdit>(form, "EditNOM"), "BERNARD");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   QTest::qWait(2200);
-  EXPECT_EQ(formB->DBGrid1->Model().rowCount(), 3);
-  EXPECT_EQ(formB->EditPRENOM->text(), "Pauls");
+  EXPECT_EQ(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3);
+  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Pauls");
   QApplication::setActiveWindow(formB);
-  Click(formB->ToolValider);
-  QTRY_COMPARE_WITH_TIMEOUT(formB->DBGrid1->Model().rowCount(), 4, 2500);
+  Click(Find<app::ToolbarIcon>(formB, "ToolValider"));
+  QTRY_COMPARE_WITH_TIMEOUT(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 4, 2500);
   EXPECT_EQ(Failures(), 0u);
 }
 
@@ -806,20 +824,20 @@ TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessB
 TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma) {
   Seed({{{"NOM", "BAUDRIER"}, {"COTENFANT", "25"}, {"COTADULTE", "100"}, {"LICENCE", "25"}}});
   Start();
-  form->PageControl1->setCurrentWidget(form->TabSheet2);
-  form->EditEnfants->setFocus();
-  form->EditEnfants->lineEdit()->selectAll();
-  QTest::keyClicks(form->EditEnfants, "12.50");
-  EXPECT_EQ(form->EditEnfants->currentText(), "12,50");
-  form->EditACTUEL->setFocus();
-  form->EditACTUEL->selectAll();
-  QTest::keyClicks(form->EditACTUEL, "61");
-  QTest::keyClick(form->EditACTUEL, Qt::Key_Period, Qt::KeypadModifier);
-  QTest::keyClick(form->EditACTUEL, Qt::Key_5, Qt::KeypadModifier);
-  EXPECT_EQ(form->EditACTUEL->text(), "61,5");
-  Click(form->ToolValider);
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  Find<widgets::DbComboBox>(form, "EditEnfants")->setFocus();
+  Find<widgets::DbComboBox>(form, "EditEnfants")->lineEdit()->selectAll();
+  QTest::keyClicks(Find<widgets::DbComboBox>(form, "EditEnfants"), "12.50");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditEnfants")->currentText(), "12,50");
+  Find<widgets::DbEdit>(form, "EditACTUEL")->setFocus();
+  Find<widgets::DbEdit>(form, "EditACTUEL")->selectAll();
+  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditACTUEL"), "61");
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditACTUEL"), Qt::Key_Period, Qt::KeypadModifier);
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditACTUEL"), Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditACTUEL")->text(), "61,5");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   EXPECT_TRUE(dialogs.boxes().empty());
-  EXPECT_EQ(form->EditTOTAL->text(), "137,5");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "137,5");
   const Record stored = Stored().at(0);
   EXPECT_EQ(platform::ParseFloat(stored.at("COTENFANT")), 12.5);
   EXPECT_EQ(platform::ParseFloat(stored.at("TOTAL")), 137.5);
@@ -841,30 +859,30 @@ TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandIn
     box->setFocus();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   };
-  form->EditNOM->selectAll();
-  paste(form->EditNOM, "L’ADOUR");
-  EXPECT_EQ(form->EditNOM->text(), "L'ADOUR");
-  form->EditPRENOM->selectAll();
-  paste(form->EditPRENOM, "lefèvre-œil");
-  EXPECT_EQ(form->EditPRENOM->text(), "lefèvre-oeil");
-  form->DBMemo2->selectAll();
-  paste(form->DBMemo2, "“Judo” — 12 € …");
-  EXPECT_EQ(form->DBMemo2->toPlainText(), "\"Judo\" - 12 EUR ...");
-  type(form->DBMemo2, " Œ");
-  form->EditADRESSE->setFocus();
-  type(form->EditADRESSE, "rue de l’Œuf");
-  EXPECT_EQ(form->EditADRESSE->text(), "rue de l'OEuf");
+  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
+  paste(Find<widgets::DbEdit>(form, "EditNOM"), "L’ADOUR");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "L'ADOUR");
+  Find<widgets::DbEdit>(form, "EditPRENOM")->selectAll();
+  paste(Find<widgets::DbEdit>(form, "EditPRENOM"), "lefèvre-œil");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
+  Find<widgets::DbMemo>(form, "DBMemo2")->selectAll();
+  paste(Find<widgets::DbMemo>(form, "DBMemo2"), "“Judo” — 12 € …");
+  EXPECT_EQ(Find<widgets::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ...");
+  type(Find<widgets::DbMemo>(form, "DBMemo2"), " Œ");
+  Find<widgets::DbEdit>(form, "EditADRESSE")->setFocus();
+  type(Find<widgets::DbEdit>(form, "EditADRESSE"), "rue de l’Œuf");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditADRESSE")->text(), "rue de l'OEuf");
   Settle();
   EXPECT_TRUE(dialogs.boxes().empty());
 
   // A character nothing stands in for is refused by name, and the box keeps what it had.
-  paste(form->EditPRENOM, "Łukasz");
+  paste(Find<widgets::DbEdit>(form, "EditPRENOM"), "Łukasz");
   Settle();
-  EXPECT_EQ(form->EditPRENOM->text(), "lefèvre-oeil");
-  form->DBMemo2->setFocus();
-  type(form->DBMemo2, "Ł");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
+  Find<widgets::DbMemo>(form, "DBMemo2")->setFocus();
+  type(Find<widgets::DbMemo>(form, "DBMemo2"), "Ł");
   Settle();
-  EXPECT_EQ(form->DBMemo2->toPlainText(), "\"Judo\" - 12 EUR ... OE");
+  EXPECT_EQ(Find<widgets::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ... OE");
   application->SetErrorHandler(nullptr);
   std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
   ASSERT_EQ(failures.size(), 2u);
@@ -872,7 +890,7 @@ TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandIn
     EXPECT_EQ(failure.text, QString::fromUtf8("Le caractère « Ł » (U+0141) ne peut pas être enregistré dans ce "
                                               "fichier : tapez-le autrement."));
 
-  QTest::keyClick(form->EditNOM, Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditNOM"), Qt::Key_E, Qt::ControlModifier);
   Settle();
   const Record stored = Stored().at(0);
   EXPECT_EQ(stored.at("NOM"), "L'ADOUR");
@@ -884,13 +902,13 @@ TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandIn
 TEST_F(MemberWindowTest, TheSeasonListRunsToTheYearAfterTheOneNouveauFillsIn) {
   Seed({kMartin});
   Start([] { return platform::EncodeDate(2026, 3, 14) + 0.5; });
-  const int last = form->EditSAISON->count() - 1;
-  EXPECT_EQ(form->EditSAISON->itemText(0), "2000");
-  EXPECT_EQ(form->EditSAISON->itemText(last), "2027");
-  EXPECT_EQ(form->EditSAISON->findText("2026"), last - 1);
-  Click(form->ToolNouveau);
-  EXPECT_EQ(form->EditSAISON->currentText(), "2026");
-  Trigger(form->Annulerlesmodifications1);
+  const int last = Find<widgets::DbComboBox>(form, "EditSAISON")->count() - 1;
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(last), "2027");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->findText("2026"), last - 1);
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), "2026");
+  Trigger(Find<QAction>(form, "Annulerlesmodifications1"));
 }
 
 // A list opens on the item of the box's text, not on its first item.
@@ -901,8 +919,11 @@ TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
     QComboBox* box;
     const char* item;  // "" for none
   };
-  const Case cases[] = {{form->DBComboBox1, "Belge"},  {form->EditADULTES, "125,00"}, {form->EditSAISON, "2004"},
-                        {form->DBComboBox4, "Féminin"}, {form->EditLICENCE, ""}};
+  const Case cases[] = {{Find<widgets::DbComboBox>(form, "DBComboBox1"), "Belge"},
+                        {Find<widgets::DbComboBox>(form, "EditADULTES"), "125,00"},
+                        {Find<widgets::DbComboBox>(form, "EditSAISON"), "2004"},
+                        {Find<widgets::DbComboBox>(form, "DBComboBox4"), "Féminin"},
+                        {Find<widgets::DbComboBox>(form, "EditLICENCE"), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box->objectName().toStdString());
     c.box->showPopup();
@@ -917,7 +938,7 @@ TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
     c.box->hidePopup();
   }
   // Opening the list chose nothing: the member is unchanged.
-  EXPECT_EQ(form->DBComboBox1->currentText(), "Belge");
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Belge");
   EXPECT_EQ(Stored().at(0).at("NATION"), "Belge");
 }
 
@@ -973,16 +994,16 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   Start();
   const std::filesystem::path photo = Jpeg("photo.jpg", 640, 480);
   dialogs.PickNext(QString::fromStdString(photo.string()));
-  Trigger(form->Inserer1);
+  Trigger(Find<QAction>(form, "Inserer1"));
   ASSERT_TRUE(Boxes(BoxKind::Failure).empty()) << Boxes(BoxKind::Failure)[0].text.toStdString();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].caption, " Importer une image");
-  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));  // posted at once, bytes unchanged
 
   const std::filesystem::path out = dir / "export.jpg";
   dialogs.PickNext(QString::fromStdString(out.string()));
-  Trigger(form->Exporter1);
+  Trigger(Find<QAction>(form, "Exporter1"));
   ASSERT_EQ(dialogs.pickers().size(), 2u);
   EXPECT_EQ(dialogs.pickers()[1].caption, " Sauvegarder l' image ");
   EXPECT_TRUE(dialogs.pickers()[1].start.endsWith("MARTIN Paul.jpg"));
@@ -990,7 +1011,7 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   // A folder that cannot be written stops the export with the platform's message.
   const std::filesystem::path nowhere = dir / "missing" / "photo.jpg";
   dialogs.PickNext(QString::fromStdString(nowhere.string()));
-  Trigger(form->Exporter1);
+  Trigger(Find<QAction>(form, "Exporter1"));
   ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
   EXPECT_TRUE(Boxes(BoxKind::Failure)[0].text.startsWith("Impossible de créer le fichier "));
   dialogs.Clear();
@@ -1000,9 +1021,9 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   WriteFile(broken, "\xFF\xD8not a picture at all");
   form->Dbf1().Edit();
   dialogs.PickNext(QString::fromStdString(broken.string()));
-  Trigger(form->Inserer1);
+  Trigger(Find<QAction>(form, "Inserer1"));
   EXPECT_EQ(Boxes(BoxKind::Failure).size(), 1u);
-  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
 }
 
@@ -1010,19 +1031,19 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   Seed({kMartin});
   Start();
   dialogs.PickNext(QString::fromStdString(Jpeg("small.jpg", 40, 30).string()));
-  Trigger(form->Inserer1);
+  Trigger(Find<QAction>(form, "Inserer1"));
   form->Dbf1().Edit();
-  Type(form->EditPRENOM, "x");  // a change a cancel would lose
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "x");  // a change a cancel would lose
 
-  QSignalSpy sheetCopy(form->Copierlafiche1, &QAction::triggered);
-  QSignalSpy recordCancel(form->Annulerlesmodifications1, &QAction::triggered);
-  QSignalSpy photoCancel(form->Annuler1, &QAction::triggered);
-  form->DBImage1->setFocus();
+  QSignalSpy sheetCopy(Find<QAction>(form, "Copierlafiche1"), &QAction::triggered);
+  QSignalSpy recordCancel(Find<QAction>(form, "Annulerlesmodifications1"), &QAction::triggered);
+  QSignalSpy photoCancel(Find<QAction>(form, "Annuler1"), &QAction::triggered);
+  Find<widgets::DbImage>(form, "DBImage1")->setFocus();
   QApplication::clipboard()->clear();
   dialogs.Clear();
   dialogs.AnswerNext(true);
-  QTest::keyClick(form->DBImage1, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(form->DBImage1, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(Find<widgets::DbImage>(form, "DBImage1"), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(Find<widgets::DbImage>(form, "DBImage1"), Qt::Key_Z, Qt::ControlModifier);
   Settle();
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].text, "Copier l' image dans le presse-papiers ? ");
@@ -1031,22 +1052,22 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   EXPECT_EQ(recordCancel.count(), 0);
   EXPECT_EQ(photoCancel.count(), 1);
   EXPECT_EQ(State(), DataSetState::Edit);
-  EXPECT_EQ(form->EditPRENOM->text(), "Paulx");
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paulx");
 
   // Elsewhere Ctrl+C is the sheet's copy.
-  form->EditPRENOM->setFocus();
-  QTest::keyClick(form->EditPRENOM, Qt::Key_C, Qt::ControlModifier);
+  Find<widgets::DbEdit>(form, "EditPRENOM")->setFocus();
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditPRENOM"), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(sheetCopy.count(), 1);
 
   // Delete, answered No then Yes; cancelling the record brings the stored photo back.
   dialogs.AnswerNext(false);
-  Trigger(form->Supprimer1);
-  EXPECT_TRUE(form->DBImage1->HasPicture());
+  Trigger(Find<QAction>(form, "Supprimer1"));
+  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
   dialogs.AnswerNext(true);
-  Trigger(form->Supprimer1);
-  EXPECT_FALSE(form->DBImage1->HasPicture());
-  Trigger(form->Annulerlesmodifications1);
-  EXPECT_TRUE(form->DBImage1->HasPicture());
+  Trigger(Find<QAction>(form, "Supprimer1"));
+  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  Trigger(Find<QAction>(form, "Annulerlesmodifications1"));
+  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
 }
 
 TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
@@ -1054,38 +1075,38 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
   Start();
   QApplication::clipboard()->setText("du texte");
   dialogs.AnswerNext(true);
-  Trigger(form->Coller1);
-  EXPECT_FALSE(form->DBImage1->HasPicture());
+  Trigger(Find<QAction>(form, "Coller1"));
+  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
   EXPECT_EQ(dialogs.boxes().size(), 1u);  // the question only
 
   QImage bitmap(20, 10, QImage::Format_RGB888);
   bitmap.fill(QColor(200, 10, 10));
   QApplication::clipboard()->setImage(bitmap);
   dialogs.AnswerNext(false);
-  Trigger(form->Coller1);
-  EXPECT_FALSE(form->DBImage1->HasPicture());
+  Trigger(Find<QAction>(form, "Coller1"));
+  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
   dialogs.AnswerNext(true);
-  Trigger(form->Coller1);
-  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(20, 10));
-  Trigger(form->Validerlesmodifications1);
+  Trigger(Find<QAction>(form, "Coller1"));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR").substr(0, 2), "BM");
-  Trigger(form->Suivant1);
-  EXPECT_FALSE(form->DBImage1->HasPicture());
-  Trigger(form->Precedent1);
-  EXPECT_EQ(form->DBImage1->Picture().size(), QSize(20, 10));
-  EXPECT_EQ(form->DBImage1->Picture().pixelColor(5, 5), QColor(200, 10, 10));
+  Trigger(Find<QAction>(form, "Suivant1"));
+  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  Trigger(Find<QAction>(form, "Precedent1"));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
+  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().pixelColor(5, 5), QColor(200, 10, 10));
 
   // Cut: the picture goes to the clipboard and the field is cleared once posted.
   QApplication::clipboard()->clear();
   dialogs.AnswerNext(true);
-  Trigger(form->Couper1);
-  EXPECT_FALSE(form->DBImage1->HasPicture());
+  Trigger(Find<QAction>(form, "Couper1"));
+  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(20, 10));
-  Trigger(form->Validerlesmodifications1);
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), "");
   // Nothing to export: no file.
   dialogs.PickNext(QString::fromStdString((dir / "none.jpg").string()));
-  Trigger(form->Exporter1);
+  Trigger(Find<QAction>(form, "Exporter1"));
   EXPECT_FALSE(std::filesystem::exists(dir / "none.jpg"));
   EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
 }

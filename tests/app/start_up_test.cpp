@@ -8,15 +8,18 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ui/error_handler.h"
-#include "ui/scripted_dialogs.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "modal.h"
 #include "platform/codepage.h"
+#include "support/find.h"
 #include "support/temp_dir.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
 
 namespace app {
+
+using support::Find;
 namespace {
 
 bool SplashOnScreen() {
@@ -193,7 +196,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
   association::AssociationWindow* associationWindow = windows->associationWindow.get();
   ASSERT_NE(associationWindow, nullptr);
   EXPECT_FALSE(associationWindow->isVisible());
-  EXPECT_EQ(windows->mainWindow->Interface1->text(), " Association  ");
+  EXPECT_EQ(Find<QAction>(*windows->mainWindow, "Interface1")->text(), " Association  ");
 
   QWidget* shown = nullptr;
   app_testing::WhenModal([&](QWidget* modal) {
@@ -208,7 +211,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
     associationWindow->Button5Click();
     associationWindow->Button2Click();  // left in edit state when closed
   });
-  windows->mainWindow->Interface1->trigger();
+  Find<QAction>(*windows->mainWindow, "Interface1")->trigger();
   EXPECT_EQ(shown, associationWindow);
   EXPECT_FALSE(associationWindow->isVisible());
   ASSERT_EQ(dialogs.boxes().size(), 1u);
@@ -222,7 +225,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
     EXPECT_FALSE(associationWindow->findChild<QWidget*>("Button2")->isVisible());
     EXPECT_TRUE(associationWindow->findChild<QWidget*>("Button3")->isVisible());
   });
-  windows->mainWindow->Interface1->trigger();
+  Find<QAction>(*windows->mainWindow, "Interface1")->trigger();
 }
 
 TEST(SplashWindow, IsTheProductPanelOnTop) {
