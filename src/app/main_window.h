@@ -34,6 +34,7 @@ class DbGrid;
 class DbImage;
 class DbMemo;
 class DbRadioGroup;
+class WidgetBoxTexts;
 }  // namespace widgets
 
 class QTimer;
@@ -88,54 +89,6 @@ class MainWindow : public QMainWindow {
   const std::string& SheetText() const { return sheet_; }
   // Rebuilds the member sheet from the boxes.
   void RebuildSheet();
-
-  // Components, named as the window's parts refer to them (owned by the window).
-  QMenuBar* MainMenu1;
-  QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
-  QMenu *Convertirlatable1, *Exporterlatable1;
-  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1, *Supprimerlafiche1,
-      *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1, *Imprimerlaliste1, *Quitter1;
-  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1, *Compterlatable1, *FormatTXT1,
-      *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1, *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
-  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1, *Rechercherunefiche1;
-  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors, *Veterans,
-      *Rafrachirlaliste1;
-  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes, *Vertes, *Vertesbleues,
-      *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
-  QAction *Annee1, *Nom1, *Sexe1, *Nationalite1, *Ville1, *Supprimerlefiltre1;
-  QAction *Index1, *Interface1, *Internet1, *Apropos1;
-
-  QWidget* GradientPanel1;  // the toolbar band
-  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer, *ToolImprimer, *ToolCopier,
-      *ToolInitialiser, *ToolQuitter;
-  PageControles* PageControl1;
-  QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
-  QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
-  QWidget* TabSheet3;  // " Résultats   ": the results memo
-  QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
-  StatusBar* StatusBar1;
-
-  // The member boxes, by field (see the page builders for their places).
-  widgets::DbEdit *EditNOM, *EditPRENOM, *EditNAISSANCE, *EditADRESSE, *EditCODE, *EditPHONE, *EditFAX, *EditMAIL;
-  widgets::DbComboBox *DBComboBox1 /*NATION*/, *DBComboBox2 /*PROFESSION*/, *EditVILLE, *DBComboBox4 /*SEXE*/;
-  widgets::DbMemo* DBMemo2;  // CONTACTS
-  widgets::DbImage* DBImage1;  // IMAGEKAR
-  widgets::DbComboBox *EditSAISON, *EditEnfants, *EditADULTES, *EditLICENCE, *EditFORFAIT, *EditPASSEPORT,
-      *EditREDUCTION;
-  widgets::DbEdit *EditTAILLE, *EditIDEAL, *EditACTUEL, *EditTOTAL;
-  widgets::DbRadioGroup *DBRadioGroup2 /*CATEGORIE*/, *DBRadioGroup4 /*CEINTURES*/;
-  widgets::DbCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3, *DBCheckBox4, *DBCheckBox5;
-  widgets::DbMemo* DBMemo1;  // RESULTATS
-  // Hidden boxes (outside the client area) that show a field's text for the sheet and reports.
-  widgets::DbEdit *EditPHOTOS, *EditCERTIFICAT, *EditPARENTAL, *EditCOMPETITION, *EditMUTUELLE, *EditCATEGORIE,
-      *EditCEINTURES;
-  widgets::DbGrid* DBGrid1;
-  QPlainTextEdit* RichEdit1;  // holds the member sheet, never shown
-  // The two calculations, as commands with no visible button.
-  QPushButton *ButtonPOIDS, *ButtonCOTISATION;
-  // The photo box's context menu.
-  QMenu* PopupMenu2;
-  QAction *Couper1, *Copier1, *Coller1, *Annuler1, *Inserer1, *Exporter1, *Supprimer1, *Imprimer1;
 
   // Menu Fichier.
   void NewMember();
@@ -203,6 +156,59 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Components, named as the window's parts refer to them (owned by the window).
+  QMenuBar* MainMenu1;
+  QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
+  QMenu *Convertirlatable1, *Exporterlatable1;
+  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1, *Supprimerlafiche1,
+      *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1, *Imprimerlaliste1, *Quitter1;
+  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1, *Compterlatable1, *FormatTXT1,
+      *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1, *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
+  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1, *Rechercherunefiche1;
+  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors, *Veterans,
+      *Rafrachirlaliste1;
+  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes, *Vertes, *Vertesbleues,
+      *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
+  QAction *Annee1, *Nom1, *Sexe1, *Nationalite1, *Ville1, *Supprimerlefiltre1;
+  QAction *Index1, *Interface1, *Internet1, *Apropos1;
+
+  QWidget* GradientPanel1;  // the toolbar band
+  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer, *ToolImprimer, *ToolCopier,
+      *ToolInitialiser, *ToolQuitter;
+  PageControles* PageControl1;
+  QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
+  QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
+  QWidget* TabSheet3;  // " Résultats   ": the results memo
+  QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
+  StatusBar* StatusBar1;
+
+  // The member boxes, by field (see the page builders for their places).
+  widgets::DbEdit *EditNOM, *EditPRENOM, *EditNAISSANCE, *EditADRESSE, *EditCODE, *EditPHONE, *EditFAX, *EditMAIL;
+  widgets::DbComboBox *DBComboBox1 /*NATION*/, *DBComboBox2 /*PROFESSION*/, *EditVILLE, *DBComboBox4 /*SEXE*/;
+  widgets::DbMemo* DBMemo2;  // CONTACTS
+  widgets::DbImage* DBImage1;  // IMAGEKAR
+  widgets::DbComboBox *EditSAISON, *EditEnfants, *EditADULTES, *EditLICENCE, *EditFORFAIT, *EditPASSEPORT,
+      *EditREDUCTION;
+  widgets::DbEdit *EditTAILLE, *EditIDEAL, *EditACTUEL, *EditTOTAL;
+  widgets::DbRadioGroup *DBRadioGroup2 /*CATEGORIE*/, *DBRadioGroup4 /*CEINTURES*/;
+  widgets::DbCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3, *DBCheckBox4, *DBCheckBox5;
+  widgets::DbMemo* DBMemo1;  // RESULTATS
+  // Hidden boxes (outside the client area) that show a field's text for the sheet and reports.
+  widgets::DbEdit *EditPHOTOS, *EditCERTIFICAT, *EditPARENTAL, *EditCOMPETITION, *EditMUTUELLE, *EditCATEGORIE,
+      *EditCEINTURES;
+  widgets::DbGrid* DBGrid1;
+  QPlainTextEdit* RichEdit1;  // holds the member sheet, never shown
+  // The two calculations, as commands with no visible button.
+  QPushButton *ButtonPOIDS, *ButtonCOTISATION;
+  // The photo box's context menu.
+  QMenu* PopupMenu2;
+  QAction *Couper1, *Copier1, *Coller1, *Annuler1, *Inserer1, *Exporter1, *Supprimer1, *Imprimer1;
+
+  // The boxes by field name, as the member modules read and fill them.
+  class FormBoxes;
+  // What the filter commands read of the boxes: the hidden category and belt boxes, which
+  // show their value in capitals for the captions, and the names for the double click.
+  widgets::WidgetBoxTexts FilterBoxes();
   void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();

@@ -14,20 +14,14 @@
 #include "members/filters.h"
 
 namespace app {
-namespace {
-
-// What the filter commands read of the boxes: the hidden category and belt boxes, which show
-// their value in capitals for the captions, and the names for the double click.
-widgets::WidgetBoxTexts FilterBoxes(MainWindow& form) {
+widgets::WidgetBoxTexts MainWindow::FilterBoxes() {
   widgets::WidgetBoxTexts boxes;
-  boxes.Add("CATEGORIE", form.EditCATEGORIE);
-  boxes.Add("CEINTURES", form.EditCEINTURES);
-  boxes.Add("NOM", form.EditNOM);
-  boxes.Add("PRENOM", form.EditPRENOM);
+  boxes.Add("CATEGORIE", EditCATEGORIE);
+  boxes.Add("CEINTURES", EditCEINTURES);
+  boxes.Add("NOM", EditNOM);
+  boxes.Add("PRENOM", EditPRENOM);
   return boxes;
 }
-
-}  // namespace
 
 members::MemberFilters* MainWindow::Filters() {
   return TableOpen() ? windows_.memberFilters.get() : nullptr;
@@ -65,11 +59,11 @@ void MainWindow::OpenFilterWindow(QDialog* window, bool keepMember) {
 }
 
 void MainWindow::FilterByCategory(int category) {
-  if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FilterBoxes(*this)); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FilterBoxes()); });
 }
 
 void MainWindow::FilterByBelt(int belt) {
-  if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FilterBoxes(*this)); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FilterBoxes()); });
 }
 
 void MainWindow::FilterBySeason() {
@@ -100,7 +94,7 @@ void MainWindow::ResetFilters() {
 }
 
 void MainWindow::ShowNamesakes() {
-  if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FilterBoxes(*this)); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FilterBoxes()); });
 }
 
 }  // namespace app

@@ -52,8 +52,10 @@ std::filesystem::path PathOf(const QString& name) {
   return std::filesystem::path(name.toStdString());
 }
 
+}  // namespace
+
 // The boxes of the window by field name, as the member modules read and fill them.
-class FormBoxes : public members::EditableBoxTexts {
+class MainWindow::FormBoxes : public members::EditableBoxTexts {
  public:
   explicit FormBoxes(MainWindow& form) {
     auto add = [this](const char* field, auto& link) {
@@ -114,8 +116,6 @@ class FormBoxes : public members::EditableBoxTexts {
   };
   std::map<std::string, Box, std::less<>> links_;
 };
-
-}  // namespace
 
 dbf::DbfDataset& MainWindow::Dbf1() {
   return views_->Dbf1();
@@ -336,7 +336,6 @@ void MainWindow::CopyMemberSheet() {
   RichEdit1->selectAll();
   QApplication::clipboard()->setText(Ansi(sheet_));
 }
-
 
 void MainWindow::SaveMemberSheetFile() {
   if (!TableOpen()) return;

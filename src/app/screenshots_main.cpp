@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
   app::MainWindow& main = *windows->mainWindow;
   const char* pages[] = {"main-fiches.png", "main-dossiers.png", "main-resultats.png"};
   for (int i = 0; i < 3; ++i) {
-    main.PageControl1->setCurrentIndex(i);
+    main.findChild<app::PageControles*>(QStringLiteral("PageControl1"))->setCurrentIndex(i);
     ok &= Save(main, folder, pages[i]);
   }
-  ok &= Save(*main.GradientPanel1, folder, "toolbar.png");
+  ok &= Save(*main.findChild<QWidget*>(QStringLiteral("GradientPanel1")), folder, "toolbar.png");
   main.hide();
   {
     QTemporaryDir photos;
