@@ -10,6 +10,13 @@
 // child. A full page is always a leaf: inner pages hold at most maximum - 1 keys. Full
 // pages are split on the way down, so an insertion never climbs back up; a leaf emptied
 // by a deletion leaves its parent. Pages are never returned to the file.
+//
+// Sharing and crashes: a key change holds its tag's tree lock (the tag header page) from
+// the first read of the tree to the last write, so holders change a tree one at a time and
+// each reads it afresh under the lock. Every change reaches the file as single page writes
+// in an order that leaves a whole tree after each one: a split writes both halves to new
+// pages and links them last, in one write of the page above (or of the tag header for a
+// new root); a page losing a child is written before the child.
 #include "dbf/index/index_file.h"
 
 #include <algorithm>
@@ -97,6 +104,28 @@ struct IndexFile::Tag {
   std::unique_ptr<KeyExpression> expression;       // prepared on first use
 };
 
+// Holds the tree locks of the tags a key change touches, taken in tag order so that two
+// holders never wait on each other.
+class IndexFile::TreeLocks {
+ public:
+  TreeLocks(IndexFile& file, const std::vector<int>& tags) : file_(file) {
+    if (!file.NeedLocks()) return;
+    for (int t : tags) {
+      pages_.push_back(file.TreeLockPage(t));
+      file.LockIndexPage(pages_.back());
+    }
+  }
+  ~TreeLocks() {
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) file_.UnlockIndexPage(*it);
+  }
+  TreeLocks(const TreeLocks&) = delete;
+  TreeLocks& operator=(const TreeLocks&) = delete;
+
+ private:
+  IndexFile& file_;
+  std::vector<int32_t> pages_;
+};
+
 IndexFile::IndexFile(const std::filesystem::path& fileName, IndexOwner& owner) : owner_(owner) {
   SetFileName(fileName);
 }
@@ -133,7 +162,7 @@ void IndexFile::Open() {
   SetVirtualLocks(false);
   tags_.clear();
   current_ = -1;
-  lockedHeaderPage_ = -1;
+  heldLocks_.clear();
   notOpened_ = noMaintenance_ = false;
   distinctOnly_ = false;
   expression_ = nullptr;
@@ -446,15 +475,19 @@ void IndexFile::WriteFileHeader() {
   if (IsMdx()) WriteHeader();
 }
 
+// New pages start at the file's end when the header says less (a header not written
+// before a crash), so a page in use is never handed out again.
 int32_t IndexFile::AllocatePages(int32_t count) {
-  LockPage(0, true);
+  LockIndexPage(0);
   int32_t page;
   if (IsMdx()) {
     if (NeedLocks()) ReadHeader();
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
-    if (page < mdx::kFirstDataBlock) page = mdx::kFirstDataBlock;
+    int32_t end = (PageCount() + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage;
+    page = std::max({page, end, mdx::kFirstDataBlock});
     IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
     WriteHeader();
+    FlushHeader();
     if (current_ >= 0) {
       Tag& tag = *tags_[static_cast<size_t>(current_)];
       uint8_t* counter = tag.header.data() + taghdr::kPageCounter;
@@ -469,11 +502,11 @@ int32_t IndexFile::AllocatePages(int32_t count) {
       std::memcpy(tag.header.data() + taghdr::kPageCounter, counter, 4);
     }
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
-    if (page < 1) page = 1;
+    page = std::max({page, PageCount(), 1});
     IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
     WriteTagHeader(tag);
   }
-  UnlockPage(0);
+  UnlockIndexPage(0);
   return page;
 }
 
@@ -730,11 +763,21 @@ void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
 void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
 
 void IndexFile::LockIndexPage(int32_t pageNo) {
-  if (pageNo > 0) LockPage(pageNo, true);
+  if (pageNo < 0 || !NeedLocks()) return;
+  if (heldLocks_[pageNo]++ == 0) LockPage(pageNo, true);
 }
 
 void IndexFile::UnlockIndexPage(int32_t pageNo) {
-  if (pageNo > 0) UnlockPage(pageNo);
+  auto held = heldLocks_.find(pageNo);
+  if (held == heldLocks_.end()) return;
+  if (--held->second == 0) {
+    heldLocks_.erase(held);
+    UnlockPage(pageNo);
+  }
+}
+
+int32_t IndexFile::TreeLockPage(int tag) const {
+  return IsMdx() ? tags_[static_cast<size_t>(tag)]->headerBlock : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1098,6 +1141,7 @@ void IndexFile::DeleteEntry(IndexPage* page) {
     page->ResetBoundsToPage();
     page->SetEntryIndex(0);
     if (page->Upper()) {
+      page->ForgetChanges();  // unreachable once the page above drops it
       DeleteEntry(page->Upper());
     } else {
       page->SetEntryIndex(-1);
@@ -1119,6 +1163,7 @@ void IndexFile::DeleteEntry(IndexPage* page) {
   }
   if (page->Entry() > page->LastEntry()) page->SetEntryIndex(page->LastEntry());
   if (!inner && n - 1 == 0 && page->Upper()) {
+    page->ForgetChanges();  // unreachable once the page above drops it
     DeleteEntry(page->Upper());
   } else if (inner && page->Entry() >= 0) {
     page->Select(page->Entry());
@@ -1133,36 +1178,15 @@ void IndexFile::DeleteEntry(IndexPage* page) {
   page->Unlock();
 }
 
-void IndexFile::MakeNewRoot() {
-  Tag& tag = *tags_[static_cast<size_t>(current_)];
-  IndexPage* oldRoot = tag.levels[0].get();
-  int32_t page = AllocatePage();
-  auto root = MakePage(tag);
-  root->AdoptNew(page);
-  root->SetEntryPointers(0, 0, oldRoot->PageNo());
-  root->SetNumKeys(0);
-  root->ResetBoundsToPage();
-  root->SetEntryIndex(0);
-  int32_t headerPage = IsMdx() ? tag.headerBlock : 0;
-  LockPage(headerPage, true);
-  lockedHeaderPage_ = headerPage;
-  root->Link(nullptr, oldRoot);
-  oldRoot->Link(root.get(), oldRoot->Lower());
-  tag.levels.insert(tag.levels.begin(), std::move(root));
-  IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(page));
-  WriteTagHeader(tag);
-}
-
+// Both halves go to new pages, written before the page above links them in one write (a
+// new root: before the tag header names it); the old page stays as it was, unreachable.
 void IndexFile::Split(IndexPage* page) {
-  if (!page->Upper()) MakeNewRoot();
-  IndexPage* upper = page->Upper();
-  upper->Lock();
-  page->Lock();
-  int n = page->NumKeys();
-  bool inner = page->IsInner();
+  Tag& tag = *tags_[static_cast<size_t>(current_)];
+  const int n = page->NumKeys();
+  const bool inner = page->IsInner();
   int b = n / 2 + ((inner && n % 2 == 1) ? 1 : 0);
   int c = n - b;
-  int ci = page->Entry();
+  const int ci = page->Entry();
   if (c > b && ci > b) {
     ++b;
     --c;
@@ -1170,55 +1194,78 @@ void IndexFile::Split(IndexPage* page) {
     --b;
     ++c;
   }
-  Tag& tag = *tags_[static_cast<size_t>(current_)];
-  auto sibling = MakePage(tag);
-  int32_t newNo = AllocatePage();
-  sibling->AdoptNew(newNo);
-  int s = page->Geometry().entrySize;
-  std::memcpy(sibling->EntryAt(0), page->EntryAt(b), static_cast<size_t>(c * s));
-  if (inner) std::memcpy(sibling->EntryAt(c), page->EntryAt(n), static_cast<size_t>(s));
-  sibling->SetNumKeys(c);
-  int32_t oldNo = page->PageNo();
+  const bool newRoot = page->Upper() == nullptr;
+  const int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
+  const int32_t first = AllocatePages(newRoot ? 3 : 2);
+  const int32_t oldNo = page->PageNo();
+  const int32_t leftNo = newRoot ? first + step : first;
+  const int32_t rightNo = leftNo + step;
+  const int s = page->Geometry().entrySize;
+  const int keyLength = page->Geometry().keyLength;
+
+  auto left = MakePage(tag), right = MakePage(tag);
+  left->AdoptNew(leftNo);
+  right->AdoptNew(rightNo);
+  std::memcpy(left->EntryAt(0), page->EntryAt(0), static_cast<size_t>(b * s));
+  std::memcpy(right->EntryAt(0), page->EntryAt(b), static_cast<size_t>(c * s));
   if (inner) {
-    page->SetNumKeys(b - 1);
-    if (page->PointerFits(b)) page->SetEntryPointers(b, 0, 0);
+    // The left half's entry b - 1 becomes its extra pointer; the right half takes the old one.
+    std::memcpy(right->EntryAt(c), page->EntryAt(n), static_cast<size_t>(page->EntryFits(n) ? s : page->PointerSize()));
+    left->SetNumKeys(b - 1);
   } else {
-    page->SetEntryPointers(b, 0, 0);
-    page->SetNumKeys(b);
+    left->SetNumKeys(b);
   }
-  page->ResetBoundsToPage();
-  int upperIndex = upper->Entry();
-  std::vector<uint8_t> separator(page->KeyAt(b - 1), page->KeyAt(b - 1) + page->Geometry().keyLength);
-  upper->ResetBoundsToPage();
-  InsertEntry(upper, 0, separator.data(), oldNo);
-  upper->SetEntryPointers(upperIndex + 1, 0, newNo);
-  sibling->Flush();
-  page->Flush();
-  page->Unlock();
-  upper->Unlock();
-  if (lockedHeaderPage_ >= 0) {
-    UnlockPage(lockedHeaderPage_);
-    lockedHeaderPage_ = -1;
-  }
-  // Range ends inside the moved entries move with them.
-  if (page->highPage == oldNo && page->highIndex >= b) {
-    page->highPage = newNo;
-    page->highIndex -= b;
-  }
-  if (page->lowPage == oldNo && page->lowIndex >= b) {
-    page->lowPage = newNo;
-    page->lowIndex -= b;
-  }
-  upper->ResetBoundsToPage();
-  // A leaf key that falls between the halves goes to the smaller one.
-  if (ci < b || (!inner && ci == b && b < c)) {
+  right->SetNumKeys(c);
+  std::vector<uint8_t> separator(page->KeyAt(b - 1), page->KeyAt(b - 1) + keyLength);
+  left->Flush();
+  right->Flush();
+
+  IndexPage* upper;
+  int upperIndex;
+  if (newRoot) {
+    auto root = MakePage(tag);
+    root->AdoptNew(first);
+    std::memcpy(root->KeyAt(0), separator.data(), static_cast<size_t>(keyLength));
+    root->SetEntryPointers(0, 0, leftNo);
+    root->SetEntryPointers(1, 0, rightNo);
+    root->SetNumKeys(1);
+    root->Flush();
+    root->Link(nullptr, page);
+    page->Link(root.get(), page->Lower());
+    tag.levels.insert(tag.levels.begin(), std::move(root));
+    IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(first));
+    WriteTagHeader(tag);
+    upper = tag.levels[0].get();
+    upperIndex = 0;
+  } else {
+    upper = page->Upper();
+    upperIndex = upper->Entry();
+    upper->Lock();
+    upper->ResetBoundsToPage();
     upper->SetEntryIndex(upperIndex);
-    page->SetEntryIndex(ci);
-  } else {
-    upper->Select(upperIndex + 1);
-    page->ResetBoundsToPage();
-    page->SetEntryIndex(ci - b);
+    InsertEntry(upper, 0, separator.data(), leftNo);
+    upper->SetEntryPointers(upperIndex + 1, 0, rightNo);
+    upper->Unlock();
   }
+
+  // Range ends on the old page follow their entries.
+  auto follow = [&](int32_t& rangePage, int32_t& rangeIndex) {
+    if (rangePage != oldNo) return;
+    if (rangeIndex >= b) {
+      rangePage = rightNo;
+      rangeIndex -= b;
+    } else {
+      rangePage = leftNo;
+    }
+  };
+  follow(page->lowPage, page->lowIndex);
+  follow(page->highPage, page->highIndex);
+  // A leaf key that falls between the halves goes to the smaller one.
+  const bool goesLeft = ci < b || (!inner && ci == b && b < c);
+  upper->ResetBoundsToPage();
+  upper->Select(goesLeft ? upperIndex : upperIndex + 1);
+  page->ResetBoundsToPage();
+  page->SetEntryIndex(goesLeft ? ci : ci - b);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1238,7 +1285,7 @@ bool IndexFile::InsertStoredKey(int32_t recNo, const std::string& key, bool rais
     RaiseKeyViolation();
   }
   RecomputeBounds();
-  if (NeedLocks()) FlushCurrentTag();
+  FlushCurrentTag();
   return inserted;
 }
 
@@ -1260,7 +1307,7 @@ bool IndexFile::DeleteStoredKey(int32_t recNo, const std::string& key) {
     DeleteEntry(leaf);
   }
   RecomputeBounds();
-  if (NeedLocks()) FlushCurrentTag();
+  FlushCurrentTag();
   return found;
 }
 
@@ -1307,6 +1354,8 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
     if (current_ != saved) SelectTag(saved);
     return;
   }
+  // Under the locks, so that the check and the insertion see the same tree.
+  TreeLocks locks(*this, list);
   // A distinct tag that would refuse the key refuses it before any tag changes.
   for (int t : list) {
     if (current_ != t) SelectTag(t);
@@ -1337,6 +1386,7 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
 void IndexFile::DeleteKey(int32_t recNo, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
+  TreeLocks locks(*this, list);
   int saved = current_;
   for (int t : list) {
     if (current_ != t) SelectTag(t);
@@ -1359,6 +1409,7 @@ void IndexFile::DeleteKeyForDistinct(int32_t recNo, const uint8_t* record) {
 void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
+  TreeLocks locks(*this, list);
   int saved = current_;
   struct Change {
     int tag;
@@ -1382,11 +1433,13 @@ void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t*
   try {
     for (const Change& change : changes) {
       SelectTag(change.tag);
-      bool removed = DeleteStoredKey(recNo, change.oldKey);
+      // The new key goes in before the old one goes: a process ending in between leaves
+      // the member listed twice (which the check reports) rather than missing.
+      bool inserted = InsertStoredKey(recNo, change.newKey, true);
       try {
-        InsertStoredKey(recNo, change.newKey, true);
+        DeleteStoredKey(recNo, change.oldKey);
       } catch (...) {
-        if (removed) InsertStoredKey(recNo, change.oldKey, false);
+        if (inserted) DeleteStoredKey(recNo, change.newKey);
         throw;
       }
       done.push_back(&change);

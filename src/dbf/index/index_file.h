@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ class IndexFile : public PagedFile, public TableIndex {
   int32_t ValidPageLimit(bool fresh = true);
   void ReadIndexPage(int32_t pageNo, uint8_t* buffer);
   void WriteIndexPage(int32_t pageNo, const uint8_t* buffer);
+  // Counted locks of page `pageNo` (0 = the file header): the first takes the file lock,
+  // waiting, the last releases it, so nested holders of one page do not free it early.
   void LockIndexPage(int32_t pageNo);
   void UnlockIndexPage(int32_t pageNo);
   int PageBytes() const { return RecordSize(); }
@@ -229,6 +232,7 @@ class IndexFile : public PagedFile, public TableIndex {
 
  private:
   struct Tag;
+  class TreeLocks;
   platform::FileView view_;
 
   void OpenMdx(bool creating);
@@ -272,7 +276,8 @@ class IndexFile : public PagedFile, public TableIndex {
   void SetEntry(IndexPage* page, int32_t recNo, const uint8_t* key, int32_t child);
   void DeleteEntry(IndexPage* page);
   void Split(IndexPage* page);
-  void MakeNewRoot();
+  // The page that stands for tag `tag` among holders: its tag header page.
+  int32_t TreeLockPage(int tag) const;
 
   void CheckTag(int tag, IndexCheckReport& report);
 
@@ -307,7 +312,7 @@ class IndexFile : public PagedFile, public TableIndex {
   std::vector<std::vector<BulkEntry>> bulkEntries_;
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
-  int32_t lockedHeaderPage_ = -1;
+  std::map<int32_t, int> heldLocks_;  // page -> nesting count
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

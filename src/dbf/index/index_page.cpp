@@ -130,14 +130,19 @@ void IndexPage::Select(int i) {
 }
 
 void IndexPage::Lock() {
-  if (lockCount_++ == 0) file_.LockIndexPage(pageNo_);
+  if (lockCount_++ == 0) {
+    lockedNo_ = pageNo_;
+    if (lockedNo_ > 0) file_.LockIndexPage(lockedNo_);
+  }
 }
 
+// The last unlock writes the page, alone or shared: the order of a change's page writes
+// is what keeps the tree whole when the process ends in the middle of it.
 void IndexPage::Unlock() {
   if (lockCount_ <= 0) throw DbfError("Assertion failed: unlocking an index page that is not locked (Dbf_IdxFile)");
   if (--lockCount_ == 0) {
-    if (file_.NeedLocks()) Flush();
-    file_.UnlockIndexPage(pageNo_);
+    Flush();
+    if (lockedNo_ > 0) file_.UnlockIndexPage(lockedNo_);
   }
 }
 

@@ -57,6 +57,8 @@ class IndexPage {
   int Entry() const { return entry_; }
   bool Modified() const { return modified_; }
   void SetModified() { modified_ = true; }
+  // Drops the changes of a page no longer reachable, so that it is not written.
+  void ForgetChanges() { modified_ = false; }
   int64_t Weight() const { return weight_; }
   void SetWeight(int64_t w) { weight_ = w; }
 
@@ -114,6 +116,7 @@ class IndexPage {
   int32_t pageNo_ = -1;
   int entry_ = -1;
   int lockCount_ = 0;
+  int32_t lockedNo_ = -1;  // the page the lock was taken on
   bool modified_ = false;
   int64_t weight_ = 1;
   int effLow_ = 0, effHigh_ = -1;
