@@ -156,7 +156,12 @@ void File::SetSize(uint64_t size) {
   }
 }
 
-void File::Sync() { ::fdatasync(fd_); }
+void File::Sync() {
+  if (::fsync(fd_) != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot write", path_, code), code);
+  }
+}
 
 LockResult File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
   if (fd_ < 0) return LockResult::Failed;
@@ -197,6 +202,19 @@ void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
     }
     position += n;
   }
+}
+
+void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot rename", from, code), code);
+  }
+  // The new name lasts only once the folder itself is on disk.
+  std::filesystem::path folder = to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path();
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int code = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
+  if (fd >= 0) ::close(fd);
+  if (code != 0) throw FileError(Describe("cannot write", folder, code), code);
 }
 
 bool IsSharingViolation(int code) { return code == EBUSY; }

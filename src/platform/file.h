@@ -65,6 +65,7 @@ class File {
 
   uint64_t Size() const;
   void SetSize(uint64_t size);  // truncates or extends with zero bytes
+  // Makes the file's data and size durable. Throws FileError.
   void Sync();
 
   // Byte-range locks: separate holders per File object, even within one process.
@@ -88,6 +89,9 @@ bool DeleteFile(const std::filesystem::path& path);
 void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True when errno-style `code` means "the sharing of another handle refuses this open".
+// Renames `from` over `to` in one step and makes the change durable. Throws FileError.
+void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 bool IsSharingViolation(int code);
 
 void SleepMs(unsigned milliseconds);

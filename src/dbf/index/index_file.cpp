@@ -1530,8 +1530,14 @@ int IndexFile::GotoRecord(int32_t recNo) {
 void IndexFile::BeginRebuild(const std::string& tagName) {
   rebuildSavedTag_ = current_;
   rebuildSavedOnly_ = currentTagOnly_;
+  rebuildAside_ = false;
   if (tagName.empty()) {
-    RecreateFile();
+    // Alone with the file, the index is rebuilt beside it and takes its place at the end;
+    // shared, other holders have it open, so it is rebuilt where it is.
+    if (NeedLocks())
+      RecreateFile();
+    else
+      rebuildAside_ = true;
     SetCurrentTagOnly(false);
   } else {
     if (!SelectTagByName(tagName)) return;
@@ -1552,7 +1558,9 @@ void IndexFile::EndRebuild() {
     SelectTag(rebuildSavedTag_);
   };
   try {
-    if (building) {
+    if (building && rebuildAside_) {
+      ReplaceWithRebuilt(entries);
+    } else if (building) {
       for (size_t t = 0; t < entries.size(); ++t) {
         if (entries[t].empty()) continue;
         SelectTag(static_cast<int>(t));
@@ -1647,6 +1655,46 @@ void IndexFile::BuildFromEntries(std::vector<BulkEntry>& entries) {
   WriteTagHeader(tag);
   InitRootChain(tag);
   ResetPosition();
+}
+
+// The new file is complete and on disk before its name replaces the old one's, so a
+// process ending at any point leaves either the old index or the new one.
+void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries) {
+  const std::filesystem::path target = FileName();
+  const std::filesystem::path aside =
+      target.parent_path() / (target.stem().string() + ".rebuild" + target.extension().string());
+  std::vector<TagInfo> tags;
+  for (int t = 0; t < TagCount(); ++t) tags.push_back(GetTagInfo(t));
+  try {
+    IndexFile fresh(aside, owner_);
+    fresh.SetMode(pmExclusiveCreate);
+    fresh.SetOnLocaleError(onLocaleError_);
+    fresh.Open();
+    if (IsMdx()) {
+      std::memcpy(fresh.Header() + mdx::kFileName, Header() + mdx::kFileName, mdx::kFileNameSize);
+      fresh.WriteHeader();
+    }
+    for (size_t t = 0; t < tags.size(); ++t) {
+      IndexOptions options = tags[t].options;
+      if (tags[t].keyFormat != 0) options &= ~static_cast<IndexOptions>(ixExpression);
+      fresh.AddTag(tags[t].expression, tags[t].name, options);
+      if (t < entries.size()) fresh.BuildFromEntries(entries[t]);
+    }
+    fresh.Flush();
+    if (fresh.WriteError()) throw DbfWriteError(DbfMessage::kWriteIndexError);
+    fresh.Stream().Sync();
+    fresh.Close();
+  } catch (...) {
+    try {
+      platform::DeleteFile(aside);
+    } catch (...) {
+    }
+    throw;
+  }
+  Close();
+  platform::ReplaceFile(aside, target);
+  if (Mode() == pmExclusiveCreate) SetMode(pmExclusiveOpen);
+  Open();
 }
 
 void IndexFile::Rebuild(const std::string& tagName) {

@@ -287,6 +287,8 @@ class IndexFile : public PagedFile, public TableIndex {
     std::string key;
   };
   void BuildFromEntries(std::vector<BulkEntry>& entries);
+  // Builds every tag from `entries` into a new file and renames it over this one.
+  void ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries);
   std::string KeyText(const uint8_t* key) const;
   [[noreturn]] void ThrowKeyViolation(int32_t recNo, const uint8_t* key) const;
 
@@ -312,6 +314,7 @@ class IndexFile : public PagedFile, public TableIndex {
   std::vector<std::vector<BulkEntry>> bulkEntries_;
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
+  bool rebuildAside_ = false;
   std::map<int32_t, int> heldLocks_;  // page -> nesting count
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;

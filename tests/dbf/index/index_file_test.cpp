@@ -464,6 +464,23 @@ TEST(IndexTree, RebuildKeepsUniquenessRules) {
   }
 }
 
+// Every tag is rebuilt into a new file that replaces the old one only when complete: a
+// rebuild that fails half-way leaves the index as it was, not emptied.
+TEST(IndexTree, FailedRebuildOfEveryTagLeavesTheFileAsItWas) {
+  TempDir dir;
+  MemoryTable table;
+  auto path = dir / "d.mdx";
+  auto f = CreateNomIndex(path, table, ixPrimary);
+  for (const char* n : {"MARTIN", "DURAND", "AUBERT"}) AppendAndIndex(table, *f, n);
+  f->Flush();
+  const std::vector<uint8_t> before = ReadAll(path);
+  table.SetName(3, "MARTIN");  // the rebuild meets the key twice
+  EXPECT_THROW(f->Rebuild(""), DbfError);
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.rebuild.mdx"));
+  EXPECT_EQ(WalkForward(*f), (std::vector<int32_t>{3, 2, 1}));
+}
+
 TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
   TempDir dir;
   MemoryTable table;
