@@ -3,6 +3,8 @@
 //   DatasetWalk    First/Next over every record in record order, reading NOM, NAISSANCE and ACTUEL
 //   DatasetWalkByName  the same in the order of the tag NOM (the member views' order)
 //   EditPost       Edit, change one field, Post, on 1,000 records
+//   AppendPost     Append a member with a memo note, Post: memo value, record, key of tag
+//                  NOM and count, each written through as a shared table must
 // Run: build/bench/data/dataset_bench   (the table is generated in a temporary folder)
 #include <benchmark/benchmark.h>
 
@@ -125,11 +127,31 @@ void EditPost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void AppendPost(benchmark::State& state) {
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, SharedTable().folder);
+  view.Open();
+  data::Field& nom = view.FieldByName("NOM");
+  data::Field& prenom = view.FieldByName("PRENOM");
+  data::Field& contacts = view.FieldByName("CONTACTS");
+  int n = 0;
+  for (auto _ : state) {
+    view.Append();
+    nom.SetAsString("NOUVEAU" + std::to_string(n % 977));
+    prenom.SetAsString("Jean");
+    contacts.SetAsString("Prevenir en cas d'accident : 0102030405");
+    view.Post();
+    ++n;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(EngineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatasetWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatasetWalkByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditPost)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendPost)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

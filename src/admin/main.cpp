@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
       return Fail(std::string(e.what()) + " (usage: tatamix-admin " + command.usage + ")");
     } catch (const admin::AdminError& e) {
       return Fail(e.what());
+    } catch (const dbf::DbfWriteError& e) {
+      // The engine's text, what the file layer said, and that the change was undone.
+      std::string detail = e.Detail().empty() ? std::string() : " " + e.Detail();
+      return Fail(std::string(e.what()) + detail + "; nothing was changed");
     } catch (const dbf::DbfError& e) {
       return Fail(e.what());
     } catch (const platform::FileError& e) {

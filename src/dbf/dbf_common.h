@@ -81,10 +81,16 @@ class DbfError : public std::runtime_error {
   explicit DbfError(DbfMessage message, const Args&... args) : std::runtime_error(FormatMessage(message, args...)) {}
 };
 
-// A failed write during an append (the record was not added).
+// A failed write (the change was undone). The message is the engine's; Detail() says what
+// the file layer reported (which file, why, how much was stored).
 class DbfWriteError : public DbfError {
  public:
   using DbfError::DbfError;
+  const std::string& Detail() const { return detail_; }
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
+
+ private:
+  std::string detail_;
 };
 
 // `value` as decimal digits zero-padded on the left to `width`, '-' first when negative:

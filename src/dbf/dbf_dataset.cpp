@@ -268,21 +268,7 @@ void DbfDataset::InternalClose() {
       // Even a table that was only read gets today's date and its end-of-file byte. A shared
       // table's header is re-read under its lock first: another holder may have appended
       // since, and its record count must not be written back stale.
-      if (!readOnly_ && dbfFile_->Opened()) {
-        if (dbfFile_->NeedLocks()) {
-          dbfFile_->LockPage(0, true);
-          try {
-            dbfFile_->ReadHeader();
-            dbfFile_->WriteHeader();
-          } catch (...) {
-            dbfFile_->UnlockPage(0);
-            throw;
-          }
-          dbfFile_->UnlockPage(0);
-        } else {
-          dbfFile_->WriteHeader();
-        }
-      }
+      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -720,8 +706,10 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
     int32_t block = stream->memoBlock_;
     memo->WriteMemo(block, stream->readSize_, bytes);
     if (memo->WriteError()) {
+      DbfWriteError error(DbfMessage::kWriteError);
+      error.SetDetail(memo->WriteErrorText());
       memo->ClearWriteError();
-      throw DbfWriteError(DbfMessage::kWriteError);
+      throw error;
     }
     dbf::FieldType type = EngineType(stream->OwnerField().DataType());
     if (block > 0) {
@@ -730,9 +718,7 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
     } else {
       dbfFile_->SetFieldValue(static_cast<int>(slot), type, record, nullptr);
     }
-    stream->dirty_ = false;
-    stream->memoBlock_ = block;
-    stream->readSize_ = static_cast<int32_t>(bytes.size());
+    pendingBlobs_.push_back({stream, block, static_cast<int32_t>(bytes.size())});
   }
 }
 
@@ -752,14 +738,36 @@ void DbfDataset::InternalEdit() {
 
 void DbfDataset::InternalPost() {
   uint8_t* image = ActiveBuffer().data.data();
-  WriteBlobStreams(image);
+  // A post that fails leaves the buffer, the blob streams and the memo file as they were,
+  // so that it can be tried again or cancelled.
+  const std::vector<uint8_t> before(image, image + dbfFile_->RecordSize());
+  MemoFile* memo = dbfFile_->GetMemoFile();
+  pendingBlobs_.clear();
+  try {
+    WriteBlobStreams(image);
+    if (State() == data::DataSetState::Edit) {
+      dbfFile_->PostEditedRecord(editingRecNo_, image);
+    } else {
+      postedRecNo_ = dbfFile_->AppendRecord(image);
+    }
+  } catch (...) {
+    if (memo) memo->UndoWrites();
+    std::memcpy(image, before.data(), before.size());
+    pendingBlobs_.clear();
+    throw;
+  }
+  if (memo) memo->KeepWrites();
+  for (const PendingBlob& pending : pendingBlobs_) {
+    pending.stream->dirty_ = false;
+    pending.stream->memoBlock_ = pending.block;
+    pending.stream->readSize_ = pending.size;
+  }
+  pendingBlobs_.clear();
   if (State() == data::DataSetState::Edit) {
-    dbfFile_->PostEditedRecord(editingRecNo_, image);
     cursor_->UpdateKeys(editingRecNo_, editImage_.data(), image);
     editingRecNo_ = -1;
   } else {
-    int32_t recNo = dbfFile_->AppendRecord(image);
-    cursor_->InsertKeys(recNo, image);
+    cursor_->InsertKeys(postedRecNo_, image);
   }
   posted_ = true;
 }

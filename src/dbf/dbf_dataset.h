@@ -183,6 +183,8 @@ class DbfDataset : public data::DataSet {
   void OpenIndexes();
   void SelectCursor();
   bool Accepts(data::RecordBuffer& buffer);
+  // Writes the changed blob values into the memo file and their blocks into `record`; the
+  // streams learn their new blocks (pendingBlobs_) only once the post has succeeded.
   void WriteBlobStreams(uint8_t* record);
   void InvalidateBlobStreams();
   void TranslateMemo(std::string& text, bool toOem);
@@ -212,6 +214,13 @@ class DbfDataset : public data::DataSet {
   std::vector<std::unique_ptr<DbfBlobStream>> blobStreams_;  // one slot per table field
   int32_t editingRecNo_ = -1;
   std::vector<uint8_t> editImage_;  // the record as locked, for the cursor's key update
+  struct PendingBlob {
+    DbfBlobStream* stream;
+    int32_t block;
+    int32_t size;
+  };
+  std::vector<PendingBlob> pendingBlobs_;  // values written by the post under way
+  int32_t postedRecNo_ = 0;
   int translationMode_ = 1;
   // Single-byte code pages convert through two byte tables built at open.
   bool byteTables_ = false;

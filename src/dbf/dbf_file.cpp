@@ -3,8 +3,12 @@
 // one descriptor per field (32 or 48 bytes), 0x0D, and at dBase VII an optional
 // field-properties block. Record n starts at header size + (n - 1) * record size; byte 0
 // is the deletion flag; one 0x1A follows the last record. Locks are virtual (see
-// PagedFile): the header is page 0, record n page n. Appends lock their record number
-// first, then the header around the record count; edits lock the record without waiting.
+// PagedFile): the header is page 0, record n page n. An append holds the header lock from
+// the choice of its number until its record is counted, and writes the record, then its
+// keys, then the count: a crash leaves at worst a record past the header's count, which
+// the next append or open gives its keys. Every header write happens under that lock on a
+// header read under it. Edits lock the record without waiting, and write the record
+// before its keys. A failed write undoes the change in every file.
 #include "dbf/dbf_file.h"
 
 #include <algorithm>
@@ -192,7 +196,9 @@ std::filesystem::path DbfFile::MemoFileName() const { return Sibling(FileName(),
 
 uint8_t DbfFile::LanguageDriverId() const { return HeaderSize() >= 32 ? Header()[29] : 0; }
 
-bool DbfFile::HasProductionIndexFlag() const { return HeaderSize() >= 32 && Header()[28] != 0; }
+bool DbfFile::HasProductionIndexFlag() const {
+  return HeaderSize() >= 32 && Header()[28] != 0 && !indexFlagCleared_;
+}
 
 const DbfFieldDef* DbfFile::FieldByName(std::string_view name) const {
   int i = fieldDefs_.IndexOf(name);
@@ -246,21 +252,23 @@ void DbfFile::Open() {
     // left as it was.
     ReadFieldDescriptors();
 
-    int32_t count = PageCount();
-    if (static_cast<int64_t>(ReadLE32(Header() + 4)) != count && Mode() != pmReadOnly) {
-      WriteLE32(Header() + 4, static_cast<uint32_t>(count));
-      WriteHeader();
-    }
-
     bool hasMemo = std::any_of(fieldDefs_.begin(), fieldDefs_.end(), [](const DbfFieldDef& d) { return d.IsMemo(); });
-    if (hasMemo) {
-      OpenMemoFile(Mode(), false, 0);
-      Header()[0] |= 0x80;
-    } else {
-      Header()[0] &= 0x7F;
-    }
+    if (hasMemo) OpenMemoFile(Mode(), false, 0);
     OpenProductionIndex();
     if (forceClose_) return;
+    if (Mode() != pmReadOnly && !indexNotMaintained_) {
+      LockHeader();
+      try {
+        if (NeedLocks()) ReadHeader();
+        RepairInterruptedAppends();
+      } catch (...) {
+        UnlockHeader();
+        throw;
+      }
+      UnlockHeader();
+    }
+    if (hasMemo) Header()[0] |= 0x80;
+    else Header()[0] &= 0x7F;
   } catch (...) {
     memoFile_.reset();
     CloseFile();
@@ -287,13 +295,10 @@ void DbfFile::OpenProductionIndex() {
   }
   bool deleteLink = true;
   if (onIndexMissing_) onIndexMissing_(deleteLink);
-  if (deleteLink) {
-    Header()[28] = 0;
-    // Marked for writing now: a shared table re-reads its header before every append.
-    if (Mode() != pmReadOnly) WriteHeader();
-  } else {
-    forceClose_ = true;
-  }
+  // The flag is cleared on disk only with the next change that succeeds: a command that
+  // fails (the index cannot be made again, the folder is read-only) leaves it set.
+  if (deleteLink) indexFlagCleared_ = true;
+  else forceClose_ = true;
 }
 
 void DbfFile::OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSize) {
@@ -493,8 +498,42 @@ void DbfFile::WriteHeader() {
   Header()[1] = static_cast<uint8_t>(now.tm_year % 256);
   Header()[2] = static_cast<uint8_t>(now.tm_mon + 1);
   Header()[3] = static_cast<uint8_t>(now.tm_mday);
+  // Under the header lock, which every append holds until its record is counted: the end
+  // of the file seen here is the real one, and the byte cannot land on a new record.
+  LockHeader();
   PagedFile::WriteHeader();
-  if (RecordSize() > 0 && !skipEndOfFile_) WriteBlock(&kEndOfFile, 1, PageOffset(PageCount() + 1));
+  if (RecordSize() > 0) WriteBlock(&kEndOfFile, 1, PageOffset(PageCount() + 1));
+  UnlockHeader();
+}
+
+void DbfFile::LockHeader() {
+  if (headerLocks_++ == 0) LockPage(0, true);
+}
+
+void DbfFile::UnlockHeader() {
+  if (headerLocks_ > 0 && --headerLocks_ == 0) UnlockPage(0);
+}
+
+void DbfFile::SetIndexFlag(bool set) {
+  if (HeaderSize() < 32) return;
+  RewriteHeader([&](uint8_t* header) {
+    header[28] = set ? 1 : 0;
+    indexFlagCleared_ = false;
+  });
+}
+
+void DbfFile::RewriteHeader(const std::function<void(uint8_t*)>& change) {
+  if (HeaderSize() < 32) return;
+  LockHeader();
+  try {
+    if (NeedLocks()) ReadHeader();  // the count others left must not be written back stale
+    if (change) change(Header());
+    WriteHeader();
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
 }
 
 void DbfFile::Close() {
@@ -781,41 +820,26 @@ void DbfFile::StampLockField(uint8_t* record) {
   std::memcpy(field, stamp.data(), static_cast<size_t>(lockFieldSize_));
 }
 
+// Called with the header lock held and the header fresh: the counters are taken from it
+// and advanced in it, and reach the file with the record count.
 void DbfFile::AssignAutoIncValues(uint8_t* record) {
   if (!hasAutoInc_) return;
-  if (NeedLocks()) LockPage(0, true);
   for (int i = 0; i < fieldDefs_.Count(); ++i) {
     DbfFieldDef& def = fieldDefs_[i];
     if (def.NativeFieldType() != '+' || def.AutoIncOffset() + 4 > HeaderSize()) continue;
-    int32_t value = def.NextAutoInc();
-    uint8_t counter[4];
-    if (NeedLocks() && ReadBlock(counter, 4, def.AutoIncOffset()) == 4) value = static_cast<int32_t>(ReadLE32(counter));
+    int32_t value = NeedLocks() ? static_cast<int32_t>(ReadLE32(Header() + def.AutoIncOffset())) : def.NextAutoInc();
     WriteBE32(record + def.Offset(), static_cast<uint32_t>(value) ^ 0x80000000u);
-    WriteLE32(counter, static_cast<uint32_t>(value) + 1);
-    WriteBlock(counter, 4, def.AutoIncOffset());
-    std::memcpy(Header() + def.AutoIncOffset(), counter, 4);  // a later header write keeps it
+    WriteLE32(Header() + def.AutoIncOffset(), static_cast<uint32_t>(value) + 1);
     def.SetNextAutoInc(static_cast<int32_t>(static_cast<uint32_t>(value) + 1));
   }
-  if (NeedLocks()) UnlockPage(0);
 }
 
-void DbfFile::AdjustRecordCount(int32_t delta) {
-  LockPage(0, true);
-  if (NeedLocks()) ReadHeader();  // another holder may have appended; alone, the cache is the truth
-  WriteLE32(Header() + 4, ReadLE32(Header() + 4) + static_cast<uint32_t>(delta));
-  WriteHeader();
-  UnlockPage(0);
-}
-
-void DbfFile::FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTouched, bool indexFailed) {
-  for (size_t i = 0; i < indexesTouched && i < indexFiles_.size(); ++i) {
-    indexFiles_[i]->DeleteKeys(recNo, record);
-    indexFailed |= indexFiles_[i]->IndexWriteError();
-    indexFiles_[i]->ClearIndexWriteError();
-  }
-  if (recNo > 0) UnlockPage(recNo);
+void DbfFile::ThrowWriteError(bool indexFailed, std::string detail) {
+  if (detail.empty()) detail = WriteErrorText();
   ClearWriteError();
-  throw DbfWriteError(indexFailed ? DbfMessage::kWriteIndexError : DbfMessage::kWriteError);
+  DbfWriteError error(indexFailed ? DbfMessage::kWriteIndexError : DbfMessage::kWriteError);
+  error.SetDetail(std::move(detail));
+  throw error;
 }
 
 // A slot inside the file that no holder has written: binary zeros, but for an end-of-file
@@ -830,66 +854,158 @@ bool DbfFile::IsUnwrittenRecord(int32_t recNo) {
                      [](uint8_t b) { return b == 0; });
 }
 
+// With the header lock held and the header fresh. An append counts its record last, so
+// records past the header's count were left by one that ended (a crash) after writing its
+// record, perhaps before its keys: they get their keys (again) and are counted. Without
+// an index to follow the records (none open), only the count is set right.
+void DbfFile::RepairInterruptedAppends() {
+  if (Mode() == pmReadOnly || HeaderSize() < 32) return;
+  const int32_t count = PageCount();
+  const int64_t stated = ReadLE32(Header() + 4);
+  if (stated == count) return;
+  std::vector<uint8_t> image(static_cast<size_t>(RecordSize()));
+  for (int64_t n = std::max<int64_t>(stated, 0) + 1; n <= count && !indexFiles_.empty(); ++n) {
+    const auto recNo = static_cast<int32_t>(n);
+    if (IsUnwrittenRecord(recNo) || !LockPage(recNo, false)) continue;
+    if (ReadPage(recNo, image.data()) == RecordSize()) {
+      for (auto& index : indexFiles_) {
+        index->DeleteKeys(recNo, image.data());
+        index->InsertKeys(recNo, image.data());
+      }
+    }
+    UnlockPage(recNo);
+  }
+  WriteLE32(Header() + 4, static_cast<uint32_t>(count));
+  WriteHeader();
+}
+
 int32_t DbfFile::AppendRecord(uint8_t* record) {
   RequireIndexesMaintained();
-  if (WriteError()) FailAppend(0, record, 0, false);  // an earlier write failed
-  int32_t recNo = PageCount() + 1;
-  int32_t probes = 0;
-  for (;;) {
-    if (LockPage(recNo, false)) {
-      // Another holder may have finished this very record between the count and the lock.
-      // A count past it may also come from a later record finished first while this one
-      // was locked by a holder that then moved on: it is still a gap, and free.
-      int32_t count = PageCount();
-      if (recNo > count || IsUnwrittenRecord(recNo)) break;
-      UnlockPage(recNo);
-      recNo = count;  // the next number to try follows
+  if (WriteError()) ThrowWriteError(false);  // an earlier write on another path failed
+  // The header lock is held from the choice of the number until the record is counted:
+  // appends follow one another, and every holder sees the file's real end.
+  LockHeader();
+  int32_t recNo = 0;
+  try {
+    if (NeedLocks()) ReadHeader();
+    RepairInterruptedAppends();
+    recNo = PageCount() + 1;
+    for (int32_t probes = 0;; ++recNo) {
+      // A number locked elsewhere is a record some peer is appending without the header
+      // lock; a number whose slot another holder left unwritten is free.
+      if (LockPage(recNo, false)) {
+        if (recNo > PageCount() || IsUnwrittenRecord(recNo)) break;
+        UnlockPage(recNo);
+      }
+      if (++probes > kMaxAppendProbes || recNo == std::numeric_limits<int32_t>::max())
+        throw DbfError(DbfMessage::kRecordLocked);
     }
-    if (++probes > kMaxAppendProbes || recNo == std::numeric_limits<int32_t>::max())
-      throw DbfError(DbfMessage::kRecordLocked);
-    ++recNo;
+    AppendLocked(recNo, record);
+  } catch (...) {
+    if (recNo > 0) UnlockPage(recNo);
+    UnlockHeader();
+    throw;
   }
-  AssignAutoIncValues(record);
-  for (auto& index : indexFiles_) {
-    try {
-      index->CheckKeyViolation(record);
-    } catch (...) {
-      UnlockPage(recNo);
-      throw;
-    }
-  }
-  for (size_t i = 0; i < indexFiles_.size(); ++i) {
-    indexFiles_[i]->InsertKeys(recNo, record);
-    if (indexFiles_[i]->IndexWriteError()) FailAppend(recNo, record, i + 1, true);
-  }
-  // The header's end-of-file byte would land under the new record; it is written with it.
-  skipEndOfFile_ = true;
-  AdjustRecordCount(+1);
-  skipEndOfFile_ = false;
-  if (WriteError()) FailAppend(recNo, record, indexFiles_.size(), false);
-  StampLockField(record);
-  // The last record carries the end-of-file byte in the same write. The size query and the
-  // write happen under the header lock, which every holder writing a last record takes:
-  // otherwise a record another holder finished in between would get the byte as its
-  // deletion flag.
-  const size_t recordSize = static_cast<size_t>(RecordSize());
-  LockPage(0, true);
-  if (recNo >= PageCount()) {
-    appendBuffer_.resize(recordSize + 1);
-    std::memcpy(appendBuffer_.data(), record, recordSize);
-    appendBuffer_[recordSize] = kEndOfFile;
-    WriteBlock(appendBuffer_.data(), static_cast<int32_t>(recordSize + 1), PageOffset(recNo));
-  } else {
-    WritePage(recNo, record);
-  }
-  UnlockPage(0);
   UnlockPage(recNo);
-  if (WriteError()) {
-    ClearWriteError();
-    AdjustRecordCount(-1);
-    FailAppend(recNo, record, indexFiles_.size(), false);
-  }
+  UnlockHeader();
   return recNo;
+}
+
+// The append proper, record and header locked. Order on disk: the record (its memo values
+// are already written), its keys, then the record count; a failure undoes what was done,
+// in reverse order, and nothing of the append stays in any file.
+void DbfFile::AppendLocked(int32_t recNo, uint8_t* record) {
+  const auto recordSize = static_cast<size_t>(RecordSize());
+  const std::vector<uint8_t> savedHeader(Header(), Header() + HeaderSize());
+  std::vector<int32_t> savedCounters;
+  for (const DbfFieldDef& def : fieldDefs_) savedCounters.push_back(def.NextAutoInc());
+  auto restoreHeader = [&] {
+    std::memcpy(Header(), savedHeader.data(), savedHeader.size());
+    for (int i = 0; i < fieldDefs_.Count(); ++i) fieldDefs_[i].SetNextAutoInc(savedCounters[static_cast<size_t>(i)]);
+  };
+
+  AssignAutoIncValues(record);
+  try {
+    for (auto& index : indexFiles_) index->CheckKeyViolation(record);
+  } catch (...) {
+    restoreHeader();
+    throw;
+  }
+  StampLockField(record);
+
+  // What the record's write covers is kept, to be put back when the append fails.
+  const int64_t position = PageOffset(recNo);
+  const int64_t oldSize = FileSize();
+  std::vector<uint8_t> oldSlot(recordSize + 1);
+  const int32_t held = std::max(ReadBlock(oldSlot.data(), static_cast<int32_t>(recordSize + 1), position), 0);
+  // The last record carries the end-of-file byte in the same write.
+  const bool last = recNo > PageCount();
+  appendBuffer_.assign(record, record + recordSize);
+  if (last) appendBuffer_.push_back(kEndOfFile);
+  WriteBlock(appendBuffer_.data(), static_cast<int32_t>(appendBuffer_.size()), position);
+  auto undoRecord = [&] {
+    if (held > 0) WriteBlock(oldSlot.data(), held, position);
+    if (FileSize() > oldSize) SetFileSize(oldSize);
+  };
+  if (WriteError()) {
+    std::string detail = WriteErrorText();
+    undoRecord();
+    restoreHeader();
+    ThrowWriteError(false, detail);
+  }
+
+  size_t touched = 0;
+  auto undoKeys = [&] {
+    std::string detail;
+    for (size_t i = 0; i < touched; ++i) {
+      TableIndex& index = *indexFiles_[i];
+      if (index.IndexWriteError() && detail.empty()) {
+        if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
+      }
+      index.ClearIndexWriteError();
+      try {
+        index.DeleteKeys(recNo, record);
+      } catch (const std::exception&) {
+      }
+      index.ClearIndexWriteError();
+    }
+    return detail;
+  };
+  try {
+    while (touched < indexFiles_.size()) {
+      TableIndex& index = *indexFiles_[touched++];
+      index.InsertKeys(recNo, record);
+      if (index.IndexWriteError()) {
+        std::string detail = undoKeys();
+        undoRecord();
+        restoreHeader();
+        ClearWriteError();
+        ThrowWriteError(true, detail);
+      }
+    }
+  } catch (const DbfWriteError&) {
+    throw;
+  } catch (...) {
+    undoKeys();
+    undoRecord();
+    restoreHeader();
+    ClearWriteError();
+    throw;
+  }
+
+  WriteLE32(Header() + 4, ReadLE32(Header() + 4) + 1u);
+  if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
+  WriteHeader();
+  if (WriteError()) {
+    std::string detail = WriteErrorText();
+    ClearWriteError();
+    undoKeys();
+    undoRecord();
+    restoreHeader();
+    WriteHeader();  // the old header back over what part of the new one was stored
+    ThrowWriteError(false, detail);
+  }
+  if (Header()[28] == 0) indexFlagCleared_ = false;
 }
 
 void DbfFile::LockRecordForEdit(int32_t recNo, uint8_t* record) {
@@ -908,8 +1024,48 @@ void DbfFile::LockRecordForEdit(int32_t recNo, uint8_t* record) {
 }
 
 void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
-  for (auto& index : indexFiles_) index->UpdateKeys(recNo, prevBuffer_.data(), record);
+  // The record first, then its keys, as an append does; a failure puts back both the
+  // keys and the record's disk image.
+  if (WriteError()) ThrowWriteError(false);
   WritePage(recNo, record);
+  if (WriteError()) {
+    std::string detail = WriteErrorText();
+    ClearWriteError();
+    WritePage(recNo, prevBuffer_.data());
+    ThrowWriteError(false, detail);
+  }
+  size_t touched = 0;
+  auto undo = [&] {
+    std::string detail;
+    for (size_t i = 0; i < touched; ++i) {
+      TableIndex& index = *indexFiles_[i];
+      if (index.IndexWriteError() && detail.empty()) {
+        if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
+      }
+      index.ClearIndexWriteError();
+      try {
+        index.UpdateKeys(recNo, record, prevBuffer_.data());
+      } catch (const std::exception&) {
+      }
+      index.ClearIndexWriteError();
+    }
+    ClearWriteError();
+    WritePage(recNo, prevBuffer_.data());
+    ClearWriteError();
+    return detail;
+  };
+  try {
+    while (touched < indexFiles_.size()) {
+      TableIndex& index = *indexFiles_[touched++];
+      index.UpdateKeys(recNo, prevBuffer_.data(), record);
+      if (index.IndexWriteError()) ThrowWriteError(true, undo());
+    }
+  } catch (const DbfWriteError&) {
+    throw;
+  } catch (...) {
+    undo();
+    throw;
+  }
   UnlockPage(recNo);
 }
 
@@ -919,13 +1075,16 @@ void DbfFile::NotifyRecordDeleted(int32_t recNo, const uint8_t* record) {
 
 void DbfFile::Zap() {
   RequireIndexesMaintained();
-  SetPageCount(0);
-  // Under the header lock, so autoincrement counters others advanced are kept.
-  LockPage(0, true);
+  // Under the header lock, so that no append is between its record and its count, and
+  // autoincrement counters others advanced are kept.
+  LockHeader();
   if (NeedLocks()) ReadHeader();
+  SetPageCount(0);
   WriteLE32(Header() + 4, 0);
+  if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
   WriteHeader();
-  UnlockPage(0);
+  UnlockHeader();
+  if (WriteError()) ThrowWriteError(false);
   for (auto& index : indexFiles_) RebuildIndex(index.get(), "");
 }
 
@@ -945,10 +1104,7 @@ TableIndex* DbfFile::AddIndexFile(std::unique_ptr<TableIndex> index, bool produc
   if (production) {
     mdxFile_ = added;
     indexNotMaintained_ = false;
-    if (HeaderSize() >= 32) {
-      Header()[28] = 1;
-      WriteHeader();
-    }
+    SetIndexFlag(true);
   }
   return added;
 }
@@ -1054,10 +1210,7 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
     }
     RebuildIndex(f, indexName);
     file->Flush();
-    if (!readOnly && HeaderSize() >= 32) {
-      Header()[28] = 1;
-      WriteHeader();
-    }
+    if (!readOnly) SetIndexFlag(true);
     made = true;
   } catch (const std::exception&) {
     if (nameAdded) std::erase_if(indexNames_, [&](const auto& entry) { return entry.first == indexName && entry.second == f; });

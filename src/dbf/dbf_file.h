@@ -89,13 +89,15 @@ class DbfFile : public PagedFile {
   void InitRecord(uint8_t* record) const;
   // Adds `record` after the last one (autoincrement values and the lock stamp are stored
   // into it). Skips numbers other holders are appending at. Throws the index's key-violation
-  // error before writing anything, DbfWriteError when a write failed (all undone).
-  // Returns the record number.
+  // error before writing anything, DbfWriteError when a write failed: the record, its keys,
+  // the count and the counters are then as before. Returns the record number.
   int32_t AppendRecord(uint8_t* record);
   // Locks record `recNo` without waiting (DbfError "Record locked." when held elsewhere),
   // loads its disk image into `record` and keeps a copy; stamps the lock field.
   void LockRecordForEdit(int32_t recNo, uint8_t* record);
-  // Updates index keys from the locked image to `record`, writes it and unlocks.
+  // Writes `record` over the locked image, updates the index keys from the image to it and
+  // unlocks. DbfWriteError when a write failed: record and keys are put back, the record
+  // stays locked (UnlockRecord).
   void PostEditedRecord(int32_t recNo, const uint8_t* record);
   // Releases the lock of an edit that is abandoned.
   void UnlockRecord(int32_t recNo) { UnlockPage(recNo); }
@@ -105,8 +107,11 @@ class DbfFile : public PagedFile {
   // Memo blocks stay, unreferenced.
   void Zap();
 
-  // Stamps today's date, writes the header and the end-of-file byte after the last record.
+  // Stamps today's date, writes the header and the end-of-file byte after the last record,
+  // under the header lock.
   void WriteHeader() override;
+  // Under the header lock: re-reads a shared header, applies `change` to it and writes it.
+  void RewriteHeader(const std::function<void(uint8_t*)>& change = {});
   void SetRecordSize(int32_t size) override;
   void BeginExclusive() override;
   void EndExclusive() override;
@@ -134,10 +139,18 @@ class DbfFile : public PagedFile {
   void OpenProductionIndex();
   void StampLockField(uint8_t* record);
   void AssignAutoIncValues(uint8_t* record);
-  void AdjustRecordCount(int32_t delta);
   bool IsUnwrittenRecord(int32_t recNo);
   void RequireIndexesMaintained() const;
-  [[noreturn]] void FailAppend(int32_t recNo, const uint8_t* record, size_t indexesTouched, bool indexFailed);
+  void AppendLocked(int32_t recNo, uint8_t* record);
+  void RepairInterruptedAppends();
+  // The header lock (page 0), taken once however deeply nested.
+  void LockHeader();
+  void UnlockHeader();
+  // Sets or clears the production-index flag on disk, on a fresh header.
+  void SetIndexFlag(bool set);
+  // Clears WriteError and throws DbfWriteError with `detail` (else the failed write's text).
+  [[noreturn]] void ThrowWriteError(bool indexFailed, std::string detail = {});
+
   int32_t DescriptorBase() const { return version_ == dvBase7 ? 68 : 32; }
   int32_t DescriptorSize() const { return version_ == dvBase7 ? 48 : 32; }
 
@@ -159,7 +172,8 @@ class DbfFile : public PagedFile {
   bool hasAutoInc_ = false;
   bool opened_ = false;
   bool indexNotMaintained_ = false;
-  bool skipEndOfFile_ = false;
+  bool indexFlagCleared_ = false;  // the production index is missing: clear the flag at the next change
+  int headerLocks_ = 0;
   std::vector<uint8_t> appendBuffer_;
   std::function<void(bool&)> onIndexMissing_;
   IndexFileFactory indexFactory_;

@@ -2,9 +2,11 @@
 // length) lies at the start, so no value ever starts in block 0 with 512-byte blocks. A
 // value is either length-prefixed (dBase IV/VII: FF FF 08 00 + length + 8, little-endian;
 // FoxPro: a type word + length, big-endian; the value from byte 8) or, for dBase III,
-// terminated by two 0x1A bytes. Blocks are reused only when the new value fits in the
-// blocks the old one's length implies; otherwise the value is appended at the next free
-// block, taken and advanced under the header lock. Nothing reclaims unreferenced blocks.
+// terminated by two 0x1A bytes. Every value written is appended at the end of the file in
+// one write, under the header lock, and the next free block advanced after it: a value
+// is never overwritten in place, so until the record that refers to a new value is
+// written, a crash or a failed post leaves the record with its old value whole. Nothing
+// reclaims unreferenced blocks.
 #include "dbf/memo_file.h"
 
 #include <algorithm>
@@ -139,7 +141,7 @@ void MemoFile::ReadMemo(int32_t block, std::string& out) {
   }
 }
 
-void MemoFile::WriteMemo(int32_t& block, int32_t oldSize, std::string_view data) {
+void MemoFile::WriteMemo(int32_t& block, int32_t /*oldSize*/, std::string_view data) {
   if (data.empty()) {
     block = 0;
     return;
@@ -147,66 +149,74 @@ void MemoFile::WriteMemo(int32_t& block, int32_t oldSize, std::string_view data)
   const int32_t blockSize = BlockSize();
   if (!opened_ || blockSize <= 0 || (tableVersion_ == dvFoxPro && blockSize < kMinFoxProBlockSize) ||
       data.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 16)) {
-    // A value this file cannot take is a failed write, reported by the table's next append.
-    SetWriteError();
+    // A value this file cannot take is a failed write, reported by the caller.
+    SetWriteError("cannot write a memo of " + std::to_string(data.size()) + " bytes to \"" + FileName().string() +
+                  "\"");
     return;
   }
+  // The whole value, its block header, terminator and blank tail, goes out in one write.
   const int64_t size = static_cast<int64_t>(data.size());
-  int32_t h = ValueHeaderSize();
-  int32_t owed = TerminatorSize();
-  int64_t needed = (size + h + owed + blockSize - 1) / blockSize;
-  int64_t held = block > 0 && oldSize > 0 ? (static_cast<int64_t>(oldSize) + blockSize - 1) / blockSize : 0;
-  bool append = needed > held;
-  if (append) {
-    LockPage(0, true);
-    if (NeedLocks()) ReadHeader();  // alone, the cached header is the truth
-    PageCount();  // the file size as other holders left it
-    int64_t next = NextFreeBlock();
-    int64_t endBlock = (CachedSize() + blockSize - 1) / blockSize;
-    int64_t firstBlock = (kHeaderSize + blockSize - 1) / blockSize;
-    // A counter beyond the end of the file would leave a hole; one inside the header would
-    // overwrite it.
-    if (next > endBlock) next = std::max(endBlock, firstBlock);
-    if (next <= 0) {
-      next = 1;
-      SetNextFreeBlock(1);
-    }
-    if (next < firstBlock) next = firstBlock;
-    if (next + needed > std::numeric_limits<int32_t>::max()) {
-      UnlockPage(0);
-      SetWriteError();
-      return;
-    }
-    block = static_cast<int32_t>(next);
+  const int32_t h = ValueHeaderSize();
+  const int32_t t = TerminatorSize();
+  const int64_t needed = (size + h + t + blockSize - 1) / blockSize;
+  if (needed * blockSize > std::numeric_limits<int32_t>::max()) {
+    SetWriteError("cannot write a memo of " + std::to_string(data.size()) + " bytes to \"" + FileName().string() +
+                  "\"");
+    return;
   }
+  valueBuffer_.assign(static_cast<size_t>(needed * blockSize), ' ');
+  if (h > 0) FillValueHeader(valueBuffer_.data(), static_cast<int32_t>(size));
+  std::memcpy(valueBuffer_.data() + h, data.data(), data.size());
+  std::fill_n(valueBuffer_.begin() + h + static_cast<std::ptrdiff_t>(size), t, kTerminator);
 
-  std::fill(blockBuffer_.begin(), blockBuffer_.begin() + blockSize, ' ');
-  if (h > 0) FillValueHeader(blockBuffer_.data(), static_cast<int32_t>(size));
-  int64_t position = 0;
-  int32_t page = block;
-  for (;;) {
-    int64_t chunk = std::min<int64_t>(blockSize - h, size - position);
-    std::memcpy(blockBuffer_.data() + h, data.data() + position, static_cast<size_t>(chunk));
-    position += chunk;
-    int32_t fill = h + static_cast<int32_t>(chunk);
-    int64_t placed = chunk;
-    while (fill < blockSize && owed > 0) {
-      blockBuffer_[static_cast<size_t>(fill++)] = kTerminator;
-      --owed;
-      ++placed;
-    }
-    if (placed == 0) break;
-    std::fill(blockBuffer_.begin() + fill, blockBuffer_.begin() + blockSize, ' ');
-    WritePage(page, blockBuffer_.data());
-    ++page;
-    h = 0;
-  }
-
-  if (append) {
-    SetNextFreeBlock(page);
-    WriteHeader();
+  LockPage(0, true);
+  if (NeedLocks()) ReadHeader();  // alone, the cached header is the truth
+  const int64_t oldFileSize = FileSize();
+  const int64_t endBlock = (oldFileSize + blockSize - 1) / blockSize;
+  const int64_t firstBlock = (kHeaderSize + blockSize - 1) / blockSize;
+  // A counter behind the end of the file (a crash before the header reached the disk, or
+  // damage) would hand out blocks other values live in; one beyond it would leave a hole.
+  const int64_t next = std::max(endBlock, firstBlock);
+  if (next + needed > std::numeric_limits<int32_t>::max()) {
     UnlockPage(0);
+    SetWriteError("\"" + FileName().string() + "\" is full: no memo block numbers are left");
+    return;
   }
+  const int32_t oldNext = NextFreeBlock();
+  WriteBlock(valueBuffer_.data(), static_cast<int32_t>(valueBuffer_.size()), next * blockSize);
+  bool headerWritten = false;
+  if (!WriteError()) {
+    SetNextFreeBlock(static_cast<int32_t>(next + needed));
+    WriteHeader();
+    headerWritten = true;
+  }
+  if (WriteError()) {
+    // Nothing of a failed value stays: the counter gets its old value back and the blocks
+    // written are cut off again.
+    SetNextFreeBlock(oldNext);
+    if (headerWritten) WriteHeader();
+    SetFileSize(oldFileSize);
+    UnlockPage(0);
+    return;
+  }
+  UnlockPage(0);
+  block = static_cast<int32_t>(next);
+  writes_.push_back({oldFileSize, FileSize(), oldNext, NextFreeBlock()});
+}
+
+void MemoFile::UndoWrites() {
+  if (writes_.empty()) return;
+  LockPage(0, true);
+  if (NeedLocks()) ReadHeader();
+  for (auto w = writes_.rbegin(); w != writes_.rend(); ++w) {
+    if (FileSize() != w->newSize || NextFreeBlock() != w->newNext) break;  // another value follows
+    SetFileSize(w->oldSize);
+    SetNextFreeBlock(w->oldNext);
+    WriteHeader();
+  }
+  writes_.clear();
+  ClearWriteError();
+  UnlockPage(0);
 }
 
 int32_t DbaseMemoFile::BlockLength() const {

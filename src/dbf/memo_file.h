@@ -34,10 +34,17 @@ class MemoFile : public PagedFile {
   // The value starting at `block`; empty for block <= 0 or a block past the end of the file.
   void ReadMemo(int32_t block, std::string& out);
   std::string ReadMemo(int32_t block);
-  // Writes `data` as the value of a field whose old value started at `block` with `oldSize`
-  // bytes; reuses the old blocks when the value fits in them, else appends. On return
-  // `block` is where the value starts (0 for an empty value). Write failures set WriteError.
+  // Writes `data` as the new value of a field whose old value started at `block` with
+  // `oldSize` bytes. The value is appended after the last block; the old blocks are left
+  // as they are, so the record still refers to a whole value until it is rewritten. On
+  // return `block` is where the value starts (0 for an empty value). A failed write sets
+  // WriteError, leaves `block` and the file as they were (the blocks written are cut off).
   void WriteMemo(int32_t& block, int32_t oldSize, std::string_view data);
+  // Takes back, newest first, the values written since the last call of either, as far as
+  // no other holder appended after them; for a post that failed after writing its values.
+  void UndoWrites();
+  // Keeps the values written since the last call (the post that refers to them succeeded).
+  void KeepWrites() { writes_.clear(); }
 
   // Variant accessors, on the header and on the first block of a value in the block buffer.
   virtual int32_t BlockLength() const = 0;
@@ -60,6 +67,12 @@ class MemoFile : public PagedFile {
   DbfVersion tableVersion_;
   int32_t requestedBlockSize_;
   std::vector<uint8_t> blockBuffer_;  // one block plus two zero bytes
+  std::vector<uint8_t> valueBuffer_;  // a value as written
+  struct Write {
+    int64_t oldSize, newSize;
+    int32_t oldNext, newNext;
+  };
+  std::vector<Write> writes_;  // values written since KeepWrites or UndoWrites
   bool opened_ = false;
 };
 

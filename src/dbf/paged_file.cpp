@@ -109,23 +109,56 @@ int32_t PagedFile::ReadBlock(void* buffer, int32_t length, int64_t position) {
 
 void PagedFile::WriteBlock(const void* buffer, int32_t length, int64_t position) {
   if (length <= 0) return;
-  size_t written = 0;
-  if (file_.IsOpen() && position >= 0) {
-    try {
-      written = file_.WriteAt(buffer, static_cast<size_t>(length), static_cast<uint64_t>(position));
-    } catch (const platform::FileError&) {
-      written = 0;
-    }
-  }
-  if (written == 0) {
-    writeError_ = true;
+  if (!file_.IsOpen() || position < 0) {
+    SetWriteError("cannot write \"" + fileName_.string() + "\": the file is not open");
     return;
   }
-  int64_t end = position + static_cast<int64_t>(written);
+  try {
+    file_.WriteAt(buffer, static_cast<size_t>(length), static_cast<uint64_t>(position));
+  } catch (const platform::FileError& e) {
+    // Part of the bytes may have reached the file: the size is queried again when needed.
+    SetWriteError(e.what());
+    needRecalc_ = true;
+    return;
+  }
+  int64_t end = position + static_cast<int64_t>(length);
   if (end > cachedSize_) {
     cachedSize_ = end;
     needRecalc_ = true;
   }
+}
+
+void PagedFile::SetWriteError(const std::string& what) {
+  if (!writeError_) writeErrorText_ = what;
+  writeError_ = true;
+}
+
+void PagedFile::ClearWriteError() {
+  writeError_ = false;
+  writeErrorText_.clear();
+}
+
+void PagedFile::SetFileSize(int64_t size) {
+  try {
+    file_.SetSize(static_cast<uint64_t>(size));
+    cachedSize_ = size;
+  } catch (const platform::FileError& e) {
+    SetWriteError(e.what());
+  }
+  needRecalc_ = true;
+}
+
+int64_t PagedFile::FileSize() {
+  if (!file_.IsOpen()) return 0;
+  try {
+    int64_t size = static_cast<int64_t>(file_.Size());
+    if (size != cachedSize_) {
+      cachedSize_ = size;
+      needRecalc_ = true;
+    }
+  } catch (const platform::FileError&) {
+  }
+  return cachedSize_;
 }
 
 void PagedFile::ReadHeader() {
@@ -147,16 +180,7 @@ void PagedFile::FlushHeader() {
 
 int32_t PagedFile::PageCount() {
   if (!file_.IsOpen()) return 0;
-  if (needLocks_) {
-    try {
-      int64_t size = static_cast<int64_t>(file_.Size());
-      if (size != cachedSize_) {
-        cachedSize_ = size;
-        needRecalc_ = true;
-      }
-    } catch (const platform::FileError&) {
-    }
-  }
+  if (needLocks_) FileSize();
   if (needRecalc_) {
     int64_t count = 0;
     if (pageSize_ > 0) {
@@ -171,14 +195,7 @@ int32_t PagedFile::PageCount() {
 void PagedFile::SetPageCount(int32_t count) {
   count = std::max<int32_t>(count, 0);
   if (count == PageCount()) return;
-  int64_t size = static_cast<int64_t>(count) * pageSize_ + (pagesAfterHeader_ ? headerSize_ : 0);
-  try {
-    file_.SetSize(static_cast<uint64_t>(size));
-    cachedSize_ = size;
-  } catch (const platform::FileError&) {
-    writeError_ = true;
-  }
-  needRecalc_ = true;
+  SetFileSize(static_cast<int64_t>(count) * pageSize_ + (pagesAfterHeader_ ? headerSize_ : 0));
 }
 
 void PagedFile::LockRange(int32_t page, uint64_t& offset, uint64_t& length) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dbf/dbf_common.h"
@@ -77,7 +78,9 @@ class PagedFile {
   virtual int32_t ReadPage(int32_t page, void* buffer);
   // Writes one record; the page count follows appends without a size query.
   virtual void WritePage(int32_t page, const void* buffer);
-  // Positional transfers. A write that transfers nothing sets WriteError; nothing throws.
+  // Positional transfers; nothing throws. A write that does not store every byte sets
+  // WriteError (part of it may have reached the file: callers that must leave nothing
+  // behind restore what they overwrote).
   int32_t ReadBlock(void* buffer, int32_t length, int64_t position);
   void WriteBlock(const void* buffer, int32_t length, int64_t position);
 
@@ -98,6 +101,10 @@ class PagedFile {
   void SetPageCount(int32_t count);
   // The file size as last seen.
   int64_t CachedSize() const { return cachedSize_; }
+  // The file size, queried now.
+  int64_t FileSize();
+  // Truncates or extends the file to `size` bytes; a failure sets WriteError.
+  void SetFileSize(int64_t size);
 
   // Locks page `page` (0 = header). With `wait`, retries every 10 ms while another holder
   // has it. Returns false when it is held elsewhere (and not `wait`) or locking failed.
@@ -110,12 +117,14 @@ class PagedFile {
   virtual void EndExclusive();
 
   bool WriteError() const { return writeError_; }
-  void ClearWriteError() { writeError_ = false; }
+  // What the first failed write since the last ClearWriteError reported.
+  const std::string& WriteErrorText() const { return writeErrorText_; }
+  void ClearWriteError();
 
  protected:
   platform::File& Stream() { return file_; }
-  // Records a failed write that never reached the file.
-  void SetWriteError() { writeError_ = true; }
+  // Records a failed write.
+  void SetWriteError(const std::string& what);
 
  private:
   void LockRange(int32_t page, uint64_t& offset, uint64_t& length) const;
@@ -138,6 +147,7 @@ class PagedFile {
   bool virtualLocks_ = true;
   std::filesystem::path fileName_;
   bool writeError_ = false;
+  std::string writeErrorText_;
 };
 
 }  // namespace dbf

@@ -3,6 +3,8 @@
 // and its cooperating peers rely on.
 #include "platform/file.h"
 
+#include "platform/file_faults.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,11 @@ bool HeldElsewhere(int fd, uint64_t byte) {
   fl.l_len = 1;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
+}
+
+std::string Stored(size_t done, size_t length, uint64_t position) {
+  return " (" + std::to_string(done) + " of " + std::to_string(length) + " bytes at " + std::to_string(position) +
+         " stored)";
 }
 
 }  // namespace
@@ -120,18 +127,25 @@ size_t File::ReadAt(void* buffer, size_t length, uint64_t position) const {
 }
 
 size_t File::WriteAt(const void* buffer, size_t length, uint64_t position) {
+  if (length == 0) return 0;
+  FaultDecision fault = CheckFileFault(kFaultWrite, *this, length, position);
+  const size_t allowed = fault.fault ? static_cast<size_t>(fault.allowed) : length;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(position + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      int code = errno;
-      throw FileError(Describe("cannot write", path_, code), code);
+  while (done < allowed) {
+    ssize_t n = ::pwrite(fd_, in + done, allowed - done, static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // pwrite stores less than asked only when the disk is full or the file too large;
+      // a caller that went on as if all were stored would leave a torn record behind.
+      int code = n < 0 ? errno : ENOSPC;
+      throw FileError(Describe("cannot write", path_, code) + Stored(done, length, position), code);
     }
-    if (n == 0) break;
     done += static_cast<size_t>(n);
+  }
+  if (fault.fault) {
+    if (fault.action == FaultAction::ExitAfter || fault.action == FaultAction::ExitTorn) ExitAtFault();
+    throw FileError(Describe("cannot write", path_, ENOSPC) + Stored(done, length, position), ENOSPC);
   }
   return done;
 }
@@ -146,6 +160,11 @@ uint64_t File::Size() const {
 }
 
 void File::SetSize(uint64_t size) {
+  FaultDecision fault = CheckFileFault(kFaultSetSize, *this, 0, size);
+  if (fault.fault && fault.action != FaultAction::ExitAfter) {
+    if (fault.action == FaultAction::ExitTorn) ExitAtFault();
+    throw FileError(Describe("cannot resize", path_, ENOSPC), ENOSPC);
+  }
   int rc;
   do {
     rc = ::ftruncate(fd_, static_cast<off_t>(size));
@@ -154,13 +173,20 @@ void File::SetSize(uint64_t size) {
     int code = errno;
     throw FileError(Describe("cannot resize", path_, code), code);
   }
+  if (fault.fault) ExitAtFault();
 }
 
 void File::Sync() {
-  if (::fsync(fd_) != 0) {
-    int code = errno;
-    throw FileError(Describe("cannot write", path_, code), code);
+  FaultDecision fault = CheckFileFault(kFaultSync, *this, 0, 0);
+  if (fault.fault && fault.action != FaultAction::ExitAfter) {
+    if (fault.action == FaultAction::ExitTorn) ExitAtFault();
+    throw FileError(Describe("cannot flush", path_, EIO), EIO);
   }
+  if (::fdatasync(fd_) != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot flush", path_, code), code);
+  }
+  if (fault.fault) ExitAtFault();
 }
 
 LockResult File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
@@ -197,9 +223,7 @@ void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
   for (;;) {
     size_t n = source.ReadAt(buffer, sizeof buffer, position);
     if (n == 0) break;
-    if (target.WriteAt(buffer, n, position) != n) {
-      throw FileError(Describe("cannot write", to, ENOSPC), ENOSPC);
-    }
+    target.WriteAt(buffer, n, position);
     position += n;
   }
 }

@@ -58,14 +58,18 @@ class File {
   const std::filesystem::path& Path() const { return path_; }
   Access GetAccess() const { return access_; }
 
-  // Positional transfers. Return the number of bytes moved (short at end of file).
-  // Throw FileError on an I/O failure other than a short transfer.
+  // Positional read. Returns the number of bytes moved (short at end of file); throws
+  // FileError on an I/O failure.
   size_t ReadAt(void* buffer, size_t length, uint64_t position) const;
+  // Positional write of all `length` bytes; returns `length`. Anything less is a failure:
+  // throws FileError (ENOSPC for a full disk) whose text says how much was stored.
+  // Every change of a file (this, SetSize, Sync) passes the fault plan of file_faults.h.
   size_t WriteAt(const void* buffer, size_t length, uint64_t position);
 
   uint64_t Size() const;
-  void SetSize(uint64_t size);  // truncates or extends with zero bytes
-  // Makes the file's data and size durable. Throws FileError.
+  // Truncates or extends with zero bytes. Throws FileError.
+  void SetSize(uint64_t size);
+  // Flushes the file's data to the disk. Throws FileError.
   void Sync();
 
   // Byte-range locks: separate holders per File object, even within one process.

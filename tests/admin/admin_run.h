@@ -25,10 +25,13 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs `program` with `args` (no shell interpretation of the arguments).
+// Runs `program` with `args` (no shell interpretation of the arguments), with the
+// environment variables of `env` ("NAME=VALUE") added.
 inline Run RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& errFile) {
-  std::string command = Quote(program);
+                      const std::filesystem::path& errFile, const std::vector<std::string>& env = {}) {
+  std::string command;
+  for (const auto& e : env) command += "export " + e.substr(0, e.find('=')) + "=" + Quote(e.substr(e.find('=') + 1)) + "; ";
+  command += Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   command += " 2>" + Quote(errFile.string());
   Run run;
@@ -44,8 +47,9 @@ inline Run RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
-inline Run Admin(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
-  return RunProgram(TATAMIX_ADMIN, args, scratch / "stderr.txt");
+inline Run Admin(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::vector<std::string>& env = {}) {
+  return RunProgram(TATAMIX_ADMIN, args, scratch / "stderr.txt", env);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
 #include "dbf_test_support.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -329,6 +334,78 @@ TEST_F(DbfFileTest, FailedAppendIsUndoneAndReported) {
   }
   table.Close();
   EXPECT_EQ(ReadAll(path_), before);
+}
+
+TEST_F(DbfFileTest, ProcessesAppendingAtOnceLeaveEveryRecordWholeAndOneEndOfFileByte) {
+  // The end-of-file byte and the count are written under the header lock by whoever
+  // appends last; a holder writing them at an end it saw before another's append would
+  // put the byte on that record's deletion flag.
+  dbf_test::CreateTable(path_, SmallDefs(false))->Close();
+  constexpr int kProcesses = 4, kAppends = 150;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        dbf::DbfFile table(path_);
+        table.SetMode(dbf::pmReadWriteOpen);
+        table.Open();
+        for (int i = 0; i < kAppends; ++i) Append(table, "P" + std::to_string(p) + "-" + std::to_string(i));
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  dbf::DbfFile table(path_);
+  table.SetMode(dbf::pmReadOnly);
+  table.Open();
+  const int32_t total = kProcesses * kAppends;
+  ASSERT_EQ(table.RecordCount(), total);
+  std::set<std::string> names;
+  auto record = dbf_test::NewRecord(table);
+  for (int32_t n = 1; n <= total; ++n) {
+    ASSERT_TRUE(table.ReadRecord(n, record.data()));
+    EXPECT_EQ(record[0], ' ') << "record " << n;
+    names.insert(GetText(table, n, "NOM"));
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(total));
+  std::string bytes = ReadAll(path_);
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(table.HeaderSize() + total * table.RecordSize() + 1));
+  EXPECT_EQ(bytes.back(), '\x1A');
+  EXPECT_EQ(dbf::ReadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), static_cast<uint32_t>(total));
+}
+
+TEST_F(DbfFileTest, AMissingProductionIndexClearsTheFlagOnlyWithAChangeThatSucceeds) {
+  dbf_test::CreateTable(path_, SmallDefs(false))->Close();
+  {
+    std::string bytes = ReadAll(path_);
+    bytes[28] = 1;  // the table says it has Tt.mdx, which is not there
+    WriteAll(path_, bytes);
+  }
+  auto flag = [&] { return ReadAll(path_).at(28); };
+  dbf::DbfFile table(path_);
+  table.SetMode(dbf::pmReadWriteOpen);
+  table.Open();
+  EXPECT_FALSE(table.HasProductionIndexFlag());
+  EXPECT_EQ(flag(), 1) << "opening alone changed the file";
+  auto record = dbf_test::NewRecord(table);
+  for (int at = 1; at <= 2; ++at) {
+    platform::InstallFaultPlan({.at = static_cast<uint64_t>(at), .action = platform::FaultAction::Fail});
+    EXPECT_THROW(table.AppendRecord(record.data()), dbf::DbfWriteError);
+    platform::ClearFaultPlan();
+    EXPECT_EQ(flag(), 1) << "a failed append cleared the flag";
+  }
+  EXPECT_EQ(table.AppendRecord(record.data()), 1);
+  EXPECT_EQ(flag(), 0);
 }
 
 TEST_F(DbfFileTest, FieldPropertiesOfDbaseSevenAreRead) {

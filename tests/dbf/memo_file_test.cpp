@@ -46,7 +46,7 @@ TEST_F(MemoFileTest, NewDbaseFourFileIsOneHeaderBlock) {
   EXPECT_EQ(dbf::ReadLE16(U(bytes) + 20), 512);
 }
 
-TEST_F(MemoFileTest, ThousandByteValueTakesTwoBlocksAndIsRewrittenInPlace) {
+TEST_F(MemoFileTest, ThousandByteValueTakesTwoBlocksAndANewValueNeverOverwritesIt) {
   auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteCreate);
   std::string value = Text(1000);
   int32_t block = 0;
@@ -61,19 +61,36 @@ TEST_F(MemoFileTest, ThousandByteValueTakesTwoBlocksAndIsRewrittenInPlace) {
   EXPECT_EQ(bytes.substr(1520), std::string(16, ' '));
   EXPECT_EQ(memo->ReadMemo(1), value);
 
+  // Even a value that would fit goes after the old one: until the record refers to the
+  // new value, a crash or a failed post leaves it with the old one whole.
   std::string same = Text(1000);
   same[0] = 'Z';
   memo->WriteMemo(block, 1000, same);
-  EXPECT_EQ(block, 1);
-  EXPECT_EQ(memo->NextFreeBlock(), 3);
-  EXPECT_EQ(memo->ReadMemo(1), same);
+  EXPECT_EQ(block, 3);
+  EXPECT_EQ(memo->NextFreeBlock(), 5);
+  EXPECT_EQ(memo->ReadMemo(3), same);
+  EXPECT_EQ(memo->ReadMemo(1), value);
 
   std::string longer = Text(1100);
   memo->WriteMemo(block, 1000, longer);
-  EXPECT_EQ(block, 3);
-  EXPECT_EQ(memo->NextFreeBlock(), 6);
-  EXPECT_EQ(memo->ReadMemo(3), longer);
-  EXPECT_EQ(memo->ReadMemo(1), same);  // the old blocks stay, unreferenced
+  EXPECT_EQ(block, 5);
+  EXPECT_EQ(memo->NextFreeBlock(), 8);
+  EXPECT_EQ(memo->ReadMemo(5), longer);
+  EXPECT_EQ(memo->ReadMemo(3), same);  // the old blocks stay, unreferenced
+}
+
+TEST_F(MemoFileTest, ValuesGoAfterTheLastBlockWhateverTheCounterSays) {
+  // A counter behind the end (a crash before the header was written, or damage) would
+  // hand out blocks other values live in.
+  auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmReadWriteCreate);
+  int32_t first = 0, second = 0;
+  memo->WriteMemo(first, 0, Text(600));
+  memo->SetNextFreeBlock(1);
+  memo->WriteHeader();
+  memo->WriteMemo(second, 0, "new");
+  EXPECT_EQ(second, 3);
+  EXPECT_EQ(memo->ReadMemo(first), Text(600));
+  EXPECT_EQ(memo->NextFreeBlock(), 4);
 }
 
 TEST_F(MemoFileTest, EmptyValueWritesNothing) {

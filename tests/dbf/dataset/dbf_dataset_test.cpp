@@ -260,12 +260,13 @@ TEST_F(DbfDataset, AMemoPostedInCodePage850ReadsBackAsPosted) {
   EXPECT_EQ(view->FieldByName("PHOTO").AsString(), photo);
   EXPECT_EQ(view->FieldByName("CONTACTS").DisplayText(), "(MEMO)");
 
-  // A shorter value reuses the blocks of the old one.
+  // A shorter value goes after the old one, which stays whole until the record is posted.
   auto sizeBefore = std::filesystem::file_size(dir / "Membres.dbt");
   view->Edit();
   view->FieldByName("CONTACTS").SetAsString("court");
   view->Post();
-  EXPECT_EQ(std::filesystem::file_size(dir / "Membres.dbt"), sizeBefore);
+  EXPECT_EQ(std::filesystem::file_size(dir / "Membres.dbt"), sizeBefore + 512);
+  EXPECT_NE(dbf_test::ReadAll(dir / "Membres.dbt").find("No\x89l"), std::string::npos);
   EXPECT_EQ(view->FieldByName("CONTACTS").AsString(), "court");
   view->Edit();
   view->FieldByName("CONTACTS").Clear();

@@ -1,0 +1,263 @@
+// Crash and failure points of the table's write paths. Each command is run once to count
+// the changes it makes to the files, then once per change with the file layer's plan
+// ending the process there (before, after, or halfway through the write, as kill -9 or a
+// power cut would) or failing it (as a full disk would). Afterwards the table must open,
+// `check` must pass (or find the damage and `reindex` mend it), every member posted
+// before must be listed unchanged in record order and in surname order, and the member
+// the command was changing must be whole: as before or as after, never a mix.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "admin_run.h"
+#include "dbf/dbf_dataset.h"
+#include "platform/file_faults.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using admin_test::Admin;
+using admin_test::Lines;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string RecNoPrefix(int32_t recNo) { return "{\"_recno\":" + std::to_string(recNo) + ","; }
+
+// The dump line of record `recNo`, or "" when it is not listed.
+std::string LineOf(const std::vector<std::string>& lines, int32_t recNo) {
+  for (const auto& line : lines)
+    if (line.rfind(RecNoPrefix(recNo), 0) == 0) return line;
+  return {};
+}
+
+// One command that changes record `recNo` of the member table in `dir`.
+struct Command {
+  const char* name;
+  int32_t recNo;
+  // A record rewritten in place can be torn only by a power cut, never by a process that
+  // ends (a write is whole or absent then); without a journal its halves would mix, so
+  // torn writes are played for appends only.
+  bool torn;
+  // Runs the command with the fault plan `plan` ("" for none); returns the exit status.
+  std::function<int(const fs::path& dir, const std::string& plan)> run;
+};
+
+// Through the dataset, as the program posts: edits and deletes have no admin command.
+std::unique_ptr<dbf::DbfDataset> OpenMembers(const fs::path& dir) {
+  auto view = std::make_unique<dbf::DbfDataset>();
+  view->SetFilePath(dir.string());
+  view->SetTableName("Tatamix.dbf");
+  view->IndexDefs() = {dbf::DbfIndexDef{"NOM", "NOM", dbf::ixExpression, false}};
+  view->Open();
+  return view;
+}
+
+void GoTo(dbf::DbfDataset& view, int32_t recNo) {
+  for (view.First(); !view.Eof(); view.Next())
+    if (view.PhysicalRecNo() == recNo) return;
+  throw std::runtime_error("record " + std::to_string(recNo) + " not found");
+}
+
+// Runs `change` in a child with the plan installed there; a plan's report= file gets the
+// count, as tatamix-admin writes it.
+int InChild(const std::string& plan, const std::function<void()>& change) {
+  return testing_support::RunInChild([&] {
+    if (!plan.empty()) platform::InstallFaultPlan(platform::ParseFaultPlan(plan));
+    change();
+    if (auto at = plan.find("report="); at != std::string::npos)
+      std::ofstream(plan.substr(at + 7)) << platform::CountedFileOperations() << "\n";
+  });
+}
+
+class CrashPoints : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new testing_support::TempDir;
+    auto run = Admin({"init", "--data", (*base_ / "data").string(), "--demo", "24"}, base_->path());
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  static void TearDownTestSuite() {
+    delete base_;
+    base_ = nullptr;
+  }
+
+  fs::path Fresh(const std::string& name) {
+    fs::path dir = dir_ / name;
+    fs::create_directories(dir);
+    for (const char* ext : {".dbf", ".dbt", ".mdx"})
+      fs::copy_file(*base_ / "data" / ("Tatamix" + std::string(ext)), dir / ("Tatamix" + std::string(ext)));
+    return dir;
+  }
+  std::vector<std::string> Dump(const fs::path& dir, bool recordOrder) {
+    std::vector<std::string> args = {"dump", "--data", dir.string()};
+    if (recordOrder) args.push_back("--record-order");
+    auto run = Admin(args, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    return Lines(run.out);
+  }
+  // check passes, or reports and reindex mends it.
+  void CheckOrRepair(const fs::path& dir) {
+    auto check = Admin({"check", "--data", dir.string()}, dir_.path());
+    if (check.status == 0) return;
+    EXPECT_EQ(check.status, 1) << check.err;
+    auto reindex = Admin({"reindex", "--data", dir.string()}, dir_.path());
+    ASSERT_EQ(reindex.status, 0) << reindex.err;
+    check = Admin({"check", "--data", dir.string()}, dir_.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  // The table after an interrupted or failed command: every other member as before, in
+  // both orders, and record `recNo` as `before` or as `after` ("" = not listed).
+  void ExpectWhole(const fs::path& dir, int32_t recNo, const std::string& before, const std::string& after) {
+    CheckOrRepair(dir);
+    auto records = Dump(dir, true);
+    auto surnames = Dump(dir, false);
+    EXPECT_EQ(Sorted(records), Sorted(surnames)) << "the orders list different members";
+    std::string now = LineOf(records, recNo);
+    EXPECT_TRUE(now == before || now == after) << "record " << recNo << " is neither as before nor as after:\n"
+                                               << now;
+    std::vector<std::string> others, expected;
+    for (const auto& line : records)
+      if (line.rfind(RecNoPrefix(recNo), 0) != 0) others.push_back(line);
+    for (const auto& line : baseline_)
+      if (line.rfind(RecNoPrefix(recNo), 0) != 0) expected.push_back(line);
+    EXPECT_EQ(others, expected) << "members posted before changed or went missing";
+  }
+
+  // Counts the command's changes of files, then ends it at each one in turn.
+  void RunEveryCrashPoint(const Command& command) {
+    baseline_ = Dump(*base_ / "data", true);
+    fs::path counted = Fresh(std::string(command.name) + "-count");
+    ASSERT_EQ(command.run(counted, "at=0,ops=all,report=" + (counted / "count").string()), 0);
+    int points = std::stoi(ReadAll(counted / "count"));
+    ASSERT_GT(points, 2);
+    const std::string before = LineOf(baseline_, command.recNo);
+    const std::string after = LineOf(Dump(counted, true), command.recNo);
+    ASSERT_NE(before, after);
+    for (int point = 1; point <= points; ++point) {
+      for (const char* action : {"exit-before", "exit-after", "exit-torn"}) {
+        if (!command.torn && std::string(action) == "exit-torn") continue;
+        SCOPED_TRACE(std::string(command.name) + " ended " + action + " change " + std::to_string(point) + " of " +
+                     std::to_string(points));
+        fs::path dir = Fresh(std::string(command.name) + "-" + action + "-" + std::to_string(point));
+        int status = command.run(dir, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
+        EXPECT_EQ(status, platform::kFaultExitStatus);
+        ExpectWhole(dir, command.recNo, before, after);
+        if (HasFatalFailure() || HasFailure()) return;
+      }
+    }
+  }
+
+  // Fails each change in turn: the command reports the error and leaves the table as it
+  // was, or (a change after the member was stored) succeeds.
+  void RunEveryFailurePoint(const Command& command) {
+    baseline_ = Dump(*base_ / "data", true);
+    fs::path counted = Fresh(std::string(command.name) + "-count");
+    ASSERT_EQ(command.run(counted, "at=0,ops=all,report=" + (counted / "count").string()), 0);
+    int points = std::stoi(ReadAll(counted / "count"));
+    const std::string before = LineOf(baseline_, command.recNo);
+    const std::string after = LineOf(Dump(counted, true), command.recNo);
+    for (int point = 1; point <= points; ++point) {
+      for (const char* action : {"fail", "short", "full"}) {
+        SCOPED_TRACE(std::string(command.name) + " " + action + " at change " + std::to_string(point));
+        fs::path dir = Fresh(std::string(command.name) + "-" + action + "-" + std::to_string(point));
+        int status = command.run(dir, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
+        auto records = Dump(dir, true);
+        if (status == 0) {
+          EXPECT_EQ(LineOf(records, command.recNo), after);
+        } else {
+          EXPECT_EQ(LineOf(records, command.recNo), before) << "a failed command left its change";
+          // The memo file is as it was to the byte; so is the table but for the header's
+          // date of the last update.
+          EXPECT_EQ(ReadAll(dir / "Tatamix.dbt"), ReadAll(*base_ / "data" / "Tatamix.dbt"));
+          std::string table = ReadAll(dir / "Tatamix.dbf"), old = ReadAll(*base_ / "data" / "Tatamix.dbf");
+          ASSERT_EQ(table.size(), old.size());
+          EXPECT_EQ(table.substr(4), old.substr(4));
+        }
+        ExpectWhole(dir, command.recNo, before, after);
+        if (HasFatalFailure() || HasFailure()) return;
+      }
+    }
+  }
+
+  testing_support::TempDir dir_;
+  std::vector<std::string> baseline_;
+  static testing_support::TempDir* base_;
+};
+
+testing_support::TempDir* CrashPoints::base_ = nullptr;
+
+// tatamix-admin add, run as users run it: the plan comes from TATAMIX_FAULT.
+const Command kAdd{"add", 25, true, [](const fs::path& dir, const std::string& plan) {
+                     std::vector<std::string> env;
+                     if (!plan.empty()) env.push_back("TATAMIX_FAULT=" + plan);
+                     auto run = Admin({"add", "--data", dir.string(), "NOM=ZORRO", "PRENOM=Diego",
+                                       "CONTACTS=Une longue note qui prend sa place dans le fichier des memos"},
+                                      dir, env);
+                     if (run.status != 0 && run.status != platform::kFaultExitStatus) {
+                       EXPECT_NE(run.err.find("Error while writing occurred"), std::string::npos) << run.err;
+                       EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+                     }
+                     return run.status;
+                   }};
+
+// An edit that moves the member in surname order and replaces a memo.
+const Command kEdit{"edit", 7, false, [](const fs::path& dir, const std::string& plan) {
+                      return InChild(plan, [&] {
+                        auto view = OpenMembers(dir);
+                        GoTo(*view, 7);
+                        view->Edit();
+                        view->FieldByName("NOM").SetAsString("AAAAA");
+                        view->FieldByName("CONTACTS").SetAsString("Nouvelle note");
+                        view->Post();
+                      });
+                    }};
+
+const Command kDelete{"delete", 12, false, [](const fs::path& dir, const std::string& plan) {
+                        return InChild(plan, [&] {
+                          auto view = OpenMembers(dir);
+                          GoTo(*view, 12);
+                          view->Delete();
+                        });
+                      }};
+
+TEST_F(CrashPoints, AnAddEndedAtAnyWriteLeavesEveryMemberAndNoTwin) {
+  RunEveryCrashPoint(kAdd);
+  // After the worst point (the record written, its key and count not), the next add
+  // takes the next number and every member is listed once.
+  fs::path dir = Fresh("add-then-add");
+  EXPECT_EQ(kAdd.run(dir, "at=3,action=exit-after,ops=all"), platform::kFaultExitStatus);
+  auto run = Admin({"add", "--data", dir.string(), "NOM=BRAVO"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto records = Dump(dir, true);
+  auto surnames = Dump(dir, false);
+  EXPECT_EQ(Sorted(records), Sorted(surnames));
+  ASSERT_EQ(records.size(), 26u);
+  EXPECT_NE(LineOf(records, 25).find("\"NOM\":\"ZORRO\""), std::string::npos);
+  EXPECT_NE(LineOf(records, 26).find("\"NOM\":\"BRAVO\""), std::string::npos);
+}
+
+TEST_F(CrashPoints, AnEditEndedAtAnyWriteLeavesTheMemberOldOrNew) { RunEveryCrashPoint(kEdit); }
+
+TEST_F(CrashPoints, ADeleteEndedAtAnyWriteLeavesTheMemberLiveOrDeleted) { RunEveryCrashPoint(kDelete); }
+
+TEST_F(CrashPoints, AFailedWriteLeavesNothingOfTheCommand) {
+  for (const Command* command : {&kAdd, &kEdit, &kDelete}) {
+    RunEveryFailurePoint(*command);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
