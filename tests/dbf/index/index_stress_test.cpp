@@ -18,18 +18,16 @@
 #include <set>
 #include <sstream>
 
-#include "dbf/dbf_test_support.h"
-#include "dbf/index/index_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/index_member_table.h"
 #include "support/temp_dir.h"
 
 namespace dbf {
 namespace {
 
+using namespace index_test;
 using testing_support::TempDir;
 
 constexpr int kInitialMembers = 300;
-constexpr int kNomField = 0, kIdField = 1;
 
 struct StressCase {
   const char* name;
@@ -39,60 +37,7 @@ struct StressCase {
   int runs;
 };
 
-std::string Trimmed(std::string_view bytes) {
-  std::string s(bytes);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-// Surnames repeat, so equal keys meet in the tree too.
-std::string RandomName(std::mt19937& rng) {
-  static const char* stems[] = {"MARTIN", "BERNARD", "DUBOIS", "THOMAS", "ROBERT", "PETIT", "DURAND", "LEROY"};
-  std::string name = stems[rng() % 8];
-  for (int i = static_cast<int>(rng() % 3); i > 0; --i) name += static_cast<char>('A' + rng() % 26);
-  return name;
-}
-
-std::unique_ptr<DbfFile> OpenWithNom(const std::filesystem::path& path, PagedFileMode mode) {
-  auto table = std::make_unique<DbfFile>(path);
-  table->SetMode(mode);
-  table->SetIndexFileFactory(MakeDbfIndexFileFactory(*table));
-  table->Open();
-  return table;
-}
-
-IndexFile& Nom(DbfFile& table) {
-  auto* nom = dynamic_cast<IndexFile*>(table.MdxFile());
-  if (nom == nullptr || !nom->SelectTagByName("NOM")) throw std::runtime_error("the table has no tag NOM");
-  return *nom;
-}
-
-void SetText(DbfFile& table, std::vector<uint8_t>& record, int field, const std::string& text) {
-  FieldValue v{text};
-  table.SetFieldValue(field, ftString, record.data(), &v);
-}
-
-// The table with tag NOM and the initial members, ids I0 ... I299.
-void CreateMemberTable(const std::filesystem::path& path) {
-  DbfFieldDefs defs;
-  defs.Add("NOM", 'C', 100);
-  defs.Add("ID", 'C', 12);
-  auto table = dbf_test::CreateTable(path, defs, dvBase4, pmExclusiveOpen);
-  table->SetIndexFileFactory(MakeDbfIndexFileFactory(*table));
-  IndexOpenRequest request{std::filesystem::path(path).replace_extension(".mdx"), pmExclusiveCreate, true,
-                           table->UseCodePage()};
-  std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(*table)(request);
-  dynamic_cast<IndexFile&>(*opened).AddTag("NOM", "NOM", ixExpression);
-  table->AddIndexFile(std::move(opened), true);
-  std::mt19937 rng(1);
-  std::vector<uint8_t> record = dbf_test::NewRecord(*table);
-  for (int i = 0; i < kInitialMembers; ++i) {
-    table->InitRecord(record.data());
-    SetText(*table, record, kNomField, RandomName(rng));
-    SetText(*table, record, kIdField, "I" + std::to_string(i));
-    table->AppendRecord(record.data());
-  }
-  table->Close();
-}
+void PrintTo(const StressCase& c, std::ostream* os) { *os << c.name; }
 
 // One writer: appends members W<w>-<i> and renames the initial members whose number
 // leaves remainder w, interleaved.
@@ -108,14 +53,12 @@ void RunWriter(const std::filesystem::path& path, const StressCase& c, int w, un
     if (edit) {
       int32_t n = mine[static_cast<size_t>(edits) % mine.size()];
       table->LockRecordForEdit(n, record.data());
-      SetText(*table, record, kNomField, RandomName(rng));
+      FieldValue name{RandomName(rng)};
+      table->SetFieldValue(kNomField, ftString, record.data(), &name);
       table->PostEditedRecord(n, record.data());
       ++edits;
     } else {
-      table->InitRecord(record.data());
-      SetText(*table, record, kNomField, RandomName(rng));
-      SetText(*table, record, kIdField, "W" + std::to_string(w) + "-" + std::to_string(appends));
-      table->AppendRecord(record.data());
+      AppendMember(*table, RandomName(rng), "W" + std::to_string(w) + "-" + std::to_string(appends));
       ++appends;
     }
   }
@@ -159,43 +102,6 @@ pid_t Fork(const int go[2], const std::filesystem::path& log, const std::functio
   _exit(status);
 }
 
-// What is wrong with the table after a run; empty when nothing.
-std::vector<std::string> Damage(const std::filesystem::path& path, const std::set<std::string>& expected) {
-  std::vector<std::string> problems;
-  auto table = OpenWithNom(path, pmReadOnly);
-  IndexFile& nom = Nom(*table);
-  std::vector<uint8_t> record = dbf_test::NewRecord(*table);
-
-  std::map<std::string, int> inRecordOrder;
-  std::vector<std::string> names(static_cast<size_t>(table->RecordCount()) + 1);
-  for (int32_t n = 1; n <= table->RecordCount(); ++n) {
-    if (!table->ReadRecord(n, record.data()) || record[0] != ' ') {
-      problems.push_back("record " + std::to_string(n) + " is not a live record (flag " +
-                         std::to_string(record[0]) + ")");
-      continue;
-    }
-    ++inRecordOrder[Trimmed(table->FieldBytes(kIdField, record.data()))];
-    names[static_cast<size_t>(n)] = Trimmed(table->FieldBytes(kNomField, record.data()));
-  }
-  for (const std::string& id : expected)
-    if (inRecordOrder[id] != 1)
-      problems.push_back("member " + id + " is in the file " + std::to_string(inRecordOrder[id]) + " times");
-  if (inRecordOrder.size() != expected.size())
-    problems.push_back(std::to_string(inRecordOrder.size()) + " members in the file, " +
-                       std::to_string(expected.size()) + " posted");
-
-  std::map<int32_t, int> inNomOrder;
-  IndexCursor cursor(nom);
-  cursor.First();
-  while (cursor.Next()) ++inNomOrder[cursor.RecNo()];
-  for (int32_t n = 1; n < static_cast<int32_t>(names.size()); ++n)
-    if (inNomOrder[n] != 1)
-      problems.push_back("record " + std::to_string(n) + " (" + names[static_cast<size_t>(n)] + ") is walked " +
-                         std::to_string(inNomOrder[n]) + " times in surname order");
-  for (const std::string& problem : nom.Check().problems) problems.push_back(problem);
-  return problems;
-}
-
 // python3-dbfread's reading: the ids of the live records, one per line.
 std::vector<std::string> DbfreadIds(const std::filesystem::path& path, bool& available) {
   available = std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
@@ -220,9 +126,8 @@ TEST_P(IndexStress, EveryMemberOnceInEveryOrder) {
     SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(c.runs));
     TempDir dir;
     auto path = dir / "Tatamix.dbf";
-    CreateMemberTable(path);
-    std::set<std::string> expected;
-    for (int i = 0; i < kInitialMembers; ++i) expected.insert("I" + std::to_string(i));
+    CreateMemberTable(path, kInitialMembers);
+    std::set<std::string> expected = InitialIds(kInitialMembers);
     for (int w = 0; w < c.writers; ++w)
       for (int i = 0; i < c.appends; ++i) expected.insert("W" + std::to_string(w) + "-" + std::to_string(i));
 
@@ -251,10 +156,8 @@ TEST_P(IndexStress, EveryMemberOnceInEveryOrder) {
     std::ofstream(dir / "stop").put('x');
     ended(reader, readerLog, "the reader");
 
-    std::vector<std::string> problems = Damage(path, expected);
-    std::ostringstream text;
-    for (size_t i = 0; i < problems.size() && i < 20; ++i) text << "\n  " << problems[i];
-    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << text.str();
+    std::vector<std::string> problems = MemberProblems(*OpenWithNom(path, pmReadOnly), expected);
+    EXPECT_TRUE(problems.empty()) << Listed(problems);
 
     bool available = false;
     std::vector<std::string> theirs = DbfreadIds(path, available);
