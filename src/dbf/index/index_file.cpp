@@ -312,11 +312,10 @@ std::unique_ptr<IndexPage> IndexFile::MakePage(Tag& tag) {
 
 void IndexFile::ReadTagHeader(Tag& tag) {
   std::vector<uint8_t> buffer(static_cast<size_t>(PageBytes()), 0);
-  if (IsMdx()) {
-    ReadPage(tag.headerBlock, buffer.data());
-  } else {
-    ReadBlock(buffer.data(), ndx::kHeaderSize, 0);
-  }
+  if (IsMdx())
+    ReadIndexPage(tag.headerBlock, buffer.data());
+  else
+    ReadBytes(buffer.data(), ndx::kHeaderSize, 0);
   tag.header = std::move(buffer);
   RepairGeometry(tag);
 }
@@ -481,7 +480,8 @@ int32_t IndexFile::AllocatePages(int32_t count) {
   LockIndexPage(0);
   int32_t page;
   if (IsMdx()) {
-    if (NeedLocks()) ReadHeader();
+    // Holders sharing the file change nothing else of its header.
+    if (NeedLocks()) ReadBytes(Header() + mdx::kNextFreeBlock, 4, mdx::kNextFreeBlock);
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
     int32_t end = (PageCount() + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage;
     page = std::max({page, end, mdx::kFirstDataBlock});
@@ -496,11 +496,7 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     }
   } else {
     Tag& tag = *tags_[0];
-    if (NeedLocks()) {
-      uint8_t counter[4] = {0, 0, 0, 0};
-      ReadBlock(counter, 4, taghdr::kPageCounter);
-      std::memcpy(tag.header.data() + taghdr::kPageCounter, counter, 4);
-    }
+    if (NeedLocks()) ReadBytes(tag.header.data() + taghdr::kPageCounter, 4, taghdr::kPageCounter);
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
     page = std::max({page, PageCount(), 1});
     IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
@@ -754,13 +750,15 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
   return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
 }
 
-void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
-  if (view_.Read(static_cast<uint64_t>(PageOffset(pageNo)), buffer, static_cast<size_t>(PageBytes()))) return;
-  std::memset(buffer, 0, static_cast<size_t>(PageBytes()));
-  ReadPage(pageNo, buffer);
-}
+void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) { ReadBytes(buffer, PageBytes(), PageOffset(pageNo)); }
 
 void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
+
+void IndexFile::ReadBytes(void* out, int32_t length, int64_t position) {
+  if (view_.Read(static_cast<uint64_t>(position), out, static_cast<size_t>(length))) return;
+  std::memset(out, 0, static_cast<size_t>(length));
+  ReadBlock(out, length, position);
+}
 
 void IndexFile::LockIndexPage(int32_t pageNo) {
   if (pageNo < 0 || !NeedLocks()) return;
@@ -904,7 +902,7 @@ void IndexFile::RefreshRoot() {
       // is read again, and its block taken while it still names this tag.
       int offset = tagEntryOffset_ + current_ * tagEntrySize_;
       std::vector<uint8_t> fresh(static_cast<size_t>(tagEntrySize_), 0);
-      ReadBlock(fresh.data(), tagEntrySize_, offset);
+      ReadBytes(fresh.data(), tagEntrySize_, offset);
       AttachEntry(current_);
       int nameAt = tagAccessor_->NameOffset(), nameSize = tagAccessor_->NameSize();
       int64_t block = IndexReadLE32(fresh.data());
