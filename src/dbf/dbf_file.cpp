@@ -842,6 +842,24 @@ void DbfFile::ThrowWriteError(bool indexFailed, std::string detail) {
   throw error;
 }
 
+std::string DbfFile::UndoIndexChanges(size_t touched, const std::function<void(TableIndex&)>& undo) {
+  std::string detail;
+  for (size_t i = 0; i < touched && i < indexFiles_.size(); ++i) {
+    TableIndex& index = *indexFiles_[i];
+    if (index.IndexWriteError() && detail.empty()) {
+      if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
+    }
+    index.ClearIndexWriteError();
+    try {
+      undo(index);
+    } catch (const std::exception&) {
+      // Best effort: the failure being reported is the first one.
+    }
+    index.ClearIndexWriteError();
+  }
+  return detail;
+}
+
 // A slot inside the file that no holder has written: binary zeros, but for an end-of-file
 // byte that may have been put where its deletion flag goes. A written record's flag is a
 // blank or '*'.
@@ -956,20 +974,7 @@ void DbfFile::AppendLocked(int32_t recNo, uint8_t* record) {
 
   size_t touched = 0;
   auto undoKeys = [&] {
-    std::string detail;
-    for (size_t i = 0; i < touched; ++i) {
-      TableIndex& index = *indexFiles_[i];
-      if (index.IndexWriteError() && detail.empty()) {
-        if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
-      }
-      index.ClearIndexWriteError();
-      try {
-        index.DeleteKeys(recNo, record);
-      } catch (const std::exception&) {
-      }
-      index.ClearIndexWriteError();
-    }
-    return detail;
+    return UndoIndexChanges(touched, [&](TableIndex& index) { index.DeleteKeys(recNo, record); });
   };
   try {
     while (touched < indexFiles_.size()) {
@@ -996,6 +1001,13 @@ void DbfFile::AppendLocked(int32_t recNo, uint8_t* record) {
   WriteLE32(Header() + 4, ReadLE32(Header() + 4) + 1u);
   if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
   WriteHeader();
+  if (!NeedLocks()) {
+    // Alone, the header waits for the close, but a counter left behind by a crash would
+    // give its numbers out twice: the counters are written now.
+    for (const DbfFieldDef& def : fieldDefs_)
+      if (def.NativeFieldType() == '+' && def.AutoIncOffset() + 4 <= HeaderSize())
+        WriteBlock(Header() + def.AutoIncOffset(), 4, def.AutoIncOffset());
+  }
   if (WriteError()) {
     std::string detail = WriteErrorText();
     ClearWriteError();
@@ -1036,19 +1048,8 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   }
   size_t touched = 0;
   auto undo = [&] {
-    std::string detail;
-    for (size_t i = 0; i < touched; ++i) {
-      TableIndex& index = *indexFiles_[i];
-      if (index.IndexWriteError() && detail.empty()) {
-        if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
-      }
-      index.ClearIndexWriteError();
-      try {
-        index.UpdateKeys(recNo, record, prevBuffer_.data());
-      } catch (const std::exception&) {
-      }
-      index.ClearIndexWriteError();
-    }
+    std::string detail = UndoIndexChanges(
+        touched, [&](TableIndex& index) { index.UpdateKeys(recNo, record, prevBuffer_.data()); });
     ClearWriteError();
     WritePage(recNo, prevBuffer_.data());
     ClearWriteError();
@@ -1084,8 +1085,13 @@ void DbfFile::Zap() {
   if (indexFlagCleared_ && mdxFile_ == nullptr) Header()[28] = 0;
   WriteHeader();
   UnlockHeader();
-  if (WriteError()) ThrowWriteError(false);
+  // The indexes follow what the table now holds even when the header could not be
+  // written: no key may point past the end.
+  std::string detail = WriteErrorText();
+  bool failed = WriteError();
+  ClearWriteError();
   for (auto& index : indexFiles_) RebuildIndex(index.get(), "");
+  if (failed) ThrowWriteError(false, detail);
 }
 
 TableIndex* DbfFile::IndexFileByName(std::string_view name) const {

@@ -148,6 +148,9 @@ class DbfFile : public PagedFile {
   void UnlockHeader();
   // Sets or clears the production-index flag on disk, on a fresh header.
   void SetIndexFlag(bool set);
+  // Runs `undo` on the first `touched` index files, clearing their write errors; returns the
+  // text of the first write error one of them had.
+  std::string UndoIndexChanges(size_t touched, const std::function<void(TableIndex&)>& undo);
   // Clears WriteError and throws DbfWriteError with `detail` (else the failed write's text).
   [[noreturn]] void ThrowWriteError(bool indexFailed, std::string detail = {});
 

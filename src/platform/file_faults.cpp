@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,6 +25,15 @@ struct FaultState {
   std::atomic<uint64_t> count{0};
   std::string reportPath;
 };
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
 
 FaultState& State() {
   static FaultState state;
@@ -50,12 +61,9 @@ void LoadEnvironmentOnce() {
       state.plan = ParseFaultPlan(text);
       state.count = 0;
       state.active = true;
-      std::string value = text;
-      auto at = value.find("report=");
-      if (at != std::string::npos) {
-        state.reportPath = value.substr(at + 7, value.find(',', at) - (at + 7));
-        std::atexit(WriteReport);
-      }
+      for (const std::string& item : Split(text, ','))
+        if (item.rfind("report=", 0) == 0) state.reportPath = item.substr(7);
+      if (!state.reportPath.empty()) std::atexit(WriteReport);
     } catch (const std::invalid_argument& e) {
       std::fprintf(stderr, "TATAMIX_FAULT: %s\n", e.what());
       _exit(2);
@@ -91,12 +99,7 @@ uint64_t CountedFileOperations() { return State().count.load(); }
 
 FaultPlan ParseFaultPlan(const std::string& text) {
   FaultPlan plan;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& item : Split(text, ',')) {
     if (item.empty()) continue;
     auto eq = item.find('=');
     std::string key = item.substr(0, eq);
@@ -116,12 +119,7 @@ FaultPlan ParseFaultPlan(const std::string& text) {
       else throw std::invalid_argument("unknown action \"" + value + "\"");
     } else if (key == "ops") {
       plan.ops = 0;
-      size_t from = 0;
-      while (from <= value.size()) {
-        size_t to = value.find('+', from);
-        if (to == std::string::npos) to = value.size();
-        std::string op = value.substr(from, to - from);
-        from = to + 1;
+      for (const std::string& op : Split(value, '+')) {
         if (op == "write") plan.ops |= kFaultWrite;
         else if (op == "setsize") plan.ops |= kFaultSetSize;
         else if (op == "sync") plan.ops |= kFaultSync;

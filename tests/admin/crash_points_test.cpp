@@ -1,10 +1,12 @@
 // Crash and failure points of the table's write paths. Each command is run once to count
 // the changes it makes to the files, then once per change with the file layer's plan
 // ending the process there (before, after, or halfway through the write, as kill -9 or a
-// power cut would) or failing it (as a full disk would). Afterwards the table must open,
-// `check` must pass (or find the damage and `reindex` mend it), every member posted
-// before must be listed unchanged in record order and in surname order, and the member
-// the command was changing must be whole: as before or as after, never a mix.
+// power cut would) or failing it (as a full disk would). Afterwards the program carries
+// on with another add, which must succeed and be listed once; `check` must pass (for an
+// append ended by a kill, before any repair; otherwise it may find the damage and
+// `reindex` mend it), every member posted before must be listed unchanged in record
+// order and in surname order, and the member the command was changing must be whole: as
+// before or as after, never a mix.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -51,6 +53,10 @@ struct Command {
   // ends (a write is whole or absent then); without a journal its halves would mix, so
   // torn writes are played for appends only.
   bool torn;
+  // An append ended by a process kill (a write whole or absent) leaves nothing a walk could
+  // show wrongly even before any repair: the next add gives the record its keys. An edit
+  // ended between its record and its keys leaves a key that check finds and reindex mends.
+  bool soundBeforeRepair;
   // Runs the command with the fault plan `plan` ("" for none); returns the exit status.
   std::function<int(const fs::path& dir, const std::string& plan)> run;
 };
@@ -118,12 +124,27 @@ class CrashPoints : public ::testing::Test {
     check = Admin({"check", "--data", dir.string()}, dir_.path());
     EXPECT_EQ(check.status, 0) << check.out;
   }
-  // The table after an interrupted or failed command: every other member as before, in
-  // both orders, and record `recNo` as `before` or as `after` ("" = not listed).
-  void ExpectWhole(const fs::path& dir, int32_t recNo, const std::string& before, const std::string& after) {
+  // The table after an interrupted or failed command, and after the next add (the
+  // program carries on): every other member as before, in both orders, the next add's
+  // member once, and record `recNo` as `before` or as `after` ("" = not listed).
+  void ExpectWhole(const fs::path& dir, int32_t recNo, const std::string& before, const std::string& after,
+                   bool soundBeforeRepair) {
+    auto next = Admin({"add", "--data", dir.string(), "NOM=SUIVANT"}, dir_.path());
+    ASSERT_EQ(next.status, 0) << next.err;
+    if (soundBeforeRepair) {
+      auto check = Admin({"check", "--data", dir.string()}, dir_.path());
+      EXPECT_EQ(check.status, 0) << check.out;
+    }
     CheckOrRepair(dir);
-    auto records = Dump(dir, true);
-    auto surnames = Dump(dir, false);
+    std::vector<std::string> records, surnames;
+    int nextSeen = 0;
+    for (const auto& line : Dump(dir, true)) {
+      if (line.find("\"NOM\":\"SUIVANT\"") != std::string::npos) ++nextSeen;
+      else records.push_back(line);
+    }
+    for (const auto& line : Dump(dir, false))
+      if (line.find("\"NOM\":\"SUIVANT\"") == std::string::npos) surnames.push_back(line);
+    EXPECT_EQ(nextSeen, 1) << "the next add's member is not listed once";
     EXPECT_EQ(Sorted(records), Sorted(surnames)) << "the orders list different members";
     std::string now = LineOf(records, recNo);
     EXPECT_TRUE(now == before || now == after) << "record " << recNo << " is neither as before nor as after:\n"
@@ -154,7 +175,7 @@ class CrashPoints : public ::testing::Test {
         fs::path dir = Fresh(std::string(command.name) + "-" + action + "-" + std::to_string(point));
         int status = command.run(dir, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
         EXPECT_EQ(status, platform::kFaultExitStatus);
-        ExpectWhole(dir, command.recNo, before, after);
+        ExpectWhole(dir, command.recNo, before, after, command.soundBeforeRepair && std::string(action) != "exit-torn");
         if (HasFatalFailure() || HasFailure()) return;
       }
     }
@@ -186,7 +207,8 @@ class CrashPoints : public ::testing::Test {
           ASSERT_EQ(table.size(), old.size());
           EXPECT_EQ(table.substr(4), old.substr(4));
         }
-        ExpectWhole(dir, command.recNo, before, after);
+        // A half-stored index page is the index's own case to undo; check finds it.
+        ExpectWhole(dir, command.recNo, before, after, command.soundBeforeRepair && std::string(action) != "short");
         if (HasFatalFailure() || HasFailure()) return;
       }
     }
@@ -200,7 +222,7 @@ class CrashPoints : public ::testing::Test {
 testing_support::TempDir* CrashPoints::base_ = nullptr;
 
 // tatamix-admin add, run as users run it: the plan comes from TATAMIX_FAULT.
-const Command kAdd{"add", 25, true, [](const fs::path& dir, const std::string& plan) {
+const Command kAdd{"add", 25, true, true, [](const fs::path& dir, const std::string& plan) {
                      std::vector<std::string> env;
                      if (!plan.empty()) env.push_back("TATAMIX_FAULT=" + plan);
                      auto run = Admin({"add", "--data", dir.string(), "NOM=ZORRO", "PRENOM=Diego",
@@ -214,7 +236,7 @@ const Command kAdd{"add", 25, true, [](const fs::path& dir, const std::string& p
                    }};
 
 // An edit that moves the member in surname order and replaces a memo.
-const Command kEdit{"edit", 7, false, [](const fs::path& dir, const std::string& plan) {
+const Command kEdit{"edit", 7, false, false, [](const fs::path& dir, const std::string& plan) {
                       return InChild(plan, [&] {
                         auto view = OpenMembers(dir);
                         GoTo(*view, 7);
@@ -225,7 +247,7 @@ const Command kEdit{"edit", 7, false, [](const fs::path& dir, const std::string&
                       });
                     }};
 
-const Command kDelete{"delete", 12, false, [](const fs::path& dir, const std::string& plan) {
+const Command kDelete{"delete", 12, false, false, [](const fs::path& dir, const std::string& plan) {
                         return InChild(plan, [&] {
                           auto view = OpenMembers(dir);
                           GoTo(*view, 12);
@@ -233,21 +255,7 @@ const Command kDelete{"delete", 12, false, [](const fs::path& dir, const std::st
                         });
                       }};
 
-TEST_F(CrashPoints, AnAddEndedAtAnyWriteLeavesEveryMemberAndNoTwin) {
-  RunEveryCrashPoint(kAdd);
-  // After the worst point (the record written, its key and count not), the next add
-  // takes the next number and every member is listed once.
-  fs::path dir = Fresh("add-then-add");
-  EXPECT_EQ(kAdd.run(dir, "at=3,action=exit-after,ops=all"), platform::kFaultExitStatus);
-  auto run = Admin({"add", "--data", dir.string(), "NOM=BRAVO"}, dir_.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  auto records = Dump(dir, true);
-  auto surnames = Dump(dir, false);
-  EXPECT_EQ(Sorted(records), Sorted(surnames));
-  ASSERT_EQ(records.size(), 26u);
-  EXPECT_NE(LineOf(records, 25).find("\"NOM\":\"ZORRO\""), std::string::npos);
-  EXPECT_NE(LineOf(records, 26).find("\"NOM\":\"BRAVO\""), std::string::npos);
-}
+TEST_F(CrashPoints, AnAddEndedAtAnyWriteLeavesEveryMemberAndNoTwin) { RunEveryCrashPoint(kAdd); }
 
 TEST_F(CrashPoints, AnEditEndedAtAnyWriteLeavesTheMemberOldOrNew) { RunEveryCrashPoint(kEdit); }
 

@@ -16,6 +16,7 @@
 #include "dbf_test_support.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -317,6 +318,32 @@ TEST_F(DbfFileTest, AutoIncrementCountersAreSharedThroughTheHeader) {
   a->Open();
   Append(*a, "D");
   EXPECT_EQ(id(*a, 4), 4);
+}
+
+TEST_F(DbfFileTest, AnExclusiveHolderThatEndsWithoutClosingGivesNoCounterValueTwice) {
+  dbf::DbfFieldDefs defs;
+  defs.Add("ID", '+', 4);
+  defs.Add("NOM", 'C', 10);
+  dbf_test::CreateTable(path_, defs, dbf::dvBase7)->Close();
+  int status = testing_support::RunInChild([&] {
+    dbf::DbfFile table(path_);
+    table.SetMode(dbf::pmExclusiveOpen);
+    table.Open();
+    Append(table, "A");
+    Append(table, "B");
+    _exit(0);  // as a crash: the header is never flushed
+  });
+  ASSERT_EQ(status, 0);
+  dbf::DbfFile table(path_);
+  table.SetMode(dbf::pmExclusiveOpen);
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 2);
+  Append(table, "C");
+  auto r = dbf_test::NewRecord(table);
+  table.ReadRecord(3, r.data());
+  dbf::FieldValue v;
+  ASSERT_TRUE(table.GetFieldValue(0, dbf::ftAutoInc, &v, r.data()));
+  EXPECT_EQ(std::get<int32_t>(v), 3);
 }
 
 TEST_F(DbfFileTest, FailedAppendIsUndoneAndReported) {

@@ -5,6 +5,7 @@
 
 #include "dbf_test_support.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,6 +46,26 @@ TEST(PagedFile, SecondHandleCountsAppendsAtItsNextQuery) {
   char page[4];
   EXPECT_EQ(b.ReadPage(1, page), 4);
   EXPECT_EQ(std::string(page, 4), "abcd");
+}
+
+TEST(PagedFile, AWriteThatStoresPartIsAFailureKeptUntilCleared) {
+  // Before, only a write that stored nothing counted as failed: a full disk that took half
+  // a record went unnoticed.
+  testing_support::TempDir dir;
+  dbf_test::WriteAll(dir / "p", std::string(10, '\0'));
+  Pages pages(dir / "p", dbf::pmExclusiveOpen);
+  for (platform::FaultAction action : {platform::FaultAction::ShortWrite, platform::FaultAction::Fail}) {
+    platform::InstallFaultPlan({.at = 1, .action = action});
+    pages.WritePage(1, "abcd");
+    platform::ClearFaultPlan();
+    EXPECT_TRUE(pages.WriteError());
+    EXPECT_NE(pages.WriteErrorText().find("No space left on device"), std::string::npos) << pages.WriteErrorText();
+    pages.WritePage(2, "efgh");  // the flag stays, with the first failure's text
+    EXPECT_TRUE(pages.WriteError());
+    pages.ClearWriteError();
+    EXPECT_FALSE(pages.WriteError());
+    EXPECT_EQ(pages.WriteErrorText(), "");
+  }
 }
 
 TEST(PagedFile, MissingFileIsCreatedOnlyWhenAsked) {
