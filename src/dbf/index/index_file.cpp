@@ -126,6 +126,61 @@ class IndexFile::TreeLocks {
   std::vector<int32_t> pages_;
 };
 
+// A write that failed inside a key change: nothing more of the change is written (a page
+// linking pages that did not reach the file would lose the keys below it).
+struct IndexFile::ChangeAbandoned : DbfWriteError {
+  ChangeAbandoned() : DbfWriteError(DbfMessage::kWriteIndexError) {}
+};
+
+void IndexFile::AbandonOnWriteError() {
+  if (WriteError()) throw ChangeAbandoned();
+}
+
+// The change ends where it stands; the write error stays for the table, which takes the
+// change back and reports it.
+template <typename F>
+void IndexFile::LockedChange(const std::vector<int>& tags, F&& change) {
+  TreeLocks locks(*this, tags);
+  try {
+    change();
+  } catch (const ChangeAbandoned&) {
+    DropCachedState();
+  }
+}
+
+// After a failed write, memory may hold more of a tree than the file: every tag is read
+// again, and no lock of a page the change was editing stays held.
+void IndexFile::DropCachedState() {
+  std::set<int32_t> treeLocks;
+  for (int t = 0; t < TagCount(); ++t) treeLocks.insert(TreeLockPage(t));
+  for (auto held = heldLocks_.begin(); held != heldLocks_.end();) {
+    if (treeLocks.count(held->first)) {
+      ++held;
+      continue;
+    }
+    UnlockPage(held->first);
+    held = heldLocks_.erase(held);
+  }
+  for (auto& tag : tags_) {
+    for (auto& level : tag->levels) level->Reset();
+    try {
+      ReadTagHeader(*tag);
+    } catch (const std::exception&) {
+    }
+    InitRootChain(*tag);
+  }
+  try {
+    ResetPosition();
+  } catch (const std::exception&) {
+  }
+}
+
+void IndexFile::ClearIndexWriteError() {
+  if (!WriteError()) return;
+  ClearWriteError();
+  DropCachedState();
+}
+
 IndexFile::IndexFile(const std::filesystem::path& fileName, IndexOwner& owner) : owner_(owner) {
   SetFileName(fileName);
 }
@@ -503,6 +558,7 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     WriteTagHeader(tag);
   }
   UnlockIndexPage(0);
+  AbandonOnWriteError();
   return page;
 }
 
@@ -1217,6 +1273,7 @@ void IndexFile::Split(IndexPage* page) {
   std::vector<uint8_t> separator(page->KeyAt(b - 1), page->KeyAt(b - 1) + keyLength);
   left->Flush();
   right->Flush();
+  AbandonOnWriteError();
 
   IndexPage* upper;
   int upperIndex;
@@ -1228,6 +1285,7 @@ void IndexFile::Split(IndexPage* page) {
     root->SetEntryPointers(1, 0, rightNo);
     root->SetNumKeys(1);
     root->Flush();
+    AbandonOnWriteError();
     root->Link(nullptr, page);
     page->Link(root.get(), page->Lower());
     tag.levels.insert(tag.levels.begin(), std::move(root));
@@ -1353,7 +1411,11 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
     return;
   }
   // Under the locks, so that the check and the insertion see the same tree.
-  TreeLocks locks(*this, list);
+  LockedChange(list, [&] { InsertKeyLocked(recNo, record, list); });
+}
+
+void IndexFile::InsertKeyLocked(int32_t recNo, const uint8_t* record, const std::vector<int>& list) {
+  int saved = current_;
   // A distinct tag that would refuse the key refuses it before any tag changes.
   for (int t : list) {
     if (current_ != t) SelectTag(t);
@@ -1384,12 +1446,13 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
 void IndexFile::DeleteKey(int32_t recNo, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
-  TreeLocks locks(*this, list);
   int saved = current_;
-  for (int t : list) {
-    if (current_ != t) SelectTag(t);
-    DeleteKeyInTag(recNo, record);
-  }
+  LockedChange(list, [&] {
+    for (int t : list) {
+      if (current_ != t) SelectTag(t);
+      DeleteKeyInTag(recNo, record);
+    }
+  });
   if (current_ != saved) SelectTag(saved);
 }
 
@@ -1407,7 +1470,11 @@ void IndexFile::DeleteKeyForDistinct(int32_t recNo, const uint8_t* record) {
 void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
-  TreeLocks locks(*this, list);
+  LockedChange(list, [&] { UpdateKeyLocked(recNo, previous, record, list); });
+}
+
+void IndexFile::UpdateKeyLocked(int32_t recNo, const uint8_t* previous, const uint8_t* record,
+                                const std::vector<int>& list) {
   int saved = current_;
   struct Change {
     int tag;

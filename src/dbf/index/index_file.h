@@ -177,7 +177,8 @@ class IndexFile : public PagedFile, public TableIndex {
   }
   void RecordDeleted(int32_t recNo, const uint8_t* record) override { DeleteKeyForDistinct(recNo, record); }
   bool IndexWriteError() const override { return WriteError(); }
-  void ClearIndexWriteError() override { ClearWriteError(); }
+  // Clears the write error; memory is then read again from the file.
+  void ClearIndexWriteError() override;
   void BeginRebuild(const std::string& tagName) override;
   void EndRebuild() override;
   void BeginIndexExclusive() override { BeginExclusive(); }
@@ -235,6 +236,7 @@ class IndexFile : public PagedFile, public TableIndex {
  private:
   struct Tag;
   class TreeLocks;
+  struct ChangeAbandoned;
   platform::FileView view_;
 
   void OpenMdx(bool creating);
@@ -278,6 +280,13 @@ class IndexFile : public PagedFile, public TableIndex {
   void SetEntry(IndexPage* page, int32_t recNo, const uint8_t* key, int32_t child);
   void DeleteEntry(IndexPage* page);
   void Split(IndexPage* page);
+  // Runs a key change under the tree locks of `tags`; a failed write ends it (see cpp).
+  template <typename F>
+  void LockedChange(const std::vector<int>& tags, F&& change);
+  void InsertKeyLocked(int32_t recNo, const uint8_t* record, const std::vector<int>& tags);
+  void UpdateKeyLocked(int32_t recNo, const uint8_t* previous, const uint8_t* record, const std::vector<int>& tags);
+  void AbandonOnWriteError();
+  void DropCachedState();
   // The page that stands for tag `tag` among holders: its tag header page.
   int32_t TreeLockPage(int tag) const;
 

@@ -89,6 +89,11 @@ class IndexPage {
   void AdoptNew(int32_t pageNo);
   // Makes the object stand for no page.
   void Clear();
+  // Clear, and forgets any lock count left by a change that failed.
+  void Reset() {
+    Clear();
+    lockCount_ = 0;
+  }
   // Writes the loaded page when modified.
   void Flush();
   // True when the file still holds exactly the loaded page (another writer did not change it).

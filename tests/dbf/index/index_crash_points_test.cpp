@@ -2,10 +2,10 @@
 // page, and the rebuild of every tag. Each is run once to count the changes it makes to
 // the files, then once per change with the file layer ending the process there: before
 // it or after it (as kill -9 leaves a file), or halfway through a write (as a power cut
-// may). Afterwards the table opens and every member whose append had returned is listed
-// once in record order and in surname order, the member being appended whole or absent,
-// and the index check passes; after a torn write it may report damage, which a rebuild
-// of the index must then mend.
+// may); or failing it, alone or as a full disk would. Afterwards the table opens and every
+// member whose append had returned is listed once in record order and in surname order,
+// the member being appended whole or absent, and the index check passes; after a torn
+// write it may report damage, which a rebuild of the index must then mend.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -122,7 +122,12 @@ TEST_P(IndexCrashPoints, EveryMemberPostedBeforeIsListedInBothOrders) {
     fs::path path = Fresh("at" + std::to_string(at));
     plan.at = at;
     int status = Run(path, plan, returned);
-    ASSERT_EQ(status, platform::kFaultExitStatus);
+    // A failed write ends the operation with its error (status 1), a crash with the plan's;
+    // a full disk only stops writes that grow a file, and there may be none left.
+    if (c.action == FaultAction::DiskFull)
+      ASSERT_TRUE(status == 0 || status == 1) << status;
+    else
+      ASSERT_EQ(status, c.action == FaultAction::Fail ? 1 : platform::kFaultExitStatus);
 
     std::set<std::string> expected = InitialIds(kBaseMembers), interrupted;
     if (c.appends) {
@@ -147,9 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrashCase{"AppendsEndedBefore", AppendRun, true, FaultAction::ExitBefore},
                       CrashCase{"AppendsEndedAfter", AppendRun, true, FaultAction::ExitAfter},
                       CrashCase{"AppendsTorn", AppendRun, true, FaultAction::ExitTorn},
+                      CrashCase{"AppendsFailing", AppendRun, true, FaultAction::Fail},
+                      CrashCase{"AppendsOnAFullDisk", AppendRun, true, FaultAction::DiskFull},
                       CrashCase{"RebuildEndedBefore", RebuildEveryTag, false, FaultAction::ExitBefore},
                       CrashCase{"RebuildEndedAfter", RebuildEveryTag, false, FaultAction::ExitAfter},
-                      CrashCase{"RebuildTorn", RebuildEveryTag, false, FaultAction::ExitTorn}),
+                      CrashCase{"RebuildTorn", RebuildEveryTag, false, FaultAction::ExitTorn},
+                      CrashCase{"RebuildFailing", RebuildEveryTag, false, FaultAction::Fail},
+                      CrashCase{"RebuildOnAFullDisk", RebuildEveryTag, false, FaultAction::DiskFull}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
