@@ -20,6 +20,7 @@
 #include "dbf/index/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -111,19 +112,21 @@ class IndexFile::TreeLocks {
   TreeLocks(IndexFile& file, const std::vector<int>& tags) : file_(file) {
     if (!file.NeedLocks()) return;
     for (int t : tags) {
-      pages_.push_back(file.TreeLockPage(t));
-      file.LockIndexPage(pages_.back());
+      if (count_ == pages_.size()) break;
+      pages_[count_++] = file.TreeLockPage(t);
+      file.LockIndexPage(pages_[count_ - 1]);
     }
   }
   ~TreeLocks() {
-    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) file_.UnlockIndexPage(*it);
+    while (count_ > 0) file_.UnlockIndexPage(pages_[--count_]);
   }
   TreeLocks(const TreeLocks&) = delete;
   TreeLocks& operator=(const TreeLocks&) = delete;
 
  private:
   IndexFile& file_;
-  std::vector<int32_t> pages_;
+  std::array<int32_t, mdx::kMaxTags> pages_{};
+  size_t count_ = 0;
 };
 
 // A write that failed inside a key change: nothing more of the change is written (a page
@@ -816,17 +819,26 @@ void IndexFile::ReadBytes(void* out, int32_t length, int64_t position) {
   ReadBlock(out, length, position);
 }
 
+// A change holds a handful of locks at most: a short list, searched from its end.
 void IndexFile::LockIndexPage(int32_t pageNo) {
   if (pageNo < 0 || !NeedLocks()) return;
-  if (heldLocks_[pageNo]++ == 0) LockPage(pageNo, true);
+  for (auto& held : heldLocks_)
+    if (held.first == pageNo) {
+      ++held.second;
+      return;
+    }
+  LockPage(pageNo, true);
+  heldLocks_.emplace_back(pageNo, 1);
 }
 
 void IndexFile::UnlockIndexPage(int32_t pageNo) {
-  auto held = heldLocks_.find(pageNo);
-  if (held == heldLocks_.end()) return;
-  if (--held->second == 0) {
-    heldLocks_.erase(held);
-    UnlockPage(pageNo);
+  for (auto held = heldLocks_.rbegin(); held != heldLocks_.rend(); ++held) {
+    if (held->first != pageNo) continue;
+    if (--held->second == 0) {
+      heldLocks_.erase(std::next(held).base());
+      UnlockPage(pageNo);
+    }
+    return;
   }
 }
 

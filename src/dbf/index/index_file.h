@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,7 +325,7 @@ class IndexFile : public PagedFile, public TableIndex {
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
   bool rebuildAside_ = false;
-  std::map<int32_t, int> heldLocks_;  // page -> nesting count
+  std::vector<std::pair<int32_t, int>> heldLocks_;  // page, nesting count
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;
