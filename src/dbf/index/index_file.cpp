@@ -809,14 +809,32 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
   return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
 }
 
-void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) { ReadBytes(buffer, PageBytes(), PageOffset(pageNo)); }
+void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole) {
+  ReadBytes(buffer, PageBytes(), PageOffset(pageNo), whole);
+}
 
 void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
 
-void IndexFile::ReadBytes(void* out, int32_t length, int64_t position) {
-  if (view_.Read(static_cast<uint64_t>(position), out, static_cast<size_t>(length))) return;
-  std::memset(out, 0, static_cast<size_t>(length));
-  ReadBlock(out, length, position);
+// A writer changes a shared page under its lock, as one write; reading under a shared lock
+// of the same bytes waits that write out, so a reader never sees half a page (on Windows
+// the locked bytes themselves refuse the read). Inside a change of our own the tree lock
+// already keeps other writers out.
+void IndexFile::ReadBytes(void* out, int32_t length, int64_t position, bool whole) {
+  const bool lock = whole && NeedLocks() && heldLocks_.empty() && length > 0;
+  const auto offset = static_cast<uint64_t>(position), bytes = static_cast<uint64_t>(length);
+  if (lock) {
+    for (;;) {
+      platform::LockResult r = Stream().Lock(offset, bytes, false);
+      if (r == platform::LockResult::Ok) break;
+      if (r != platform::LockResult::Violation) return ReadBytes(out, length, position, false);
+      platform::SleepMs(1);
+    }
+  }
+  if (!view_.Read(offset, out, static_cast<size_t>(length))) {
+    std::memset(out, 0, static_cast<size_t>(length));
+    ReadBlock(out, length, position);
+  }
+  if (lock) Stream().Unlock(offset, bytes);
 }
 
 // A change holds a handful of locks at most: a short list, searched from its end.

@@ -218,10 +218,12 @@ class IndexFile : public PagedFile, public TableIndex {
   // Used by the page objects.
   // Pages below the limit may be loaded; `fresh` asks the file size again.
   int32_t ValidPageLimit(bool fresh = true);
-  void ReadIndexPage(int32_t pageNo, uint8_t* buffer);
+  // `whole`: wait out a writer of the page first (see ReadBytes); a mere comparison with a
+  // copy held need not.
+  void ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole = true);
   void WriteIndexPage(int32_t pageNo, const uint8_t* buffer);
   // Reads through the view of a shared file, else from the file; bytes past its end read 0.
-  void ReadBytes(void* out, int32_t length, int64_t position);
+  void ReadBytes(void* out, int32_t length, int64_t position, bool whole = true);
   // Counted locks of page `pageNo` (0 = the file header): the first takes the file lock,
   // waiting, the last releases it, so nested holders of one page do not free it early.
   void LockIndexPage(int32_t pageNo);

@@ -107,7 +107,7 @@ bool IndexPage::MatchesDisk() {
   if (pageNo_ <= 0) return false;
   if (modified_) return true;
   disk_.resize(buffer_.size());
-  file_.ReadIndexPage(pageNo_, disk_.data());
+  file_.ReadIndexPage(pageNo_, disk_.data(), false);  // a page being written just differs
   return std::memcmp(disk_.data(), buffer_.data(), buffer_.size()) == 0;
 }
 
