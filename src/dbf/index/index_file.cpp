@@ -532,8 +532,9 @@ void IndexFile::WriteFileHeader() {
   if (IsMdx()) WriteHeader();
 }
 
-// New pages start at the file's end when the header says less (a header not written
-// before a crash), so a page in use is never handed out again.
+// New pages start at the file's end as last seen when the header says less (a header not
+// written before a crash), so a page in use is never handed out again. Shared, the
+// header read under the lock is the truth: every holder writes it through.
 int32_t IndexFile::AllocatePages(int32_t count) {
   LockIndexPage(0);
   int32_t page;
@@ -541,7 +542,7 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     // Holders sharing the file change nothing else of its header.
     if (NeedLocks()) ReadBytes(Header() + mdx::kNextFreeBlock, 4, mdx::kNextFreeBlock);
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
-    int32_t end = (PageCount() + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage;
+    int32_t end = static_cast<int32_t>((CachedSize() / mdx::kBlockSize + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage);
     page = std::max({page, end, mdx::kFirstDataBlock});
     IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
     WriteHeader();
@@ -556,7 +557,7 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     Tag& tag = *tags_[0];
     if (NeedLocks()) ReadBytes(tag.header.data() + taghdr::kPageCounter, 4, taghdr::kPageCounter);
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
-    page = std::max({page, PageCount(), 1});
+    page = std::max({page, static_cast<int32_t>(CachedSize() / ndx::kPageSize), 1});
     IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
     WriteTagHeader(tag);
   }
