@@ -226,6 +226,9 @@ void IndexFile::Open() {
   expression_ = nullptr;
   expressionReady_ = false;
   OpenFile();
+  // Opened again (a rebuilt file put in its place), the handle must not keep the header it
+  // cached from the file it had before.
+  if (HeaderSize() > 0 && !IsCreateMode()) ReadHeader();
   // Shared pages are checked against the file on every move: through a view that is free.
   if (NeedLocks()) view_.Map(Stream());
   bool creating = IsCreateMode();
