@@ -1,6 +1,8 @@
 // Index work on a member-sized table: 100,000 records with a 100-character NOM in code
 // page 850 under the French language driver, so keys compare in the French locale.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -166,27 +168,50 @@ void BM_PartialKeySearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PartialKeySearch)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
-// Appends through the table in shared mode: record lock, unique check, key insertion
-// written through, header count, record write.
+// Appends 10,000 members through the table opened shared.
+void AppendMembers(unsigned seed) {
+  std::mt19937 rng(seed);
+  OpenTable t(pmReadWriteOpen);
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  for (int i = 0; i < 10000; ++i) {
+    t.table->InitRecord(r.data());
+    FieldValue n{RandomName(rng)};
+    t.table->SetFieldValue(0, ftString, r.data(), &n);
+    t.table->AppendRecord(r.data());
+  }
+}
+
+// Appends through the table in shared mode, by one holder or by `holders` processes at
+// once (each appending 10,000): record lock, header lock, the tree lock of tag NOM and
+// key insertion written through, header count, record write.
 void BM_SharedAppends(benchmark::State& state) {
-  std::mt19937 rng(11);
+  const int holders = static_cast<int>(state.range(0));
+  MemberTable::Get();
+  { OpenTable built(pmReadWriteOpen); }  // the index is built before the clock runs
+  unsigned seed = 11;
   for (auto _ : state) {
-    state.PauseTiming();
-    OpenTable t(pmReadWriteOpen);
-    std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
-    std::vector<std::string> names;
-    for (int i = 0; i < 10000; ++i) names.push_back(RandomName(rng));
-    state.ResumeTiming();
-    for (const std::string& name : names) {
-      t.table->InitRecord(r.data());
-      FieldValue n{name};
-      t.table->SetFieldValue(0, ftString, r.data(), &n);
-      t.table->AppendRecord(r.data());
+    std::vector<pid_t> others;
+    for (int h = 1; h < holders; ++h) {
+      ++seed;
+      pid_t pid = fork();
+      if (pid == 0) {
+        AppendMembers(seed);
+        _exit(0);
+      }
+      others.push_back(pid);
+    }
+    AppendMembers(++seed);
+    for (pid_t pid : others) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("an appending process failed");
     }
   }
-  state.counters["appends/s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["appends/s"] =
+      benchmark::Counter(10000.0 * holders * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SharedAppends)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Real time: the other holders' work is not the measuring process's CPU time.
+BENCHMARK(BM_SharedAppends)->ArgName("holders")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Key insertion alone, shared: what the index adds to each append.
 void BM_SharedKeyInserts(benchmark::State& state) {

@@ -228,6 +228,19 @@ void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
   }
 }
 
+void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int code = errno;
+    throw FileError(Describe("cannot rename", from, code), code);
+  }
+  // The new name lasts only once the folder itself is on disk.
+  std::filesystem::path folder = to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path();
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int code = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
+  if (fd >= 0) ::close(fd);
+  if (code != 0) throw FileError(Describe("cannot write", folder, code), code);
+}
+
 bool IsSharingViolation(int code) { return code == EBUSY; }
 
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

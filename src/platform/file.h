@@ -93,6 +93,9 @@ bool DeleteFile(const std::filesystem::path& path);
 void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True when errno-style `code` means "the sharing of another handle refuses this open".
+// Renames `from` over `to` in one step and makes the change durable. Throws FileError.
+void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 bool IsSharingViolation(int code);
 
 void SleepMs(unsigned milliseconds);

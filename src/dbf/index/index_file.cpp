@@ -10,9 +10,17 @@
 // child. A full page is always a leaf: inner pages hold at most maximum - 1 keys. Full
 // pages are split on the way down, so an insertion never climbs back up; a leaf emptied
 // by a deletion leaves its parent. Pages are never returned to the file.
+//
+// Sharing and crashes: a key change holds its tag's tree lock (the tag header page) from
+// the first read of the tree to the last write, so holders change a tree one at a time and
+// each reads it afresh under the lock. Every change reaches the file as single page writes
+// in an order that leaves a whole tree after each one: a split writes both halves to new
+// pages and links them last, in one write of the page above (or of the tag header for a
+// new root); a page losing a child is written before the child.
 #include "dbf/index/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -96,6 +104,85 @@ struct IndexFile::Tag {
   std::unique_ptr<KeyExpression> expression;       // prepared on first use
 };
 
+// Holds the tree locks of the tags a key change touches, taken in tag order so that two
+// holders never wait on each other.
+class IndexFile::TreeLocks {
+ public:
+  TreeLocks(IndexFile& file, const std::vector<int>& tags) : file_(file) {
+    if (!file.NeedLocks()) return;
+    for (int t : tags) {
+      if (count_ == pages_.size()) break;
+      pages_[count_++] = file.TreeLockPage(t);
+      file.LockIndexPage(pages_[count_ - 1]);
+    }
+  }
+  ~TreeLocks() {
+    while (count_ > 0) file_.UnlockIndexPage(pages_[--count_]);
+  }
+  TreeLocks(const TreeLocks&) = delete;
+  TreeLocks& operator=(const TreeLocks&) = delete;
+
+ private:
+  IndexFile& file_;
+  std::array<int32_t, mdx::kMaxTags> pages_{};
+  size_t count_ = 0;
+};
+
+// A write that failed inside a key change: nothing more of the change is written (a page
+// linking pages that did not reach the file would lose the keys below it).
+struct IndexFile::ChangeAbandoned : DbfWriteError {
+  ChangeAbandoned() : DbfWriteError(DbfMessage::kWriteIndexError) {}
+};
+
+void IndexFile::AbandonOnWriteError() {
+  if (WriteError()) throw ChangeAbandoned();
+}
+
+// The change ends where it stands; the write error stays for the table, which takes the
+// change back and reports it.
+template <typename F>
+void IndexFile::LockedChange(const std::vector<int>& tags, F&& change) {
+  TreeLocks locks(*this, tags);
+  try {
+    change();
+  } catch (const ChangeAbandoned&) {
+    DropCachedState();
+  }
+}
+
+// After a failed write, memory may hold more of a tree than the file: every tag is read
+// again, and no lock of a page the change was editing stays held.
+void IndexFile::DropCachedState() {
+  std::set<int32_t> treeLocks;
+  for (int t = 0; t < TagCount(); ++t) treeLocks.insert(TreeLockPage(t));
+  for (auto held = heldLocks_.begin(); held != heldLocks_.end();) {
+    if (treeLocks.count(held->first)) {
+      ++held;
+      continue;
+    }
+    UnlockPage(held->first);
+    held = heldLocks_.erase(held);
+  }
+  for (auto& tag : tags_) {
+    for (auto& level : tag->levels) level->Reset();
+    try {
+      ReadTagHeader(*tag);
+    } catch (const std::exception&) {
+    }
+    InitRootChain(*tag);
+  }
+  try {
+    ResetPosition();
+  } catch (const std::exception&) {
+  }
+}
+
+void IndexFile::ClearIndexWriteError() {
+  if (!WriteError()) return;
+  ClearWriteError();
+  DropCachedState();
+}
+
 IndexFile::IndexFile(const std::filesystem::path& fileName, IndexOwner& owner) : owner_(owner) {
   SetFileName(fileName);
 }
@@ -132,13 +219,16 @@ void IndexFile::Open() {
   SetVirtualLocks(false);
   tags_.clear();
   current_ = -1;
-  lockedHeaderPage_ = -1;
   firstOwnPage_ = INT32_MAX;
+  heldLocks_.clear();
   notOpened_ = noMaintenance_ = false;
   distinctOnly_ = false;
   expression_ = nullptr;
   expressionReady_ = false;
   OpenFile();
+  // Opened again (a rebuilt file put in its place), the handle must not keep the header it
+  // cached from the file it had before.
+  if (HeaderSize() > 0 && !IsCreateMode()) ReadHeader();
   // Shared pages are checked against the file on every move: through a view that is free.
   if (NeedLocks()) view_.Map(Stream());
   bool creating = IsCreateMode();
@@ -283,11 +373,10 @@ std::unique_ptr<IndexPage> IndexFile::MakePage(Tag& tag) {
 
 void IndexFile::ReadTagHeader(Tag& tag) {
   std::vector<uint8_t> buffer(static_cast<size_t>(PageBytes()), 0);
-  if (IsMdx()) {
-    ReadPage(tag.headerBlock, buffer.data());
-  } else {
-    ReadBlock(buffer.data(), ndx::kHeaderSize, 0);
-  }
+  if (IsMdx())
+    ReadIndexPage(tag.headerBlock, buffer.data());
+  else
+    ReadBytes(buffer.data(), ndx::kHeaderSize, 0);
   tag.header = std::move(buffer);
   RepairGeometry(tag);
 }
@@ -448,15 +537,21 @@ void IndexFile::WriteFileHeader() {
   if (IsMdx()) WriteHeader();
 }
 
+// New pages start at the file's end as last seen when the header says less (a header not
+// written before a crash), so a page in use is never handed out again. Shared, the
+// header read under the lock is the truth: every holder writes it through.
 int32_t IndexFile::AllocatePages(int32_t count) {
-  LockPage(0, true);
+  LockIndexPage(0);
   int32_t page;
   if (IsMdx()) {
-    if (NeedLocks()) ReadHeader();
+    // Holders sharing the file change nothing else of its header.
+    if (NeedLocks()) ReadBytes(Header() + mdx::kNextFreeBlock, 4, mdx::kNextFreeBlock);
     page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
-    if (page < mdx::kFirstDataBlock) page = mdx::kFirstDataBlock;
+    int32_t end = static_cast<int32_t>((CachedSize() / mdx::kBlockSize + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage);
+    page = std::max({page, end, mdx::kFirstDataBlock});
     IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
     WriteHeader();
+    FlushHeader();
     if (current_ >= 0) {
       Tag& tag = *tags_[static_cast<size_t>(current_)];
       uint8_t* counter = tag.header.data() + taghdr::kPageCounter;
@@ -465,18 +560,15 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     }
   } else {
     Tag& tag = *tags_[0];
-    if (NeedLocks()) {
-      uint8_t counter[4] = {0, 0, 0, 0};
-      ReadBlock(counter, 4, taghdr::kPageCounter);
-      std::memcpy(tag.header.data() + taghdr::kPageCounter, counter, 4);
-    }
+    if (NeedLocks()) ReadBytes(tag.header.data() + taghdr::kPageCounter, 4, taghdr::kPageCounter);
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
-    if (page < 1) page = 1;
+    page = std::max({page, static_cast<int32_t>(CachedSize() / ndx::kPageSize), 1});
     IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
     WriteTagHeader(tag);
   }
-  UnlockPage(0);
+  UnlockIndexPage(0);
   firstOwnPage_ = std::min(firstOwnPage_, page);
+  AbandonOnWriteError();
   return page;
 }
 
@@ -725,7 +817,7 @@ int32_t IndexFile::ValidPageLimit(bool fresh) {
   return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
 }
 
-void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
+void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole) {
   // A page this handle allocated may not be written yet; any other page past the end is a
   // cut file, and reading it as empty would hide every key below it. The size is asked
   // again only for a page beyond the size last seen.
@@ -735,19 +827,58 @@ void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer) {
     if (end > static_cast<int64_t>(size))
       Corrupt("page " + std::to_string(pageNo) + " lies past the end of the file (" + std::to_string(size) + " bytes)");
   }
-  if (view_.Read(static_cast<uint64_t>(PageOffset(pageNo)), buffer, static_cast<size_t>(PageBytes()))) return;
-  std::memset(buffer, 0, static_cast<size_t>(PageBytes()));
-  ReadPage(pageNo, buffer);
+  ReadBytes(buffer, PageBytes(), PageOffset(pageNo), whole);
 }
 
 void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
 
+// A writer changes a shared page under its lock, as one write; reading under a shared lock
+// of the same bytes waits that write out, so a reader never sees half a page (on Windows
+// the locked bytes themselves refuse the read). Inside a change of our own the tree lock
+// already keeps other writers out.
+void IndexFile::ReadBytes(void* out, int32_t length, int64_t position, bool whole) {
+  const bool lock = whole && NeedLocks() && heldLocks_.empty() && length > 0;
+  const auto offset = static_cast<uint64_t>(position), bytes = static_cast<uint64_t>(length);
+  if (lock) {
+    for (;;) {
+      platform::LockResult r = Stream().Lock(offset, bytes, false);
+      if (r == platform::LockResult::Ok) break;
+      if (r != platform::LockResult::Violation) return ReadBytes(out, length, position, false);
+      platform::SleepMs(1);
+    }
+  }
+  if (!view_.Read(offset, out, static_cast<size_t>(length))) {
+    std::memset(out, 0, static_cast<size_t>(length));
+    ReadBlock(out, length, position);
+  }
+  if (lock) Stream().Unlock(offset, bytes);
+}
+
+// A change holds a handful of locks at most: a short list, searched from its end.
 void IndexFile::LockIndexPage(int32_t pageNo) {
-  if (pageNo > 0) LockPage(pageNo, true);
+  if (pageNo < 0 || !NeedLocks()) return;
+  for (auto& held : heldLocks_)
+    if (held.first == pageNo) {
+      ++held.second;
+      return;
+    }
+  LockPage(pageNo, true);
+  heldLocks_.emplace_back(pageNo, 1);
 }
 
 void IndexFile::UnlockIndexPage(int32_t pageNo) {
-  if (pageNo > 0) UnlockPage(pageNo);
+  for (auto held = heldLocks_.rbegin(); held != heldLocks_.rend(); ++held) {
+    if (held->first != pageNo) continue;
+    if (--held->second == 0) {
+      heldLocks_.erase(std::next(held).base());
+      UnlockPage(pageNo);
+    }
+    return;
+  }
+}
+
+int32_t IndexFile::TreeLockPage(int tag) const {
+  return IsMdx() ? tags_[static_cast<size_t>(tag)]->headerBlock : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -874,7 +1005,7 @@ void IndexFile::RefreshRoot() {
       // is read again, and its block taken while it still names this tag.
       int offset = tagEntryOffset_ + current_ * tagEntrySize_;
       std::vector<uint8_t> fresh(static_cast<size_t>(tagEntrySize_), 0);
-      ReadBlock(fresh.data(), tagEntrySize_, offset);
+      ReadBytes(fresh.data(), tagEntrySize_, offset);
       AttachEntry(current_);
       int nameAt = tagAccessor_->NameOffset(), nameSize = tagAccessor_->NameSize();
       int64_t block = IndexReadLE32(fresh.data());
@@ -1111,6 +1242,7 @@ void IndexFile::DeleteEntry(IndexPage* page) {
     page->ResetBoundsToPage();
     page->SetEntryIndex(0);
     if (page->Upper()) {
+      page->ForgetChanges();  // unreachable once the page above drops it
       DeleteEntry(page->Upper());
     } else {
       page->SetEntryIndex(-1);
@@ -1132,6 +1264,7 @@ void IndexFile::DeleteEntry(IndexPage* page) {
   }
   if (page->Entry() > page->LastEntry()) page->SetEntryIndex(page->LastEntry());
   if (!inner && n - 1 == 0 && page->Upper()) {
+    page->ForgetChanges();  // unreachable once the page above drops it
     DeleteEntry(page->Upper());
   } else if (inner && page->Entry() >= 0) {
     page->Select(page->Entry());
@@ -1146,36 +1279,15 @@ void IndexFile::DeleteEntry(IndexPage* page) {
   page->Unlock();
 }
 
-void IndexFile::MakeNewRoot() {
-  Tag& tag = *tags_[static_cast<size_t>(current_)];
-  IndexPage* oldRoot = tag.levels[0].get();
-  int32_t page = AllocatePage();
-  auto root = MakePage(tag);
-  root->AdoptNew(page);
-  root->SetEntryPointers(0, 0, oldRoot->PageNo());
-  root->SetNumKeys(0);
-  root->ResetBoundsToPage();
-  root->SetEntryIndex(0);
-  int32_t headerPage = IsMdx() ? tag.headerBlock : 0;
-  LockPage(headerPage, true);
-  lockedHeaderPage_ = headerPage;
-  root->Link(nullptr, oldRoot);
-  oldRoot->Link(root.get(), oldRoot->Lower());
-  tag.levels.insert(tag.levels.begin(), std::move(root));
-  IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(page));
-  WriteTagHeader(tag);
-}
-
+// Both halves go to new pages, written before the page above links them in one write (a
+// new root: before the tag header names it); the old page stays as it was, unreachable.
 void IndexFile::Split(IndexPage* page) {
-  if (!page->Upper()) MakeNewRoot();
-  IndexPage* upper = page->Upper();
-  upper->Lock();
-  page->Lock();
-  int n = page->NumKeys();
-  bool inner = page->IsInner();
+  Tag& tag = *tags_[static_cast<size_t>(current_)];
+  const int n = page->NumKeys();
+  const bool inner = page->IsInner();
   int b = n / 2 + ((inner && n % 2 == 1) ? 1 : 0);
   int c = n - b;
-  int ci = page->Entry();
+  const int ci = page->Entry();
   if (c > b && ci > b) {
     ++b;
     --c;
@@ -1183,55 +1295,80 @@ void IndexFile::Split(IndexPage* page) {
     --b;
     ++c;
   }
-  Tag& tag = *tags_[static_cast<size_t>(current_)];
-  auto sibling = MakePage(tag);
-  int32_t newNo = AllocatePage();
-  sibling->AdoptNew(newNo);
-  int s = page->Geometry().entrySize;
-  std::memcpy(sibling->EntryAt(0), page->EntryAt(b), static_cast<size_t>(c * s));
-  if (inner) std::memcpy(sibling->EntryAt(c), page->EntryAt(n), static_cast<size_t>(s));
-  sibling->SetNumKeys(c);
-  int32_t oldNo = page->PageNo();
+  const bool newRoot = page->Upper() == nullptr;
+  const int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
+  const int32_t first = AllocatePages(newRoot ? 3 : 2);
+  const int32_t oldNo = page->PageNo();
+  const int32_t leftNo = newRoot ? first + step : first;
+  const int32_t rightNo = leftNo + step;
+  const int s = page->Geometry().entrySize;
+  const int keyLength = page->Geometry().keyLength;
+
+  auto left = MakePage(tag), right = MakePage(tag);
+  left->AdoptNew(leftNo);
+  right->AdoptNew(rightNo);
+  std::memcpy(left->EntryAt(0), page->EntryAt(0), static_cast<size_t>(b * s));
+  std::memcpy(right->EntryAt(0), page->EntryAt(b), static_cast<size_t>(c * s));
   if (inner) {
-    page->SetNumKeys(b - 1);
-    if (page->PointerFits(b)) page->SetEntryPointers(b, 0, 0);
+    // The left half's entry b - 1 becomes its extra pointer; the right half takes the old one.
+    std::memcpy(right->EntryAt(c), page->EntryAt(n), static_cast<size_t>(page->EntryFits(n) ? s : page->PointerSize()));
+    left->SetNumKeys(b - 1);
   } else {
-    page->SetEntryPointers(b, 0, 0);
-    page->SetNumKeys(b);
+    left->SetNumKeys(b);
   }
-  page->ResetBoundsToPage();
-  int upperIndex = upper->Entry();
-  std::vector<uint8_t> separator(page->KeyAt(b - 1), page->KeyAt(b - 1) + page->Geometry().keyLength);
-  upper->ResetBoundsToPage();
-  InsertEntry(upper, 0, separator.data(), oldNo);
-  upper->SetEntryPointers(upperIndex + 1, 0, newNo);
-  sibling->Flush();
-  page->Flush();
-  page->Unlock();
-  upper->Unlock();
-  if (lockedHeaderPage_ >= 0) {
-    UnlockPage(lockedHeaderPage_);
-    lockedHeaderPage_ = -1;
-  }
-  // Range ends inside the moved entries move with them.
-  if (page->highPage == oldNo && page->highIndex >= b) {
-    page->highPage = newNo;
-    page->highIndex -= b;
-  }
-  if (page->lowPage == oldNo && page->lowIndex >= b) {
-    page->lowPage = newNo;
-    page->lowIndex -= b;
-  }
-  upper->ResetBoundsToPage();
-  // A leaf key that falls between the halves goes to the smaller one.
-  if (ci < b || (!inner && ci == b && b < c)) {
+  right->SetNumKeys(c);
+  std::vector<uint8_t> separator(page->KeyAt(b - 1), page->KeyAt(b - 1) + keyLength);
+  left->Flush();
+  right->Flush();
+  AbandonOnWriteError();
+
+  IndexPage* upper;
+  int upperIndex;
+  if (newRoot) {
+    auto root = MakePage(tag);
+    root->AdoptNew(first);
+    std::memcpy(root->KeyAt(0), separator.data(), static_cast<size_t>(keyLength));
+    root->SetEntryPointers(0, 0, leftNo);
+    root->SetEntryPointers(1, 0, rightNo);
+    root->SetNumKeys(1);
+    root->Flush();
+    AbandonOnWriteError();
+    root->Link(nullptr, page);
+    page->Link(root.get(), page->Lower());
+    tag.levels.insert(tag.levels.begin(), std::move(root));
+    IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(first));
+    WriteTagHeader(tag);
+    upper = tag.levels[0].get();
+    upperIndex = 0;
+  } else {
+    upper = page->Upper();
+    upperIndex = upper->Entry();
+    upper->Lock();
+    upper->ResetBoundsToPage();
     upper->SetEntryIndex(upperIndex);
-    page->SetEntryIndex(ci);
-  } else {
-    upper->Select(upperIndex + 1);
-    page->ResetBoundsToPage();
-    page->SetEntryIndex(ci - b);
+    InsertEntry(upper, 0, separator.data(), leftNo);
+    upper->SetEntryPointers(upperIndex + 1, 0, rightNo);
+    upper->Unlock();
   }
+
+  // Range ends on the old page follow their entries.
+  auto follow = [&](int32_t& rangePage, int32_t& rangeIndex) {
+    if (rangePage != oldNo) return;
+    if (rangeIndex >= b) {
+      rangePage = rightNo;
+      rangeIndex -= b;
+    } else {
+      rangePage = leftNo;
+    }
+  };
+  follow(page->lowPage, page->lowIndex);
+  follow(page->highPage, page->highIndex);
+  // A leaf key that falls between the halves goes to the smaller one.
+  const bool goesLeft = ci < b || (!inner && ci == b && b < c);
+  upper->ResetBoundsToPage();
+  upper->Select(goesLeft ? upperIndex : upperIndex + 1);
+  page->ResetBoundsToPage();
+  page->SetEntryIndex(goesLeft ? ci : ci - b);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1251,7 +1388,7 @@ bool IndexFile::InsertStoredKey(int32_t recNo, const std::string& key, bool rais
     RaiseKeyViolation();
   }
   RecomputeBounds();
-  if (NeedLocks()) FlushCurrentTag();
+  FlushCurrentTag();
   return inserted;
 }
 
@@ -1273,7 +1410,7 @@ bool IndexFile::DeleteStoredKey(int32_t recNo, const std::string& key) {
     DeleteEntry(leaf);
   }
   RecomputeBounds();
-  if (NeedLocks()) FlushCurrentTag();
+  FlushCurrentTag();
   return found;
 }
 
@@ -1320,6 +1457,12 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
     if (current_ != saved) SelectTag(saved);
     return;
   }
+  // Under the locks, so that the check and the insertion see the same tree.
+  LockedChange(list, [&] { InsertKeyLocked(recNo, record, list); });
+}
+
+void IndexFile::InsertKeyLocked(int32_t recNo, const uint8_t* record, const std::vector<int>& list) {
+  int saved = current_;
   // A distinct tag that would refuse the key refuses it before any tag changes.
   for (int t : list) {
     if (current_ != t) SelectTag(t);
@@ -1351,10 +1494,12 @@ void IndexFile::DeleteKey(int32_t recNo, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
   int saved = current_;
-  for (int t : list) {
-    if (current_ != t) SelectTag(t);
-    DeleteKeyInTag(recNo, record);
-  }
+  LockedChange(list, [&] {
+    for (int t : list) {
+      if (current_ != t) SelectTag(t);
+      DeleteKeyInTag(recNo, record);
+    }
+  });
   if (current_ != saved) SelectTag(saved);
 }
 
@@ -1372,6 +1517,11 @@ void IndexFile::DeleteKeyForDistinct(int32_t recNo, const uint8_t* record) {
 void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t* record) {
   KeepCurrentTag keep(*this);
   std::vector<int> list = TagsToMaintain();
+  LockedChange(list, [&] { UpdateKeyLocked(recNo, previous, record, list); });
+}
+
+void IndexFile::UpdateKeyLocked(int32_t recNo, const uint8_t* previous, const uint8_t* record,
+                                const std::vector<int>& list) {
   int saved = current_;
   struct Change {
     int tag;
@@ -1395,11 +1545,13 @@ void IndexFile::UpdateKey(int32_t recNo, const uint8_t* previous, const uint8_t*
   try {
     for (const Change& change : changes) {
       SelectTag(change.tag);
-      bool removed = DeleteStoredKey(recNo, change.oldKey);
+      // The new key goes in before the old one goes: a process ending in between leaves
+      // the member listed twice (which the check reports) rather than missing.
+      bool inserted = InsertStoredKey(recNo, change.newKey, true);
       try {
-        InsertStoredKey(recNo, change.newKey, true);
+        DeleteStoredKey(recNo, change.oldKey);
       } catch (...) {
-        if (removed) InsertStoredKey(recNo, change.oldKey, false);
+        if (inserted) DeleteStoredKey(recNo, change.newKey);
         throw;
       }
       done.push_back(&change);
@@ -1490,8 +1642,14 @@ int IndexFile::GotoRecord(int32_t recNo) {
 void IndexFile::BeginRebuild(const std::string& tagName) {
   rebuildSavedTag_ = current_;
   rebuildSavedOnly_ = currentTagOnly_;
+  rebuildAside_ = false;
   if (tagName.empty()) {
-    RecreateFile();
+    // Alone with the file, the index is rebuilt beside it and takes its place at the end;
+    // shared, other holders have it open, so it is rebuilt where it is.
+    if (NeedLocks())
+      RecreateFile();
+    else
+      rebuildAside_ = true;
     SetCurrentTagOnly(false);
   } else {
     if (!SelectTagByName(tagName)) return;
@@ -1512,7 +1670,9 @@ void IndexFile::EndRebuild() {
     SelectTag(rebuildSavedTag_);
   };
   try {
-    if (building) {
+    if (building && rebuildAside_) {
+      ReplaceWithRebuilt(entries);
+    } else if (building) {
       for (size_t t = 0; t < entries.size(); ++t) {
         if (entries[t].empty()) continue;
         SelectTag(static_cast<int>(t));
@@ -1607,6 +1767,46 @@ void IndexFile::BuildFromEntries(std::vector<BulkEntry>& entries) {
   WriteTagHeader(tag);
   InitRootChain(tag);
   ResetPosition();
+}
+
+// The new file is complete and on disk before its name replaces the old one's, so a
+// process ending at any point leaves either the old index or the new one.
+void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries) {
+  const std::filesystem::path target = FileName();
+  const std::filesystem::path aside =
+      target.parent_path() / (target.stem().string() + ".rebuild" + target.extension().string());
+  std::vector<TagInfo> tags;
+  for (int t = 0; t < TagCount(); ++t) tags.push_back(GetTagInfo(t));
+  try {
+    IndexFile fresh(aside, owner_);
+    fresh.SetMode(pmExclusiveCreate);
+    fresh.SetOnLocaleError(onLocaleError_);
+    fresh.Open();
+    if (IsMdx()) {
+      std::memcpy(fresh.Header() + mdx::kFileName, Header() + mdx::kFileName, mdx::kFileNameSize);
+      fresh.WriteHeader();
+    }
+    for (size_t t = 0; t < tags.size(); ++t) {
+      IndexOptions options = tags[t].options;
+      if (tags[t].keyFormat != 0) options &= ~static_cast<IndexOptions>(ixExpression);
+      fresh.AddTag(tags[t].expression, tags[t].name, options);
+      if (t < entries.size()) fresh.BuildFromEntries(entries[t]);
+    }
+    fresh.Flush();
+    if (fresh.WriteError()) throw DbfWriteError(DbfMessage::kWriteIndexError);
+    fresh.Stream().Sync();
+    fresh.Close();
+  } catch (...) {
+    try {
+      platform::DeleteFile(aside);
+    } catch (...) {
+    }
+    throw;
+  }
+  Close();
+  platform::ReplaceFile(aside, target);
+  if (Mode() == pmExclusiveCreate) SetMode(pmExclusiveOpen);
+  Open();
 }
 
 void IndexFile::Rebuild(const std::string& tagName) {

@@ -181,7 +181,8 @@ class IndexFile : public PagedFile, public TableIndex {
   }
   void RecordDeleted(int32_t recNo, const uint8_t* record) override { DeleteKeyForDistinct(recNo, record); }
   bool IndexWriteError() const override { return WriteError(); }
-  void ClearIndexWriteError() override { ClearWriteError(); }
+  // Clears the write error; memory is then read again from the file.
+  void ClearIndexWriteError() override;
   void BeginRebuild(const std::string& tagName) override;
   void EndRebuild() override;
   void BeginIndexExclusive() override { BeginExclusive(); }
@@ -222,8 +223,14 @@ class IndexFile : public PagedFile, public TableIndex {
   // Used by the page objects.
   // Pages below the limit may be loaded; `fresh` asks the file size again.
   int32_t ValidPageLimit(bool fresh = true);
-  void ReadIndexPage(int32_t pageNo, uint8_t* buffer);
+  // `whole`: wait out a writer of the page first (see ReadBytes); a mere comparison with a
+  // copy held need not.
+  void ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole = true);
   void WriteIndexPage(int32_t pageNo, const uint8_t* buffer);
+  // Reads through the view of a shared file, else from the file; bytes past its end read 0.
+  void ReadBytes(void* out, int32_t length, int64_t position, bool whole = true);
+  // Counted locks of page `pageNo` (0 = the file header): the first takes the file lock,
+  // waiting, the last releases it, so nested holders of one page do not free it early.
   void LockIndexPage(int32_t pageNo);
   void UnlockIndexPage(int32_t pageNo);
   int PageBytes() const { return RecordSize(); }
@@ -234,6 +241,8 @@ class IndexFile : public PagedFile, public TableIndex {
 
  private:
   struct Tag;
+  class TreeLocks;
+  struct ChangeAbandoned;
   platform::FileView view_;
 
   void OpenMdx(bool creating);
@@ -277,7 +286,15 @@ class IndexFile : public PagedFile, public TableIndex {
   void SetEntry(IndexPage* page, int32_t recNo, const uint8_t* key, int32_t child);
   void DeleteEntry(IndexPage* page);
   void Split(IndexPage* page);
-  void MakeNewRoot();
+  // Runs a key change under the tree locks of `tags`; a failed write ends it (see cpp).
+  template <typename F>
+  void LockedChange(const std::vector<int>& tags, F&& change);
+  void InsertKeyLocked(int32_t recNo, const uint8_t* record, const std::vector<int>& tags);
+  void UpdateKeyLocked(int32_t recNo, const uint8_t* previous, const uint8_t* record, const std::vector<int>& tags);
+  void AbandonOnWriteError();
+  void DropCachedState();
+  // The page that stands for tag `tag` among holders: its tag header page.
+  int32_t TreeLockPage(int tag) const;
 
   void CheckTag(int tag, IndexCheckReport& report);
 
@@ -287,6 +304,8 @@ class IndexFile : public PagedFile, public TableIndex {
     std::string key;
   };
   void BuildFromEntries(std::vector<BulkEntry>& entries);
+  // Builds every tag from `entries` into a new file and renames it over this one.
+  void ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries);
   std::string KeyText(const uint8_t* key) const;
   [[noreturn]] void ThrowKeyViolation(int32_t recNo, const uint8_t* key) const;
 
@@ -312,8 +331,9 @@ class IndexFile : public PagedFile, public TableIndex {
   std::vector<std::vector<BulkEntry>> bulkEntries_;
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
-  int32_t lockedHeaderPage_ = -1;
   int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened
+  bool rebuildAside_ = false;
+  std::vector<std::pair<int32_t, int>> heldLocks_;  // page, nesting count
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

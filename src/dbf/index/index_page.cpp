@@ -107,7 +107,7 @@ bool IndexPage::MatchesDisk() {
   if (pageNo_ <= 0) return false;
   if (modified_) return true;
   disk_.resize(buffer_.size());
-  file_.ReadIndexPage(pageNo_, disk_.data());
+  file_.ReadIndexPage(pageNo_, disk_.data(), false);  // a page being written just differs
   return std::memcmp(disk_.data(), buffer_.data(), buffer_.size()) == 0;
 }
 
@@ -130,14 +130,19 @@ void IndexPage::Select(int i) {
 }
 
 void IndexPage::Lock() {
-  if (lockCount_++ == 0) file_.LockIndexPage(pageNo_);
+  if (lockCount_++ == 0) {
+    lockedNo_ = pageNo_;
+    if (lockedNo_ > 0) file_.LockIndexPage(lockedNo_);
+  }
 }
 
+// The last unlock writes the page, alone or shared: the order of a change's page writes
+// is what keeps the tree whole when the process ends in the middle of it.
 void IndexPage::Unlock() {
   if (lockCount_ <= 0) throw DbfError("Assertion failed: unlocking an index page that is not locked (Dbf_IdxFile)");
   if (--lockCount_ == 0) {
-    if (file_.NeedLocks()) Flush();
-    file_.UnlockIndexPage(pageNo_);
+    Flush();
+    if (lockedNo_ > 0) file_.UnlockIndexPage(lockedNo_);
   }
 }
 

@@ -57,6 +57,8 @@ class IndexPage {
   int Entry() const { return entry_; }
   bool Modified() const { return modified_; }
   void SetModified() { modified_ = true; }
+  // Drops the changes of a page no longer reachable, so that it is not written.
+  void ForgetChanges() { modified_ = false; }
   int64_t Weight() const { return weight_; }
   void SetWeight(int64_t w) { weight_ = w; }
 
@@ -87,6 +89,11 @@ class IndexPage {
   void AdoptNew(int32_t pageNo);
   // Makes the object stand for no page.
   void Clear();
+  // Clear, and forgets any lock count left by a change that failed.
+  void Reset() {
+    Clear();
+    lockCount_ = 0;
+  }
   // Writes the loaded page when modified.
   void Flush();
   // True when the file still holds exactly the loaded page (another writer did not change it).
@@ -114,6 +121,7 @@ class IndexPage {
   int32_t pageNo_ = -1;
   int entry_ = -1;
   int lockCount_ = 0;
+  int32_t lockedNo_ = -1;  // the page the lock was taken on
   bool modified_ = false;
   int64_t weight_ = 1;
   int effLow_ = 0, effHigh_ = -1;

@@ -29,7 +29,8 @@ constexpr int kFirstDataBlock = 4;
 
 constexpr int kVersion = 0;
 constexpr int kCreated = 1;
-constexpr int kFileName = 4;  // 16 bytes
+constexpr int kFileName = 4;
+constexpr int kFileNameSize = 16;
 constexpr int kBlocksPerPageField = 20;
 constexpr int kBytesPerPage = 22;
 constexpr int kProductionFlag = 24;

@@ -15,7 +15,19 @@ using dataset_test::TableFixture;
 
 namespace {
 
-using TwoHolders = TableFixture;
+class TwoHolders : public TableFixture {
+ protected:
+  // Two views open over a table of members A and B.
+  std::pair<std::unique_ptr<dbf::DbfDataset>, std::unique_ptr<dbf::DbfDataset>> TwoOpenViews() {
+    CreateTable();
+    AddMembers({{"A", "", 1}, {"B", "", 2}});
+    auto one = View();
+    auto two = View();
+    one->Open();
+    two->Open();
+    return {std::move(one), std::move(two)};
+  }
+};
 
 // Names of the visible records, walking from the first.
 std::multiset<std::string> Names(dbf::DbfDataset& view) {
@@ -42,13 +54,29 @@ void ExpectLockedAtOnce(dbf::DbfDataset& view) {
   EXPECT_EQ(view.State(), data::DataSetState::Browse);
 }
 
+// Runs `body` in a forked process, which ends with the status it returns (2 when it throws).
+template <typename Body>
+pid_t ForkHolder(Body body) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  int status = 2;
+  try {
+    status = body();
+  } catch (...) {
+  }
+  _exit(status);
+}
+
+void ExpectHolderSucceeded(pid_t child) {
+  ASSERT_GE(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(TwoHolders, TwoViewsLockEditsAndSeeEachOthersAppends) {
-  CreateTable();
-  AddMembers({{"A", "", 1}, {"B", "", 2}});
-  auto one = View();
-  auto two = View();
-  one->Open();
-  two->Open();
+  auto [one, two] = TwoOpenViews();
   one->Edit();
   one->FieldByName("VILLE").SetAsString("NICE");
   ExpectLockedAtOnce(*two);
@@ -94,29 +122,22 @@ TEST_F(TwoHolders, TwoProcessesLockEditsAndInterleaveAppends) {
   int toChild[2], toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
   ASSERT_EQ(pipe(toParent), 0);
-  pid_t child = fork();
+  pid_t child = ForkHolder([&] {
+    auto view = View();
+    view->Open();
+    view->Edit();  // holds record 1
+    char c = 'L';
+    if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) return 4;
+    view->Cancel();
+    for (int i = 0; i < kAppends; ++i) Append(*view, "CHILD " + std::to_string(i));
+    if (read(toChild[0], &c, 1) != 1) return 4;  // the parent has finished its appends
+    view->Refresh();
+    auto names = Names(*view);
+    int parents = 0;
+    for (const auto& n : names) parents += n.rfind("PARENT ", 0) == 0;
+    return parents == kAppends && names.size() == 3u + 2 * kAppends ? 0 : 3;
+  });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 1;
-    try {
-      auto view = View();
-      view->Open();
-      view->Edit();  // holds record 1
-      char c = 'L';
-      if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) _exit(4);
-      view->Cancel();
-      for (int i = 0; i < kAppends; ++i) Append(*view, "CHILD " + std::to_string(i));
-      if (read(toChild[0], &c, 1) != 1) _exit(4);  // the parent has finished its appends
-      view->Refresh();
-      auto names = Names(*view);
-      int parents = 0;
-      for (const auto& n : names) parents += n.rfind("PARENT ", 0) == 0;
-      status = parents == kAppends && names.size() == 3u + 2 * kAppends ? 0 : 3;
-    } catch (...) {
-      status = 2;
-    }
-    _exit(status);
-  }
 
   char c = 0;
   ASSERT_EQ(read(toParent[0], &c, 1), 1);
@@ -130,10 +151,7 @@ TEST_F(TwoHolders, TwoProcessesLockEditsAndInterleaveAppends) {
   ASSERT_EQ(write(toChild[1], &c, 1), 1);
   for (int i = 0; i < kAppends; ++i) Append(*view, "PARENT " + std::to_string(i));
   ASSERT_EQ(write(toChild[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectHolderSucceeded(child);
 
   view->Refresh();
   auto names = Names(*view);
@@ -152,12 +170,7 @@ namespace {
 // An edit that only shows a record leaves it free; the first change locks it and reloads
 // what the other holder stored; a refused claim leaves the edit as it was.
 TEST_F(TwoHolders, ShowingARecordLocksItOnlyAtTheFirstChange) {
-  CreateTable();
-  AddMembers({{"A", "", 1}, {"B", "", 2}});
-  auto shows = View();
-  auto edits = View();
-  shows->Open();
-  edits->Open();
+  auto [shows, edits] = TwoOpenViews();
 
   shows->PrepareEdit();
   EXPECT_EQ(shows->State(), data::DataSetState::Edit);
@@ -231,27 +244,15 @@ TEST_F(TwoHolders, AnotherProcessEditsTheRecordThisOneShows) {
   auto shows = View();
   shows->Open();
   shows->PrepareEdit();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 1;
-    try {
-      auto view = View();
-      view->Open();
-      view->Edit();
-      view->FieldByName("VILLE").SetAsString("NICE");
-      view->Post();
-      Append(*view, "B");
-      status = 0;
-    } catch (...) {
-      status = 2;
-    }
-    _exit(status);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectHolderSucceeded(ForkHolder([&] {
+    auto view = View();
+    view->Open();
+    view->Edit();
+    view->FieldByName("VILLE").SetAsString("NICE");
+    view->Post();
+    Append(*view, "B");
+    return 0;
+  }));
   shows->FieldByName("NOM").SetAsString("AA");  // claims: reloads the other's city
   EXPECT_EQ(shows->FieldByName("VILLE").AsString(), "NICE");
   shows->Post();

@@ -241,12 +241,14 @@ TEST_P(IndexSplit, TenthKeySplitsTheLeafIntoTwoHalvesOfFive) {
   f->Flush();
   b = ReadAll(path);
   uint32_t rootBlock = LE32(b, 4 * 512);
-  EXPECT_EQ(rootBlock, 8u);  // blocks 8-9: the new root, 10-11: the new leaf
+  EXPECT_EQ(rootBlock, 8u);  // blocks 8-9: the new root, 10-11 and 12-13: the two halves
   PageView top = ReadMdxPage(b, rootBlock, 2);
   EXPECT_EQ(top.n, 1u);
-  EXPECT_EQ(top.pointers[0], 6u);
-  EXPECT_EQ(top.pointers[1], 10u);
-  PageView left = ReadMdxPage(b, 6, 10), right = ReadMdxPage(b, 10, 10);
+  EXPECT_EQ(top.pointers[0], 10u);
+  EXPECT_EQ(top.pointers[1], 12u);
+  // The old leaf is left whole: until the tag header named the new root, it was the tree.
+  EXPECT_EQ(ReadMdxPage(b, 6, 10).n, 9u);
+  PageView left = ReadMdxPage(b, 10, 10), right = ReadMdxPage(b, 12, 10);
   EXPECT_EQ(left.n, c.left);
   EXPECT_EQ(right.n, c.right);
   EXPECT_EQ(top.keys[0], left.keys[left.n - 1]);  // separator = highest key of the left leaf
@@ -281,7 +283,7 @@ TEST(IndexTree, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
   auto path = dir / "t.mdx";
   auto f = CreateNomIndex(path, table);
   for (char ch : std::string("ABCDEFGHIJ")) AppendAndIndex(table, *f, std::string(1, ch));
-  // Leaves: A-E (block 6) and F-J (block 10), root in block 8. Remove E, the left leaf's
+  // Leaves: A-E (block 10) and F-J (block 12), root in block 8. Remove E, the left leaf's
   // highest key.
   f->DeleteKey(5, table.Record(5).data());
   f->Flush();
@@ -295,7 +297,7 @@ TEST(IndexTree, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
   b = ReadAll(path);
   top = ReadMdxPage(b, 8, 2);
   EXPECT_EQ(top.n, 0u);
-  EXPECT_EQ(top.pointers[0], 10u);
+  EXPECT_EQ(top.pointers[0], 12u);
   EXPECT_TRUE(OnlyMissingKeys(f->Check()));
   EXPECT_EQ(WalkForward(*f), (std::vector<int32_t>{6, 7, 8, 9, 10}));
   for (int32_t n = 6; n <= 10; ++n) f->DeleteKey(n, table.Record(n).data());
@@ -460,6 +462,23 @@ TEST(IndexTree, RebuildKeepsUniquenessRules) {
   } catch (const DbfError& e) {
     EXPECT_NE(std::string(e.what()).find("Record=1 Key='MARTIN'"), std::string::npos) << e.what();
   }
+}
+
+// Every tag is rebuilt into a new file that replaces the old one only when complete: a
+// rebuild that fails half-way leaves the index as it was, not emptied.
+TEST(IndexTree, FailedRebuildOfEveryTagLeavesTheFileAsItWas) {
+  TempDir dir;
+  MemoryTable table;
+  auto path = dir / "d.mdx";
+  auto f = CreateNomIndex(path, table, ixPrimary);
+  for (const char* n : {"MARTIN", "DURAND", "AUBERT"}) AppendAndIndex(table, *f, n);
+  f->Flush();
+  const std::vector<uint8_t> before = ReadAll(path);
+  table.SetName(3, "MARTIN");  // the rebuild meets the key twice
+  EXPECT_THROW(f->Rebuild(""), DbfError);
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.rebuild.mdx"));
+  EXPECT_EQ(WalkForward(*f), (std::vector<int32_t>{3, 2, 1}));
 }
 
 TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
