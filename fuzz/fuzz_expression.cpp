@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
-#include "dbf/index/dbf_parser.h"
-#include "dbf/index/expr_support.h"
+#include "dbf/expr/dbf_parser.h"
+#include "dbf/expr/expr_support.h"
 #include "fuzz_support.h"
 #include "fuzz_tables.h"
 #include "members/member_schema.h"

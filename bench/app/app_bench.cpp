@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "association/association_schema.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "members/member_schema.h"

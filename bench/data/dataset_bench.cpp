@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "members/filters.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #ifdef TATAMIX_BENCH_TABLE
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "export/data_set_source.h"
 #endif

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 #include "members/member_schema.h"
 #include "support/allocation_counter.h"
 #include "support/member_table.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "support/member_table.h"

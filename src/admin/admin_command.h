@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "admin/json_text.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 
 namespace admin {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "admin/json_text.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "export/data_set_source.h"
 #include "export/data_set_export.h"
 #include "export/program_settings.h"

@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "ui/widget_box_texts.h"
 #include "app/windows.h"
 #include "members/filters.h"

@@ -19,7 +19,7 @@
 #include "app/splash_window.h"
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "members/member_messages.h"
 #include "members/member_views.h"
 #include "members/pick_lists.h"

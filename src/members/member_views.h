@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "data/data_source.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 
 namespace members {
 

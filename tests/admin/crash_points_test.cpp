@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "admin_run.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "platform/file_faults.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

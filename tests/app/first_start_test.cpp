@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/windows.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "members/data_folder.h"
 #include "members/member_views.h"
 #include "support/files.h"

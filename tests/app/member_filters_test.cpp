@@ -16,7 +16,7 @@
 #include "app/start_up.h"
 #include "app/toolbar_icon.h"
 #include "association/association_schema.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "main_window_start.h"

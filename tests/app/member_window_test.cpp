@@ -28,7 +28,7 @@
 #include "app/toolbar_icon.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "main_window_start.h"

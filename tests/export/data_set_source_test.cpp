@@ -2,7 +2,7 @@
 // fields in a dBase IV table give the same files as the in-memory fixture.
 #include <gtest/gtest.h>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "export/data_set_source.h"
 #include "member_fixture.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "admin/export_command.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "member_fixture.h"
 #include "members/member_schema.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "members/member_views.h"
 #include "support/files.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "data/data_source.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_test_support.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 #include "dbf/language_drivers.h"
 
 namespace dbf {

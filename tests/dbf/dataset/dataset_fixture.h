@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_test_support.h"
 #include "dbf/language_drivers.h"
 #include "support/temp_dir.h"

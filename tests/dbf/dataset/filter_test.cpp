@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dataset_fixture.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "platform/codepage.h"
 
 namespace {

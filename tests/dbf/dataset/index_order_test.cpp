@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dataset_fixture.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/index/index_dbf_owner.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataset_fixture.h"
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/index/index_file.h"
 
 namespace {

@@ -5,14 +5,14 @@
 // then flattened into a post-order list where every function node owns one buffer per
 // argument and the string sum is dissolved into its children writing one after another
 // into the same buffer (that is how texts are concatenated).
-#include "dbf/index/expr_parser.h"
+#include "dbf/expr/expr_parser.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 
-#include "dbf/index/expr_messages.h"
+#include "dbf/expr/expr_messages.h"
 
 namespace dbf {
 

@@ -1,14 +1,14 @@
 // Routines of the DBF word set. Each reads its arguments from its node's argument buffers
 // and writes into the node's result buffer: fixed-size values at the write position, texts
 // appended. None of them allocates once the buffers have grown to their working size.
-#include "dbf/index/expr_functions.h"
+#include "dbf/expr/expr_functions.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "dbf/index/expr_collation.h"
+#include "dbf/expr/expr_collation.h"
 #include "platform/regional.h"
 
 namespace dbf {

@@ -3,7 +3,7 @@
 // and runs the list. String fields are either pointed at in place (raw) or copied trimmed
 // and converted to the ANSI code page (filters), through a byte table for single-byte code
 // pages so that no record allocates.
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "dbf/dbf_bytes.h"
-#include "dbf/index/expr_functions.h"
+#include "dbf/expr/expr_functions.h"
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
 

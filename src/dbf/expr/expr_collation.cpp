@@ -1,4 +1,4 @@
-#include "dbf/index/expr_collation.h"
+#include "dbf/expr/expr_collation.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

@@ -4,14 +4,14 @@
 // is the cursor's bookmark of the row. Nothing is cached across fetches: every fetch reads
 // the record from the file and every count re-reads the file size, so a second holder of the
 // table sees what the first posts at its next fetch.
-#include "dbf/dbf_dataset.h"
+#include "dbf/dataset/dbf_dataset.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 #include "dbf/index/index_dbf_cursor.h"
 #include "dbf/index/index_dbf_owner.h"
 #include "dbf/language_drivers.h"

@@ -1,4 +1,4 @@
-#include "dbf/index/expr_support.h"
+#include "dbf/expr/expr_support.h"
 
 namespace dbf {
 

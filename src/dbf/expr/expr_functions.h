@@ -3,7 +3,7 @@
 // which message a failed argument check reports.
 #pragma once
 
-#include "dbf/index/expr_words.h"
+#include "dbf/expr/expr_words.h"
 
 namespace dbf {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/index/expr_support.h"
-#include "dbf/index/expr_words.h"
+#include "dbf/expr/expr_support.h"
+#include "dbf/expr/expr_words.h"
 
 namespace dbf {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
-#include "dbf/index/expr_parser.h"
+#include "dbf/expr/expr_parser.h"
 
 namespace dbf {
 

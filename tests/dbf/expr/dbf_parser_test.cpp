@@ -1,6 +1,6 @@
 // Expressions over a real table file: field variables in both string modes, simple field
 // mode, result kinds and lengths, key types, and the engine's messages.
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 
 #include <gtest/gtest.h>
 

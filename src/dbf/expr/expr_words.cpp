@@ -1,9 +1,9 @@
-#include "dbf/index/expr_words.h"
+#include "dbf/expr/expr_words.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dbf/index/expr_messages.h"
+#include "dbf/expr/expr_messages.h"
 
 namespace dbf {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/index/expr_support.h"
+#include "dbf/expr/expr_support.h"
 
 namespace dbf {
 

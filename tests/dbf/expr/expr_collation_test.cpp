@@ -1,6 +1,6 @@
 // The operators' allocation-free text comparison must order texts exactly as the
 // platform's general comparison does.
-#include "dbf/index/expr_collation.h"
+#include "dbf/expr/expr_collation.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbf/dbf_test_support.h"
-#include "dbf/index/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
 #include "support/temp_dir.h"
 
 namespace dbf {

@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "dbf/index/expr_functions.h"
-#include "dbf/index/expr_parser.h"
+#include "dbf/expr/expr_functions.h"
+#include "dbf/expr/expr_parser.h"
 #include "platform/regional.h"
 
 namespace dbf {
