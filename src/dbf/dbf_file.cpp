@@ -20,7 +20,6 @@
 #include <limits>
 
 #include "dbf/dbf_bytes.h"
-#include "dbf/index/index_file.h"
 #include "dbf/language_drivers.h"
 #include "platform/regional.h"
 
@@ -1144,7 +1143,7 @@ PagedFileMode IndexMode(PagedFileMode mode, bool create) {
 void DbfFile::OpenIndex(const std::string& indexName, const std::string& expression, uint32_t options,
                         bool create) {
   TableIndex* f = IndexFileByName(indexName);
-  auto* mdx = dynamic_cast<IndexFile*>(mdxFile_);
+  auto* mdx = dynamic_cast<IndexTags*>(mdxFile_);
   if (f != nullptr && f == mdxFile_ && create) {
     if (mdx && mdx->FindTag(indexName) >= 0) {
       try {
@@ -1200,7 +1199,7 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
     }
   }
   if (f == nullptr) return;
-  auto* file = dynamic_cast<IndexFile*>(f);
+  auto* file = dynamic_cast<IndexTags*>(f);
   if (file == nullptr) return;  // another index layer: opening is all it gets
   if (!create && f == mdxFile_) create = file->FindTag(indexName) < 0;
   if (!create) return;
@@ -1240,13 +1239,9 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
     }
   }
   if (exclusive) EndExclusive();
-  if (made && readOnly && file->Mode() != pmReadOnly) {
-    // Made for a read-only table: from now on read like the table.
+  if (made && readOnly) {
     try {
-      file->Close();
-      file->SetMode(pmReadOnly);
-      file->SetAutoCreate(false);
-      file->Open();
+      file->ReopenReadOnly();
     } catch (const std::exception&) {
       std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == f; });
       if (mdxFile_ == f) mdxFile_ = nullptr;

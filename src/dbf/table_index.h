@@ -41,6 +41,23 @@ class TableIndex {
   virtual void EndIndexExclusive() = 0;
 };
 
+// The tag edits a table makes in an index file it owns. Index layers whose files hold tags
+// offer it beside TableIndex; for the others opening is all the table does.
+class IndexTags {
+ public:
+  // First tag named `name` ignoring case; -1 when none.
+  virtual int FindTag(const std::string& name) const = 0;
+  virtual void AddTag(const std::string& expression, const std::string& tagName, uint32_t options) = 0;
+  virtual void RemoveTag(const std::string& tagName) = 0;
+  virtual void Flush() = 0;
+  // From now on reads the file like the read-only table it was made for; nothing when it
+  // already does.
+  virtual void ReopenReadOnly() = 0;
+
+ protected:
+  ~IndexTags() = default;
+};
+
 struct IndexOpenRequest {
   std::filesystem::path fileName;
   PagedFileMode mode = pmNone;

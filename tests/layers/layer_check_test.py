@@ -46,6 +46,7 @@ class LayerCheckTest(unittest.TestCase):
             # (file, include added, reason expected)
             ("platform/file.cpp", '#include "app/main_window.h"', "of layer app, above its own layer platform"),
             ("dbf/memo_file.cpp", '#include "data/data_set.h"', "of layer data, above its own layer dbf"),
+            ("dbf/dbf_file.cpp", '#include "dbf/index/index_file.h"', "of layer dbf/index, above its own layer dbf"),
             ("data/field.cpp", '#include "ui/db_edit.h"', "of layer ui, above its own layer data"),
             ("controls/memo_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
             ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
@@ -79,16 +80,6 @@ class LayerCheckTest(unittest.TestCase):
         code, out = run(self.src)
         self.assertEqual(code, 1, out)
         self.assertIn(f"{path}:1: belongs to no layer", out)
-
-    def test_a_tolerated_include_that_is_gone_must_leave_the_list(self):
-        path = os.path.join(self.src, "dbf", "dbf_file.cpp")
-        with open(path, encoding="utf-8") as f:
-            kept = [l for l in f if l.strip() != '#include "dbf/index/index_file.h"']
-        with open(path, "w", encoding="utf-8") as f:
-            f.writelines(kept)
-        code, out = run(self.src)
-        self.assertEqual(code, 1, out)
-        self.assertIn("the tolerated include of dbf/index/index_file.h by dbf/dbf_file.cpp is gone", out)
 
     def test_a_missing_tree_is_an_error_not_a_pass(self):
         code, out = run(os.path.join(self.tmp, "nothing"))

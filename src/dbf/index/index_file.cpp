@@ -350,6 +350,14 @@ void IndexFile::Close() {
   CloseFile();
 }
 
+void IndexFile::ReopenReadOnly() {
+  if (Mode() == pmReadOnly) return;
+  Close();
+  SetMode(pmReadOnly);
+  SetAutoCreate(false);
+  Open();
+}
+
 void IndexFile::Flush() {
   if (!IsOpen()) return;
   for (auto& tag : tags_) {

@@ -92,7 +92,7 @@ struct IndexCheckReport {
   bool Damaged() const { return damageFindings > 0; }
 };
 
-class IndexFile : public PagedFile, public TableIndex {
+class IndexFile : public PagedFile, public TableIndex, public IndexTags {
  public:
   // Deepest tree accepted; deeper (or looping) trees are refused as corrupt.
   static constexpr int kMaxDepth = 16;
@@ -113,7 +113,8 @@ class IndexFile : public PagedFile, public TableIndex {
   void Close();
   bool IsOpened() const { return opened_; }
   // Writes modified tag headers, pages and the file header.
-  void Flush();
+  void Flush() override;
+  void ReopenReadOnly() override;
   // The locale-error answer refused the file; the table drops it.
   bool Unusable() const { return notOpened_; }
   bool WithoutMaintenance() const { return noMaintenance_; }
@@ -125,7 +126,7 @@ class IndexFile : public PagedFile, public TableIndex {
   int TagCount() const { return static_cast<int>(tags_.size()); }
   std::vector<std::string> TagNames() const override;
   // First tag named `name` ignoring case; -1 when none.
-  int FindTag(const std::string& name) const;
+  int FindTag(const std::string& name) const override;
   void SelectTag(int tag);
   // Unknown names change nothing; returns whether the tag exists.
   bool SelectTagByName(const std::string& name);
@@ -134,9 +135,9 @@ class IndexFile : public PagedFile, public TableIndex {
   TagInfo GetTagInfo(int tag) const;
   // Adds an empty tag (MDX) or sets up the single tag (NDX). Requires exclusive access.
   // Throws DbfError for a 48th tag, a key of a refused kind or a result over 100 bytes.
-  void AddTag(const std::string& expression, const std::string& tagName, IndexOptions options);
+  void AddTag(const std::string& expression, const std::string& tagName, IndexOptions options) override;
   // Removes a tag (NDX: closes and deletes the file). Requires exclusive access.
-  void RemoveTag(const std::string& tagName);
+  void RemoveTag(const std::string& tagName) override;
   // Rewrites the file header and every tag header and gives every tag an empty root.
   void RecreateFile();
   // Gives the current tag an empty root (the old tree is abandoned).
