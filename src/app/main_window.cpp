@@ -214,6 +214,18 @@ void MainWindow::BuildMenus() {
   for (QAction* a : {Premier1, Precedent1, Suivant1, Dernier1, Reculer1, Avancer1}) icon(a, Glyph::Bullet);
   icon(Rechercherunefiche1, Glyph::Find);
 
+  // One filter entry per category or belt, numbered in menu order for the filter.
+  auto filterEntries = [&](QMenu* m, const char* const (*entries)[2], QAction** const* members, int count,
+                           void (MainWindow::*filter)(int)) {
+    for (int i = 0; i < count; ++i) {
+      QAction* a = m->addAction(Text(entries[i][1]));
+      a->setObjectName(QString::fromLatin1(entries[i][0]));
+      icon(a, Glyph::Filter);
+      connect(a, &QAction::triggered, this,
+              [this, i, filter] { errors_.Run(this, [this, i, filter] { (this->*filter)(i); }); });
+      *members[i] = a;
+    }
+  };
   Categories1 = menu("Categories1", "Catégories");
   static constexpr const char* kCategories[][2] = {
       {"Poussins1", " Poussins 1"}, {"Poussins2", " Poussins 2"}, {"Pupilles", " Pupilles"},
@@ -221,13 +233,7 @@ void MainWindow::BuildMenus() {
       {"Juniors", " Juniors"},      {"Seniors", " Séniors"},      {"Veterans", " Vétérans"}};
   QAction** categoryEntries[] = {&Poussins1, &Poussins2, &Pupilles, &Benjamins, &Minimes,
                                  &Cadets,    &Juniors,   &Seniors,  &Veterans};
-  for (int i = 0; i < 9; ++i) {
-    QAction* a = Categories1->addAction(Text(kCategories[i][1]));
-    a->setObjectName(QString::fromLatin1(kCategories[i][0]));
-    icon(a, Glyph::Filter);
-    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { FilterByCategory(i); }); });
-    *categoryEntries[i] = a;
-  }
+  filterEntries(Categories1, kCategories, categoryEntries, 9, &MainWindow::FilterByCategory);
   Categories1->addSeparator();
   Rafrachirlaliste1 =
       Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, nullptr);
@@ -242,13 +248,7 @@ void MainWindow::BuildMenus() {
                                               {"Noires", " Noires"}};
   QAction** beltEntries[] = {&Blanches, &Blanchesjaunes, &Jaunes, &Jaunesoranges, &Oranges, &Orangesvertes,
                              &Vertes,   &Vertesbleues,   &Bleues, &Marrons,       &Noires};
-  for (int i = 0; i < 11; ++i) {
-    QAction* a = Ceintures1->addAction(Text(kBelts[i][1]));
-    a->setObjectName(QString::fromLatin1(kBelts[i][0]));
-    icon(a, Glyph::Filter);
-    connect(a, &QAction::triggered, this, [this, i] { errors_.Run(this, [this, i] { FilterByBelt(i); }); });
-    *beltEntries[i] = a;
-  }
+  filterEntries(Ceintures1, kBelts, beltEntries, 11, &MainWindow::FilterByBelt);
   Ceintures1->addSeparator();
   Rinitialiserlatable1 =
       Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, nullptr);
