@@ -130,7 +130,7 @@ void IndexCursor::FullResync() {
   std::vector<uint8_t> key(static_cast<size_t>(length) + 1, 0);
   file_.TranslateKey(leaf->KeyAt(leaf->Entry()), key.data());
   int32_t recNo = leaf->CurrentRecNo();
-  int r = file_.Search(key.data(), file_.UniqueMode() != 0 ? -2 : recNo);
+  int r = file_.Search(key.data(), file_.UniqueMode() != 0 ? IndexFile::kAnyRecord : recNo);
   if (r != 0 || RecNo() != recNo) file_.GotoRecord(recNo);
 }
 
@@ -242,7 +242,7 @@ bool IndexCursor::SearchKey(const std::string& key, int mode) {
   padded.resize(static_cast<size_t>(length) + 1, file_.KeyType() == 'C' ? ' ' : '\0');
   padded[static_cast<size_t>(length)] = '\0';
   const auto* k = reinterpret_cast<const uint8_t*>(padded.data());
-  int r = file_.Search(k, -2);
+  int r = file_.Search(k, IndexFile::kAnyRecord);
   IndexPage* leaf = file_.Leaf();
   bool ok = false;
   if (leaf && leaf->WithinBounds()) {

@@ -1061,7 +1061,7 @@ int IndexFile::SearchTree(const uint8_t* key, int32_t mode, bool insert) {
     while (lo < hi) {
       int mid = lo + (hi - lo) / 2;
       int c = CompareSearchKey(key, page->KeyAt(mid));
-      if (c < 0 || (c == 0 && mode != -3))
+      if (c < 0 || (c == 0 && mode != kAfterEqualKeys))
         hi = mid;
       else
         lo = mid + 1;
@@ -1384,7 +1384,7 @@ void IndexFile::Split(IndexPage* page) {
 
 bool IndexFile::InsertStoredKey(int32_t recNo, const std::string& key, bool raise) {
   SetSearchKey(key);
-  int mode = uniqueMode_ != 0 ? -2 : -3;
+  int mode = uniqueMode_ != 0 ? kAnyRecord : kAfterEqualKeys;
   int r = SearchTree(searchKey_.data(), mode, true);
   bool inserted = false;
   if (r != 0 || uniqueMode_ == 0) {
@@ -1408,7 +1408,7 @@ bool IndexFile::DeleteStoredKey(int32_t recNo, const std::string& key) {
     found = true;
   } else {
     SetSearchKey(key);
-    int r = SearchTree(searchKey_.data(), uniqueMode_ != 0 ? -2 : recNo, false);
+    int r = SearchTree(searchKey_.data(), uniqueMode_ != 0 ? kAnyRecord : recNo, false);
     leaf = Leaf();
     found = r == 0 && leaf->WithinBounds() && leaf->CurrentRecNo() == recNo;
   }
@@ -1445,7 +1445,7 @@ bool IndexFile::DeleteKeyInTag(int32_t recNo, const uint8_t* record) {
 
 int32_t IndexFile::FindDistinct(const std::string& key) {
   SetSearchKey(key);
-  int r = SearchTree(searchKey_.data(), -2, false);
+  int r = SearchTree(searchKey_.data(), kAnyRecord, false);
   IndexPage* leaf = Leaf();
   if (r == 0 && leaf->WithinBounds()) return leaf->CurrentRecNo();
   return 0;
@@ -1641,7 +1641,7 @@ int IndexFile::GotoRecord(int32_t recNo) {
   std::string key;
   if (!ComputeKey(record.data(), key)) return 1;
   SetSearchKey(key);
-  int r = SearchTree(searchKey_.data(), uniqueMode_ != 0 ? -2 : recNo, false);
+  int r = SearchTree(searchKey_.data(), uniqueMode_ != 0 ? kAnyRecord : recNo, false);
   IndexPage* leaf = Leaf();
   if (r == 0 && leaf->CurrentRecNo() != recNo) r = 1;
   return r;

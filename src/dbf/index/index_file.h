@@ -199,8 +199,10 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   // Compares a search key (collation code page) with a stored key.
   int CompareSearchKey(const uint8_t* search, const uint8_t* stored) const;
   int CompareStoredKeys(const uint8_t* a, const uint8_t* b) const;
-  // Searches the current tag for `key` (collation code page): mode -2 ignores record
-  // numbers, -3 goes after equal keys, a record number walks the equal keys to it.
+  // Search modes beside a record number, which walks the equal keys to that record.
+  static constexpr int32_t kAnyRecord = -2;       // record numbers do not count
+  static constexpr int32_t kAfterEqualKeys = -3;  // goes after the equal keys
+  // Searches the current tag for `key` (collation code page) in `mode`.
   // Returns the comparison of the key with the entry reached (0 = equal).
   int Search(const uint8_t* key, int32_t mode);
   // One move of the current position to the next / previous entry; false at the end
