@@ -14,11 +14,12 @@
 #include <QVBoxLayout>
 
 #include "association/association_schema.h"
-#include "app/db_controls.h"
 #include "app/gradient_tab_bar.h"
 #include "data/messages.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "ui/db_edit.h"
+#include "ui/db_memo.h"
 
 namespace association {
 namespace {
@@ -105,12 +106,12 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
     buttons_[i]->setGeometry(8, tops[i], 81, 25);
     buttons_[i]->setAutoDefault(false);
   }
-  connect(buttons_[0], &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(buttons_[1], &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(buttons_[2], &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(buttons_[3], &QPushButton::clicked, this, [this] { Button4Click(); });
-  connect(buttons_[4], &QPushButton::clicked, this, [this] { Button5Click(); });
-  connect(buttons_[5], &QPushButton::clicked, this, [this] { Button6Click(); });
+  connect(buttons_[0], &QPushButton::clicked, this, [this] { NewRecord(); });
+  connect(buttons_[1], &QPushButton::clicked, this, [this] { EditRecord(); });
+  connect(buttons_[2], &QPushButton::clicked, this, [this] { SaveRecord(); });
+  connect(buttons_[3], &QPushButton::clicked, this, [this] { CancelEdit(); });
+  connect(buttons_[4], &QPushButton::clicked, this, [this] { PrintSheet(); });
+  connect(buttons_[5], &QPushButton::clicked, this, [this] { HideWindow(); });
 
   // Tab widgets take their bar only through a subclass.
   struct SideTabs : QTabWidget {
@@ -127,23 +128,26 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
   pages_->addTab(fiches, "Fiches        ");
   pages_->addTab(contacts, "Contacts  ");
 
-  auto onError = [this](const std::exception& e) { Report(e); };
   for (const Row& row : kRows) {
     auto* label = new QLabel(QString::fromUtf8(row.caption), fiches);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(0, row.top, 120, 21);
-    auto* edit = new DBEdit(source_, row.field, fiches);
+    auto* edit = new widgets::DbEdit(fiches);
+    edit->SetDataSource(&source_);
+    edit->SetDataField(row.field);
     edit->setObjectName(EditorName(row.field));
     edit->setGeometry(128, row.top, row.width, 21);
-    edit->OnError = onError;
     edits_[row.field] = edit;
   }
-  memo_ = new DBMemo(source_, "CONTACTS", contacts);
+  memo_ = new widgets::DbMemo(contacts);
+  memo_->SetDataSource(&source_);
+  memo_->SetDataField("CONTACTS");
   memo_->setObjectName("DBMemo1");
+  memo_->setTabChangesFocus(false);  // the page's only box: Tab types a tab
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* fill = new QVBoxLayout(contacts);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(memo_);
-  memo_->OnError = onError;
 
   // Outside the client area: they take part without being seen.
   editButton_ = new QPushButton(this);
@@ -182,7 +186,7 @@ void AssociationWindow::Report(const std::exception& error) {
   messages_.ReportFailure(this, QString::fromStdString(platform::AnsiToUtf8(error.what())));
 }
 
-void AssociationWindow::Button1Click() {
+void AssociationWindow::NewRecord() {
   try {
     table_.Edit();  // on an empty table this inserts
     for (const Row& row : kRows) {
@@ -195,7 +199,7 @@ void AssociationWindow::Button1Click() {
   }
 }
 
-void AssociationWindow::Button2Click() {
+void AssociationWindow::EditRecord() {
   try {
     editButton_->click();
     ShowEditButtons(true);
@@ -204,7 +208,7 @@ void AssociationWindow::Button2Click() {
   }
 }
 
-void AssociationWindow::Button3Click() {
+void AssociationWindow::SaveRecord() {
   try {
     table_.Post();
     ShowEditButtons(false);
@@ -213,7 +217,7 @@ void AssociationWindow::Button3Click() {
   }
 }
 
-void AssociationWindow::Button4Click() {
+void AssociationWindow::CancelEdit() {
   try {
     table_.Cancel();
     ShowEditButtons(false);
@@ -222,7 +226,7 @@ void AssociationWindow::Button4Click() {
   }
 }
 
-void AssociationWindow::Button5Click() {
+void AssociationWindow::PrintSheet() {
   std::string text = editExamen_->text().toStdString();
   auto year = platform::ParseInteger(text);
   if (!year) {
@@ -232,13 +236,13 @@ void AssociationWindow::Button5Click() {
   if (OnPrint) OnPrint(static_cast<int>(*year));
 }
 
-void AssociationWindow::Button6Click() { hide(); }
+void AssociationWindow::HideWindow() { hide(); }
 
 void AssociationWindow::reject() { hide(); }
 
 bool AssociationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == image_ && event->type() == QEvent::MouseButtonRelease) {
-    Button6Click();
+    HideWindow();
     return true;
   }
   return QDialog::eventFilter(watched, event);

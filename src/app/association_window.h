@@ -19,10 +19,12 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-namespace association {
+namespace widgets {
+class DbEdit;
+class DbMemo;
+}  // namespace widgets
 
-class DBEdit;
-class DBMemo;
+namespace association {
 
 // How the window reports failures: the application's failure box with the message.
 class AssociationWindowMessages {
@@ -40,26 +42,23 @@ class AssociationWindow : public QDialog {
   AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent = nullptr);
   ~AssociationWindow() override;
 
-  ALPTable& ALPTable1() { return table_; }
-  data::DataSource& DataSource1() { return source_; }
-  // The season's first year, taken from today's date when the window is created.
-  QLineEdit* EditEXAMEN() const { return editExamen_; }
-  // Printing the sheet: called by "Imprimer" with the season's first year.
+  // Printing the sheet: called by "Imprimer" with the season's first year, which the box
+  // EditEXAMEN takes from today's date when the window is created.
   std::function<void(int year)> OnPrint;
-
-  // The record commands, as the buttons run them.
-  void Button1Click();  // Nouveau
-  void Button2Click();  // Modifier
-  void Button3Click();  // Valider
-  void Button4Click();  // Annuler
-  void Button5Click();  // Imprimer
-  void Button6Click();  // Fermer
 
  protected:
   void reject() override;  // Escape and the close box: hide, as Fermer
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The record commands, as the buttons run them.
+  void NewRecord();   // Nouveau
+  void EditRecord();  // Modifier
+  void SaveRecord();  // Valider
+  void CancelEdit();  // Annuler
+  void PrintSheet();  // Imprimer
+  void HideWindow();  // Fermer
+
   void FormCreate();
   void ShowEditButtons(bool editing);
   void Report(const std::exception& error);
@@ -67,8 +66,8 @@ class AssociationWindow : public QDialog {
   ALPTable& table_;
   AssociationWindowMessages& messages_;
   data::DataSource source_;
-  std::map<std::string, DBEdit*> edits_;  // by field name
-  DBMemo* memo_ = nullptr;
+  std::map<std::string, widgets::DbEdit*> edits_;  // by field name
+  widgets::DbMemo* memo_ = nullptr;
   QLabel* image_ = nullptr;
   QPushButton* buttons_[6] = {};
   QPushButton* editButton_ = nullptr;

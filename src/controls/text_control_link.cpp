@@ -18,6 +18,11 @@ void TextControlLink::SetCharCase(CharCase value) {
   Show(ApplyCase(text_));
 }
 
+void TextControlLink::SetShowsWholeValue(bool value) {
+  wholeValue_ = value;
+  Load();
+}
+
 int TextControlLink::MaxLength() const {
   Field* field = GetField();
   return field && IsStringType(field->DataType()) ? field->Size() : 0;
@@ -50,6 +55,10 @@ void TextControlLink::Load() {
   Field* field = GetField();
   if (!field) {
     Show({});
+    return;
+  }
+  if (wholeValue_) {
+    Show(ApplyCase(field->AsString()));
     return;
   }
   // A focused box that can change the value edits its text; otherwise it shows the display text.

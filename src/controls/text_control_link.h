@@ -1,7 +1,8 @@
 // What a data-aware text box (edit box, combo box, memo) does, without the widget: it shows
 // the field's text, starts editing on a keystroke, writes its text back when the record is
 // posted or the box is left, and puts the stored value back on Escape. A widget forwards its
-// keys and text changes here and shows Text().
+// keys and text changes here and shows Text(). A memo box shows the whole value, the same
+// focused or not, where a grid cell would show "(MEMO)".
 #pragma once
 
 #include <functional>
@@ -20,6 +21,8 @@ class TextControlLink : public FieldDataLink {
   const std::string& Text() const { return text_; }
   CharCase GetCharCase() const { return charCase_; }
   void SetCharCase(CharCase value);
+  // Memo boxes: the field's whole value, not its display text.
+  void SetShowsWholeValue(bool value);
   // Characters the box accepts: the field's size for string fields, 0 for no limit.
   int MaxLength() const;
   // Characters that may still go in when `replaced` of the present ones give way; SIZE_MAX
@@ -54,6 +57,7 @@ class TextControlLink : public FieldDataLink {
 
   std::string text_;
   CharCase charCase_ = CharCase::Normal;
+  bool wholeValue_ = false;
   bool focused_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/db_memo.h"
 
+#include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMimeData>
 
 #include "ui/ansi_text.h"
@@ -9,9 +9,20 @@
 #include "ui/typed_text.h"
 
 namespace widgets {
+namespace {
+
+bool TypesCharacter(const QKeyEvent& event) {
+  const QString typed = event.text();
+  return !(event.modifiers() & Qt::ControlModifier) && typed.size() == 1 && typed[0].unicode() >= 32;
+}
+
+bool IsLineBreak(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+
+}  // namespace
 
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);  // Tab goes to the next box, Enter makes a new line
+  link_.SetShowsWholeValue(true);
   link_.OnTextChanged = [this](const std::string& text) { ShowLinkText(text); };
   link_.OnSelectAll = [this] { selectAll(); };
   link_.OnActiveChange = [this] { UpdateReadOnly(); };
@@ -35,6 +46,24 @@ void DbMemo::ShowLinkText(const std::string& text) {
   showing_ = false;
 }
 
+size_t DbMemo::Room() const {
+  const QString selected = textCursor().selectedText();
+  // The link counts stored characters, where a line break is CR LF.
+  return link_.Room(static_cast<size_t>(selected.size() + selected.count(QChar::ParagraphSeparator)));
+}
+
+void DbMemo::InsertFitting(const QString& text) {
+  size_t room = Room();
+  qsizetype kept = 0;
+  for (; kept < text.size(); ++kept) {
+    const size_t needs = text[kept] == QLatin1Char('\n') ? 2 : 1;
+    if (needs > room) break;
+    room -= needs;
+  }
+  if (kept < text.size()) QApplication::beep();
+  if (kept > 0 || textCursor().hasSelection()) insertPlainText(text.left(kept));
+}
+
 bool DbMemo::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && LeaveShortcutToWindow(*static_cast<QKeyEvent*>(event)))
     return QWidget::event(event);
@@ -42,45 +71,33 @@ bool DbMemo::event(QEvent* event) {
 }
 
 void DbMemo::keyPressEvent(QKeyEvent* event) {
-  char key = 0;
-  if (event->key() == Qt::Key_Escape) {
-    link_.KeyPress('\x1b');
+  const bool lineBreak = IsLineBreak(*event);
+  if ((lineBreak || TypesCharacter(*event)) && Room() < (lineBreak ? 2u : 1u)) {
+    QApplication::beep();  // the field is full
     event->accept();
     return;
   }
-  if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-    key = '\x16';
-  else if (event->key() == Qt::Key_Delete)
-    key = '\x7f';
-  else if (event->key() == Qt::Key_Backspace)
-    key = '\b';
-  else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-    key = '\r';
-  else if (event->key() == Qt::Key_Tab)
-    key = '\t';
-  else if (!(event->modifiers() & Qt::ControlModifier) && event->text().size() == 1 && event->text()[0].unicode() >= 32) {
-    std::string ansi = ToAnsi(event->text());
-    key = ansi.size() == 1 ? ansi[0] : 0;
-  }
-  if (key != 0 && !link_.KeyPress(key)) {
-    event->accept();  // a read-only field, or a record that cannot be edited
-    return;
-  }
-  const QString typed = event->text();
-  if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1 && typed[0].unicode() >= 32) {
-    std::optional<QString> fitted = FitTyped(typed, link_.GetDataSet());
-    if (!fitted || *fitted != typed) {
-      if (fitted) insertPlainText(*fitted);
-      event->accept();
-      return;
+  const int caret = textCursor().selectionStart();
+  PressKey(link_, {}, *event, caret, true, [this](QKeyEvent* e) {
+    if (TypesCharacter(*e)) {
+      const QString typed = e->text();
+      std::optional<QString> fitted = FitTyped(typed, link_.GetDataSet());
+      if (!fitted || *fitted != typed) {
+        if (fitted) InsertFitting(*fitted);  // a stand-in may be longer than what was typed
+        e->accept();
+        return;
+      }
     }
-  }
-  QPlainTextEdit::keyPressEvent(event);
+    QPlainTextEdit::keyPressEvent(e);
+  });
 }
 
 void DbMemo::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
-  if (std::optional<QString> fitted = FitTyped(source->text(), link_.GetDataSet())) insertPlainText(*fitted);
+  QString text = source->text();
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (std::optional<QString> fitted = FitTyped(text, link_.GetDataSet())) InsertFitting(*fitted);
 }
 
 void DbMemo::focusInEvent(QFocusEvent* event) {

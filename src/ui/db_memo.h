@@ -1,11 +1,14 @@
-// The data-aware multi-line box over a MemoLink; the field's CR LF line breaks show as
-// lines. Enter starts editing like any typed character; Tab goes to the next box.
+// The data-aware multi-line box over a TextControlLink showing the field's whole value; the
+// field's CR LF line breaks show as lines. Enter starts editing like any typed character; Tab
+// goes to the next box. Over a sized text field each line break counts two of the field's
+// characters, and typing and pasting stop where the field is full, so what is shown is what
+// is stored.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <string>
 
-#include "controls/memo_link.h"
+#include "controls/text_control_link.h"
 
 namespace widgets {
 
@@ -15,7 +18,7 @@ class DbMemo : public QPlainTextEdit {
  public:
   explicit DbMemo(QWidget* parent = nullptr);
 
-  MemoLink& Link() { return link_; }
+  data::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
 
@@ -30,8 +33,12 @@ class DbMemo : public QPlainTextEdit {
  private:
   void ShowLinkText(const std::string& text);
   void UpdateReadOnly();
+  // Characters the field can still take once the selection gives way.
+  size_t Room() const;
+  // Inserts `text` (lines ending in LF) as far as the field has room; beeps when cut.
+  void InsertFitting(const QString& text);
 
-  MemoLink link_;
+  data::TextControlLink link_;
   bool showing_ = false;
 };
 

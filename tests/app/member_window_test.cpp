@@ -946,7 +946,7 @@ TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFift
   Start();
   association::AssociationWindow& associationWindow = *windows->associationWindow;
   associationWindow.show();
-  associationWindow.Button2Click();  // "Modifier"
+  Find<QPushButton>(associationWindow, "Button2")->click();  // "Modifier"
   auto* memo = associationWindow.findChild<QPlainTextEdit*>("DBMemo1");
   ASSERT_NE(memo, nullptr);
   memo->setFocus();
@@ -964,7 +964,7 @@ TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFift
   QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(memo->toPlainText(), "X" + full.mid(1));
-  associationWindow.Button3Click();  // "Valider"
+  Find<QPushButton>(associationWindow, "Button3")->click();  // "Valider"
   associationWindow.hide();
 
   association::ALPTable table;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <fstream>
 #include <stdexcept>
 
@@ -207,9 +208,9 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
     EXPECT_EQ(associationWindow->findChild<QLineEdit*>("EditVILLE")->text(), "LILLE");
     EXPECT_EQ(associationWindow->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "M. Dupont");
     // Its failures reach the application's report, full stop added.
-    associationWindow->EditEXAMEN()->setText("abcd");
-    associationWindow->Button5Click();
-    associationWindow->Button2Click();  // left in edit state when closed
+    Find<QLineEdit>(associationWindow, "EditEXAMEN")->setText("abcd");
+    Find<QPushButton>(associationWindow, "Button5")->click();
+    Find<QPushButton>(associationWindow, "Button2")->click();  // left in edit state when closed
   });
   Find<QAction>(*windows->mainWindow, "Interface1")->trigger();
   EXPECT_EQ(shown, associationWindow);
@@ -221,7 +222,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
   // The same window again, as it was left.
   app_testing::WhenModal([&](QWidget* modal) {
     EXPECT_EQ(modal, associationWindow);
-    EXPECT_EQ(associationWindow->ALPTable1().State(), data::DataSetState::Edit);
+    EXPECT_EQ(windows->alpTable1->State(), data::DataSetState::Edit);
     EXPECT_FALSE(associationWindow->findChild<QWidget*>("Button2")->isVisible());
     EXPECT_TRUE(associationWindow->findChild<QWidget*>("Button3")->isVisible());
   });

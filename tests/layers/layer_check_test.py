@@ -48,7 +48,7 @@ class LayerCheckTest(unittest.TestCase):
             ("dbf/memo_file.cpp", '#include "data/data_set.h"', "of layer data, above its own layer dbf"),
             ("dbf/dbf_file.cpp", '#include "dbf/index/index_file.h"', "of layer dbf/index, above its own layer dbf"),
             ("data/field.cpp", '#include "ui/db_edit.h"', "of layer ui, above its own layer data"),
-            ("controls/memo_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
+            ("controls/text_control_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
             ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
             ("ui/dialogs.cpp", '#include "export/byte_sink.h"', "of layer export, which layer ui may not use"),
             ("export/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer export may not use"),

@@ -1,6 +1,7 @@
 // The edit box, combo box and memo through their keys and focus.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QTest>
 
 #include "ui/ansi_text.h"
@@ -216,6 +217,31 @@ TEST_F(TextBoxTest, MemoKeepsLineBreaksAndEnterStartsEditing) {
   QTest::keyClicks(&memo, "trois");
   view.Post();
   EXPECT_EQ(Field("CONTACTS"), "un\r\ndeux\r\ntrois");
+}
+
+// The association window's contacts box is a memo over a sized text field: what the box
+// shows must fit the field as stored, line breaks as CR LF.
+TEST_F(TextBoxTest, MemoOverASizedFieldCountsLineBreaksAsTwoAndStopsWhenFull) {
+  Open({{"DUPONT", "Jean"}});
+  DbMemo memo(&window);
+  memo.SetDataSource(&source);
+  memo.SetDataField("CODE");  // five characters
+  Focus(&memo);
+  QTest::keyClicks(&memo, "ab");
+  QTest::keyClick(&memo, Qt::Key_Return);
+  QTest::keyClicks(&memo, "cd");
+  EXPECT_EQ(memo.toPlainText(), "ab\nc");
+  QTest::keyClick(&memo, Qt::Key_Return);  // needs two, one is left
+  EXPECT_EQ(memo.toPlainText(), "ab\nc");
+  view.Post();
+  EXPECT_EQ(Field("CODE"), "ab\r\nc");
+
+  memo.selectAll();
+  QApplication::clipboard()->setText("1\r\n2\n3");
+  QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo.toPlainText(), "1\n2");  // the second break would make six
+  view.Post();
+  EXPECT_EQ(Field("CODE"), "1\r\n2");
 }
 
 TEST_F(TextBoxTest, EmptyTableTypingPendsAnInsert) {

@@ -15,6 +15,7 @@
 #include "association/paradox_create.h"
 #include "app/association_window.h"
 #include "platform/regional.h"
+#include "support/find.h"
 #include "support/temp_dir.h"
 
 namespace association {
@@ -59,8 +60,9 @@ class AssociationWindowTest : public ::testing::Test {
     form_ = std::make_unique<AssociationWindow>(table_, messages_);
   }
   std::filesystem::path path() const { return dir_ / "Tatamix.db"; }
-  QLineEdit* Edit(const char* name) { return form_->findChild<QLineEdit*>(name); }
-  QPushButton* Button(int n) { return form_->findChild<QPushButton*>(QString("Button%1").arg(n)); }
+  QLineEdit* Edit(const char* name) { return support::Find<QLineEdit>(*form_, name); }
+  QPushButton* Button(int n) { return support::Find<QPushButton>(*form_, ("Button" + std::to_string(n)).c_str()); }
+  QPlainTextEdit* Memo() { return support::Find<QPlainTextEdit>(*form_, "DBMemo1"); }
   bool Shown(int n) { return !Button(n)->isHidden(); }
   bool BrowseButtons() { return Shown(1) && Shown(2) && !Shown(3) && !Shown(4) && Shown(5) && Shown(6); }
   bool EditButtons() { return !Shown(1) && !Shown(2) && Shown(3) && Shown(4) && Shown(5) && Shown(6); }
@@ -77,7 +79,7 @@ TEST_F(AssociationWindowTest, OpensTheTableAndShowsTheRecord) {
   EXPECT_TRUE(table_.Active());
   EXPECT_EQ(Edit("EditNOM")->text(), QString::fromUtf8("Karaté Club"));
   EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançon"));
-  EXPECT_EQ(form_->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "Jean\nMarie");
+  EXPECT_EQ(Memo()->toPlainText(), "Jean\nMarie");
   const char* editors[] = {"EditNOM",       "EditNUMERO",   "EditPRESIDENT",     "EditPRESIDENTBIS",
                            "EditSECRETAIRE", "EditSECRETAIREBIS", "EditTRESORIER", "EditTRESORIERBIS",
                            "EditADRESSE",   "EditPOSTAL",   "EditVILLE",         "EditPHONE",
@@ -86,19 +88,19 @@ TEST_F(AssociationWindowTest, OpensTheTableAndShowsTheRecord) {
   EXPECT_EQ(Edit("EditPOSTAL")->maxLength(), 5);
   EXPECT_EQ(Edit("EditNOM")->maxLength(), 250);
   std::string today = platform::FormatDate(platform::Today());
-  EXPECT_EQ(form_->EditEXAMEN()->text().toStdString(), today.substr(today.size() - 4));
+  EXPECT_EQ(Edit("EditEXAMEN")->text().toStdString(), today.substr(today.size() - 4));
   EXPECT_TRUE(BrowseButtons());
   EXPECT_EQ(Button(1)->text(), "Nouveau");
   EXPECT_EQ(Button(6)->text(), "Fermer");
 }
 
 TEST_F(AssociationWindowTest, NouveauThenAnnulerShowsTheStoredValues) {
-  form_->Button1Click();
+  Button(1)->click();
   EXPECT_TRUE(EditButtons());
   EXPECT_EQ(table_.State(), data::DataSetState::Edit);
   EXPECT_EQ(Edit("EditNOM")->text(), "");
   EXPECT_EQ(Edit("EditWEB")->text(), "");
-  EXPECT_EQ(form_->findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), "Jean\nMarie");
+  EXPECT_EQ(Memo()->toPlainText(), "Jean\nMarie");
   QTest::mouseClick(Button(4), Qt::LeftButton);
   EXPECT_TRUE(BrowseButtons());
   EXPECT_EQ(table_.State(), data::DataSetState::Browse);
@@ -181,13 +183,25 @@ TEST_F(AssociationWindowTest, EscapeInEitherBoxBringsBackTheStoredText) {
   EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançonx"));
   QTest::keyClick(Edit("EditVILLE"), Qt::Key_Escape);
   EXPECT_EQ(Edit("EditVILLE")->text(), QString::fromUtf8("Besançon"));
-  auto* memo = form_->findChild<QPlainTextEdit*>("DBMemo1");
+  auto* memo = Memo();
   memo->moveCursor(QTextCursor::End);
   QTest::keyClick(memo, Qt::Key_Return);  // a line break alone edits
   QTest::keyClicks(memo, "Paul");
   EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\nPaul");
   QTest::keyClick(memo, Qt::Key_Escape);
   EXPECT_EQ(memo->toPlainText(), "Jean\nMarie");
+}
+
+// The contacts page holds one box: Tab types into it instead of leaving it.
+TEST_F(AssociationWindowTest, TabTypesATabInTheContacts) {
+  form_->show();
+  auto* memo = Memo();
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Tab);
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\t");
+  EXPECT_EQ(table_.State(), data::DataSetState::Edit);
+  form_->hide();
 }
 
 TEST_F(AssociationWindowTest, FailedValiderReportsAndStaysInEditState) {
@@ -213,11 +227,11 @@ TEST_F(AssociationWindowTest, FailedValiderReportsAndStaysInEditState) {
 TEST_F(AssociationWindowTest, ImprimerNeedsAWholeYear) {
   int printed = 0;
   form_->OnPrint = [&](int year) { printed = year; };
-  form_->EditEXAMEN()->setText("2026");
+  Edit("EditEXAMEN")->setText("2026");
   QTest::mouseClick(Button(5), Qt::LeftButton);
   EXPECT_EQ(printed, 2026);
   printed = 0;
-  form_->EditEXAMEN()->setText("20a6");
+  Edit("EditEXAMEN")->setText("20a6");
   QTest::mouseClick(Button(5), Qt::LeftButton);
   EXPECT_EQ(printed, 0);
   ASSERT_EQ(messages_.reports.size(), 1u);
@@ -233,10 +247,10 @@ TEST(AssociationWindowEmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
   table.SetDatabaseName(dir.path().string());
   RecordingMessages messages;
   AssociationWindow form(table, messages);
-  form.Button1Click();
+  support::Find<QPushButton>(form, "Button1")->click();
   EXPECT_EQ(table.State(), data::DataSetState::Insert);
-  QTest::keyClicks(form.findChild<QLineEdit*>("EditNOM"), "Dojo");
-  form.Button3Click();
+  QTest::keyClicks(support::Find<QLineEdit>(form, "EditNOM"), "Dojo");
+  support::Find<QPushButton>(form, "Button3")->click();
   EXPECT_TRUE(messages.reports.empty());
   EXPECT_EQ(table.RecordCount(), 1);
   EXPECT_EQ(Stored(dir / "Tatamix.db")["TITRE"], "Dojo");
