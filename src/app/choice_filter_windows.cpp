@@ -15,17 +15,17 @@ namespace members {
 ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views,
                      app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : FilterWindow(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
-  ComboBox1 = new widgets::MatchingComboBox(this);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setEditable(editable);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setMaxVisibleItems(texts::kVisibleRows);
-  SetInput(ComboBox1);
+  combo_ = new widgets::MatchingComboBox(this);
+  combo_->setObjectName("ComboBox1");
+  combo_->setEditable(editable);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  combo_->setMaxVisibleItems(texts::kVisibleRows);
+  SetInput(combo_);
 }
 
 std::string ChoiceFilterWindow::BoxText() const {
   // A pasted "Française" with a typographic sign filters on what the table can hold.
-  return widgets::ToAnsi(widgets::FitToStorage(ComboBox1->currentText(), &views_.Dbf1()));
+  return widgets::ToAnsi(widgets::FitToStorage(combo_->currentText(), &views_.Dbf1()));
 }
 
 SeasonFilterWindow::SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,
@@ -37,8 +37,8 @@ SeasonFilterWindow::SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs
 
 void SeasonFilterWindow::FillSeasons(int year) {
   if (year == itemsYear_) return;
-  ComboBox1->clear();
-  for (const std::string& item : SeasonList(year)) ComboBox1->addItem(widgets::FromAnsi(item));
+  combo_->clear();
+  for (const std::string& item : SeasonList(year)) combo_->addItem(widgets::FromAnsi(item));
   itemsYear_ = year;
 }
 
@@ -48,7 +48,7 @@ void SeasonFilterWindow::WindowActivated() {
   FillSeasons(platform::DecodeDate(date).year);
   // The last four characters of today's date in the short date format: this year.
   std::string today = platform::FormatDate(date);
-  ComboBox1->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
+  combo_->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 
 void SeasonFilterWindow::Validate() {
@@ -57,8 +57,8 @@ void SeasonFilterWindow::Validate() {
 
 SexFilterWindow::SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : ChoiceFilterWindow("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
-  for (const char* sex : texts::kSexes) ComboBox1->addItem(QString::fromUtf8(sex));
-  ComboBox1->setCurrentIndex(-1);
+  for (const char* sex : texts::kSexes) combo_->addItem(QString::fromUtf8(sex));
+  combo_->setCurrentIndex(-1);
 }
 
 void SexFilterWindow::WindowActivated() {
@@ -71,12 +71,12 @@ void SexFilterWindow::Validate() {
 
 NationalityFilterWindow::NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
     : ChoiceFilterWindow("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
-  for (const char* nation : texts::kNations) ComboBox1->addItem(QString::fromUtf8(nation));
+  for (const char* nation : texts::kNations) combo_->addItem(QString::fromUtf8(nation));
 }
 
 void NationalityFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
-  ComboBox1->setEditText(QString::fromUtf8(texts::kPresetNation));
+  combo_->setEditText(QString::fromUtf8(texts::kPresetNation));
 }
 
 void NationalityFilterWindow::Validate() {

@@ -13,10 +13,9 @@ namespace members {
 class ChoiceFilterWindow : public FilterWindow {
   Q_OBJECT
 
- public:
-  QComboBox* ComboBox1;
-
  protected:
+  QComboBox* combo_ = nullptr;
+
   // `editable`: any text may be typed besides the items (UTF-8).
   ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
             ListCaptions& captions, QWidget* parent);

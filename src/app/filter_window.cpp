@@ -28,35 +28,35 @@ FilterWindow::FilterWindow(const char* objectName, const char* caption, const ch
   setModal(true);
   setFixedSize(kWidth, kHeight);
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setGeometry(8, 8, 32, 32);
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+  image_ = new QLabel(this);
+  image_->setObjectName("Image1");
+  image_->setGeometry(8, 8, 32, 32);
+  image_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
 
-  Label1 = new QLabel(QString::fromUtf8(prompt), this);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(kLeft, 6, kBoxWidth + 40, 18);
+  label_ = new QLabel(QString::fromUtf8(prompt), this);
+  label_->setObjectName("Label1");
+  label_->setGeometry(kLeft, 6, kBoxWidth + 40, 18);
 
-  BitBtn1 = new QPushButton(QString::fromUtf8(texts::kValider), this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(kLeft, 62, 96, 28);
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(QString::fromUtf8(texts::kAnnuler), this);
-  BitBtn2->setObjectName("BitBtn2");
-  BitBtn2->setGeometry(kLeft + kBoxWidth - 96, 62, 96, 28);
+  validate_ = new QPushButton(QString::fromUtf8(texts::kValider), this);
+  validate_->setObjectName("BitBtn1");
+  validate_->setGeometry(kLeft, 62, 96, 28);
+  validate_->setDefault(true);
+  cancel_ = new QPushButton(QString::fromUtf8(texts::kAnnuler), this);
+  cancel_->setObjectName("BitBtn2");
+  cancel_->setGeometry(kLeft + kBoxWidth - 96, 62, 96, 28);
   // A click leaves the focus in the input box, so "Valider" by mouse takes the text typed,
   // as Return does, and not the whole value a search box shows once it is left.
-  for (QPushButton* button : {BitBtn1, BitBtn2}) button->setFocusPolicy(Qt::TabFocus);
-  connect(BitBtn1, &QPushButton::clicked, this, &FilterWindow::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &FilterWindow::BitBtn2Click);
+  for (QPushButton* button : {validate_, cancel_}) button->setFocusPolicy(Qt::TabFocus);
+  connect(validate_, &QPushButton::clicked, this, &FilterWindow::BitBtn1Click);
+  connect(cancel_, &QPushButton::clicked, this, &FilterWindow::BitBtn2Click);
 }
 
 void FilterWindow::SetInput(QWidget* input) {
   input_ = input;
   input->setParent(this);
   input->setGeometry(kLeft, 28, kBoxWidth, 24);
-  setTabOrder(input, BitBtn1);
-  setTabOrder(BitBtn1, BitBtn2);
+  setTabOrder(input, validate_);
+  setTabOrder(validate_, cancel_);
 }
 
 void FilterWindow::BitBtn1Click() {

@@ -25,11 +25,6 @@ class FilterWindow : public QDialog {
   void BitBtn1Click();
   void BitBtn2Click();
 
-  QLabel* Image1;
-  QLabel* Label1;
-  QPushButton* BitBtn1;  // "Valider"
-  QPushButton* BitBtn2;  // "Annuler"
-
  protected:
   // `caption` and `prompt` are UTF-8.
   FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
@@ -47,6 +42,10 @@ class FilterWindow : public QDialog {
 
  private:
   QWidget* input_ = nullptr;
+  QLabel* image_ = nullptr;
+  QLabel* label_ = nullptr;
+  QPushButton* validate_ = nullptr;  // "Valider"
+  QPushButton* cancel_ = nullptr;    // "Annuler"
 };
 
 }  // namespace members

@@ -42,43 +42,42 @@ LinksWindow::LinksWindow(Dialogs& dialogs, ErrorHandler& errors)
   setWindowTitle(QString::fromUtf8(messages::kInternetCaption));
   setFixedSize(575, 399);
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(16, 16, 48, 48);
-  Image1->setPixmap(pictures::Icon(pictures::Glyph::Globe, 48));
-  Image1->installEventFilter(this);
+  picture_ = new QLabel(this);
+  picture_->setObjectName(QStringLiteral("Image1"));
+  picture_->setGeometry(16, 16, 48, 48);
+  picture_->setPixmap(pictures::Icon(pictures::Glyph::Globe, 48));
+  picture_->installEventFilter(this);
 
-  Button1 = new QPushButton(QStringLiteral("Copier"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(8, 168, 81, 25);
-  Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { Button1Click(); }); });
-  Button2 = new QPushButton(QStringLiteral("Fermer"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(8, 196, 81, 25);
-  Button2->setAutoDefault(false);
-  connect(Button2, &QPushButton::clicked, this, [this] { Image1Click(); });
+  copy_ = new QPushButton(QStringLiteral("Copier"), this);
+  copy_->setObjectName(QStringLiteral("Button1"));
+  copy_->setGeometry(8, 168, 81, 25);
+  copy_->setAutoDefault(false);
+  connect(copy_, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { Button1Click(); }); });
+  close_ = new QPushButton(QStringLiteral("Fermer"), this);
+  close_->setObjectName(QStringLiteral("Button2"));
+  close_->setGeometry(8, 196, 81, 25);
+  close_->setAutoDefault(false);
+  connect(close_, &QPushButton::clicked, this, [this] { Image1Click(); });
 
-  PageControl1 = new PageControles(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setGeometry(96, 8, 321, 383);
-  TabSheet1 = PageControl1->AddPage("TabSheet1", QStringLiteral("Sites           "));
+  pages_ = new PageControles(this);
+  pages_->setObjectName(QStringLiteral("PageControl1"));
+  pages_->setGeometry(96, 8, 321, 383);
+  QWidget* sites = pages_->AddPage("TabSheet1", QStringLiteral("Sites           "));
   QFont arial(QStringLiteral("Arial"), 10);
   arial.setStyleHint(QFont::SansSerif);
   for (size_t i = 0; i < kWebLinks.size(); ++i) {
     const WebLink& link = kWebLinks[i];
     auto* label =
-        new LinkLabel(QString::fromUtf8(link.caption), QUrl(QString::fromUtf8(link.target)), dialogs_, TabSheet1);
+        new LinkLabel(QString::fromUtf8(link.caption), QUrl(QString::fromUtf8(link.target)), dialogs_, sites);
     label->setObjectName(QStringLiteral("LinkLabel%1").arg(i + 1));
     label->setFont(arial);
     label->setGeometry(24, kLinkTops[i], 260, 18);
-    Links[i] = label;
   }
 
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-  ScrollBox1->setGeometry(424, 8, 145, 383);
-  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* thumbnails = new QScrollArea(this);
+  thumbnails->setObjectName(QStringLiteral("ScrollBox1"));
+  thumbnails->setGeometry(424, 8, 145, 383);
+  thumbnails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* strip = new QWidget;
   strip->setFixedSize(124, 4 + 94 * 10);
   for (size_t i = 0; i < kWebLinks.size(); ++i) {
@@ -87,14 +86,14 @@ LinksWindow::LinksWindow(Dialogs& dialogs, ErrorHandler& errors)
     picture->setGeometry(2, 2 + 94 * static_cast<int>(i), 120, 90);
     picture->setPixmap(pictures::LinkThumbnail(static_cast<int>(i), QString::fromUtf8(kWebLinks[i].name)));
   }
-  ScrollBox1->setWidget(strip);
+  thumbnails->setWidget(strip);
 
   // The list sits outside the visible client area, as a holder of the text to copy.
-  RichEdit1 = new QPlainTextEdit(this);
-  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  RichEdit1->setGeometry(600, 8, 200, 100);
-  RichEdit1->setReadOnly(true);
-  RichEdit1->setPlainText(AddressList());
+  addressList_ = new QPlainTextEdit(this);
+  addressList_->setObjectName(QStringLiteral("RichEdit1"));
+  addressList_->setGeometry(600, 8, 200, 100);
+  addressList_->setReadOnly(true);
+  addressList_->setPlainText(AddressList());
 }
 
 QString LinksWindow::AddressList() const {
@@ -112,12 +111,12 @@ void LinksWindow::Image1Click() {
 
 void LinksWindow::Button1Click() {
   if (!dialogs_.Ask(this, QString::fromUtf8(messages::kCopyLinksQuestion))) return;
-  RichEdit1->selectAll();
-  RichEdit1->copy();
+  addressList_->selectAll();
+  addressList_->copy();
 }
 
 bool LinksWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
+  if (watched == picture_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     Image1Click();
     return true;

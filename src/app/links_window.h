@@ -9,7 +9,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace app {
 
@@ -37,21 +36,17 @@ class LinksWindow : public QDialog {
   void Image1Click();   // the picture and "Fermer": close
   void Button1Click();  // "Copier"
 
-  QLabel* Image1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  PageControles* PageControl1;
-  QWidget* TabSheet1;
-  std::array<LinkLabel*, 10> Links;
-  QScrollArea* ScrollBox1;
-  QPlainTextEdit* RichEdit1;  // the hidden address list
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Dialogs& dialogs_;
   ErrorHandler& errors_;
+  QLabel* picture_ = nullptr;
+  QPushButton* copy_ = nullptr;
+  QPushButton* close_ = nullptr;
+  PageControles* pages_ = nullptr;
+  QPlainTextEdit* addressList_ = nullptr;  // the hidden address list
 };
 
 }  // namespace app

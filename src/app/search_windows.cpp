@@ -12,24 +12,24 @@ SearchBoxWindow::SearchBoxWindow(const char* objectName, const char* caption, co
                        data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
                        QWidget* parent)
     : FilterWindow(objectName, caption, prompt, views, dialogs, captions, parent), field_(field), charCase_(charCase) {
-  Edit1 = new widgets::LocateEdit(this);
-  Edit1->setObjectName("Edit1");
-  Edit1->SetCharCase(charCase);
-  Edit1->SetDataSource(&views.DataSource1());
-  Edit1->SetDataField(field_);
-  SetInput(Edit1);
+  edit_ = new widgets::LocateEdit(this);
+  edit_->setObjectName("Edit1");
+  edit_->SetCharCase(charCase);
+  edit_->SetDataSource(&views.DataSource1());
+  edit_->SetDataField(field_);
+  SetInput(edit_);
 }
 
 void SearchBoxWindow::PresetFromMember() {
   dbf::DbfDataset& view = views_.Dbf1();
   std::string text = view.Active() && !view.IsEmpty() ? view.FieldByName(field_).DisplayText() : std::string();
   if (charCase_ == data::CharCase::Upper) text = platform::AnsiUpperCase(text);
-  Edit1->setText(widgets::FromAnsi(text));
-  Edit1->selectAll();
+  edit_->setText(widgets::FromAnsi(text));
+  edit_->selectAll();
 }
 
 std::string SearchBoxWindow::BoxText() const {
-  return widgets::ToAnsi(Edit1->text());
+  return widgets::ToAnsi(edit_->text());
 }
 
 SurnameFilterWindow::SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)

@@ -17,9 +17,6 @@ namespace members {
 class SearchBoxWindow : public FilterWindow {
   Q_OBJECT
 
- public:
-  widgets::LocateEdit* Edit1;
-
  protected:
   // A search box over `field` of the main view's data source; with capitals it shows and
   // takes capitals.
@@ -32,6 +29,7 @@ class SearchBoxWindow : public FilterWindow {
   std::string BoxText() const;
 
  private:
+  widgets::LocateEdit* edit_ = nullptr;
   std::string field_;
   data::CharCase charCase_;
 };

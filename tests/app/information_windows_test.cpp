@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 
 #include "ui/error_handler.h"
@@ -17,6 +18,7 @@
 #include "app/page_controles.h"
 #include "ui/scripted_dialogs.h"
 #include "platform/version.h"
+#include "support/find.h"
 
 namespace app {
 namespace {
@@ -117,16 +119,19 @@ class LinksWindowTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
   LinksWindow form{dialogs, errors};
+
+  // The n-th link, from 1.
+  LinkLabel* Link(int n) { return support::Find<LinkLabel>(form, ("LinkLabel" + std::to_string(n)).c_str()); }
 };
 
 TEST_F(LinksWindowTest, TenLinksWithTheLastTwoSetApart) {
   EXPECT_EQ(form.windowTitle(), " Internet");
   EXPECT_EQ(form.size(), QSize(575, 399));
-  EXPECT_EQ(form.PageControl1->tabText(0), "Sites           ");
+  EXPECT_EQ(support::Find<QTabWidget>(form, "PageControl1")->tabText(0), "Sites           ");
   const int tops[] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
   QStringList targets;
   for (int i = 0; i < 10; ++i) {
-    LinkLabel* link = form.Links[i];
+    LinkLabel* link = Link(i + 1);
     EXPECT_EQ(link->geometry().topLeft(), QPoint(24, tops[i]));
     EXPECT_EQ(link->height(), 18);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -137,13 +142,13 @@ TEST_F(LinksWindowTest, TenLinksWithTheLastTwoSetApart) {
   }
   targets.removeDuplicates();
   EXPECT_EQ(targets.size(), 10);
-  EXPECT_EQ(form.ScrollBox1->geometry(), QRect(424, 8, 145, 383));
-  EXPECT_GE(form.RichEdit1->x(), form.width());  // held outside the visible area
+  EXPECT_EQ(support::Find<QScrollArea>(form, "ScrollBox1")->geometry(), QRect(424, 8, 145, 383));
+  EXPECT_GE(support::Find<QPlainTextEdit>(form, "RichEdit1")->x(), form.width());  // held outside the visible area
 }
 
 TEST_F(LinksWindowTest, ALinkTurnsBlueUnderOnHoverAndOpensItsTargetOnClick) {
   form.show();
-  LinkLabel* link = form.Links[3];
+  LinkLabel* link = Link(4);
   QEvent leave(QEvent::Leave);
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
   QApplication::sendEvent(link, &enter);
@@ -162,17 +167,17 @@ TEST_F(LinksWindowTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->setText("unchanged");
   dialogs.AnswerNext(false);
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(support::Find<QPushButton>(form, "Button1"), Qt::LeftButton);
   EXPECT_EQ(clipboard->text(), "unchanged");
 
   dialogs.AnswerNext(true);
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(support::Find<QPushButton>(form, "Button1"), Qt::LeftButton);
   const QStringList lines = clipboard->text().split(u'\n');
   ASSERT_EQ(lines.size(), 11);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i], form.Links[i]->target().toString());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i], Link(i + 1)->target().toString());
   EXPECT_EQ(lines[8], "");
-  EXPECT_EQ(lines[9], form.Links[8]->target().toString());
-  EXPECT_EQ(lines[10], form.Links[9]->target().toString());
+  EXPECT_EQ(lines[9], Link(9)->target().toString());
+  EXPECT_EQ(lines[10], Link(10)->target().toString());
 
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   for (const ShownBox& box : dialogs.boxes()) {
@@ -182,7 +187,7 @@ TEST_F(LinksWindowTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
 }
 
 TEST_F(LinksWindowTest, PictureAndFermerClose) {
-  for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.Button2)}) {
+  for (QWidget* target : {support::Find<QWidget>(form, "Image1"), support::Find<QWidget>(form, "Button2")}) {
     form.show();
     QTest::mouseClick(target, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible()) << target->objectName().toStdString();

@@ -13,6 +13,7 @@
 #include "app/choice_filter_windows.h"
 #include "app/main_window.h"
 #include "app/search_windows.h"
+#include "app/filter_window_parts.h"
 #include "app/start_up.h"
 #include "app/toolbar_icon.h"
 #include "association/association_schema.h"
@@ -41,6 +42,7 @@ namespace {
 using data::DataSetState;
 using Record = std::map<std::string, std::string>;
 using Names = std::vector<std::string>;
+using namespace filter_window_parts;
 
 std::string Ansi(const char* utf8) {
   return platform::Utf8ToAnsi(utf8);
@@ -201,7 +203,7 @@ TEST_F(MemberFiltersTest, RemovingTheFilterInitialisingAndTheSearchShowEveryoneW
   bool searchOpen = false;
   app_testing::WhenModal([&](QWidget* modal) {
     searchOpen = modal == windows->searchWindow.get();
-    if (searchOpen) windows->searchWindow->BitBtn2->click();
+    if (searchOpen) Annuler(*windows->searchWindow)->click();
   });
   Trigger(Find<QAction>(form, "Rechercherunefiche1"));
   EXPECT_TRUE(searchOpen);
@@ -239,7 +241,7 @@ TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEv
     QWidget* opened = nullptr;
     app_testing::WhenModal([&](QWidget* modal) {
       opened = modal;
-      if (auto* window = qobject_cast<members::FilterWindow*>(modal)) window->BitBtn2->click();
+      if (auto* window = qobject_cast<members::FilterWindow*>(modal)) Annuler(window)->click();
     });
     Trigger(Find<QAction>(form, entry));
     EXPECT_NE(qobject_cast<members::FilterWindow*>(opened), nullptr);
@@ -272,10 +274,10 @@ TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
         ASSERT_NE(window, nullptr);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        ASSERT_TRUE(window->Edit1->hasFocus());
-        QTest::keyClicks(window->Edit1, c.typed);
-        if (mouse) QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
-        else QTest::keyClick(window->Edit1, Qt::Key_Return);
+        ASSERT_TRUE(SearchBox(window)->hasFocus());
+        QTest::keyClicks(SearchBox(window), c.typed);
+        if (mouse) QTest::mouseClick(Valider(window), Qt::LeftButton);
+        else QTest::keyClick(SearchBox(window), Qt::Key_Return);
       });
       Trigger(Find<QAction>(form, c.entry));
       EXPECT_EQ(Grid(), c.shown);
@@ -319,8 +321,8 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
   // And after a filter window, here the surname window.
   Trigger(Find<QAction>(form, "Dernier1"));
   app_testing::WhenModal([&](QWidget*) {
-    windows->surnameFilter->Edit1->setText("M50");
-    windows->surnameFilter->BitBtn1->click();
+    SearchBox(*windows->surnameFilter)->setText("M50");
+    Valider(*windows->surnameFilter)->click();
   });
   Trigger(Find<QAction>(form, "Nom1"));
   EXPECT_EQ(Grid(), Names({"M50 X"}));
@@ -329,8 +331,8 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
   app_testing::WhenModal([&](QWidget* modal) {
     modal->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
-    QTest::keyClicks(windows->searchWindow->Edit1, "M3");
-    windows->searchWindow->BitBtn1->click();
+    QTest::keyClicks(SearchBox(*windows->searchWindow), "M3");
+    Valider(*windows->searchWindow)->click();
   });
   Trigger(Find<QAction>(form, "Rechercherunefiche1"));
   EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M30");
@@ -344,8 +346,8 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
   Start({});
   app_testing::WhenModal([&](QWidget* modal) {
     ASSERT_EQ(modal, windows->seasonFilter.get());
-    windows->seasonFilter->ComboBox1->setEditText("2007");
-    windows->seasonFilter->BitBtn1->click();
+    Choice(*windows->seasonFilter)->setEditText("2007");
+    Valider(*windows->seasonFilter)->click();
   });
   Trigger(Find<QAction>(form, "Annee1"));
   EXPECT_EQ(Grid(), Names({"ALBERT "}));
@@ -354,8 +356,8 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
   EXPECT_EQ(Selection(), " TOUTES CEINTURES");
   // A season nobody has: an empty grid in browse state, whatever the window showed before.
   app_testing::WhenModal([&](QWidget*) {
-    windows->seasonFilter->ComboBox1->setEditText("1999");
-    windows->seasonFilter->BitBtn1->click();
+    Choice(*windows->seasonFilter)->setEditText("1999");
+    Valider(*windows->seasonFilter)->click();
   });
   Trigger(Find<QAction>(form, "Annee1"));
   EXPECT_TRUE(Grid().empty());
