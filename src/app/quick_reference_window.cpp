@@ -86,49 +86,37 @@ QuickReferenceWindow::QuickReferenceWindow()
     auto* heading = new GradientLabel(QString::fromUtf8(column.heading), pictures::kMaroon, Qt::white, Qt::white, this);
     heading->setObjectName(QStringLiteral("Heading%1").arg(n));
     heading->setGeometry(column.left, column.top, kHeadingWidth, kHeadingHeight);
-    Headings[i] = heading;
 
     const int height = 6 + kLineHeight * static_cast<int>(column.entries.size());
     const int top = column.top + kHeadingHeight + 2;
-    Lists[i] = Box(this, QStringLiteral("List%1").arg(n), column.entries, Qt::AlignLeft,
-                   QRect(column.left, top, kHeadingWidth, height));
-    Lists[i]->setFont(listFont);
-    KeyLists[i] = nullptr;
+    Box(this, QStringLiteral("List%1").arg(n), column.entries, Qt::AlignLeft,
+        QRect(column.left, top, kHeadingWidth, height))
+        ->setFont(listFont);
     if (!column.keys.empty()) {
-      KeyLists[i] = Box(this, QStringLiteral("Keys%1").arg(n), column.keys, Qt::AlignRight,
-                        QRect(column.left + kHeadingWidth + 3, top, 56, height));
-      KeyLists[i]->setFont(listFont);
+      Box(this, QStringLiteral("Keys%1").arg(n), column.keys, Qt::AlignRight,
+          QRect(column.left + kHeadingWidth + 3, top, 56, height))
+          ->setFont(listFont);
     }
   }
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(412, 304, 140, 125);
-  Image1->setPixmap(pictures::Emblem(QSize(140, 125)));
-  Image1->installEventFilter(this);
+  picture_ = new QLabel(this);
+  picture_->setObjectName(QStringLiteral("Image1"));
+  picture_->setGeometry(412, 304, 140, 125);
+  picture_->setPixmap(pictures::Emblem(QSize(140, 125)));
+  picture_->installEventFilter(this);
 
-  TitleLabel1 = new ShadowLabel(QStringLiteral("TATAMIX"), DisplayFont(QStringLiteral("Scooby Doo"), 67, true),
+  title_ = new ShadowLabel(QStringLiteral("TATAMIX"), DisplayFont(QStringLiteral("Scooby Doo"), 67, true),
                                 Qt::white, pictures::kMaroon, 3, this);
-  TitleLabel1->setObjectName(QStringLiteral("TitleLabel1"));
-  TitleLabel1->setGeometry(347, 340, 632 - 347 - 4, 80);
-  TitleLabel1->installEventFilter(this);
+  title_->setObjectName(QStringLiteral("TitleLabel1"));
+  title_->setGeometry(347, 340, 632 - 347 - 4, 80);
+  title_->installEventFilter(this);
 }
 
-void QuickReferenceWindow::Image1Click() {
-  close();
-}
-void QuickReferenceWindow::TitleLabel1Click() {
-  close();
-}
 
 bool QuickReferenceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == Image1) {
-      Image1Click();
-      return true;
-    }
-    if (watched == TitleLabel1) {
-      TitleLabel1Click();
+    if (watched == picture_ || watched == title_) {
+      close();
       return true;
     }
   }

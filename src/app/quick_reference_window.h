@@ -11,7 +11,6 @@ class QLabel;
 
 namespace app {
 
-class GradientLabel;
 class ShadowLabel;
 
 struct IndexColumn {
@@ -25,19 +24,15 @@ extern const std::array<IndexColumn, 7> kIndexColumns;
 
 class QuickReferenceWindow : public QDialog {
  public:
+  // Headings Heading1..7, their entries List1..7 one per line, and Keys1..7 where a menu has keys.
   QuickReferenceWindow();
-
-  void Image1Click();
-  void TitleLabel1Click();
-
-  std::array<GradientLabel*, 7> Headings;
-  std::array<QLabel*, 7> Lists;     // entries, one per line
-  std::array<QLabel*, 7> KeyLists;  // null where there is no key column
-  QLabel* Image1;
-  ShadowLabel* TitleLabel1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* picture_ = nullptr;
+  ShadowLabel* title_ = nullptr;
 };
 
 }  // namespace app

@@ -63,29 +63,36 @@ TEST(QuickReferenceWindow, ListsEveryMenuWithItsKeysAsTheCardShowsThem) {
   QuickReferenceWindow form;
   EXPECT_EQ(form.windowTitle(), " Index");
   EXPECT_EQ(form.size(), QSize(632, 446));
+  auto part = [&form](const char* kind, size_t i) {
+    return form.findChild<QLabel*>(QString::fromLatin1(kind) + QString::number(i + 1));
+  };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const IndexCase& c = cases[i];
-    EXPECT_EQ(form.Headings[i]->caption(), QString::fromUtf8(c.heading));
-    EXPECT_EQ(form.Headings[i]->geometry(), QRect(c.at, QSize(137, 17))) << c.heading;
-    EXPECT_EQ(form.Lists[i]->text().split(u'\n'), c.entries) << c.heading;
+    auto* heading = support::Find<GradientLabel>(form, ("Heading" + std::to_string(i + 1)).c_str());
+    QLabel* list = part("List", i);
+    ASSERT_NE(list, nullptr) << c.heading;
+    EXPECT_EQ(heading->caption(), QString::fromUtf8(c.heading));
+    EXPECT_EQ(heading->geometry(), QRect(c.at, QSize(137, 17))) << c.heading;
+    EXPECT_EQ(list->text().split(u'\n'), c.entries) << c.heading;
     if (c.keys.isEmpty()) {
-      EXPECT_EQ(form.KeyLists[i], nullptr) << c.heading;
+      EXPECT_EQ(part("Keys", i), nullptr) << c.heading;
     } else {
-      ASSERT_NE(form.KeyLists[i], nullptr) << c.heading;
-      EXPECT_EQ(form.KeyLists[i]->text().split(u'\n'), c.keys) << c.heading;
+      ASSERT_NE(part("Keys", i), nullptr) << c.heading;
+      EXPECT_EQ(part("Keys", i)->text().split(u'\n'), c.keys) << c.heading;
     }
     // The boxes stay inside the window and clear of the column below.
-    EXPECT_TRUE(form.rect().contains(form.Lists[i]->geometry())) << c.heading;
+    EXPECT_TRUE(form.rect().contains(list->geometry())) << c.heading;
   }
-  EXPECT_FALSE(form.Lists[0]->geometry().intersects(form.Headings[3]->geometry()));
+  EXPECT_FALSE(part("List", 0)->geometry().intersects(support::Find<GradientLabel>(form, "Heading4")->geometry()));
 }
 
 TEST(QuickReferenceWindow, PictureAndTitleCloseTheWindow) {
   QuickReferenceWindow form;
-  for (QWidget* target : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.TitleLabel1)}) {
+  for (const char* name : {"Image1", "TitleLabel1"}) {
+    QWidget* target = support::Find<QWidget>(form, name);
     form.show();
     QTest::mouseClick(target, Qt::LeftButton);
-    EXPECT_FALSE(form.isVisible()) << target->objectName().toStdString();
+    EXPECT_FALSE(form.isVisible()) << name;
   }
 }
 
