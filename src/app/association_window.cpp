@@ -140,6 +140,7 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
     edits_[row.field] = edit;
   }
   memo_ = new widgets::DbMemo(contacts);
+  memo_->SetCaretAtEnd(true);  // typing adds to the contacts
   memo_->SetDataSource(&source_);
   memo_->SetDataField("CONTACTS");
   memo_->setObjectName("DBMemo1");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextCursor>
 
 #include "ui/ansi_text.h"
 #include "ui/text_box_keys.h"
@@ -43,6 +44,7 @@ void DbMemo::ShowLinkText(const std::string& text) {
   if (shown == toPlainText()) return;
   showing_ = true;
   setPlainText(shown);
+  if (caretAtEnd_) moveCursor(QTextCursor::End);
   showing_ = false;
 }
 

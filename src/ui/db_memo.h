@@ -21,6 +21,8 @@ class DbMemo : public QPlainTextEdit {
   data::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
+  // The caret goes to the end of each value shown (at the start without this).
+  void SetCaretAtEnd(bool value) { caretAtEnd_ = value; }
 
  protected:
   bool event(QEvent* event) override;
@@ -40,6 +42,7 @@ class DbMemo : public QPlainTextEdit {
 
   data::TextControlLink link_;
   bool showing_ = false;
+  bool caretAtEnd_ = false;
 };
 
 }  // namespace widgets

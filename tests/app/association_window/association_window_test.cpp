@@ -192,14 +192,15 @@ TEST_F(AssociationWindowTest, EscapeInEitherBoxBringsBackTheStoredText) {
   EXPECT_EQ(memo->toPlainText(), "Jean\nMarie");
 }
 
-// The contacts page holds one box: Tab types into it instead of leaving it.
-TEST_F(AssociationWindowTest, TabTypesATabInTheContacts) {
+// The contacts page holds one box: typing there adds to the end, and Tab types a tab
+// instead of leaving the box.
+TEST_F(AssociationWindowTest, TheContactsTakeTypingAtTheEndAndTabTypesATab) {
   form_->show();
-  auto* memo = Memo();
+  QPlainTextEdit* memo = Memo();
   memo->setFocus();
-  memo->moveCursor(QTextCursor::End);
   QTest::keyClick(memo, Qt::Key_Tab);
-  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\t");
+  QTest::keyClicks(memo, "Paul");
+  EXPECT_EQ(memo->toPlainText(), "Jean\nMarie\tPaul");
   EXPECT_EQ(table_.State(), data::DataSetState::Edit);
   form_->hide();
 }
