@@ -49,10 +49,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-dbf::FieldType EngineType(DataType type) {
-  return static_cast<dbf::FieldType>(static_cast<int>(type));
-}
-
 // The dataset's filter parser. String fields are trimmed ANSI copies, so CATEGORIE ='Pupilles'
 // compares the stored text without its padding; case counts unless asked otherwise.
 class ParsedFilter final : public RecordFilter {
@@ -291,7 +287,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
     for (int n = 2; defs.Contains(name); ++n) name = engine.FieldName() + std::to_string(n);
     data::FieldDef def;
     def.name = name;
-    def.type = static_cast<DataType>(static_cast<int>(engine.GetFieldType()));
+    def.type = engine.GetFieldType();
     def.size = data::IsStringType(def.type) ? engine.Size() : 0;
     def.precision = engine.Precision();
     def.required = engine.Required();
@@ -375,7 +371,7 @@ void DbfDataset::CreateTable() {
     def.SetFieldName(name);
     def.SetSize(size);
     def.SetPrecision(precision);
-    def.SetFieldType(EngineType(type), version);
+    def.SetFieldType(type, version);
     defs.Add(def);
   };
   const data::FieldDefs& declared = FieldDefsRef();
@@ -496,7 +492,7 @@ bool DbfDataset::GetFieldData(const data::Field& field, const data::RecordBuffer
   int index = field.FieldNo() - 1;
   if (index < 0 || index >= dbfFile_->FieldDefs().Count() || buffer.data.empty()) return false;
   FieldValue value;
-  if (!dbfFile_->GetFieldValue(index, EngineType(field.DataType()), &value, buffer.data.data())) return false;
+  if (!dbfFile_->GetFieldValue(index, field.DataType(), &value, buffer.data.data())) return false;
   switch (field.DataType()) {
     case DataType::Date:
       if (auto* days = std::get_if<int32_t>(&value)) out = data::DateTime{DaysToDateTime(*days)};
@@ -525,7 +521,7 @@ bool DbfDataset::GetFieldData(const data::Field& field, const data::RecordBuffer
 void DbfDataset::SetFieldData(data::Field& field, data::RecordBuffer& buffer, const Value* value) {
   int index = field.FieldNo() - 1;
   if (index < 0 || index >= dbfFile_->FieldDefs().Count()) return;
-  dbf::FieldType type = EngineType(field.DataType());
+  dbf::FieldType type = field.DataType();
   if (!value || data::IsNull(*value)) {
     dbfFile_->SetFieldValue(index, type, buffer.data.data(), nullptr);
     return;
@@ -643,7 +639,7 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
   const data::RecordBuffer* buffer = CurrentBuffer();
   FieldValue value;
   if (buffer &&
-      dbfFile_->GetFieldValue(static_cast<int>(slot), EngineType(field.DataType()), &value, buffer->data.data())) {
+      dbfFile_->GetFieldValue(static_cast<int>(slot), field.DataType(), &value, buffer->data.data())) {
     if (auto* b = std::get_if<int32_t>(&value)) block = *b;
   }
   MemoFile* memo = dbfFile_->GetMemoFile();
@@ -696,7 +692,7 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
       memo->ClearWriteError();
       throw error;
     }
-    dbf::FieldType type = EngineType(stream->OwnerField().DataType());
+    dbf::FieldType type = stream->OwnerField().DataType();
     if (block > 0) {
       FieldValue value = block;
       dbfFile_->SetFieldValue(static_cast<int>(slot), type, record, &value);
