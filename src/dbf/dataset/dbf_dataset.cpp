@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace dbf {
 namespace {
@@ -36,17 +37,6 @@ std::filesystem::path ProgramFolder() {
 std::string WithSeparator(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The dataset's filter parser. String fields are trimmed ANSI copies, so CATEGORIE ='Pupilles'
@@ -144,16 +134,16 @@ void DbfDataset::SetIndexName(std::string name) {
 
 std::string DbfDataset::IndexFieldNames() const {
   for (const DbfIndexDef& def : indexDefs_) {
-    if (!requestedIndexName_.empty() && Upper(Trim(def.IndexFile)) == Upper(Trim(requestedIndexName_)))
+    if (!requestedIndexName_.empty() && platform::AsciiUpper(platform::Trim(def.IndexFile)) == platform::AsciiUpper(platform::Trim(requestedIndexName_)))
       return def.SortField;
   }
   return {};
 }
 
 void DbfDataset::SetIndexFieldNames(std::string_view names) {
-  std::string wanted = Upper(Trim(names));
+  std::string wanted = platform::AsciiUpper(platform::Trim(names));
   for (const DbfIndexDef& def : indexDefs_) {
-    if (Upper(Trim(def.SortField)) == wanted) {
+    if (platform::AsciiUpper(platform::Trim(def.SortField)) == wanted) {
       SetIndexName(def.IndexFile);
       return;
     }
@@ -165,7 +155,7 @@ void DbfDataset::SetIndexFieldNames(std::string_view names) {
 // index layer is present, record order otherwise (the name then reads back empty).
 void DbfDataset::SelectCursor() {
   int32_t recNo = cursor_ ? (UpdateCursorPos(), cursor_->RecNo()) : 1;
-  std::string name = Trim(requestedIndexName_);
+  std::string name = platform::Trim(requestedIndexName_);
   TableIndex* index = name.empty() ? nullptr : dbfFile_->IndexFileByName(name);
   std::unique_ptr<VirtualCursor> cursor;
   if (index && CursorFactory()) cursor = CursorFactory()(*dbfFile_, *index, name);
@@ -303,7 +293,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
     for (int tag = 0; tag < mdx->TagCount(); ++tag) {
       TagInfo info = mdx->GetTagInfo(tag);
       bool declared = std::any_of(indexDefs_.begin(), indexDefs_.end(), [&](const DbfIndexDef& def) {
-        return Upper(Trim(def.IndexFile)) == Upper(Trim(info.name));
+        return platform::AsciiUpper(platform::Trim(def.IndexFile)) == platform::AsciiUpper(platform::Trim(info.name));
       });
       if (declared) continue;
       unsigned options = ixExpression | (info.options & (ixDescending | ixUnique | ixPrimary));
@@ -314,7 +304,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
 
 // An index name with an extension names a file beside the table; one without is a tag.
 std::string DbfDataset::ResolveIndexName(const std::string& name) const {
-  std::string trimmed = Trim(name);
+  std::string trimmed = platform::Trim(name);
   std::filesystem::path path(trimmed);
   if (!path.has_extension() || path.is_absolute()) return trimmed;
   return (std::filesystem::path(FilePathFull()) / path).string();
