@@ -218,7 +218,6 @@ void DbfDataset::InternalOpen() {
     SelectCursor();
     cursor_->First();
     editingRecNo_ = -1;
-    posted_ = false;
     RememberStorage();
   } catch (...) {
     cursor_.reset();
@@ -761,7 +760,6 @@ void DbfDataset::InternalPost() {
   } else {
     cursor_->InsertKeys(postedRecNo_, image);
   }
-  posted_ = true;
   // Only its own change is known; what others did before it is still news.
   if (upToDate) RememberStorage();
 }
@@ -793,7 +791,6 @@ void DbfDataset::InternalDelete() {
     dbfFile_->UnlockRecord(recNo);
     throw;
   }
-  posted_ = true;
   if (upToDate) RememberStorage();
 }
 
