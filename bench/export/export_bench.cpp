@@ -33,10 +33,10 @@ class GeneratedMembers final : public RecordSource {
   int FieldCount() const override { return 7; }
   SourceField FieldAt(int i) const override {
     static const SourceField kFields[] = {
-        {"NOM", "", FieldKind::ftString, 100, true},      {"PRENOM", "", FieldKind::ftString, 100, true},
-        {"NAISSANCE", "", FieldKind::ftDate, 0, true},    {"SAISON", "", FieldKind::ftString, 10, true},
-        {"CATEGORIE", "", FieldKind::ftString, 245, true}, {"ACTUEL", "", FieldKind::ftFloat, 0, true},
-        {"CEINTURES", "", FieldKind::ftString, 245, true}};
+        {"NOM", "", FieldType::String, 100, true},      {"PRENOM", "", FieldType::String, 100, true},
+        {"NAISSANCE", "", FieldType::Date, 0, true},    {"SAISON", "", FieldType::String, 10, true},
+        {"CATEGORIE", "", FieldType::String, 245, true}, {"ACTUEL", "", FieldType::Float, 0, true},
+        {"CEINTURES", "", FieldType::String, 245, true}};
     return kFields[i];
   }
   void First() override { row_ = 0; }

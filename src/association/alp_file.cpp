@@ -29,6 +29,7 @@
 
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace association {
 namespace {
@@ -291,9 +292,7 @@ FieldKind ParadoxKind(int type) {
 FieldKind ClarionKind(int type, const std::string& name) {
   switch (type) {
     case 1: {
-      std::string upper = name;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      return upper.find("DATE") != std::string::npos ? fkDate : fkInteger;
+      return platform::AsciiUpper(name).find("DATE") != std::string::npos ? fkDate : fkInteger;
     }
     case 2: return fkFloat;
     case 3: return fkString;

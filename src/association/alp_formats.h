@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "association/alp_bytes.h"
+#include "platform/field_type.h"
 
 namespace association {
 
@@ -18,35 +19,34 @@ constexpr int kFormatCount = 17;
 enum class Family { fmNone, fmDBase, fmParadox, fmClarion, fmPrivate };
 using enum Family;
 
-// Field kinds, numbered as the private format stores them.
-enum class FieldKind : uint8_t {
-  fkUndefined = 0,
-  fkString = 1,
-  fkSmallInt = 2,
-  fkInteger = 3,
-  fkWord = 4,
-  fkLogical = 5,
-  fkFloat = 6,
-  fkCurrency = 7,
-  fkBCD = 8,
-  fkDate = 9,
-  fkTime = 10,
-  fkDateTime = 11,
-  fkBytes = 12,
-  fkVarBytes = 13,
-  fkAutoInc = 14,
-  fkBlob = 15,
-  fkMemo = 16,
-  fkGraphic = 17,
-  fkFmtMemo = 18,
-  fkParadoxOle = 19,
-  fkDBaseOle = 20,
-  fkTypedBinary = 21,
-  fkADT = 26,
-  fkArray = 27,
-  fkReference = 28,
-};
-using enum FieldKind;
+// Field kinds are the shared field types, whose ordinals the private format stores; the fk
+// names are the ones the format's layouts are written with.
+using FieldKind = platform::FieldType;
+inline constexpr FieldKind fkUndefined = FieldKind::Unknown;
+inline constexpr FieldKind fkString = FieldKind::String;
+inline constexpr FieldKind fkSmallInt = FieldKind::Smallint;
+inline constexpr FieldKind fkInteger = FieldKind::Integer;
+inline constexpr FieldKind fkWord = FieldKind::Word;
+inline constexpr FieldKind fkLogical = FieldKind::Boolean;
+inline constexpr FieldKind fkFloat = FieldKind::Float;
+inline constexpr FieldKind fkCurrency = FieldKind::Currency;
+inline constexpr FieldKind fkBCD = FieldKind::BCD;
+inline constexpr FieldKind fkDate = FieldKind::Date;
+inline constexpr FieldKind fkTime = FieldKind::Time;
+inline constexpr FieldKind fkDateTime = FieldKind::DateTime;
+inline constexpr FieldKind fkBytes = FieldKind::Bytes;
+inline constexpr FieldKind fkVarBytes = FieldKind::VarBytes;
+inline constexpr FieldKind fkAutoInc = FieldKind::AutoInc;
+inline constexpr FieldKind fkBlob = FieldKind::Blob;
+inline constexpr FieldKind fkMemo = FieldKind::Memo;
+inline constexpr FieldKind fkGraphic = FieldKind::Graphic;
+inline constexpr FieldKind fkFmtMemo = FieldKind::FmtMemo;
+inline constexpr FieldKind fkParadoxOle = FieldKind::ParadoxOle;
+inline constexpr FieldKind fkDBaseOle = FieldKind::DBaseOle;
+inline constexpr FieldKind fkTypedBinary = FieldKind::TypedBinary;
+inline constexpr FieldKind fkADT = FieldKind::ADT;
+inline constexpr FieldKind fkArray = FieldKind::Array;
+inline constexpr FieldKind fkReference = FieldKind::Reference;
 
 // True for the numbers the kind list defines.
 bool IsDefinedKind(int code);

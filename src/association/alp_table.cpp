@@ -91,7 +91,7 @@ void ALPTable::BuildFieldDefs(const AlpFile& file) {
       std::snprintf(buf, sizeof buf, "%s_%d", f.name.c_str(), n);
       def.name = buf;
     }
-    def.type = static_cast<data::FieldType>(f.kind);
+    def.type = f.kind;
     if (SizedKind(f.kind)) {
       def.size = static_cast<int>(f.length);
     } else if (f.kind == fkBCD) {

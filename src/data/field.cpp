@@ -9,13 +9,14 @@
 #include "data/messages.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace data {
 
 bool SameFieldName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (platform::AsciiUpper(a[i]) != platform::AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // The framework's message table. Texts are Windows-1252 bytes, like every program string.
 #include "data/messages.h"
 
+#include "platform/text.h"
+
 namespace data {
 
 const char* MessageText(Message message) {
@@ -64,18 +66,7 @@ const char* MessageText(Message message) {
 }
 
 std::string FormatMessage(Message message, std::initializer_list<std::string_view> args) {
-  std::string_view pattern = MessageText(message);
-  std::string out;
-  auto arg = args.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
-      if (arg != args.end()) out += *arg++;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return platform::FillPlaceholders(MessageText(message), args);
 }
 
 void RaiseError(Message message, std::initializer_list<std::string_view> args) {

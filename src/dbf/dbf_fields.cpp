@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace dbf {
 
 int32_t DateTimeToDays(double dateTime) { return kZeroDateDays + static_cast<int32_t>(std::trunc(dateTime)); }
@@ -34,7 +36,7 @@ DbfFieldDef::DbfFieldDef(std::string name, char nativeType, int32_t size, int32_
 }
 
 void DbfFieldDef::SetNativeFieldType(char letter) {
-  nativeType_ = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  nativeType_ = platform::AsciiUpper(letter);
   ForceSizes();
 }
 
@@ -186,8 +188,7 @@ DbfFieldDef& DbfFieldDefs::Add(std::string name, char nativeType, int32_t size, 
 }
 
 int DbfFieldDefs::IndexOf(std::string_view name) const {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = platform::AsciiUpper(name);
   for (size_t i = 0; i < items_.size(); ++i)
     if (items_[i].FieldName() == upper) return static_cast<int>(i);
   return -1;

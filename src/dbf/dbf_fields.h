@@ -9,38 +9,38 @@
 #include <vector>
 
 #include "dbf/dbf_common.h"
+#include "platform/field_type.h"
 
 namespace dbf {
 
-// The dataset framework's field types, with the ordinals its messages print.
-enum FieldType : int {
-  ftUnknown = 0,
-  ftString = 1,
-  ftSmallint = 2,
-  ftInteger = 3,
-  ftWord = 4,
-  ftBoolean = 5,
-  ftFloat = 6,
-  ftCurrency = 7,
-  ftBCD = 8,
-  ftDate = 9,
-  ftTime = 10,
-  ftDateTime = 11,
-  ftBytes = 12,
-  ftVarBytes = 13,
-  ftAutoInc = 14,
-  ftBlob = 15,
-  ftMemo = 16,
-  ftGraphic = 17,
-  ftFmtMemo = 18,
-  ftParadoxOle = 19,
-  ftDBaseOle = 20,
-  ftTypedBinary = 21,
-  ftCursor = 22,
-  ftFixedChar = 23,
-  ftWideString = 24,
-  ftLargeint = 25,
-};
+// The shared field types, under the ft names the engine's code reads best with.
+using FieldType = platform::FieldType;
+inline constexpr FieldType ftUnknown = FieldType::Unknown;
+inline constexpr FieldType ftString = FieldType::String;
+inline constexpr FieldType ftSmallint = FieldType::Smallint;
+inline constexpr FieldType ftInteger = FieldType::Integer;
+inline constexpr FieldType ftWord = FieldType::Word;
+inline constexpr FieldType ftBoolean = FieldType::Boolean;
+inline constexpr FieldType ftFloat = FieldType::Float;
+inline constexpr FieldType ftCurrency = FieldType::Currency;
+inline constexpr FieldType ftBCD = FieldType::BCD;
+inline constexpr FieldType ftDate = FieldType::Date;
+inline constexpr FieldType ftTime = FieldType::Time;
+inline constexpr FieldType ftDateTime = FieldType::DateTime;
+inline constexpr FieldType ftBytes = FieldType::Bytes;
+inline constexpr FieldType ftVarBytes = FieldType::VarBytes;
+inline constexpr FieldType ftAutoInc = FieldType::AutoInc;
+inline constexpr FieldType ftBlob = FieldType::Blob;
+inline constexpr FieldType ftMemo = FieldType::Memo;
+inline constexpr FieldType ftGraphic = FieldType::Graphic;
+inline constexpr FieldType ftFmtMemo = FieldType::FmtMemo;
+inline constexpr FieldType ftParadoxOle = FieldType::ParadoxOle;
+inline constexpr FieldType ftDBaseOle = FieldType::DBaseOle;
+inline constexpr FieldType ftTypedBinary = FieldType::TypedBinary;
+inline constexpr FieldType ftCursor = FieldType::Cursor;
+inline constexpr FieldType ftFixedChar = FieldType::FixedChar;
+inline constexpr FieldType ftWideString = FieldType::WideString;
+inline constexpr FieldType ftLargeint = FieldType::Largeint;
 
 // A decoded field value as the dataset framework holds it:
 //   ftString, ftFixedChar, ftWideString: std::string (the file's bytes, no conversion)

@@ -22,17 +22,13 @@
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace dbf {
 namespace {
 
 constexpr int32_t kMaxAppendProbes = 65536;
 constexpr int32_t kLastValidDay = 3652059;  // 31/12/9999
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -184,9 +180,9 @@ std::filesystem::path Sibling(const std::filesystem::path& table, const std::str
   lower.replace_extension(ext);
   if (platform::FileExists(lower)) return lower;
   std::filesystem::path upper = table;
-  upper.replace_extension(UpperAscii(ext));
+  upper.replace_extension(platform::AsciiUpper(ext));
   std::string tableExt = table.extension().string();
-  bool upperTable = !tableExt.empty() && tableExt == UpperAscii(tableExt) && tableExt != std::string(tableExt.size(), '.');
+  bool upperTable = !tableExt.empty() && tableExt == platform::AsciiUpper(tableExt) && tableExt != std::string(tableExt.size(), '.');
   if (platform::FileExists(upper) || (upperTable && !platform::FileExists(lower))) return upper;
   return lower;
 }
@@ -327,7 +323,7 @@ void DbfFile::ReadFieldDescriptors() {
     const uint8_t* d = header + base + (i - 1) * size;
     std::string name(reinterpret_cast<const char*>(d), static_cast<size_t>(nameWidth));
     name.resize(std::min(name.find('\0'), name.size()));
-    name = UpperAscii(name);
+    name = platform::AsciiUpper(name);
     char letter;
     int32_t fieldSize, decimals, nextAutoInc = 0;
     if (version_ == dvBase7) {
@@ -340,7 +336,7 @@ void DbfFile::ReadFieldDescriptors() {
       fieldSize = d[16];
       decimals = d[17];
     }
-    if (std::toupper(static_cast<unsigned char>(letter)) == 'C') {
+    if (platform::AsciiUpper(letter) == 'C') {
       fieldSize += decimals * 256;
       decimals = 0;
     }
@@ -441,7 +437,7 @@ void DbfFile::CreateStructure(const DbfFieldDefs& defs, int32_t memoBlockSize) {
   bool memo = false;
   for (int i = 0; i < defs.Count(); ++i) {
     DbfFieldDef def = defs[i];
-    def.SetFieldName(UpperAscii(def.FieldName()));
+    def.SetFieldName(platform::AsciiUpper(def.FieldName()));
     def.SetOffset(offset);
     memo |= def.IsMemo();
     uint8_t* d = h + base + i * size;
@@ -1095,9 +1091,9 @@ void DbfFile::Zap() {
 }
 
 TableIndex* DbfFile::IndexFileByName(std::string_view name) const {
-  std::string upper = UpperAscii(std::string(name));
+  std::string upper = platform::AsciiUpper(std::string(name));
   for (const auto& [tag, index] : indexNames_)
-    if (UpperAscii(tag) == upper) return index;
+    if (platform::AsciiUpper(tag) == upper) return index;
   for (const auto& index : indexFiles_)
     if (index->IndexFileName() == std::filesystem::path(name)) return index.get();
   return nullptr;
@@ -1152,7 +1148,7 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
         return;  // shared: the tag stays as it is
       }
     }
-    std::erase_if(indexNames_, [&](const auto& entry) { return UpperAscii(entry.first) == UpperAscii(indexName); });
+    std::erase_if(indexNames_, [&](const auto& entry) { return platform::AsciiUpper(entry.first) == platform::AsciiUpper(indexName); });
     f = nullptr;
   }
   TableIndex* added = nullptr;  // the index file opened here
@@ -1209,7 +1205,7 @@ void DbfFile::OpenIndex(const std::string& indexName, const std::string& express
   bool made = false;
   try {
     if (exclusive) BeginExclusive();
-    file->AddTag(UpperAscii(expression), indexName, options);
+    file->AddTag(platform::AsciiUpper(expression), indexName, options);
     if (!nameAdded && IndexFileByName(indexName) != f) {
       indexNames_.emplace_back(indexName, f);
       nameAdded = true;

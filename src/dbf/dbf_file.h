@@ -167,7 +167,6 @@ class DbfFile : public PagedFile {
   int32_t lockFieldOffset_ = 0;
   int32_t lockFieldSize_ = 0;
   int32_t lockUserLength_ = 0;
-  uint16_t lockCounter_ = 0;
   int32_t fileCodePage_ = 0;
   int32_t useCodePage_ = 0;
   bool forceClose_ = false;

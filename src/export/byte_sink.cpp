@@ -10,29 +10,15 @@
 #include <string>
 
 #include "export/export_messages.h"
+#include "platform/text.h"
 
 namespace dataexport {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string Format(const char* pattern, const std::string& a, const std::string& b) {
-  std::string out;
-  bool first = true;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      out += first ? a : b;
-      first = false;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 [[noreturn]] void Fail(const char* pattern, const std::filesystem::path& path, int code) {
-  throw ExportFailure(Format(pattern, path.string(), std::strerror(code)));
+  throw ExportFailure(platform::FillPlaceholders(pattern, {path.string(), std::strerror(code)}));
 }
 
 }  // namespace
@@ -62,7 +48,7 @@ void FileSink::Discard() {
 }
 
 void FileSink::Write(std::string_view bytes) {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
+  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     buffer_.assign(bytes);
@@ -88,13 +74,13 @@ void FileSink::Flush() {
 }
 
 void FileSink::Rewind() {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
+  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   buffer_.clear();
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail(messages::kCannotWrite, target_, errno);
 }
 
 void FileSink::Commit() {
-  if (fd_ < 0) throw ExportFailure(Format(messages::kCannotWrite, target_.string(), messages::kFileClosed));
+  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   Flush();
   int fd = fd_;
   fd_ = -1;

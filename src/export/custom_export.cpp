@@ -10,9 +10,10 @@
 #include "export/html_writer.h"
 #include "export/rtf_writer.h"
 #include "export/text_writers.h"
-#include "platform/version.h"
 #include "platform/file.h"
 #include "platform/regional.h"
+#include "platform/text.h"
+#include "platform/version.h"
 
 namespace dataexport {
 namespace {
@@ -20,19 +21,6 @@ namespace {
 constexpr const char* kTempPrefix = "TMX";
 constexpr unsigned kMaxTempNumber = 0xFFFF;
 constexpr int kMaxColumnWidth = 65535;  // wider lines of ColumnWidths are not taken
-
-std::string Substitute(const char* pattern, const std::string& value) {
-  std::string out = pattern;
-  size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, value);
-  return out;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 std::string DefaultTempDir() {
   std::error_code ec;
@@ -195,7 +183,7 @@ ExportOutcome CustomExport::Execute() {
       else
         name = ViewName(extension);
       if (!name) {
-        Report(ExportError::NotExported, Substitute(messages::kNoFreeTempName, TempDir));
+        Report(ExportError::NotExported, platform::FillPlaceholders(messages::kNoFreeTempName, {TempDir}));
       } else {
         Run(*name);
         // A failed run leaves nothing worth showing.
@@ -306,8 +294,8 @@ void CustomExport::Run(const std::filesystem::path& name) {
       bool canOverWrite = true;
       if (OnFileExist) OnFileExist(*this, name, canOverWrite);
       if (!canOverWrite) {
-        Report(ExportError::OverwriteRefused, Substitute(messages::kOverwriteRefused, name.string()));
-        throw ExportFailure(Substitute(messages::kOverwriteRefused, name.string()));
+        Report(ExportError::OverwriteRefused, platform::FillPlaceholders(messages::kOverwriteRefused, {name.string()}));
+        throw ExportFailure(platform::FillPlaceholders(messages::kOverwriteRefused, {name.string()}));
       }
     }
 
@@ -331,7 +319,7 @@ void CustomExport::Run(const std::filesystem::path& name) {
     layout.columnCount = count + (numbered ? 1 : 0);
     layout.lineWidth = LineWidth() + (numbered ? numberWidth + 1 : 0);
     layout.totalRows = total;
-    layout.title = Upper(ClassName());
+    layout.title = platform::AsciiUpper(ClassName());
     layout.options = Options;
     layout.pixelsPerInch = PixelsPerInch;
 
@@ -387,9 +375,9 @@ void CustomExport::Run(const std::filesystem::path& name) {
     outcome_.exportedRows = exported;
     outcome_.skippedRows = skipped;
   } catch (const std::exception& e) {
-    Report(ExportError::NotExported, Substitute(messages::kNotSaved, e.what()));
+    Report(ExportError::NotExported, platform::FillPlaceholders(messages::kNotSaved, {e.what()}));
   } catch (...) {
-    Report(ExportError::NotExported, Substitute(messages::kNotSaved, messages::kUnknownFailure));
+    Report(ExportError::NotExported, platform::FillPlaceholders(messages::kNotSaved, {messages::kUnknownFailure}));
   }
   if (progressShown) progress->Hide();
   if (OnEndExport) OnEndExport(*this);

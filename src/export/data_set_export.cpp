@@ -10,24 +10,24 @@
 namespace dataexport {
 namespace {
 
-bool IsBinary(FieldKind k) {
+bool IsBinary(FieldType k) {
   switch (k) {
-    case FieldKind::ftBlob:
-    case FieldKind::ftGraphic:
-    case FieldKind::ftParadoxOle:
-    case FieldKind::ftDBaseOle:
-    case FieldKind::ftTypedBinary:
-    case FieldKind::ftADT:
-    case FieldKind::ftArray:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::ParadoxOle:
+    case FieldType::DBaseOle:
+    case FieldType::TypedBinary:
+    case FieldType::ADT:
+    case FieldType::Array:
       return true;
     default:
       return false;
   }
 }
 
-bool IsStringValue(FieldKind k) {
-  return k == FieldKind::ftString || k == FieldKind::ftVarBytes || k == FieldKind::ftMemo ||
-         k == FieldKind::ftFmtMemo;
+bool IsStringValue(FieldType k) {
+  return k == FieldType::String || k == FieldType::VarBytes || k == FieldType::Memo ||
+         k == FieldType::FmtMemo;
 }
 
 // The date-time the date and time formats are measured on: 12/12/1999 12:12:12.012.
@@ -64,27 +64,27 @@ int DataSetExport::ColumnDisplayWidth(int column) const {
   if (!HasColumn(column)) return 0;
   SourceField f = DataSet->FieldAt(column);
   switch (f.kind) {
-    case FieldKind::ftUnknown:
+    case FieldType::Unknown:
       return static_cast<int>(std::strlen(messages::kUnknownCell));
-    case FieldKind::ftDate:
+    case FieldType::Date:
       return static_cast<int>(FormatDateTimePattern(DateFormat, SampleDateTime()).size());
-    case FieldKind::ftTime:
+    case FieldType::Time:
       return static_cast<int>(FormatDateTimePattern(TimeFormat, SampleDateTime()).size());
-    case FieldKind::ftDateTime:
+    case FieldType::DateTime:
       return static_cast<int>(FormatDateTimePattern(DateTimeFormat, SampleDateTime()).size());
-    case FieldKind::ftBoolean:
+    case FieldType::Boolean:
       return static_cast<int>(std::max(Messages.TrueText.size(), Messages.FalseText.size()));
-    case FieldKind::ftSmallint:
-    case FieldKind::ftInteger:
-    case FieldKind::ftWord:
-    case FieldKind::ftFloat:
-    case FieldKind::ftCurrency:
-    case FieldKind::ftBCD:
-    case FieldKind::ftBytes:
-    case FieldKind::ftAutoInc:
-    case FieldKind::ftCursor:
-    case FieldKind::ftReference:
-    case FieldKind::ftDataSet:
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::Bytes:
+    case FieldType::AutoInc:
+    case FieldType::Cursor:
+    case FieldType::Reference:
+    case FieldType::DataSet:
       return 15;
     default:
       break;
@@ -111,12 +111,12 @@ void DataSetExport::FetchRow(ExportValues& values) {
   values.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     ExportValue& v = values[static_cast<size_t>(i)];
-    const FieldKind kind = kinds_[static_cast<size_t>(i)];
-    if (kind == FieldKind::ftUnknown)
+    const FieldType kind = kinds_[static_cast<size_t>(i)];
+    if (kind == FieldType::Unknown)
       v = messages::kUnknownCell;
     else if (IsBinary(kind))
       v = messages::kBinaryCell;
-    else if (kind == FieldKind::ftBoolean)
+    else if (kind == FieldType::Boolean)
       v = DataSet->AsBoolean(i) ? Messages.TrueText : Messages.FalseText;
     else if (IsStringValue(kind))
       v = DataSet->IsNull(i) ? ExportValue() : ExportValue(DataSet->AsString(i));

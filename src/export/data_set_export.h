@@ -33,7 +33,7 @@ class DataSetExport : public CustomExport {
  private:
   bool HasColumn(int column) const;
 
-  std::vector<FieldKind> kinds_;  // of the fields, read once per walk
+  std::vector<FieldType> kinds_;  // of the fields, read once per walk
 };
 
 }  // namespace dataexport

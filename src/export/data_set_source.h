@@ -10,8 +10,6 @@
 
 namespace dataexport {
 
-FieldKind FieldKindOf(data::FieldType type);
-
 class DataSetSource final : public RecordSource {
  public:
   explicit DataSetSource(data::DataSet& dataset) : link_(&dataset) {}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace dataexport {
 namespace {
@@ -42,12 +43,10 @@ void Number(std::string& out, int value, int digits) {
   out += buf;
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (Upper(s[i]) != Upper(prefix[i])) return false;
+    if (platform::AsciiUpper(s[i]) != platform::AsciiUpper(prefix[i])) return false;
   return true;
 }
 
@@ -59,14 +58,14 @@ void Append(std::string& out, std::string_view pattern, const Parts& p, int dept
   size_t i = 0;
   while (i < pattern.size()) {
     char c = pattern[i];
-    char token = Upper(c);
+    char token = platform::AsciiUpper(c);
     if (token >= 'A' && token <= 'Z') {
       if (token == 'M' && last == 'H') token = 'N';
       last = token;
     }
     size_t count = 1;
     auto runOf = [&](char ch) {
-      while (i + count < pattern.size() && Upper(pattern[i + count]) == ch) ++count;
+      while (i + count < pattern.size() && platform::AsciiUpper(pattern[i + count]) == ch) ++count;
     };
     switch (token) {
       case 'Y':
@@ -82,7 +81,7 @@ void Append(std::string& out, std::string_view pattern, const Parts& p, int dept
         else out += kLongMonths[p.month - 1];
         break;
       case 'N':
-        runOf(Upper(c));
+        runOf(platform::AsciiUpper(c));
         Number(out, p.minute, count >= 2 ? 2 : 1);
         break;
       case 'D':

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/field_type.h"
+
 namespace dataexport {
 
 // A set over a small enumeration whose members count from 0.
@@ -63,13 +65,8 @@ enum class Alignment { None = 0, Left = 1, Right = 2, Center = 3 };
 using ExportValue = std::optional<std::string>;
 using ExportValues = std::vector<ExportValue>;
 
-// Field types as the dataset framework names them; they decide row values and widths.
-enum class FieldKind {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-  ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-  ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
-  ftLargeint, ftADT, ftArray, ftReference, ftDataSet,
-};
+// Field types decide row values and widths.
+using FieldType = platform::FieldType;
 
 // Colours as the platform stores them: red in the low byte, then green, then blue. System
 // colours carry 0x80000000 and a colour index in the low byte.

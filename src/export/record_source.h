@@ -11,7 +11,7 @@ namespace dataexport {
 struct SourceField {
   std::string fieldName;
   std::string displayName;  // empty when the field has none of its own
-  FieldKind kind = FieldKind::ftUnknown;
+  FieldType kind = FieldType::Unknown;
   int size = 0;  // characters, for the string kinds
   bool visible = true;
 };

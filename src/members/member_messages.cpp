@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace members {
 namespace {
@@ -35,35 +36,20 @@ const std::string& AnsiText(MemberMessage message) {
   return table.at(static_cast<size_t>(message));
 }
 
-// Replaces each conversion in order by the next of `args`; the templates hold only %s and %d.
-std::string Fill(const std::string& text, std::initializer_list<std::string> args) {
-  std::string out;
-  auto next = args.begin();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd') && next != args.end()) {
-      out += *next++;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string MessageText(MemberMessage message) { return AnsiText(message); }
 
 std::string FormatMessage(MemberMessage message, std::string_view arg) {
-  return Fill(AnsiText(message), {std::string(arg)});
+  return platform::FillPlaceholders(AnsiText(message), {arg});
 }
 
 std::string FormatMessage(MemberMessage message, long arg) {
-  return Fill(AnsiText(message), {std::to_string(arg)});
+  return platform::FillPlaceholders(AnsiText(message), {std::to_string(arg)});
 }
 
 std::string FormatMessage(MemberMessage message, long first, long second) {
-  return Fill(AnsiText(message), {std::to_string(first), std::to_string(second)});
+  return platform::FillPlaceholders(AnsiText(message), {std::to_string(first), std::to_string(second)});
 }
 
 }  // namespace members

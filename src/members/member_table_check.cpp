@@ -6,6 +6,7 @@
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 namespace members {
 namespace {
@@ -30,8 +31,7 @@ dbf::IndexFile* ProductionIndex(dbf::DbfFile& table) { return dynamic_cast<dbf::
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  return platform::AsciiUpper(s);
 }
 
 // An index file that cannot be read is replaced by an empty one; other failures stand.

@@ -105,11 +105,9 @@ TEST_F(DataSetSourceExport, FieldsKeepTheirNamesTypesAndLabels) {
   EXPECT_EQ(e.ColumnCaption(0), "Nom");
   EXPECT_EQ(e.ColumnCaption(1), "PRENOM");
   EXPECT_FALSE(e.ColumnVisible(3));
-  EXPECT_EQ(source.FieldAt(2).kind, FieldKind::ftDate);
-  EXPECT_EQ(source.FieldAt(5).kind, FieldKind::ftFloat);
+  EXPECT_EQ(source.FieldAt(2).kind, FieldType::Date);
+  EXPECT_EQ(source.FieldAt(5).kind, FieldType::Float);
   EXPECT_EQ(e.ColumnDisplayWidth(4), 245);
-  EXPECT_EQ(FieldKindOf(data::FieldType::Graphic), FieldKind::ftGraphic);
-  EXPECT_EQ(FieldKindOf(data::FieldType::DataSet), FieldKind::ftDataSet);
   table.Close();
   EXPECT_FALSE(e.IsReady());
   EXPECT_EQ(e.Execute().errors, std::vector<ExportError>{ExportError::NotReady});

@@ -483,7 +483,7 @@ TEST(RowNumberFormat, AFormatWithoutPercentDIsRefusedWithAnErrorBox) {
 
 TEST(DataSetExportRules, RowValuesAndWidthsFollowTheFieldTypes) {
   struct Case {
-    FieldKind kind;
+    FieldType kind;
     int size;
     ExportValue stored;  // what the source holds (text or display text)
     bool boolean;
@@ -491,21 +491,21 @@ TEST(DataSetExportRules, RowValuesAndWidthsFollowTheFieldTypes) {
     int width;
   };
   const Case cases[] = {
-      {FieldKind::ftUnknown, 0, "x", false, "** UNKNOWN **", 13},
-      {FieldKind::ftBlob, 0, "\xFF\xD8", false, "** BINARY **", 12},
-      {FieldKind::ftGraphic, 0, std::nullopt, false, "** BINARY **", 12},
-      {FieldKind::ftBoolean, 0, std::nullopt, true, "True", 5},
-      {FieldKind::ftBoolean, 0, std::nullopt, false, "False", 5},
-      {FieldKind::ftString, 30, std::nullopt, false, std::nullopt, 30},
-      {FieldKind::ftString, 30, "Paul", false, "Paul", 30},
-      {FieldKind::ftMemo, 10, "long text", false, "long text", 10},
-      {FieldKind::ftDate, 0, "14/03/2010", false, "14/03/2010", 10},
-      {FieldKind::ftDate, 0, std::nullopt, false, "", 10},
-      {FieldKind::ftTime, 0, "10:30", false, "10:30", 5},
-      {FieldKind::ftDateTime, 0, "", false, "", 16},
-      {FieldKind::ftFloat, 0, "72,5", false, "72,5", 15},
-      {FieldKind::ftSmallint, 0, "172", false, "172", 15},
-      {FieldKind::ftLargeint, 0, "5", false, "5", 0},
+      {FieldType::Unknown, 0, "x", false, "** UNKNOWN **", 13},
+      {FieldType::Blob, 0, "\xFF\xD8", false, "** BINARY **", 12},
+      {FieldType::Graphic, 0, std::nullopt, false, "** BINARY **", 12},
+      {FieldType::Boolean, 0, std::nullopt, true, "True", 5},
+      {FieldType::Boolean, 0, std::nullopt, false, "False", 5},
+      {FieldType::String, 30, std::nullopt, false, std::nullopt, 30},
+      {FieldType::String, 30, "Paul", false, "Paul", 30},
+      {FieldType::Memo, 10, "long text", false, "long text", 10},
+      {FieldType::Date, 0, "14/03/2010", false, "14/03/2010", 10},
+      {FieldType::Date, 0, std::nullopt, false, "", 10},
+      {FieldType::Time, 0, "10:30", false, "10:30", 5},
+      {FieldType::DateTime, 0, "", false, "", 16},
+      {FieldType::Float, 0, "72,5", false, "72,5", 15},
+      {FieldType::Smallint, 0, "172", false, "172", 15},
+      {FieldType::Largeint, 0, "5", false, "5", 0},
   };
   MemorySource source;
   std::vector<MemorySource::Cell> row;
@@ -542,7 +542,7 @@ TEST(DataSetExportRules, TheExportViewIs731CharactersWide) {
 
 TEST(DataSetExportRules, CaptionIsTheDisplayNameElseTheFieldName) {
   MemorySource source;
-  source.fields = {{"NOM", "Nom de famille", FieldKind::ftString, 10, true}, {"PRENOM", "", FieldKind::ftString, 10, false}};
+  source.fields = {{"NOM", "Nom de famille", FieldType::String, 10, true}, {"PRENOM", "", FieldType::String, 10, false}};
   DataSetExport e;
   e.DataSet = &source;
   EXPECT_EQ(e.ColumnCaption(0), "Nom de famille");

@@ -19,7 +19,7 @@
 namespace export_test {
 
 using dataexport::ExportValue;
-using dataexport::FieldKind;
+using dataexport::FieldType;
 using dataexport::SourceField;
 
 class MemorySource : public dataexport::RecordSource {
@@ -74,10 +74,10 @@ class MemorySource : public dataexport::RecordSource {
 // The seven fields of the export view.
 inline std::vector<SourceField> ExportViewFields() {
   return {
-      {"NOM", "", FieldKind::ftString, 100, true},      {"PRENOM", "", FieldKind::ftString, 100, true},
-      {"NAISSANCE", "", FieldKind::ftDate, 0, true},    {"SAISON", "", FieldKind::ftString, 10, true},
-      {"CATEGORIE", "", FieldKind::ftString, 245, true}, {"ACTUEL", "", FieldKind::ftFloat, 0, true},
-      {"CEINTURES", "", FieldKind::ftString, 245, true},
+      {"NOM", "", FieldType::String, 100, true},      {"PRENOM", "", FieldType::String, 100, true},
+      {"NAISSANCE", "", FieldType::Date, 0, true},    {"SAISON", "", FieldType::String, 10, true},
+      {"CATEGORIE", "", FieldType::String, 245, true}, {"ACTUEL", "", FieldType::Float, 0, true},
+      {"CEINTURES", "", FieldType::String, 245, true},
   };
 }
 

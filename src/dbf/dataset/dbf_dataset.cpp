@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace dbf {
 namespace {
@@ -36,21 +37,6 @@ std::filesystem::path ProgramFolder() {
 std::string WithSeparator(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-dbf::FieldType EngineType(DataType type) {
-  return static_cast<dbf::FieldType>(static_cast<int>(type));
 }
 
 // The dataset's filter parser. String fields are trimmed ANSI copies, so CATEGORIE ='Pupilles'
@@ -148,16 +134,16 @@ void DbfDataset::SetIndexName(std::string name) {
 
 std::string DbfDataset::IndexFieldNames() const {
   for (const DbfIndexDef& def : indexDefs_) {
-    if (!requestedIndexName_.empty() && Upper(Trim(def.IndexFile)) == Upper(Trim(requestedIndexName_)))
+    if (!requestedIndexName_.empty() && platform::AsciiUpper(platform::Trim(def.IndexFile)) == platform::AsciiUpper(platform::Trim(requestedIndexName_)))
       return def.SortField;
   }
   return {};
 }
 
 void DbfDataset::SetIndexFieldNames(std::string_view names) {
-  std::string wanted = Upper(Trim(names));
+  std::string wanted = platform::AsciiUpper(platform::Trim(names));
   for (const DbfIndexDef& def : indexDefs_) {
-    if (Upper(Trim(def.SortField)) == wanted) {
+    if (platform::AsciiUpper(platform::Trim(def.SortField)) == wanted) {
       SetIndexName(def.IndexFile);
       return;
     }
@@ -169,7 +155,7 @@ void DbfDataset::SetIndexFieldNames(std::string_view names) {
 // index layer is present, record order otherwise (the name then reads back empty).
 void DbfDataset::SelectCursor() {
   int32_t recNo = cursor_ ? (UpdateCursorPos(), cursor_->RecNo()) : 1;
-  std::string name = Trim(requestedIndexName_);
+  std::string name = platform::Trim(requestedIndexName_);
   TableIndex* index = name.empty() ? nullptr : dbfFile_->IndexFileByName(name);
   std::unique_ptr<VirtualCursor> cursor;
   if (index && CursorFactory()) cursor = CursorFactory()(*dbfFile_, *index, name);
@@ -232,7 +218,6 @@ void DbfDataset::InternalOpen() {
     SelectCursor();
     cursor_->First();
     editingRecNo_ = -1;
-    posted_ = false;
     RememberStorage();
   } catch (...) {
     cursor_.reset();
@@ -291,7 +276,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
     for (int n = 2; defs.Contains(name); ++n) name = engine.FieldName() + std::to_string(n);
     data::FieldDef def;
     def.name = name;
-    def.type = static_cast<DataType>(static_cast<int>(engine.GetFieldType()));
+    def.type = engine.GetFieldType();
     def.size = data::IsStringType(def.type) ? engine.Size() : 0;
     def.precision = engine.Precision();
     def.required = engine.Required();
@@ -307,7 +292,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
     for (int tag = 0; tag < mdx->TagCount(); ++tag) {
       TagInfo info = mdx->GetTagInfo(tag);
       bool declared = std::any_of(indexDefs_.begin(), indexDefs_.end(), [&](const DbfIndexDef& def) {
-        return Upper(Trim(def.IndexFile)) == Upper(Trim(info.name));
+        return platform::AsciiUpper(platform::Trim(def.IndexFile)) == platform::AsciiUpper(platform::Trim(info.name));
       });
       if (declared) continue;
       unsigned options = ixExpression | (info.options & (ixDescending | ixUnique | ixPrimary));
@@ -318,7 +303,7 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
 
 // An index name with an extension names a file beside the table; one without is a tag.
 std::string DbfDataset::ResolveIndexName(const std::string& name) const {
-  std::string trimmed = Trim(name);
+  std::string trimmed = platform::Trim(name);
   std::filesystem::path path(trimmed);
   if (!path.has_extension() || path.is_absolute()) return trimmed;
   return (std::filesystem::path(FilePathFull()) / path).string();
@@ -375,7 +360,7 @@ void DbfDataset::CreateTable() {
     def.SetFieldName(name);
     def.SetSize(size);
     def.SetPrecision(precision);
-    def.SetFieldType(EngineType(type), version);
+    def.SetFieldType(type, version);
     defs.Add(def);
   };
   const data::FieldDefs& declared = FieldDefsRef();
@@ -496,7 +481,7 @@ bool DbfDataset::GetFieldData(const data::Field& field, const data::RecordBuffer
   int index = field.FieldNo() - 1;
   if (index < 0 || index >= dbfFile_->FieldDefs().Count() || buffer.data.empty()) return false;
   FieldValue value;
-  if (!dbfFile_->GetFieldValue(index, EngineType(field.DataType()), &value, buffer.data.data())) return false;
+  if (!dbfFile_->GetFieldValue(index, field.DataType(), &value, buffer.data.data())) return false;
   switch (field.DataType()) {
     case DataType::Date:
       if (auto* days = std::get_if<int32_t>(&value)) out = data::DateTime{DaysToDateTime(*days)};
@@ -525,7 +510,7 @@ bool DbfDataset::GetFieldData(const data::Field& field, const data::RecordBuffer
 void DbfDataset::SetFieldData(data::Field& field, data::RecordBuffer& buffer, const Value* value) {
   int index = field.FieldNo() - 1;
   if (index < 0 || index >= dbfFile_->FieldDefs().Count()) return;
-  dbf::FieldType type = EngineType(field.DataType());
+  dbf::FieldType type = field.DataType();
   if (!value || data::IsNull(*value)) {
     dbfFile_->SetFieldValue(index, type, buffer.data.data(), nullptr);
     return;
@@ -643,7 +628,7 @@ data::BlobStream* DbfDataset::InternalCreateBlobStream(data::Field& field, data:
   const data::RecordBuffer* buffer = CurrentBuffer();
   FieldValue value;
   if (buffer &&
-      dbfFile_->GetFieldValue(static_cast<int>(slot), EngineType(field.DataType()), &value, buffer->data.data())) {
+      dbfFile_->GetFieldValue(static_cast<int>(slot), field.DataType(), &value, buffer->data.data())) {
     if (auto* b = std::get_if<int32_t>(&value)) block = *b;
   }
   MemoFile* memo = dbfFile_->GetMemoFile();
@@ -696,7 +681,7 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
       memo->ClearWriteError();
       throw error;
     }
-    dbf::FieldType type = EngineType(stream->OwnerField().DataType());
+    dbf::FieldType type = stream->OwnerField().DataType();
     if (block > 0) {
       FieldValue value = block;
       dbfFile_->SetFieldValue(static_cast<int>(slot), type, record, &value);
@@ -775,7 +760,6 @@ void DbfDataset::InternalPost() {
   } else {
     cursor_->InsertKeys(postedRecNo_, image);
   }
-  posted_ = true;
   // Only its own change is known; what others did before it is still news.
   if (upToDate) RememberStorage();
 }
@@ -807,7 +791,6 @@ void DbfDataset::InternalDelete() {
     dbfFile_->UnlockRecord(recNo);
     throw;
   }
-  posted_ = true;
   if (upToDate) RememberStorage();
 }
 

@@ -260,7 +260,6 @@ class DbfDataset : public data::DataSet {
   bool byteTables_ = false;
   std::array<char, 256> toOem_{};
   std::array<char, 256> fromOem_{};
-  bool posted_ = false;
 
   RecordFilterCompiler filterCompiler_;
   IndexCursorFactory cursorFactory_;

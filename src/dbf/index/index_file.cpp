@@ -32,17 +32,13 @@
 #include "dbf/language_drivers.h"
 #include "platform/file.h"
 #include "platform/locale.h"
+#include "platform/text.h"
 
 namespace dbf {
 
 namespace {
 
 constexpr const char* kCorruptText = "Index file \"%s\" is damaged: %s.";
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 int RoundUp4(int v) { return (v + 3) / 4 * 4; }
 
@@ -212,7 +208,7 @@ IndexFile::~IndexFile() {
 
 void IndexFile::Open() {
   if (opened_) return;
-  std::string ext = Upper(FileName().extension().string());
+  std::string ext = platform::AsciiUpper(FileName().extension().string());
   bool mdx = ext == ".MDX";
   version_ = mdx ? IndexVersion::ivMdx4 : IndexVersion::ivNdx;
   SetPagesAfterHeader(false);
@@ -458,7 +454,7 @@ void IndexFile::LoadTag(int index) {
 std::vector<std::string> IndexFile::TagNames() const {
   std::vector<std::string> names;
   if (!IsMdx()) {
-    if (!tags_.empty()) names.push_back(Upper(FileName().stem().string()));
+    if (!tags_.empty()) names.push_back(platform::AsciiUpper(FileName().stem().string()));
     return names;
   }
   auto accessor = MakeTagAccessor(version_);
@@ -687,7 +683,7 @@ void IndexFile::AddTag(const std::string& expression, const std::string& tagName
     tags_.push_back(std::move(tag));
     AttachEntry(tagNo);
     std::memset(tagAccessor_->Entry(), 0, static_cast<size_t>(tagEntrySize_));
-    tagAccessor_->SetTagName(Upper(tagName));
+    tagAccessor_->SetTagName(platform::AsciiUpper(tagName));
     tagAccessor_->SetKeyFormat((options & ixExpression) ? 0 : 16);
     tagAccessor_->SetLeftThread(0);
     tagAccessor_->SetRightThread(0);

@@ -1,6 +1,6 @@
-#include "data/value.h"
+#include "platform/field_type.h"
 
-namespace data {
+namespace platform {
 
 const char* FieldTypeName(FieldType type) {
   static const char* const kNames[] = {"Unknown",    "String",     "Smallint", "Integer",     "Word",      "Boolean",
@@ -53,4 +53,4 @@ bool IsBlobType(FieldType type) {
   }
 }
 
-}  // namespace data
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Text helpers every layer's messages and names use. Bytes outside ASCII are left alone:
+// names in files are ASCII, and the case of accented ANSI letters belongs to locale.h.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+char AsciiUpper(char c);
+std::string AsciiUpper(std::string_view s);
+
+// Without the blanks and tabs at both ends.
+std::string Trim(std::string_view s);
+
+// `pattern` with each %s or %d replaced, in order, by the next of `args`. A conversion left
+// without an argument stays as written, so a missing value shows instead of vanishing.
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace platform
