@@ -101,4 +101,13 @@ struct Page {
   std::vector<Item> items;  // drawn in order
 };
 
+// A band: a strip of the page whose items are placed from its own top-left corner.
+struct Band {
+  double heightMm = 0;
+  std::vector<Item> items;
+};
+
+// Adds `items` to `page`, moved by (`leftMm`, `topMm`) from where they are placed.
+void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, double topMm);
+
 }  // namespace reports
