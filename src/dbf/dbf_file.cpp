@@ -551,6 +551,13 @@ bool DbfFile::ReadRecord(int32_t recNo, uint8_t* record) {
   return ReadPage(recNo, record) == RecordSize();
 }
 
+int32_t DbfFile::ReadRecords(int32_t first, int32_t count, uint8_t* records) {
+  const int32_t size = RecordSize();
+  if (first < 1 || count <= 0 || size <= 0) return 0;
+  count = std::min(count, INT32_MAX / size);
+  return ReadBlock(records, count * size, PageOffset(first)) / size;
+}
+
 std::string_view DbfFile::FieldBytes(int fieldIndex, const uint8_t* record) const {
   const DbfFieldDef& def = fieldDefs_[fieldIndex];
   return std::string_view(reinterpret_cast<const char*>(record + def.Offset()), static_cast<size_t>(def.Size()));

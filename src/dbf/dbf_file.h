@@ -74,6 +74,8 @@ class DbfFile : public PagedFile {
   int32_t RecordCount() { return PageCount(); }
   // Reads record `recNo`; false when it lies past the end of the file.
   bool ReadRecord(int32_t recNo, uint8_t* record);
+  // Up to `count` records from `first` in one read; returns the whole records read.
+  int32_t ReadRecords(int32_t first, int32_t count, uint8_t* records);
   static bool IsDeleted(const uint8_t* record) { return record[0] == '*'; }
 
   // Field `fieldIndex` (0-based) of `record` as `requested` type; false for null. `dest`

@@ -73,6 +73,23 @@ void InstallBusHandler() {
   return true;
 }
 
+// As GuardedCopy, comparing instead: 1 equal, 0 different, -1 unreadable.
+[[gnu::noinline]] int GuardedCompare(const unsigned char* at, const void* data, size_t length) {
+  Guard guard;
+  guard.begin = at;
+  guard.end = at + length;
+  if (sigsetjmp(guard.jump, 0) != 0) {
+    activeGuard = nullptr;
+    return -1;
+  }
+  activeGuard = &guard;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int same = std::memcmp(at, data, length) == 0 ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  activeGuard = nullptr;
+  return same;
+}
+
 bool ViewableFileSystem(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return false;
@@ -114,6 +131,13 @@ void FileView::Unmap() {
 bool FileView::Read(uint64_t offset, void* out, size_t length) const {
   if (!base_ || offset > length_ || length > length_ - offset) return false;
   return GuardedCopy(out, base_ + offset, length);
+}
+
+std::optional<bool> FileView::Matches(uint64_t offset, const void* data, size_t length) const {
+  if (!base_ || offset > length_ || length > length_ - offset) return std::nullopt;
+  int same = GuardedCompare(base_ + offset, data, length);
+  if (same < 0) return std::nullopt;
+  return same == 1;
 }
 
 }  // namespace platform

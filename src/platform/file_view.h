@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -32,6 +33,9 @@ class FileView {
   // end of the file (bytes past the end within its last memory page read as zero, as the
   // file system keeps them).
   bool Read(uint64_t offset, void* out, size_t length) const;
+  // Whether the `length` bytes at `offset` equal `data`, without copying them; nullopt
+  // when Read would fail.
+  std::optional<bool> Matches(uint64_t offset, const void* data, size_t length) const;
 
  private:
   const unsigned char* base_ = nullptr;

@@ -18,6 +18,9 @@ class DbfIndexOwner final : public IndexOwner {
   int32_t RecordSize() const override { return table_.RecordSize(); }
   int32_t RecordCount() override { return table_.RecordCount(); }
   bool ReadRecord(int32_t recNo, uint8_t* record) override { return table_.ReadRecord(recNo, record); }
+  int32_t ReadRecords(int32_t first, int32_t count, uint8_t* records) override {
+    return table_.ReadRecords(first, count, records);
+  }
   uint8_t LanguageDriverId() const override;
   DbfVersion TableVersion() const override { return table_.Version(); }
   int UseCodePage() const override { return table_.UseCodePage(); }

@@ -42,6 +42,43 @@ constexpr const char* kCorruptText = "Index file \"%s\" is damaged: %s.";
 
 int RoundUp4(int v) { return (v + 3) / 4 * 4; }
 
+// The table's records from the first, read some tens of kilobytes at a time: a pass over
+// the whole table costs a few hundred reads instead of one per record.
+class RecordPass {
+ public:
+  explicit RecordPass(IndexOwner& owner) : RecordPass(owner, owner.RecordCount()) {}
+  RecordPass(IndexOwner& owner, int32_t count)
+      : owner_(owner), size_(std::max(owner.RecordSize(), 1)), count_(count),
+        batch_(std::max<int32_t>(1, kBatchBytes / size_)) {
+    buffer_.assign(static_cast<size_t>(batch_) * static_cast<size_t>(size_), ' ');
+  }
+  // The next record, or nullptr after the last (or where the file ends early).
+  const uint8_t* Next() {
+    if (at_ + 1 >= read_) {
+      if (done_) return nullptr;
+      first_ += read_;
+      at_ = -1;
+      int32_t want = std::min(batch_, count_ - first_ + 1);
+      read_ = want > 0 ? owner_.ReadRecords(first_, want, buffer_.data()) : 0;
+      done_ = read_ < want || want <= 0;
+      if (read_ == 0) return nullptr;
+    }
+    ++at_;
+    return buffer_.data() + static_cast<size_t>(at_) * static_cast<size_t>(size_);
+  }
+  int32_t RecNo() const { return first_ + at_; }
+
+ private:
+  static constexpr int32_t kBatchBytes = 64 * 1024;
+  IndexOwner& owner_;
+  const int32_t size_;
+  const int32_t count_;
+  const int32_t batch_;
+  std::vector<uint8_t> buffer_;
+  int32_t first_ = 1, read_ = 0, at_ = -1;
+  bool done_ = false;
+};
+
 void StampDate(uint8_t* p) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -836,12 +873,23 @@ void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole) {
 
 void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
 
+bool IndexFile::PageOnDiskIs(int32_t pageNo, const uint8_t* buffer, std::vector<uint8_t>& scratch) {
+  // Compared in place in the view when it shows the page: no copy on every step of a walk.
+  const int64_t offset = PageOffset(pageNo);
+  if (offset + PageBytes() <= CachedSize()) {
+    if (auto same = view_.Matches(static_cast<uint64_t>(offset), buffer, static_cast<size_t>(PageBytes()))) return *same;
+  }
+  scratch.resize(static_cast<size_t>(PageBytes()));
+  ReadIndexPage(pageNo, scratch.data(), false);
+  return std::memcmp(scratch.data(), buffer, scratch.size()) == 0;
+}
+
 // A writer changes a shared page under its lock, as one write; reading under a shared lock
 // of the same bytes waits that write out, so a reader never sees half a page (on Windows
 // the locked bytes themselves refuse the read). Inside a change of our own the tree lock
 // already keeps other writers out.
 void IndexFile::ReadBytes(void* out, int32_t length, int64_t position, bool whole) {
-  const bool lock = whole && NeedLocks() && heldLocks_.empty() && length > 0;
+  const bool lock = whole && NeedLocks() && heldLocks_.empty() && !wholeFileRead_ && length > 0;
   const auto offset = static_cast<uint64_t>(position), bytes = static_cast<uint64_t>(length);
   if (lock) {
     for (;;) {
@@ -1816,12 +1864,8 @@ void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries)
 void IndexFile::Rebuild(const std::string& tagName) {
   BeginRebuild(tagName);
   try {
-    std::vector<uint8_t> record(static_cast<size_t>(std::max(owner_.RecordSize(), 1)), ' ');
-    int32_t count = owner_.RecordCount();
-    for (int32_t n = 1; n <= count; ++n) {
-      if (!owner_.ReadRecord(n, record.data())) break;
-      InsertKey(n, record.data());
-    }
+    RecordPass pass(owner_);
+    while (const uint8_t* record = pass.Next()) InsertKey(pass.RecNo(), record);
   } catch (...) {
     EndRebuild();
     throw;
@@ -1836,6 +1880,21 @@ IndexCheckReport IndexFile::Check() {
   IndexCheckReport report;
   Flush();
   int saved = current_;
+  // One shared lock over the whole file instead of one per page read: it keeps writers out
+  // just as well. When a writer holds a page now, each read waits for its own page instead.
+  constexpr uint64_t kWholeFile = uint64_t{1} << 32;
+  const bool wholeLock = NeedLocks() && heldLocks_.empty() && !wholeFileRead_ &&
+                         Stream().Lock(0, kWholeFile, false) == platform::LockResult::Ok;
+  wholeFileRead_ = wholeLock;
+  struct Release {
+    IndexFile& file;
+    bool held;
+    ~Release() {
+      if (!held) return;
+      file.wholeFileRead_ = false;
+      file.Stream().Unlock(0, kWholeFile);
+    }
+  } release{*this, wholeLock};
   for (int t = 0; t < TagCount(); ++t) {
     try {
       CheckTag(t, report);
@@ -1873,14 +1932,15 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   int32_t blocks = IsMdx() ? 2 : 1;
   int32_t records = owner_.RecordCount();
 
-  struct Entry {
-    std::string key;
-    int32_t recNo;
-  };
-  std::vector<Entry> entries;
+  // The leaf entries in tree order, their keys side by side in one buffer.
+  const size_t keyLength = static_cast<size_t>(std::max(g.keyLength, 0));
+  std::string keys;
+  std::vector<int32_t> entries;
+  auto keyOf = [&](size_t i) { return reinterpret_cast<const uint8_t*>(keys.data() + i * keyLength); };
   std::set<int32_t> visited;
   int leafDepth = -1;
   auto page = MakePage(tag);
+  std::vector<uint8_t> buffer(static_cast<size_t>(PageBytes()), 0);  // used before the walk goes down
 
   // Walks one subtree; returns false when the page cannot be used. `highest` receives the
   // subtree's highest key.
@@ -1898,7 +1958,6 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
       return false;
     }
     ++report.pagesChecked;
-    std::vector<uint8_t> buffer(static_cast<size_t>(PageBytes()), 0);
     ReadIndexPage(pageNo, buffer.data());
     int32_t n = static_cast<int32_t>(IndexReadLE32(buffer.data()));
     if (n < 0 || n > g.maxKeys) {
@@ -1914,13 +1973,11 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
       if (leafDepth != depth) problem("page " + std::to_string(pageNo) + " is a leaf at another depth");
       if (n == 0 && depth > 0) problem("leaf page " + std::to_string(pageNo) + " is empty");
       for (int i = 0; i < n; ++i) {
-        std::string key(reinterpret_cast<const char*>(page->KeyAt(i)), static_cast<size_t>(g.keyLength));
-        int32_t recNo = page->EntryRecNo(i);
-        if (!entries.empty() &&
-            CompareStoredKeys(reinterpret_cast<const uint8_t*>(entries.back().key.data()),
-                              reinterpret_cast<const uint8_t*>(key.data())) > 0)
+        const uint8_t* key = page->KeyAt(i);
+        if (!entries.empty() && CompareStoredKeys(keyOf(entries.size() - 1), key) > 0)
           problem("page " + std::to_string(pageNo) + ": key " + std::to_string(i) + " sorts below the key before it");
-        entries.push_back({key, recNo});
+        keys.append(reinterpret_cast<const char*>(key), keyLength);
+        entries.push_back(page->EntryRecNo(i));
         ++report.keysChecked;
       }
       if (n > 0) highest.assign(reinterpret_cast<const char*>(page->KeyAt(n - 1)), static_cast<size_t>(g.keyLength));
@@ -1960,7 +2017,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   constexpr int32_t kNone = -1, kSeveral = -2;
   std::vector<int32_t> entryOf(static_cast<size_t>(std::max(records, 0)) + 1, kNone);
   for (size_t i = 0; i < entries.size(); ++i) {
-    int32_t recNo = entries[i].recNo;
+    int32_t recNo = entries[i];
     if (recNo < 1 || recNo > records) {
       problem("an entry points to record " + std::to_string(recNo) + ", outside the " + std::to_string(records) +
               " records of the table");
@@ -1969,11 +2026,11 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
     int32_t& slot = entryOf[static_cast<size_t>(recNo)];
     slot = slot == kNone ? static_cast<int32_t>(i) : kSeveral;
   }
-  std::vector<uint8_t> record(static_cast<size_t>(std::max(owner_.RecordSize(), 1)), ' ');
   std::string key;
-  for (int32_t n = 1; n <= records; ++n) {
-    if (!owner_.ReadRecord(n, record.data())) break;
-    if (!ComputeKey(record.data(), key)) continue;
+  RecordPass pass(owner_, records);
+  while (const uint8_t* record = pass.Next()) {
+    const int32_t n = pass.RecNo();
+    if (!ComputeKey(record, key)) continue;
     int32_t slot = entryOf[static_cast<size_t>(n)];
     bool deleted = record[0] == '*';
     bool expected = !(uniqueMode_ == 2 && deleted);
@@ -1981,7 +2038,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
       problem("record " + std::to_string(n) + " has more than one entry");
     } else if (slot != kNone) {
       if (!expected) stale("deleted record " + std::to_string(n) + " still holds its key in a distinct tag");
-      if (entries[static_cast<size_t>(slot)].key != key)
+      if (key.size() != keyLength || std::memcmp(keyOf(static_cast<size_t>(slot)), key.data(), keyLength) != 0)
         stale("the entry of record " + std::to_string(n) + " holds another key than the record");
     } else if (expected && uniqueMode_ == 0) {
       stale("record " + std::to_string(n) + " has no entry");
@@ -1989,9 +2046,8 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   }
   if (uniqueMode_ != 0) {
     for (size_t i = 1; i < entries.size(); ++i)
-      if (CompareStoredKeys(reinterpret_cast<const uint8_t*>(entries[i - 1].key.data()),
-                            reinterpret_cast<const uint8_t*>(entries[i].key.data())) == 0)
-        problem("key of record " + std::to_string(entries[i].recNo) + " appears twice in a unique tag");
+      if (CompareStoredKeys(keyOf(i - 1), keyOf(i)) == 0)
+        problem("key of record " + std::to_string(entries[i]) + " appears twice in a unique tag");
   }
 }
 

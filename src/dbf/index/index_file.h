@@ -56,6 +56,14 @@ class IndexOwner {
   virtual int32_t RecordCount() = 0;
   // Reads record `recNo` (from 1); false past the end.
   virtual bool ReadRecord(int32_t recNo, uint8_t* record) = 0;
+  // Reads up to `count` records from `first` into `records`, one after the other; returns
+  // how many whole records it read. Passes over the whole table read this way.
+  virtual int32_t ReadRecords(int32_t first, int32_t count, uint8_t* records) {
+    const int32_t size = RecordSize();
+    int32_t n = 0;
+    while (n < count && ReadRecord(first + n, records + static_cast<size_t>(n) * static_cast<size_t>(size))) ++n;
+    return n;
+  }
   // The table's language driver (dBase VII: the one its driver name stands for); 0 none.
   virtual uint8_t LanguageDriverId() const = 0;
   virtual DbfVersion TableVersion() const = 0;
@@ -229,6 +237,8 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   // `whole`: wait out a writer of the page first (see ReadBytes); a mere comparison with a
   // copy held need not.
   void ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole = true);
+  // Whether page `pageNo` on disk still holds `buffer` (a page being written just differs).
+  bool PageOnDiskIs(int32_t pageNo, const uint8_t* buffer, std::vector<uint8_t>& scratch);
   void WriteIndexPage(int32_t pageNo, const uint8_t* buffer);
   // Reads through the view of a shared file, else from the file; bytes past its end read 0.
   void ReadBytes(void* out, int32_t length, int64_t position, bool whole = true);
@@ -337,6 +347,7 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened
   bool rebuildAside_ = false;
   std::vector<std::pair<int32_t, int>> heldLocks_;  // page, nesting count
+  bool wholeFileRead_ = false;                       // a shared lock covers every page read
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

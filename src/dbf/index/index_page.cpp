@@ -106,9 +106,7 @@ void IndexPage::Flush() {
 bool IndexPage::MatchesDisk() {
   if (pageNo_ <= 0) return false;
   if (modified_) return true;
-  disk_.resize(buffer_.size());
-  file_.ReadIndexPage(pageNo_, disk_.data(), false);  // a page being written just differs
-  return std::memcmp(disk_.data(), buffer_.data(), buffer_.size()) == 0;
+  return file_.PageOnDiskIs(pageNo_, buffer_.data(), disk_);
 }
 
 void IndexPage::Select(int i) {
