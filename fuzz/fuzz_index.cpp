@@ -9,7 +9,7 @@
 
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
 #include "fuzz_support.h"
 #include "fuzz_tables.h"
@@ -42,10 +42,10 @@ const std::string& BaseTable() {
     dbf::DbfFile table(dir / "Tatamix.dbf");
     table.SetMode(dbf::pmExclusiveOpen);
     table.Open();
-    table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
+    dbf::TableIndexes::Attach(table);
     dbf::IndexOpenRequest request{dir / "Tatamix.mdx", dbf::pmExclusiveCreate, true, table.UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(table)(request);
-    auto* file = dynamic_cast<dbf::IndexFile*>(index.get());
+    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(table).OpenFile(request);
+    auto* file = index.get();
     file->AddTag("NOM", "NOM", dbf::ixExpression);
     table.AddIndexFile(std::move(index), true);
     for (int i = 0; i < kMembers; ++i) {
@@ -63,7 +63,7 @@ const std::string& BaseTable() {
 }
 
 void WalkEveryTag(dbf::DbfFile& table) {
-  auto* index = dynamic_cast<dbf::IndexFile*>(table.MdxFile());
+  auto* index = dbf::TableIndexes::Of(table)->Production();
   if (!index) return;
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   for (int tag = 0; tag < index->TagCount() && tag < 16; ++tag) {
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     dbf::DbfFile table(dbfPath);
     table.SetMode(dbf::pmReadWriteOpen);
-    table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
+    dbf::TableIndexes::Attach(table);
     table.Open();
     try {
       WalkEveryTag(table);

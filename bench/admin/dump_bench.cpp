@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -112,8 +112,7 @@ void Generate(const std::filesystem::path& folder, int count) {
     Fill(*table, record, "ACTUEL", 58.5 + static_cast<double>(rng() % 40));
     table->AppendRecord(record.data());
   }
-  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
-  table->OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
+  dbf::TableIndexes::Attach(*table).OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
   table->Close();
 }
 

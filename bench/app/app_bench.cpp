@@ -21,7 +21,7 @@
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
@@ -66,12 +66,12 @@ struct DataFolder {
       // The production index with the surname tag, so the grid shows surname order.
       dbf::DbfFile file(folder / members::kMemberTableFile);
       file.SetMode(dbf::pmExclusiveOpen);
-      file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+      dbf::TableIndexes::Attach(file);
       file.Open();
       dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
                                     file.UseCodePage()};
-      std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-      dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+      std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
+      (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
                                                    dbf::ixExpression);
       file.AddIndexFile(std::move(index), true);
       file.Close();

@@ -25,7 +25,7 @@
 
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "members/filters.h"
 #include "members/list_captions.h"
 #include "members/member_schema.h"
@@ -54,13 +54,13 @@ struct Table {
     }
     dbf::DbfFile file(folder / members::kMemberTableFile);
     file.SetMode(dbf::pmExclusiveOpen);
-    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    dbf::TableIndexes::Attach(file);
     file.Open();
     if (indexed) {
       dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
                                     file.UseCodePage()};
-      std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-      dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+      std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
+      (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
                                                    dbf::ixExpression);
       file.AddIndexFile(std::move(index), true);
     }

@@ -12,7 +12,7 @@
 
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "platform/host.h"
 
 namespace {
@@ -85,21 +85,21 @@ struct OpenTable {
     MemberTable& m = MemberTable::Get();
     if (!std::filesystem::exists(m.dir / "Tatamix.mdx")) BuildNom(m);
     table = std::make_unique<DbfFile>(m.dir / "Tatamix.dbf");
-    table->SetIndexFileFactory(MakeDbfIndexFileFactory(*table));
+    TableIndexes::Attach(*table);
     table->SetMode(mode);
     table->Open();
-    nom = dynamic_cast<IndexFile*>(table->MdxFile());
+    nom = TableIndexes::Of(*table)->Production();
     nom->SelectTagByName("NOM");
   }
 
   static void BuildNom(MemberTable& m) {
     DbfFile table(m.dir / "Tatamix.dbf");
-    table.SetIndexFileFactory(MakeDbfIndexFileFactory(table));
+    TableIndexes::Attach(table);
     table.SetMode(pmExclusiveOpen);
     table.Open();
     IndexOpenRequest request{m.dir / "Tatamix.mdx", pmExclusiveCreate, true, table.UseCodePage()};
-    std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(table)(request);
-    auto* nom = dynamic_cast<IndexFile*>(opened.get());
+    std::unique_ptr<IndexFile> opened = TableIndexes::Attach(table).OpenFile(request);
+    auto* nom = opened.get();
     nom->AddTag("NOM", "NOM", ixExpression);
     table.AddIndexFile(std::move(opened), true);
     table.RebuildIndex(nom, "NOM");

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "admin/admin_command.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "members/member_table_check.h"
@@ -77,7 +77,7 @@ std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path
   if (!platform::FileExists(path)) throw AdminError("no table file " + path.string());
   auto table = std::make_unique<dbf::DbfFile>(path);
   table->SetMode(mode);
-  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+  dbf::TableIndexes::Attach(*table);
   table->Open();
   if (table->ForceClose()) throw AdminError("not a usable table: " + path.string());
   return table;
@@ -95,7 +95,7 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
 namespace {
 
 dbf::IndexFile* IndexWithTag(dbf::DbfFile& table, const std::string& tag) {
-  auto* index = dynamic_cast<dbf::IndexFile*>(table.IndexFileByName(tag));
+  dbf::IndexFile* index = dbf::TableIndexes::Attach(table).FileWithTag(tag);
   if (index == nullptr || index->FindTag(tag) < 0) return nullptr;
   return index;
 }

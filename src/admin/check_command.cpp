@@ -9,6 +9,7 @@
 #include "admin/admin_command.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
+#include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
 
@@ -226,8 +227,9 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   CheckRecords(*table, problems);
   int64_t keys = 0;
   int tags = 0;
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
   for (const auto& index : table->IndexFiles()) {
-    auto* file = dynamic_cast<dbf::IndexFile*>(index.get());
+    dbf::IndexFile* file = owner.FileOf(index.get());
     if (file == nullptr) continue;
     dbf::IndexCheckReport report = file->Check();
     for (const std::string& problem : report.problems) problems.push_back(Name(file->FileName()) + ": " + problem);

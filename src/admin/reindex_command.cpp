@@ -4,6 +4,7 @@
 
 #include "admin/admin_command.h"
 #include "dbf/index/index_file.h"
+#include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
 
 namespace admin {
@@ -17,10 +18,11 @@ int RunReindex(const Args& arguments, std::ostream& out) {
   // The member table's tag NOM comes from its known definition, whatever the file says.
   auto table = where.memberTable ? members::OpenMemberTableForRebuild(where.path)
                                  : OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
   std::string indexes;
   for (const auto& index : table->IndexFiles()) {
     table->RebuildIndex(index.get(), "");
-    auto* file = dynamic_cast<dbf::IndexFile*>(index.get());
+    dbf::IndexFile* file = owner.FileOf(index.get());
     if (file == nullptr) continue;
     file->Flush();
     if (file->WriteError()) throw AdminError("cannot write " + file->FileName().string());

@@ -849,9 +849,7 @@ std::string DbfFile::UndoIndexChanges(size_t touched, const std::function<void(T
   std::string detail;
   for (size_t i = 0; i < touched && i < indexFiles_.size(); ++i) {
     TableIndex& index = *indexFiles_[i];
-    if (index.IndexWriteError() && detail.empty()) {
-      if (const auto* file = dynamic_cast<const PagedFile*>(&index)) detail = file->WriteErrorText();
-    }
+    if (index.IndexWriteError() && detail.empty()) detail = index.IndexWriteErrorText();
     index.ClearIndexWriteError();
     try {
       undo(index);
@@ -1106,14 +1104,14 @@ TableIndex* DbfFile::IndexFileByName(std::string_view name) const {
   return nullptr;
 }
 
-TableIndex* DbfFile::AddIndexFile(std::unique_ptr<TableIndex> index, bool production) {
+TableIndex* DbfFile::AddIndexFile(std::unique_ptr<TableIndex> index, bool production, bool setFlag) {
   TableIndex* added = index.get();
   indexFiles_.push_back(std::move(index));
   for (const std::string& tag : added->TagNames()) indexNames_.emplace_back(tag, added);
   if (production) {
     mdxFile_ = added;
     indexNotMaintained_ = false;
-    SetIndexFlag(true);
+    if (setFlag) SetIndexFlag(true);
   }
   return added;
 }
@@ -1143,114 +1141,35 @@ PagedFileMode IndexMode(PagedFileMode mode, bool create) {
 
 }  // namespace
 
-void DbfFile::OpenIndex(const std::string& indexName, const std::string& expression, uint32_t options,
-                        bool create) {
-  TableIndex* f = IndexFileByName(indexName);
-  auto* mdx = dynamic_cast<IndexTags*>(mdxFile_);
-  if (f != nullptr && f == mdxFile_ && create) {
-    if (mdx && mdx->FindTag(indexName) >= 0) {
-      try {
-        mdx->RemoveTag(indexName);
-      } catch (const DbfError&) {
-        return;  // shared: the tag stays as it is
-      }
-    }
-    std::erase_if(indexNames_, [&](const auto& entry) { return platform::AsciiUpper(entry.first) == platform::AsciiUpper(indexName); });
-    f = nullptr;
-  }
-  TableIndex* added = nullptr;  // the index file opened here
-  bool nameAdded = false;
-  if (f == nullptr && !indexName.empty()) {
-    const std::filesystem::path asGiven(indexName);
-    std::filesystem::path fileName;
-    bool production = false;
-    if (asGiven.has_extension()) {
-      fileName = asGiven;
-    } else if (mdxFile_ != nullptr) {
-      f = mdxFile_;
-    } else {
-      fileName = Sibling(FileName(), ".mdx");
-      production = true;
-    }
-    if (!fileName.empty() && indexFactory_) {
-      const bool existed = platform::FileExists(fileName);
-      const bool autoCreate = create || !expression.empty();
-      std::unique_ptr<TableIndex> opened;
-      try {
-        opened = indexFactory_(IndexOpenRequest{fileName, IndexMode(Mode(), create), autoCreate, useCodePage_});
-      } catch (const DbfError&) {
-        if (existed) throw;  // a damaged file is reported, a file that could not be made is not
-        opened.reset();
-      }
-      if (opened && !existed && expression.empty()) {
-        opened->CloseIndex();
-        platform::DeleteFile(fileName);
-        opened.reset();
-        create = false;
-      }
-      if (opened) {
-        f = added = opened.get();
-        indexFiles_.push_back(std::move(opened));
-        create = !existed;
-        if (production) mdxFile_ = added;
-        for (const std::string& tag : added->TagNames()) indexNames_.emplace_back(tag, added);
-      }
-    }
-    if (f != nullptr && IndexFileByName(indexName) != f) {
-      indexNames_.emplace_back(indexName, f);
-      nameAdded = true;
-    }
-  }
-  if (f == nullptr) return;
-  auto* file = dynamic_cast<IndexTags*>(f);
-  if (file == nullptr) return;  // another index layer: opening is all it gets
-  if (!create && f == mdxFile_) create = file->FindTag(indexName) < 0;
-  if (!create) return;
+IndexOpenRequest DbfFile::IndexRequest(const std::filesystem::path& fileName, bool create, bool autoCreate) const {
+  return IndexOpenRequest{fileName, IndexMode(Mode(), create), autoCreate, useCodePage_};
+}
 
-  const bool exclusive = NeedLocks();
-  const bool readOnly = Mode() == pmReadOnly;  // the exclusive interval changes Mode()
-  bool made = false;
+std::filesystem::path DbfFile::ProductionIndexName() const { return Sibling(FileName(), ".mdx"); }
+
+std::unique_ptr<TableIndex> DbfFile::OpenIndexFile(const IndexOpenRequest& request) const {
+  return indexFactory_ ? indexFactory_(request) : nullptr;
+}
+
+void DbfFile::NameIndex(const std::string& tag, TableIndex* index) { indexNames_.emplace_back(tag, index); }
+
+void DbfFile::ForgetIndexName(const std::string& tag, const TableIndex* index) {
+  const std::string upper = platform::AsciiUpper(tag);
+  std::erase_if(indexNames_, [&](const auto& entry) {
+    return (index == nullptr || entry.second == index) && platform::AsciiUpper(entry.first) == upper;
+  });
+}
+
+void DbfFile::DropIndexFile(TableIndex* index) {
+  if (index == nullptr) return;
   try {
-    if (exclusive) BeginExclusive();
-    file->AddTag(platform::AsciiUpper(expression), indexName, options);
-    if (!nameAdded && IndexFileByName(indexName) != f) {
-      indexNames_.emplace_back(indexName, f);
-      nameAdded = true;
-    }
-    RebuildIndex(f, indexName);
-    file->Flush();
-    if (!readOnly) SetIndexFlag(true);
-    made = true;
+    index->CloseIndex();
   } catch (const std::exception&) {
-    if (nameAdded) std::erase_if(indexNames_, [&](const auto& entry) { return entry.first == indexName && entry.second == f; });
-    if (added == nullptr) {
-      try {
-        if (file->FindTag(indexName) >= 0) file->RemoveTag(indexName);
-      } catch (const std::exception&) {
-      }
-    } else {
-      std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == added; });
-      std::filesystem::path name = added->IndexFileName();
-      try {
-        added->CloseIndex();
-      } catch (const std::exception&) {
-      }
-      if (mdxFile_ == added) mdxFile_ = nullptr;
-      std::erase_if(indexFiles_, [&](const auto& index) { return index.get() == added; });
-      platform::DeleteFile(name);
-      added = nullptr;
-    }
+    // Given up either way; what it could not write is lost with it.
   }
-  if (exclusive) EndExclusive();
-  if (made && readOnly) {
-    try {
-      file->ReopenReadOnly();
-    } catch (const std::exception&) {
-      std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == f; });
-      if (mdxFile_ == f) mdxFile_ = nullptr;
-      std::erase_if(indexFiles_, [&](const auto& index) { return index.get() == f; });
-    }
-  }
+  std::erase_if(indexNames_, [&](const auto& entry) { return entry.second == index; });
+  if (mdxFile_ == index) mdxFile_ = nullptr;
+  std::erase_if(indexFiles_, [&](const auto& owned) { return owned.get() == index; });
 }
 
 void DbfFile::BeginExclusive() {

@@ -41,6 +41,7 @@ class DbfFile : public PagedFile {
   // How index files are opened; without one, a table with a production index opens for
   // reading only in effect: writes raise DbfError rather than leave the index stale.
   void SetIndexFileFactory(IndexFileFactory factory) { indexFactory_ = std::move(factory); }
+  const IndexFileFactory& IndexFactory() const { return indexFactory_; }
 
   // Opens the table per Mode (see PagedFile). In a create mode, call CreateStructure next.
   // Throws DbfError "Open: file not found", "Invalid DBF file.", "Invalid field count";
@@ -124,15 +125,25 @@ class DbfFile : public PagedFile {
   // Every tag name known to the table and the index file holding it.
   const std::vector<std::pair<std::string, TableIndex*>>& IndexNames() const { return indexNames_; }
   TableIndex* IndexFileByName(std::string_view name) const;
-  // Adopts an opened index file; `production` makes it MdxFile and sets the header flag.
-  TableIndex* AddIndexFile(std::unique_ptr<TableIndex> index, bool production);
+  // Adopts an opened index file with the names of its tags; `production` makes it MdxFile
+  // and sets the header flag unless `setFlag` is false.
+  TableIndex* AddIndexFile(std::unique_ptr<TableIndex> index, bool production, bool setFlag = true);
   // Re-keys every record into one tag of `index`, or into all its tags when `tagName` is empty.
   void RebuildIndex(TableIndex* index, const std::string& tagName);
-  // Opens index `indexName` (a tag of the production index, or a file name with its
-  // extension), creating the production file or the tag when missing (or when `create` is
-  // set) and filling it from every record. A failure while creating is swallowed: the
-  // table then goes on without that index.
-  void OpenIndex(const std::string& indexName, const std::string& expression, uint32_t options, bool create);
+  // What the owner of the index files (the index layer) needs to add and drop them.
+  // The request to open index file `fileName` in the table's mode (a create mode with
+  // `create`).
+  IndexOpenRequest IndexRequest(const std::filesystem::path& fileName, bool create, bool autoCreate) const;
+  std::filesystem::path ProductionIndexName() const;
+  // Opens an index file through the factory; nullptr without one or when it is unusable.
+  std::unique_ptr<TableIndex> OpenIndexFile(const IndexOpenRequest& request) const;
+  // Adds `tag` as a name of `index` / forgets it (of `index` only, or of any file when null).
+  void NameIndex(const std::string& tag, TableIndex* index);
+  void ForgetIndexName(const std::string& tag, const TableIndex* index);
+  // Closes `index` (errors swallowed: it is given up) and forgets it and its names.
+  void DropIndexFile(TableIndex* index);
+  // Sets or clears the production-index flag on disk, on a fresh header.
+  void SetIndexFlag(bool set);
 
  private:
   void ReadFieldDescriptors();
@@ -148,8 +159,6 @@ class DbfFile : public PagedFile {
   // The header lock (page 0), taken once however deeply nested.
   void LockHeader();
   void UnlockHeader();
-  // Sets or clears the production-index flag on disk, on a fresh header.
-  void SetIndexFlag(bool set);
   // Runs `undo` on the first `touched` index files, clearing their write errors; returns the
   // text of the first write error one of them had.
   std::string UndoIndexChanges(size_t touched, const std::function<void(TableIndex&)>& undo);

@@ -1,6 +1,7 @@
 // The seam between a table file and the index files that follow its records. The index
 // layer implements TableIndex and hands the table a factory that opens index files; the
-// table owns the objects and calls them on every append, edit and delete.
+// table owns the objects and calls them on every append, edit and delete. Which files and
+// tags a table has is the index layer's business (its TableIndexes), not the table's.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ class TableIndex {
   virtual void RecordDeleted(int32_t recNo, const uint8_t* record) = 0;
   // Sticky failure of the index file's writes, as for paged files.
   virtual bool IndexWriteError() const = 0;
+  // What the first failed write said; empty when it says nothing.
+  virtual std::string IndexWriteErrorText() const { return {}; }
   virtual void ClearIndexWriteError() = 0;
 
   // Re-keying: empties one tag (or every tag for an empty name) and makes InsertKeys feed
@@ -39,23 +42,6 @@ class TableIndex {
 
   virtual void BeginIndexExclusive() = 0;
   virtual void EndIndexExclusive() = 0;
-};
-
-// The tag edits a table makes in an index file it owns. Index layers whose files hold tags
-// offer it beside TableIndex; for the others opening is all the table does.
-class IndexTags {
- public:
-  // First tag named `name` ignoring case; -1 when none.
-  virtual int FindTag(const std::string& name) const = 0;
-  virtual void AddTag(const std::string& expression, const std::string& tagName, uint32_t options) = 0;
-  virtual void RemoveTag(const std::string& tagName) = 0;
-  virtual void Flush() = 0;
-  // From now on reads the file like the read-only table it was made for; nothing when it
-  // already does.
-  virtual void ReopenReadOnly() = 0;
-
- protected:
-  ~IndexTags() = default;
 };
 
 struct IndexOpenRequest {

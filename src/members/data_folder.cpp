@@ -8,7 +8,7 @@
 #include "association/alp_result.h"
 #include "association/association_schema.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "members/member_schema.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
@@ -30,8 +30,7 @@ void WriteMemberTable(const fs::path& folder, const std::function<void(dbf::DbfF
   file.Open();
   file.CreateStructure(MemberFieldDefs(), 512);
   if (fill) fill(file);
-  file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
-  file.OpenIndex(kMemberIndexTag, kMemberIndexTag, dbf::ixExpression, false);
+  dbf::TableIndexes::Attach(file).OpenIndex(kMemberIndexTag, kMemberIndexTag, dbf::ixExpression, false);
   if (file.MdxFile() == nullptr) throw DataFolderError("cannot create " + (folder / kMemberIndexFile).string());
   if (file.WriteError() || (file.GetMemoFile() && file.GetMemoFile()->WriteError()))
     throw DataFolderError("cannot write in " + folder.string() + " (is the disk full?)");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "platform/file.h"
@@ -26,7 +26,7 @@ bool LetterFits(const MemberField& field, const dbf::DbfFieldDef& def) {
   return false;
 }
 
-dbf::IndexFile* ProductionIndex(dbf::DbfFile& table) { return dynamic_cast<dbf::IndexFile*>(table.MdxFile()); }
+dbf::IndexFile* ProductionIndex(dbf::DbfFile& table) { return dbf::TableIndexes::Attach(table).Production(); }
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -34,19 +34,6 @@ std::string Trimmed(std::string s) {
   return platform::AsciiUpper(s);
 }
 
-// An index file that cannot be read is replaced by an empty one; other failures stand.
-dbf::IndexFileFactory ReplacingFactory(dbf::DbfFile& table) {
-  dbf::IndexFileFactory open = dbf::MakeDbfIndexFileFactory(table);
-  return [open](const dbf::IndexOpenRequest& request) -> std::unique_ptr<dbf::TableIndex> {
-    try {
-      return open(request);
-    } catch (const dbf::DbfDamageError&) {
-      dbf::IndexOpenRequest fresh = request;
-      fresh.mode = dbf::pmExclusiveCreate;
-      return open(fresh);
-    }
-  };
-}
 
 }  // namespace
 
@@ -145,14 +132,16 @@ std::unique_ptr<dbf::DbfFile> OpenMemberTableForRebuild(const std::filesystem::p
     throw dbf::DbfError(dbf::DbfMessage::kFileNotFound, std::filesystem::absolute(tablePath).string());
   auto table = std::make_unique<dbf::DbfFile>(tablePath);
   table->SetMode(dbf::pmExclusiveOpen);
-  table->SetIndexFileFactory(ReplacingFactory(*table));
+  // An index file that cannot be read is replaced by an empty one; other failures stand.
+  dbf::TableIndexes& indexes = dbf::TableIndexes::Attach(*table);
+  indexes.SetReplaceUnreadable(true);
   table->Open();
   if (table->ForceClose()) throw dbf::DbfError(dbf::DbfMessage::kInvalidDbfFile);
   if (dbf::IndexFile* index = ProductionIndex(*table)) {
     // A tag NOM of another definition gives way to the known one.
     if (index->FindTag(kMemberIndexTag) >= 0 && !MemberTagFindings(*table).empty()) index->RemoveTag(kMemberIndexTag);
   }
-  table->OpenIndex(kMemberIndexTag, kMemberIndexTag, dbf::ixExpression, false);
+  indexes.OpenIndex(kMemberIndexTag, kMemberIndexTag, dbf::ixExpression, false);
   if (ProductionIndex(*table) == nullptr || ProductionIndex(*table)->FindTag(kMemberIndexTag) < 0)
     throw dbf::DbfError("Cannot create the index tag " + std::string(kMemberIndexTag) + " in " +
                         std::filesystem::path(tablePath).replace_extension(".mdx").string() + ".");

@@ -5,7 +5,7 @@
 
 #include "admin_run.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(AdminTest, DumpShowsDeletedRecordsOnlyWhenAsked) {
   {
     dbf::DbfFile table(Table());
     table.SetMode(dbf::pmReadWriteOpen);
-    table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
+    dbf::TableIndexes::Attach(table);
     table.Open();
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
     table.LockRecordForEdit(2, record.data());

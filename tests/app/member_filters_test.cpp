@@ -19,7 +19,7 @@
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "main_window_start.h"
 #include "members/list_captions.h"
 #include "members/member_schema.h"
@@ -63,12 +63,12 @@ class MemberFiltersTest : public ::testing::Test {
     dbf::DbfFile file(dir / members::kMemberTableFile);
     file.SetMode(dbf::pmExclusiveCreate);
     file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    dbf::TableIndexes::Attach(file);
     file.Open();
     file.CreateStructure(members::MemberFieldDefs(), 512);
     dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
+    (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
                                                  dbf::ixExpression);
     file.AddIndexFile(std::move(index), true);
     file.Close();

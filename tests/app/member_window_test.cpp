@@ -30,7 +30,7 @@
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "main_window_start.h"
 #include "members/member_messages.h"
 #include "members/member_schema.h"
@@ -243,11 +243,11 @@ class IndexedMemberWindowTest : public MemberWindowTest {
   IndexedMemberWindowTest() {
     dbf::DbfFile file(dir / members::kMemberTableFile);
     file.SetMode(dbf::pmExclusiveOpen);
-    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    dbf::TableIndexes::Attach(file);
     file.Open();
     dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
+    (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
                                                  dbf::ixExpression);
     file.AddIndexFile(std::move(index), true);
     file.Close();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dbf/dbf_test_support.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "members/box_texts.h"
 #include "members/list_captions.h"
 #include "members/member_schema.h"
@@ -60,10 +60,10 @@ inline const std::vector<Member>& Members() {
 inline void CreateMemberTable(const std::filesystem::path& folder) {
   auto table = dbf_test::CreateTable(folder / members::kMemberTableFile, members::MemberFieldDefs(), dbf::dvBase4,
                                      dbf::pmExclusiveOpen);
-  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+  dbf::TableIndexes::Attach(*table);
   dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, table->UseCodePage()};
-  std::unique_ptr<dbf::TableIndex> opened = dbf::MakeDbfIndexFileFactory(*table)(request);
-  auto* file = dynamic_cast<dbf::IndexFile*>(opened.get());
+  std::unique_ptr<dbf::IndexFile> opened = dbf::TableIndexes::Attach(*table).OpenFile(request);
+  auto* file = opened.get();
   ASSERT_NE(file, nullptr);
   file->AddTag(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression);
   table->AddIndexFile(std::move(opened), true);

@@ -12,8 +12,7 @@
 #include <cmath>
 
 #include "dbf/expr/dbf_parser.h"
-#include "dbf/index/index_dbf_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "dbf/language_drivers.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -55,12 +54,6 @@ class ParsedFilter final : public RecordFilter {
 };
 
 }  // namespace
-
-const IndexCursorFactory& DbfDataset::CursorFactory() const {
-  // Without one of its own, the index layer's cursor over the tag.
-  static const IndexCursorFactory indexLayers = MakeDbfIndexCursorFactory();
-  return cursorFactory_ ? cursorFactory_ : indexLayers;
-}
 
 DbfDataset::DbfDataset() = default;
 
@@ -158,7 +151,7 @@ void DbfDataset::SelectCursor() {
   std::string name = platform::Trim(requestedIndexName_);
   TableIndex* index = name.empty() ? nullptr : dbfFile_->IndexFileByName(name);
   std::unique_ptr<VirtualCursor> cursor;
-  if (index && CursorFactory()) cursor = CursorFactory()(*dbfFile_, *index, name);
+  if (TableIndexes* indexes = TableIndexes::Of(*dbfFile_); index && indexes) cursor = indexes->OpenCursor(*index, name);
   if (!cursor) {
     cursor = std::make_unique<DbfCursor>(*dbfFile_);
     requestedIndexName_.clear();
@@ -191,9 +184,7 @@ void DbfDataset::InternalOpen() {
   file->SetAutoCreate(false);
   file->SetUseFloatFields(useFloatFields_);
   if (OnIndexMissing) file->SetOnIndexMissing(OnIndexMissing);
-  // Without a factory set for it, the table's index files are the index layer's, over this
-  // table file.
-  file->SetIndexFileFactory(indexFileFactory_ ? indexFileFactory_ : MakeDbfIndexFileFactory(*file));
+  TableIndexes::Attach(*file);
   file->Open();
   if (file->ForceClose()) return;  // not a usable table: the open is abandoned silently
 
@@ -262,7 +253,7 @@ void DbfDataset::InternalInitFieldDefs() {
   DbfFile file(TableFileName());
   file.SetMode(pmReadOnly);
   file.SetUseFloatFields(useFloatFields_);
-  file.SetIndexFileFactory(indexFileFactory_ ? indexFileFactory_ : MakeDbfIndexFileFactory(file));
+  TableIndexes::Attach(file);
   file.Open();
   ReadFieldDefs(file);
   file.Close();
@@ -288,7 +279,8 @@ void DbfDataset::ReadFieldDefs(const DbfFile& file) {
   std::erase_if(indexDefs_, [](const DbfIndexDef& def) {
     return def.generated && !std::filesystem::path(def.IndexFile).has_extension();
   });
-  if (const auto* mdx = dynamic_cast<const IndexFile*>(file.MdxFile())) {
+  const TableIndexes* indexes = TableIndexes::Of(file);
+  if (const IndexFile* mdx = indexes ? indexes->Production() : nullptr) {
     for (int tag = 0; tag < mdx->TagCount(); ++tag) {
       TagInfo info = mdx->GetTagInfo(tag);
       bool declared = std::any_of(indexDefs_.begin(), indexDefs_.end(), [&](const DbfIndexDef& def) {
@@ -315,7 +307,7 @@ void DbfDataset::OpenIndexes() {
   for (const DbfIndexDef& def : defs) {
     std::string name = ResolveIndexName(def.IndexFile);
     if (name.empty()) continue;
-    dbfFile_->OpenIndex(name, def.SortField, def.Options, false);
+    TableIndexes::Attach(*dbfFile_).OpenIndex(name, def.SortField, def.Options, false);
   }
 }
 

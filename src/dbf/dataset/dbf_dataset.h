@@ -60,9 +60,6 @@ class RecordFilter {
 // own compiler is the DBF expression parser with string fields read as trimmed ANSI copies.
 using RecordFilterCompiler =
     std::function<std::unique_ptr<RecordFilter>(DbfDataset& dataset, std::string_view text, bool caseInsensitive)>;
-// Makes the cursor over tag `tagName` of `index` (the index layer supplies it).
-using IndexCursorFactory =
-    std::function<std::unique_ptr<VirtualCursor>(DbfFile& file, TableIndex& index, const std::string& tagName)>;
 
 // One memo or blob value of the current record. Lives until the dataset closes; holders
 // only add and drop references. Write mode starts from an empty value, read/write mode from
@@ -141,12 +138,9 @@ class DbfDataset : public data::DataSet {
   std::function<void(DbfDataset&, LanguageWarningAction& action)> OnLanguageWarning;
   std::function<void(bool& deleteLink)> OnIndexMissing;
 
-  // --- Seams for the expressions and index layers ---
-  // Per dataset, for tests and other index layers. Without them filters compile through the
-  // DBF expression parser, and index files and cursors are the index layer's.
+  // --- Seam for the expressions layer ---
+  // Per dataset, for tests. Without it filters compile through the DBF expression parser.
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
-  void SetIndexCursorFactory(IndexCursorFactory factory) { cursorFactory_ = std::move(factory); }
-  void SetIndexFileFactory(IndexFileFactory factory) { indexFileFactory_ = std::move(factory); }
 
   // --- State for the upper layers ---
   DbfFile* GetDbfFile() const { return dbfFile_.get(); }
@@ -214,7 +208,6 @@ class DbfDataset : public data::DataSet {
   void TranslateMemo(std::string& text, bool toOem);
   // The filter for `text` on the open table; throws when it does not parse.
   std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
-  const IndexCursorFactory& CursorFactory() const;
   bool ConvertsText(const data::Field& field) const;
   void CheckFits(const data::Field& field, int index, const data::Value& value) const;
 
@@ -262,8 +255,6 @@ class DbfDataset : public data::DataSet {
   std::array<char, 256> fromOem_{};
 
   RecordFilterCompiler filterCompiler_;
-  IndexCursorFactory cursorFactory_;
-  IndexFileFactory indexFileFactory_;
 };
 
 }  // namespace dbf

@@ -45,12 +45,4 @@ std::optional<bool> DbfIndexCursor::SearchKey(std::string_view keyFields, std::s
   return matches;
 }
 
-DbfIndexCursorFactory MakeDbfIndexCursorFactory() {
-  return [](DbfFile& table, TableIndex& index, const std::string& tagName) -> std::unique_ptr<VirtualCursor> {
-    auto* file = dynamic_cast<IndexFile*>(&index);
-    if (!file || !file->SelectTagByName(tagName)) return nullptr;
-    return std::make_unique<DbfIndexCursor>(table, *file);
-  };
-}
-
 }  // namespace dbf

@@ -50,13 +50,4 @@ class DbfIndexCursor final : public VirtualCursor {
   IndexCursor cursor_;
 };
 
-// The dataset's IndexCursorFactory type (same signature), kept here so that the index
-// layer does not depend on the dataset.
-using DbfIndexCursorFactory =
-    std::function<std::unique_ptr<VirtualCursor>(DbfFile& file, TableIndex& index, const std::string& tagName)>;
-
-// For DbfDataset::SetIndexCursorFactory: a DbfIndexCursor when `index` is an IndexFile
-// holding the tag, else none (the dataset then walks in record order).
-DbfIndexCursorFactory MakeDbfIndexCursorFactory();
-
 }  // namespace dbf

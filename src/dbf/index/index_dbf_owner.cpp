@@ -47,15 +47,4 @@ std::unique_ptr<KeyExpression> DbfIndexOwner::PrepareKey(const std::string& expr
   return std::make_unique<ParsedKey>(table_, expression);
 }
 
-IndexFileFactory MakeDbfIndexFileFactory(DbfFile& table) {
-  return [&table](const IndexOpenRequest& request) -> std::unique_ptr<TableIndex> {
-    auto file = std::make_unique<IndexFile>(request.fileName, std::make_unique<DbfIndexOwner>(table));
-    file->SetMode(request.mode);
-    file->SetAutoCreate(request.autoCreate);
-    file->Open();
-    if (file->Unusable()) return nullptr;
-    return file;
-  };
-}
-
 }  // namespace dbf

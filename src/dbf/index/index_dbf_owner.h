@@ -31,8 +31,4 @@ class DbfIndexOwner final : public IndexOwner {
   DbfFile& table_;
 };
 
-// Opens index files for `table`, each with its own DbfIndexOwner: the factory to hand
-// to DbfFile::SetIndexFileFactory.
-IndexFileFactory MakeDbfIndexFileFactory(DbfFile& table);
-
 }  // namespace dbf

@@ -2053,15 +2053,4 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
 
 // ---------------------------------------------------------------------------------------
 
-IndexFileFactory MakeIndexFileFactory(IndexOwner& owner) {
-  return [&owner](const IndexOpenRequest& request) -> std::unique_ptr<TableIndex> {
-    auto file = std::make_unique<IndexFile>(request.fileName, owner);
-    file->SetMode(request.mode);
-    file->SetAutoCreate(request.autoCreate);
-    file->Open();
-    if (file->Unusable()) return nullptr;
-    return file;
-  };
-}
-
 }  // namespace dbf

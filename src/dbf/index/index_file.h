@@ -100,7 +100,7 @@ struct IndexCheckReport {
   bool Damaged() const { return damageFindings > 0; }
 };
 
-class IndexFile : public PagedFile, public TableIndex, public IndexTags {
+class IndexFile : public PagedFile, public TableIndex {
  public:
   // Deepest tree accepted; deeper (or looping) trees are refused as corrupt.
   static constexpr int kMaxDepth = 16;
@@ -121,8 +121,10 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   void Close();
   bool IsOpened() const { return opened_; }
   // Writes modified tag headers, pages and the file header.
-  void Flush() override;
-  void ReopenReadOnly() override;
+  void Flush();
+  // From now on reads the file like the read-only table it was made for; nothing when it
+  // already does.
+  void ReopenReadOnly();
   // The locale-error answer refused the file; the table drops it.
   bool Unusable() const { return notOpened_; }
   bool WithoutMaintenance() const { return noMaintenance_; }
@@ -134,7 +136,7 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   int TagCount() const { return static_cast<int>(tags_.size()); }
   std::vector<std::string> TagNames() const override;
   // First tag named `name` ignoring case; -1 when none.
-  int FindTag(const std::string& name) const override;
+  int FindTag(const std::string& name) const;
   void SelectTag(int tag);
   // Unknown names change nothing; returns whether the tag exists.
   bool SelectTagByName(const std::string& name);
@@ -143,9 +145,9 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   TagInfo GetTagInfo(int tag) const;
   // Adds an empty tag (MDX) or sets up the single tag (NDX). Requires exclusive access.
   // Throws DbfError for a 48th tag, a key of a refused kind or a result over 100 bytes.
-  void AddTag(const std::string& expression, const std::string& tagName, IndexOptions options) override;
+  void AddTag(const std::string& expression, const std::string& tagName, IndexOptions options);
   // Removes a tag (NDX: closes and deletes the file). Requires exclusive access.
-  void RemoveTag(const std::string& tagName) override;
+  void RemoveTag(const std::string& tagName);
   // Rewrites the file header and every tag header and gives every tag an empty root.
   void RecreateFile();
   // Gives the current tag an empty root (the old tree is abandoned).
@@ -190,6 +192,7 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   }
   void RecordDeleted(int32_t recNo, const uint8_t* record) override { DeleteKeyForDistinct(recNo, record); }
   bool IndexWriteError() const override { return WriteError(); }
+  std::string IndexWriteErrorText() const override { return WriteErrorText(); }
   // Clears the write error; memory is then read again from the file.
   void ClearIndexWriteError() override;
   void BeginRebuild(const std::string& tagName) override;
@@ -353,9 +356,5 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   std::vector<uint8_t> searchKey_;
   std::string keyScratch_;
 };
-
-// Opens index files for a table: the factory a DbfFile is given. `owner` must outlive
-// the files it opens.
-IndexFileFactory MakeIndexFileFactory(IndexOwner& owner);
 
 }  // namespace dbf

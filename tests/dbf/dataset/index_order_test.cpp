@@ -8,7 +8,7 @@
 
 #include "dataset_fixture.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ struct IndexOrder : dataset_test::TableFixture {
   // The small table with an empty production index holding tag NOM over NOM.
   void CreateIndexedTable() {
     auto table = dbf_test::CreateTable(Table(), dataset_test::SmallDefs(), dbf::dvBase4, dbf::pmExclusiveOpen);
-    table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+    dbf::TableIndexes::Attach(*table);
     dbf::IndexOpenRequest request{dir / "Membres.mdx", dbf::pmExclusiveCreate, true, table->UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> opened = dbf::MakeDbfIndexFileFactory(*table)(request);
-    auto* file = dynamic_cast<dbf::IndexFile*>(opened.get());
+    std::unique_ptr<dbf::IndexFile> opened = dbf::TableIndexes::Attach(*table).OpenFile(request);
+    auto* file = opened.get();
     ASSERT_NE(file, nullptr);
     file->AddTag("NOM", "NOM", dbf::ixExpression);
     table->AddIndexFile(std::move(opened), true);

@@ -12,6 +12,7 @@
 #include "dataset_fixture.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/index/index_file.h"
+#include "dbf/index/table_indexes.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct IndexWiring : dataset_test::TableFixture {
   }
 
   static dbf::IndexFile& Production(dbf::DbfDataset& view) {
-    auto* mdx = dynamic_cast<dbf::IndexFile*>(view.GetDbfFile()->MdxFile());
+    auto* mdx = dbf::TableIndexes::Of(*view.GetDbfFile())->Production();
     if (mdx == nullptr) throw std::runtime_error("no production index");
     return *mdx;
   }

@@ -6,7 +6,7 @@
 
 #include "dbf/dbf_test_support.h"
 #include "dbf/index/index_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 #include "support/temp_dir.h"
 
 namespace dbf {
@@ -22,13 +22,13 @@ class IndexOnTable : public ::testing::Test {
     defs.Add("PRENOM", 'C', 100);
     defs.Add("AGE", 'N', 3);
     table_ = dbf_test::CreateTable(dir_ / "Tatamix.dbf", defs, dvBase4, pmExclusiveOpen);
-    table_->SetIndexFileFactory(MakeDbfIndexFileFactory(*table_));
+    TableIndexes::Attach(*table_);
   }
 
   IndexFile* CreateProductionIndex(const std::string& expression, const std::string& tag, IndexOptions options) {
     IndexOpenRequest request{dir_ / "Tatamix.mdx", pmExclusiveCreate, true, table_->UseCodePage()};
-    std::unique_ptr<TableIndex> opened = MakeDbfIndexFileFactory(*table_)(request);
-    auto* file = dynamic_cast<IndexFile*>(opened.get());
+    std::unique_ptr<IndexFile> opened = TableIndexes::Attach(*table_).OpenFile(request);
+    auto* file = opened.get();
     file->AddTag(expression, tag, options);
     table_->AddIndexFile(std::move(opened), true);
     table_->RebuildIndex(file, tag);
@@ -99,11 +99,11 @@ TEST_F(IndexOnTable, ProductionIndexComesBackWithTheTable) {
   for (int i = 0; i < 300; ++i) Append("NOM" + std::to_string((i * 7) % 300));
   table_->Close();
   table_ = std::make_unique<DbfFile>(dir_ / "Tatamix.dbf");
-  table_->SetIndexFileFactory(MakeDbfIndexFileFactory(*table_));
+  TableIndexes::Attach(*table_);
   table_->SetMode(pmReadWriteOpen);
   table_->Open();
   ASSERT_NE(table_->MdxFile(), nullptr);
-  auto* nom = dynamic_cast<IndexFile*>(table_->MdxFile());
+  auto* nom = TableIndexes::Of(*table_)->Production();
   ASSERT_TRUE(nom->SelectTagByName("nom"));
   EXPECT_EQ(nom->GetTagInfo(0).expression, "NOM");
   std::vector<std::string> walk = Walk(*nom);
@@ -155,9 +155,9 @@ namespace {
 TEST_F(IndexOnTable, DatasetCursorLocatesThroughTheTagRespectingCase) {
   IndexFile* file = CreateProductionIndex("NOM", "NOM", ixExpression);
   for (const char* n : {"MARTIN", "DUPONT", "DURAND", "AUBERT", "\x90TIENNE"}) Append(n);  // 0x90: É in 850
-  std::unique_ptr<VirtualCursor> cursor = MakeDbfIndexCursorFactory()(*table_, *file, "nom");
+  std::unique_ptr<VirtualCursor> cursor = TableIndexes::Of(*table_)->OpenCursor(*file, "nom");
   ASSERT_NE(cursor, nullptr);
-  EXPECT_EQ(MakeDbfIndexCursorFactory()(*table_, *file, "NOSUCHTAG"), nullptr);
+  EXPECT_EQ(TableIndexes::Of(*table_)->OpenCursor(*file, "NOSUCHTAG"), nullptr);
   cursor->First();
   std::vector<int32_t> order;
   while (cursor->Next()) order.push_back(cursor->RecNo());

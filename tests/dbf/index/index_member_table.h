@@ -13,7 +13,7 @@
 
 #include "dbf/dbf_test_support.h"
 #include "dbf/index/index_cursor.h"
-#include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/table_indexes.h"
 
 namespace index_test {
 
@@ -34,13 +34,13 @@ inline std::string RandomName(std::mt19937& rng) {
 inline std::unique_ptr<dbf::DbfFile> OpenWithNom(const std::filesystem::path& path, dbf::PagedFileMode mode) {
   auto table = std::make_unique<dbf::DbfFile>(path);
   table->SetMode(mode);
-  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+  dbf::TableIndexes::Attach(*table);
   table->Open();
   return table;
 }
 
 inline dbf::IndexFile& Nom(dbf::DbfFile& table) {
-  auto* nom = dynamic_cast<dbf::IndexFile*>(table.MdxFile());
+  auto* nom = dbf::TableIndexes::Of(table)->Production();
   if (nom == nullptr || !nom->SelectTagByName("NOM")) throw std::runtime_error("the table has no tag NOM");
   return *nom;
 }
@@ -59,11 +59,11 @@ inline void CreateMemberTable(const std::filesystem::path& path, int count, unsi
   defs.Add("NOM", 'C', 100);
   defs.Add("ID", 'C', 12);
   auto table = dbf_test::CreateTable(path, defs, dbf::dvBase4, dbf::pmExclusiveOpen);
-  table->SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(*table));
+  dbf::TableIndexes::Attach(*table);
   dbf::IndexOpenRequest request{std::filesystem::path(path).replace_extension(".mdx"), dbf::pmExclusiveCreate, true,
                                 table->UseCodePage()};
-  std::unique_ptr<dbf::TableIndex> opened = dbf::MakeDbfIndexFileFactory(*table)(request);
-  dynamic_cast<dbf::IndexFile&>(*opened).AddTag("NOM", "NOM", dbf::ixExpression);
+  std::unique_ptr<dbf::IndexFile> opened = dbf::TableIndexes::Attach(*table).OpenFile(request);
+  (*opened).AddTag("NOM", "NOM", dbf::ixExpression);
   table->AddIndexFile(std::move(opened), true);
   std::mt19937 rng(seed);
   for (int i = 0; i < count; ++i) AppendMember(*table, RandomName(rng), "I" + std::to_string(i));
