@@ -350,7 +350,10 @@ class IndexFile : public PagedFile, public TableIndex {
   int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened
   bool rebuildAside_ = false;
   std::vector<std::pair<int32_t, int>> heldLocks_;  // page, nesting count
-  bool wholeFileRead_ = false;                       // a shared lock covers every page read
+  // A shared lock covers the file's bytes below this (during a check); 0 for none. It
+  // stays below the bytes at the top of the 32-bit range where files hold their sharing.
+  static constexpr uint64_t kPagesLockEnd = 0xE0000000u;
+  uint64_t wholeFileRead_ = 0;
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

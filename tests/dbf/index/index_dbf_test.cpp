@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "dbf/dbf_test_support.h"
 #include "dbf/index/index_cursor.h"
@@ -182,6 +183,54 @@ TEST_F(IndexOnTable, DatasetCursorLocatesThroughTheTagRespectingCase) {
   EXPECT_EQ(cursor->RecNo(), n);
   ASSERT_TRUE(cursor->Prior());
   EXPECT_EQ(cursor->RecNo(), 4);
+}
+
+TEST_F(IndexOnTable, CheckReadsTheTableInBatchesAndNamesTheRecordThatDisagrees) {
+  IndexFile* file = CreateProductionIndex("NOM", "NOM", ixExpression);
+  for (int i = 1; i <= 1000; ++i) Append("N" + std::to_string(i));
+  IndexCheckReport sound = file->Check();
+  ASSERT_TRUE(sound.Ok()) << sound.problems.front();
+  EXPECT_EQ(sound.keysChecked, 1000);
+  // Records of 204 bytes come 321 to a read: the first, both sides of a batch's end, the last.
+  for (int32_t recNo : {1, 321, 322, 700, 1000}) {
+    SCOPED_TRACE(recNo);
+    const auto at = static_cast<std::streamoff>(table_->HeaderSize()) +
+                    static_cast<std::streamoff>(recNo - 1) * table_->RecordSize() + 1;
+    std::fstream raw(dir_ / "Tatamix.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    raw.seekp(at);
+    raw.write("CHANGED", 7);  // behind the index's back, as another program would
+    raw.close();
+    IndexCheckReport report = file->Check();
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.staleFindings, 1);
+    EXPECT_NE(report.problems[0].find("record " + std::to_string(recNo) + " holds"), std::string::npos)
+        << report.problems[0];
+    std::string name = "N" + std::to_string(recNo);
+    name.resize(7, ' ');
+    raw.open(dir_ / "Tatamix.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    raw.seekp(at);
+    raw.write(name.data(), 7);
+  }
+  EXPECT_TRUE(file->Check().Ok());
+}
+
+TEST_F(IndexOnTable, TheOwnerHandsOutOnlyTheFilesItOpenedAndForgetsDroppedOnes) {
+  TableIndexes* owner = TableIndexes::Of(*table_);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(&TableIndexes::Attach(*table_), owner);  // attaching again changes nothing
+  EXPECT_EQ(owner->Production(), nullptr);
+  IndexFile* file = CreateProductionIndex("NOM", "NOM", ixExpression);
+  EXPECT_EQ(owner->Production(), file);
+  EXPECT_EQ(owner->FileWithTag("nom"), file);
+  EXPECT_EQ(owner->FileWithTag("PRENOM"), nullptr);
+  table_->DropIndexFile(table_->MdxFile());
+  EXPECT_EQ(table_->MdxFile(), nullptr);
+  EXPECT_EQ(owner->FileOf(file), nullptr);  // destroyed: never handed out again
+  EXPECT_EQ(owner->Production(), nullptr);
+
+  DbfFile other(dir_ / "Tatamix.dbf");
+  other.SetIndexFileFactory([](const IndexOpenRequest&) { return std::unique_ptr<TableIndex>(); });
+  EXPECT_EQ(TableIndexes::Of(other), nullptr);  // its index files are another layer's
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "dbf/index/index_cursor.h"
 #include "dbf/index/index_test_table.h"
+#include "platform/file.h"
 #include "support/temp_dir.h"
 
 namespace dbf {
@@ -490,6 +491,29 @@ TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
   IndexCheckReport report = f->Check();
   ASSERT_FALSE(report.Ok());
   EXPECT_NE(report.problems[0].find("record 7"), std::string::npos) << report.problems[0];
+}
+
+TEST(IndexTree, CheckOfASharedFileReadsUnderOneLockOrPageByPageWhenAWriterHoldsOne) {
+  TempDir dir;
+  MemoryTable table;
+  {
+    auto f = CreateNomIndex(dir / "t.mdx", table);
+    for (int i = 0; i < 200; ++i) AppendAndIndex(table, *f, "N" + std::to_string(i));
+  }
+  IndexFile f(dir / "t.mdx", table);
+  index_test::OpenShared(f);
+  platform::File other = platform::File::Open(dir / "t.mdx", platform::Access::ReadWrite, platform::Share::DenyNone);
+  const uint64_t size = other.Size();
+  // Another holder's lock inside the range the check would cover, on no page it reads.
+  ASSERT_EQ(other.Lock(size + 4096, 1), platform::LockResult::Ok);
+  IndexCheckReport aside = f.Check();
+  EXPECT_TRUE(aside.Ok()) << aside.problems.front();
+  EXPECT_EQ(aside.keysChecked, 200);
+  other.Unlock(size + 4096, 1);
+  EXPECT_TRUE(f.Check().Ok());
+  // The check's lock is gone with it: a writer gets every page at once.
+  EXPECT_EQ(other.Lock(0, size), platform::LockResult::Ok);
+  other.Unlock(0, size);
 }
 
 // ---------------------------------------------------------------------------------------
