@@ -21,6 +21,7 @@
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
+#include "dbf/record_pass.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -1119,11 +1120,9 @@ TableIndex* DbfFile::AddIndexFile(std::unique_ptr<TableIndex> index, bool produc
 void DbfFile::RebuildIndex(TableIndex* index, const std::string& tagName) {
   if (index == nullptr) return;
   index->BeginRebuild(tagName);
-  int32_t count = PageCount();
-  for (int32_t n = 1; n <= count; ++n) {
-    if (ReadPage(n, prevBuffer_.data()) != RecordSize()) break;
-    index->InsertKeys(n, prevBuffer_.data());
-  }
+  RecordPass pass([this](int32_t first, int32_t count, uint8_t* out) { return ReadRecords(first, count, out); },
+                  RecordSize(), PageCount());
+  while (const uint8_t* record = pass.Next()) index->InsertKeys(pass.RecNo(), record);
   index->EndRebuild();
 }
 

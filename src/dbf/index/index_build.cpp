@@ -184,7 +184,7 @@ void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries)
 void IndexFile::Rebuild(const std::string& tagName) {
   BeginRebuild(tagName);
   try {
-    RecordPass pass(owner_);
+    RecordPass pass = PassOver(owner_, owner_.RecordCount());
     while (const uint8_t* record = pass.Next()) InsertKey(pass.RecNo(), record);
   } catch (...) {
     EndRebuild();

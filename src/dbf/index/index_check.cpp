@@ -162,7 +162,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
     slot = slot == kNone ? static_cast<int32_t>(i) : kSeveral;
   }
   std::string key;
-  RecordPass pass(owner_, records);
+  RecordPass pass = PassOver(owner_, records);
   while (const uint8_t* record = pass.Next()) {
     const int32_t n = pass.RecNo();
     if (!ComputeKey(record, key)) continue;
