@@ -27,6 +27,7 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "app/windows.h"
+#include "members/member_session.h"
 #include "members/member_views.h"
 
 namespace app {
@@ -51,14 +52,15 @@ QFont MenuFont() {
 
 }  // namespace
 
-MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
+MainWindow::MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+                       Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windows_(windows),
+      session_(session),
       dialogs_(dialogs),
       errors_(errors),
-      options_(std::move(options)),
-      views_(std::make_unique<members::MemberViews>(options_.dataFolder)) {
+      options_(std::move(options)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(messages::kMainCaption));
 
@@ -92,8 +94,8 @@ MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors,
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  // The boxes go before the views they are bound to.
-  if (views_) views_->DataSource1().OnDataChange = nullptr;
+  // The session's views outlive the window: they must not call back into it.
+  DataSource1().OnDataChange = nullptr;
   delete takeCentralWidget();
 }
 

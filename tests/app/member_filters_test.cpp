@@ -121,8 +121,8 @@ class MemberFiltersTest : public ::testing::Test {
     return out;
   }
 
-  std::string Season() const { return windows->listCaptions->ReportLabel28(); }
-  std::string Selection() const { return windows->listCaptions->ReportLabel36(); }
+  std::string Season() const { return form->ListCaptions().ReportLabel28(); }
+  std::string Selection() const { return form->ListCaptions().ReportLabel36(); }
 
   testing_support::TempDir dir;
   ScriptedDialogs dialogs;

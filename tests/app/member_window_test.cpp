@@ -337,6 +337,8 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
   // Pick lists: the sex list admits no typing; the fee lists are built with the comma.
   EXPECT_FALSE(Find<widgets::DbComboBox>(form, "DBComboBox4")->isEditable());
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->count(), 2);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->maxVisibleItems(), 10);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->maxVisibleItems(), 8);
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->count(), 8);
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->itemText(0), "15,00");
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
