@@ -1,7 +1,7 @@
 // The member window's filters: the category and belt menus, the " Filtrage" windows, removing
 // the filter, the toolbar's "Initialiser", the search window and the grid double click. Each
-// hands over to the filter commands of the window set; without them (a window outside a
-// started set) or without an open table they do nothing.
+// hands over to the session's filter commands or to the set's filter windows; without an open
+// table, or a window for the command (a window outside a started set), they do nothing.
 #include <QDialog>
 #include <functional>
 
