@@ -12,7 +12,8 @@
 
 namespace members {
 
-ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable,
+                                       MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
     : FilterWindow(objectName, texts::kInterroger, prompt, session, dialogs, parent) {
   combo_ = new widgets::MatchingComboBox(this);
   combo_->setObjectName("ComboBox1");

@@ -17,7 +17,8 @@ class ChoiceFilterWindow : public FilterWindow {
   QComboBox* combo_ = nullptr;
 
   // `editable`: any text may be typed besides the items (UTF-8).
-  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberSession& session, app::Dialogs& dialogs, QWidget* parent);
+  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberSession& session,
+                     app::Dialogs& dialogs, QWidget* parent);
   // The box's text in ANSI, fitted to what the member table holds; throws
   // widgets::RefusedCharacter for a character it cannot hold.
   std::string BoxText() const;

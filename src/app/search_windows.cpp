@@ -32,7 +32,8 @@ std::string SearchBoxWindow::BoxText() const {
 }
 
 SurnameFilterWindow::SurnameFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper, session, dialogs, parent) {}
+    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper,
+                      session, dialogs, parent) {}
 
 void SurnameFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
@@ -44,7 +45,8 @@ void SurnameFilterWindow::Validate() {
 }
 
 CityFilterWindow::CityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, session, dialogs, parent) {}
+    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper,
+                      session, dialogs, parent) {}
 
 void CityFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
@@ -56,7 +58,8 @@ void CityFilterWindow::Validate() {
 }
 
 SearchWindow::SearchWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal, session, dialogs, parent) {}
+    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal,
+                      session, dialogs, parent) {}
 
 void SearchWindow::WindowActivated() {
   filters_.UnfilterMain();
