@@ -166,8 +166,11 @@ void DrawLines(QPainter& painter, QTextLayout& layout, int lines, QPointF origin
 void PaintText(QPainter& painter, const TextItem& item, const Scale& scale) {
   if (item.text.empty()) return;
   const QRectF box = scale.Rect(item.box);
-  QTextLayout layout(QString::fromStdString(item.text), MakeFont(FamilyOrThrow(item.font.family), item.font, scale),
-                     painter.device());
+  // A value's own line breaks break its lines (the layout knows only U+2028 as one).
+  QString text = QString::fromStdString(item.text);
+  text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QChar::LineSeparator);
+  QTextLayout layout(text, MakeFont(FamilyOrThrow(item.font.family), item.font, scale), painter.device());
   bool full = false;
   double y = 0;
   const int lines = LayLines(layout, AlignmentOf(item.align), scale, box.width(), y, box.height(), false, full);
