@@ -170,9 +170,13 @@ TEST_F(MemberCardPdf, ResultsLongerThanTheBoxAreCutAtItsFoot) {
 
 TEST_F(MemberCardPdf, RichResultsPrintTheirTextNotTheirCodes) {
   AddMember({"NOM=RICHE",
-             "RESULTATS={\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
-             "\\pard\\f0\\fs20 M\\'e9daille \\b d'or\\b0\\par\\cf1\\fs28 Coupe\\u8364? fin\\par}"});
+             "RESULTATS={\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\froman Garamond Inconnue;}}"
+             "{\\colortbl ;\\red255\\green0\\blue0;}"
+             "\\pard\\f0\\fs20 M\\'e9daille \\b d'or\\b0\\par\\cf1\\fs28 Coupe\\u8364? fin\\par\\f1 Serif\\par}"});
   const auto page = OnlyPage(Print("card"));
+  // A font the memo names but this machine lacks is drawn with the twin of its class.
+  const auto fonts = testing_support::RunProgram("pdffonts", {(dir_ / "card.pdf").string()}, dir_ / "pdffonts.err");
+  EXPECT_NE(fonts.out.find("LiberationSerif "), std::string::npos) << fonts.out;
   ExpectInBox(page, InBand("Médaille d'or", 10.6, 191.8, 167.5, 59.5, 10, Align::kLeft));
   ExpectInBox(page, InBand("Coupe€ fin", 10.6, 191.8, 167.5, 59.5, 14, Align::kLeft));
   for (const auto& line : page.lines)

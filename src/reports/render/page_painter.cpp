@@ -62,8 +62,10 @@ QString FamilyOrThrow(const std::string& requested) {
     const QString shown = twin.compare(QString::fromStdString(requested), Qt::CaseInsensitive) == 0
                               ? twin
                               : QString::fromStdString(requested) + " (" + twin + ")";
-    throw std::runtime_error("La police " + shown.toStdString() +
-                             " n'est pas installée : installez le paquet fonts-liberation2 et relancez l'impression.");
+    const bool liberation = twin.startsWith(QLatin1String("Liberation "));
+    throw std::runtime_error("La police " + shown.toStdString() + " n'est pas installée : installez " +
+                             (liberation ? "le paquet fonts-liberation2" : "cette police") +
+                             " puis relancez l'impression.");
   }
   return family;
 }
