@@ -42,6 +42,10 @@ RgbImage DecodeBitmap(std::string_view bytes);
 // The 24-bit bitmap file image of `image`, as a pasted bitmap is stored.
 std::string EncodeBitmap(const RgbImage& image);
 
+// `image` compressed as a JPEG file image at `quality` (1 to 100), for pictures the program
+// draws itself (demo photos, the reports' decoration).
+std::string EncodeJpeg(const RgbImage& image, int quality);
+
 // The extension an export proposes for the stored kind: ".jpg", ".bmp", ".wmf", ".ico".
 const char* ExportExtension(PictureKind kind);
 // The file name an export proposes: surname, a blank, first name (ANSI).
