@@ -1,7 +1,6 @@
 // Damaged member tables, each made by patching bytes of a small generated one: dump, export
 // and the printed list stop with an error naming the file and the damage instead of listing
-// fewer members,
-// check reports it, and reindex repairs what lies in the index.
+// fewer members, check reports it, and reindex repairs what lies in the index.
 #include <gtest/gtest.h>
 
 #include <fstream>
