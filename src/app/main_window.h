@@ -160,6 +160,8 @@ class MainWindow : public QMainWindow {
   void OpenAgeSheet();
   void OpenBeltSheet();
   void PrintAssociationSheet(QWidget* parent, const std::string& seasonYearText);
+  // The card as its last run left its captions; null before the first.
+  const reports::MemberCard* MemberCard() const { return memberCard_.get(); }
 
  signals:
   // The user confirmed " Quitter": the program ends.

@@ -68,10 +68,11 @@ bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
   return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
 }
 
-void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter&) {
+void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& printer) {
   pickers_.push_back({PickerKind::PrintPreview, QString::fromStdString(document.Title()), QString(), QString()});
   ShownPreview shown;
   shown.title = QString::fromStdString(document.Title());
+  shown.printer = &printer;
   for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
     try {
       shown.pages.push_back(document.PageAt(index));

@@ -30,6 +30,7 @@ struct ShownPreview {
   QString title;
   int pageCount = 0;
   std::vector<reports::Page> pages;
+  const QPrinter* printer = nullptr;  // the one it would print on
   // The texts of the text boxes of page `index` (or of every page with -1), UTF-8, in order.
   std::vector<std::string> Texts(int index = -1) const;
 };

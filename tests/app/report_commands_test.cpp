@@ -1,0 +1,244 @@
+// The report commands through the real main window and association window, the previews
+// scripted: which document each command lays out (title, pages, key texts), the season
+// failure, the age sheet on either side of the new year, and where the list leaves the window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <map>
+
+#include "app/association_window.h"
+#include "app/main_window.h"
+#include "app/toolbar_icon.h"
+#include "app/windows.h"
+#include "association/alp_file.h"
+#include "association/association_schema.h"
+#include "dbf/dataset/dbf_dataset.h"
+#include "dbf/dbf_file.h"
+#include "dbf/index/index_dbf_owner.h"
+#include "main_window_start.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "platform/regional.h"
+#include "reports/member_card.h"
+#include "support/find.h"
+#include "support/temp_dir.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/error_handler.h"
+#include "ui/scripted_dialogs.h"
+
+namespace app {
+namespace {
+
+using support::Find;
+using Record = std::map<std::string, std::string>;
+using Texts = std::vector<std::string>;
+
+const Record kDupont = {{"NOM", "DUPONT"}, {"PRENOM", "Marc"}, {"SAISON", "2006"}, {"CEINTURES", "Jaunes"}};
+const Record kLeroy = {{"NOM", "LEROY"}, {"PRENOM", "Anne"}, {"SAISON", "2007"}, {"CEINTURES", "Jaunes"}};
+const Record kMartin = {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"SAISON", "2006"}, {"CEINTURES", "Vertes"}};
+
+bool Holds(const Texts& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class ReportCommandsTest : public ::testing::Test {
+ protected:
+  ReportCommandsTest() {
+    dbf::DbfFile file(dir / members::kMemberTableFile);
+    file.SetMode(dbf::pmExclusiveCreate);
+    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
+    file.Open();
+    file.CreateStructure(members::MemberFieldDefs(), 512);
+    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
+    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
+    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
+                                                 dbf::ixExpression);
+    file.AddIndexFile(std::move(index), true);
+    file.Close();
+    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
+              association::AlpResult::kOk);
+  }
+  ~ReportCommandsTest() override { windows.reset(); }
+
+  void Start(const std::vector<Record>& records) {
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    for (const Record& record : records) {
+      view.Append();
+      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
+      view.Post();
+    }
+    view.Close();
+    StartMainWindow(dialogs, errors, dir.path(), windows, form, [this] { return now; });
+  }
+
+  void Trigger(const char* action) {
+    Find<QAction>(form, action)->trigger();
+    SettleEvents();
+  }
+  // The one preview shown since the last call, checked for what every report shares.
+  ShownPreview OnlyPreview() {
+    EXPECT_EQ(dialogs.previews().size(), 1u);
+    if (dialogs.previews().empty()) return {};
+    ShownPreview shown = dialogs.previews().back();
+    EXPECT_EQ(shown.title, QString::fromUtf8(" Aperçu avant impression"));
+    EXPECT_EQ(shown.printer, &form->Printer());
+    EXPECT_EQ(static_cast<int>(shown.pages.size()), shown.pageCount);
+    dialogs.Clear();
+    return shown;
+  }
+
+  testing_support::TempDir dir;
+  ScriptedDialogs dialogs;
+  ErrorHandler errors{dialogs};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  double now = platform::EncodeDate(2026, 3, 5);
+};
+
+TEST_F(ReportCommandsTest, TheMenuAndTheToolbarPreviewTheCardOfTheMemberShown) {
+  Start({kDupont, kMartin});
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"Aperuavantimpression1", [this] { Trigger("Aperuavantimpression1"); }},
+      {"ToolImprimer", [this] { QTest::mouseClick(Find<ToolbarIcon>(form, "ToolImprimer"), Qt::LeftButton); }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    command.run();
+    ShownPreview card = OnlyPreview();
+    EXPECT_EQ(card.pageCount, 1);
+    const Texts texts = card.Texts();
+    EXPECT_TRUE(Holds(texts, "SAISON 2006 - 2007"));
+    EXPECT_TRUE(Holds(texts, "CEINTURES JAUNES"));
+    EXPECT_TRUE(Holds(texts, "DUPONT"));
+    EXPECT_TRUE(Holds(texts, "Marc"));
+    EXPECT_FALSE(Holds(texts, "MARTIN"));
+  }
+  // The card follows the member the window moves to.
+  Trigger("Suivant1");
+  Trigger("Aperuavantimpression1");
+  const Texts texts = OnlyPreview().Texts();
+  EXPECT_TRUE(Holds(texts, "MARTIN"));
+  EXPECT_TRUE(Holds(texts, "CEINTURES VERTES"));
+}
+
+TEST_F(ReportCommandsTest, ASeasonThatIsNoWholeNumberPreviewsNothingAndKeepsTheCaptions) {
+  Start({kDupont, {{"NOM", "ZOLA"}, {"SAISON", "abc"}, {"CEINTURES", "Noires"}}});
+  Trigger("Aperuavantimpression1");
+  OnlyPreview();
+  Trigger("Dernier1");
+  Trigger("Aperuavantimpression1");
+  EXPECT_TRUE(dialogs.previews().empty());
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'abc' n'est pas une valeur entière correcte."));
+  ASSERT_NE(form->MemberCard(), nullptr);
+  EXPECT_EQ(form->MemberCard()->Title(), "SAISON 2006 - 2007");
+  EXPECT_EQ(form->MemberCard()->BeltCaption(), "CEINTURES JAUNES");
+}
+
+TEST_F(ReportCommandsTest, TheAgeSheetTakesItsYearFromTheWindowsClock) {
+  Start({});
+  struct Day {
+    double date;
+    const char* season;
+    const char* poussin;  // the oldest Poussins year
+    const char* senior;   // the youngest Séniors year
+  };
+  const Day days[] = {
+      {platform::EncodeDate(2006, 12, 31) + platform::EncodeTime(23, 59, 59), "SAISON 2005 - 2006", "1997", "1985"},
+      {platform::EncodeDate(2007, 1, 1), "SAISON 2006 - 2007", "1998", "1986"},
+  };
+  for (const Day& day : days) {
+    SCOPED_TRACE(day.season);
+    now = day.date;
+    Trigger("Rafrachirlaliste1");
+    ShownPreview sheet = OnlyPreview();
+    EXPECT_EQ(sheet.pageCount, 1);
+    const Texts texts = sheet.Texts();
+    EXPECT_TRUE(Holds(texts, day.season));
+    EXPECT_TRUE(Holds(texts, day.poussin));
+    EXPECT_TRUE(Holds(texts, day.senior));
+    EXPECT_TRUE(Holds(texts, "Avant"));
+  }
+}
+
+TEST_F(ReportCommandsTest, TheBeltSheetIsTheFixedTableOfGrades) {
+  Start({kDupont});
+  Trigger("Rinitialiserlatable1");
+  ShownPreview sheet = OnlyPreview();
+  EXPECT_EQ(sheet.pageCount, 1);
+  const Texts texts = sheet.Texts();
+  for (const char* text : {"Ceintures de karaté", "Grades officiels", "Ceinture marron", "1er kyu", "8ème dan"})
+    EXPECT_TRUE(Holds(texts, text)) << text;
+  EXPECT_FALSE(Holds(texts, "DUPONT"));
+}
+
+TEST_F(ReportCommandsTest, TheListPrintsTheFilteredMembersUnderTheFiltersCaptionsAndEndsOnTheLast) {
+  Start({kDupont, kLeroy, kMartin});
+  Trigger("Jaunes");
+  Trigger("Imprimerlaliste1");
+  ShownPreview list = OnlyPreview();
+  EXPECT_EQ(list.pageCount, 1);
+  const Texts texts = list.Texts();
+  EXPECT_TRUE(Holds(texts, "Liste des adhérents"));
+  EXPECT_TRUE(Holds(texts, "CEINTURES JAUNES"));
+  EXPECT_TRUE(Holds(texts, "TOUTES SAISONS"));
+  EXPECT_TRUE(Holds(texts, "DUPONT"));
+  EXPECT_TRUE(Holds(texts, "LEROY"));
+  EXPECT_FALSE(Holds(texts, "MARTIN"));
+  // The window shows the member the list ended on, in the boxes and in the grid.
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "LEROY");
+  const auto& grid = Find<widgets::DbGrid>(form, "DBGrid1")->Model();
+  EXPECT_EQ(grid.data(grid.index(Find<widgets::DbGrid>(form, "DBGrid1")->currentIndex().row(), 1)).toString(),
+            "LEROY");
+  EXPECT_EQ(form->Dbf1().State(), data::DataSetState::Browse);
+
+  // "Initialiser" sets the captions back; the next list shows it.
+  QTest::mouseClick(Find<ToolbarIcon>(form, "ToolInitialiser"), Qt::LeftButton);
+  SettleEvents();
+  Trigger("Imprimerlaliste1");
+  const Texts all = OnlyPreview().Texts();
+  EXPECT_TRUE(Holds(all, " TOUTES CEINTURES"));
+  EXPECT_TRUE(Holds(all, "MARTIN"));
+}
+
+TEST_F(ReportCommandsTest, TheAssociationWindowPrintsItsSheetTitledWithItsSeason) {
+  {
+    association::AlpFile file;
+    ASSERT_EQ(file.Open(dir / association::kAssociationTableFile, false, false), association::AlpResult::kOk);
+    std::vector<uint8_t> data(file.DataLength());
+    ASSERT_EQ(file.Next(data), association::AlpResult::kOk);
+    file.PutField(1, std::string("Dojo du Doubs"), data);
+    ASSERT_EQ(file.Update(data), association::AlpResult::kOk);
+  }
+  Start({});
+  QWidget& window = *windows->associationWindow;
+  Find<QLineEdit>(&window, "EditEXAMEN")->setText("2026");
+  Find<QPushButton>(&window, "Button5")->click();
+  ShownPreview sheet = OnlyPreview();
+  EXPECT_EQ(sheet.pageCount, 1);
+  EXPECT_TRUE(Holds(sheet.Texts(), "SAISON 2026 - 2027"));
+  EXPECT_TRUE(Holds(sheet.Texts(), "Dojo du Doubs"));
+
+  Find<QLineEdit>(&window, "EditEXAMEN")->setText("20a6");
+  Find<QPushButton>(&window, "Button5")->click();
+  EXPECT_TRUE(dialogs.previews().empty());
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'20a6' n'est pas une valeur entière correcte."));
+}
+
+}  // namespace
+}  // namespace app
