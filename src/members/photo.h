@@ -48,6 +48,10 @@ RgbImage DecodeBitmap(std::string_view bytes);
 // The 24-bit bitmap file image of `image`, as a pasted bitmap is stored.
 std::string EncodeBitmap(const RgbImage& image);
 
+// `image` compressed as a JPEG file image at `quality` (1 to 100), for pictures the program
+// draws itself (demo photos, the reports' decoration).
+std::string EncodeJpeg(const RgbImage& image, int quality);
+
 // Where a picture drawn at its natural size, centred in a box and clipped to it, shows: the
 // part of the picture (`sourceX`, `sourceY`, `width` × `height`) drawn at (`boxX`, `boxY`).
 struct VisiblePart {
