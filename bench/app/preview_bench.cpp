@@ -8,23 +8,22 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "association/association_schema.h"
+#include "support/member_table.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "dbf/dbf_file.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "support/find.h"
+#include "support/gui_bench_main.h"
+#include "support/jpeg_maker.h"
 #include "ui/error_handler.h"
 #include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
@@ -33,32 +32,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Jpeg(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB888);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; x += 8) image.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG", 85);
-  return bytes.toStdString();
-}
-
+// The member table and the association table in a scratch folder, with one member filled
+// as the secretary fills one, a large photo and rich-text results.
 struct DataFolder {
   DataFolder() {
-    std::random_device rd;
-    folder = std::filesystem::temp_directory_path() / ("tatamix_preview_bench_" + std::to_string(rd()));
-    std::filesystem::create_directories(folder);
-    {
-      dbf::DbfFile create(folder / members::kMemberTableFile);
-      create.SetMode(dbf::pmExclusiveCreate);
-      create.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-      create.Open();
-      create.CreateStructure(members::MemberFieldDefs(), 512);
-    }
-    association::CreateAssociationFile(folder / association::kAssociationTableFile);
+    bench_support::CreateMemberTable(folder.path() / members::kMemberTableFile, dbf::pmExclusiveOpen)->Close();
+    association::CreateAssociationFile(folder.path() / association::kAssociationTableFile);
     dbf::DbfDataset view;
-    members::ConfigureMemberView(view, folder);
+    members::ConfigureMemberView(view, folder.path());
     view.Open();
     view.Append();
     auto set = [&view](const char* field, const char* utf8) { view.FieldByName(field).SetText(platform::Utf8ToAnsi(utf8)); };
@@ -74,15 +55,13 @@ struct DataFolder {
     set("RESULTATS",
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b Coupe du Nord} : 2e\\par "
         "{\\i Open de Lille} : 1er\\par \\ul Championnat\\ulnone  : 3e\\par}");
-    view.FieldByName("IMAGEKAR").SetAsString(Jpeg(2000, 1500));
+    view.FieldByName("IMAGEKAR").SetAsString(testing_support::MakeJpeg(2000, 1500, [](int x, int y) {
+      return testing_support::Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)};
+    }));
     view.Post();
     view.Close();
   }
-  ~DataFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  std::filesystem::path folder;
+  bench_support::ScratchFolder folder{"tatamix_preview_bench_"};
 };
 
 // The scripted dialogs, but a preview is the real window: shown, its page painted, closed.
@@ -111,7 +90,7 @@ void CardPreviewShown(benchmark::State& state) {
   ShowingDialogs dialogs;
   app::ErrorHandler errors{dialogs};
   app::StartUpOptions options;
-  options.dataFolder = data.folder;
+  options.dataFolder = data.folder.path();
   options.openTables = app::OpenMemberTables;
   options.splashWait = [](std::chrono::milliseconds) {};
   std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
@@ -138,12 +117,4 @@ BENCHMARK(CardPreviewShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  app::Application application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunWindowBenchmarks(argc, argv); }

@@ -16,13 +16,7 @@
 #include "app/toolbar_icon.h"
 #include "app/windows.h"
 #include "association/alp_file.h"
-#include "association/association_schema.h"
-#include "dbf/dataset/dbf_dataset.h"
-#include "dbf/dbf_file.h"
-#include "dbf/index/index_dbf_owner.h"
 #include "main_window_start.h"
-#include "members/member_schema.h"
-#include "members/member_views.h"
 #include "platform/regional.h"
 #include "reports/member_card.h"
 #include "support/find.h"
@@ -36,7 +30,7 @@ namespace app {
 namespace {
 
 using support::Find;
-using Record = std::map<std::string, std::string>;
+using Record = SeedRecord;
 using Texts = std::vector<std::string>;
 
 const Record kDupont = {{"NOM", "DUPONT"}, {"PRENOM", "Marc"}, {"SAISON", "2006"}, {"CEINTURES", "Jaunes"}};
@@ -49,34 +43,11 @@ bool Holds(const Texts& texts, const std::string& text) {
 
 class ReportCommandsTest : public ::testing::Test {
  protected:
-  ReportCommandsTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
-                                                 dbf::ixExpression);
-    file.AddIndexFile(std::move(index), true);
-    file.Close();
-    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
-              association::AlpResult::kOk);
-  }
+  ReportCommandsTest() { CreateIndexedStartUpTables(dir.path()); }
   ~ReportCommandsTest() override { windows.reset(); }
 
   void Start(const std::vector<Record>& records) {
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, dir.path());
-    view.Open();
-    for (const Record& record : records) {
-      view.Append();
-      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
-      view.Post();
-    }
-    view.Close();
+    SeedMembers(dir.path(), records);
     StartMainWindow(dialogs, errors, dir.path(), windows, form, [this] { return now; });
   }
 
