@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -19,11 +21,14 @@
 #include "main_window_start.h"
 #include "platform/regional.h"
 #include "reports/member_card.h"
+#include "reports/member_list.h"
+#include "reports/report_pictures.h"
 #include "support/find.h"
 #include "support/temp_dir.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
+#include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
 
 namespace app {
@@ -184,6 +189,26 @@ TEST_F(ReportCommandsTest, TheListPrintsTheFilteredMembersUnderTheFiltersCaption
   const Texts all = OnlyPreview().Texts();
   EXPECT_TRUE(Holds(all, " TOUTES CEINTURES"));
   EXPECT_TRUE(Holds(all, "MARTIN"));
+}
+
+TEST_F(ReportCommandsTest, ALongListsPreviewOpensAtItsFirstPageAndCountsTheOthersWhileOpen) {
+  std::vector<Record> members;
+  for (int n = 0; n < 90; ++n) members.push_back({{"NOM", "MEMBRE" + std::to_string(100 + n)}, {"SAISON", "2006"}});
+  Start(members);
+  std::unique_ptr<reports::Document> list = reports::LayMemberList(form->Dbf1(), *windows->listCaptions,
+                                                                   reports::LoadReportPictures(dir.path()));
+  PreviewWindow window(*list, form->Printer(), dialogs);
+  window.show();
+  ASSERT_FALSE(list->Complete());
+  const auto* count = Find<QLabel>(&window, "PageCountLabel");
+  for (int i = 0; i < 500 && !list->Complete(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(list->Complete());
+  const int pages = list->KnownPageCount();
+  EXPECT_GE(pages, 3);
+  EXPECT_EQ(count->text(), QStringLiteral("Page 1 sur %1").arg(pages));
+  window.LastPage();
+  EXPECT_EQ(count->text(), QStringLiteral("Page %1 sur %1").arg(pages));
+  EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(ReportCommandsTest, TheAssociationWindowPrintsItsSheetTitledWithItsSeason) {
