@@ -15,26 +15,33 @@
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
+#include "members/list_captions.h"
 #include "members/member_messages.h"
 #include "members/member_schema.h"
+#include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
+#include "reports/member_list.h"
 #include "reports/reference_sheets.h"
 #include "reports/render/page_painter.h"
 
 namespace admin {
 namespace {
 
-// What a report may read: the data folder, the member asked for, the printing year.
+// What a report may read: the data folder, the member asked for, the printing year; for the
+// list its selection and captions, and the view it walks while the pages are written.
 struct PrintContext {
   std::filesystem::path folder;
   std::optional<int32_t> member;
   int year = 0;
   reports::ReportPictures pictures;
+  std::optional<std::string> filter, seasonCaption, beltCaption;  // UTF-8
+  std::unique_ptr<dbf::DbfDataset> view;
+  members::ListCaptions captions;
 };
 
 int CurrentYear() {
@@ -88,6 +95,26 @@ std::unique_ptr<reports::Document> Association(PrintContext& context) {
   return sheet.Lay(table, context.pictures);
 }
 
+// The main view as the program holds it (every field, tag NOM), with the filter and captions
+// the filter commands would have left.
+std::unique_ptr<reports::Document> List(PrintContext& context) {
+  const std::filesystem::path table = context.folder / members::kMemberTableFile;
+  if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
+  context.view = std::make_unique<dbf::DbfDataset>();
+  members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
+  context.view->SetReadOnly(true);
+  context.view->Open();
+  RequireSoundMemberIndex(*context.view);
+  if (context.filter) {
+    // Filter texts and captions are in the program's code page, as its windows give them.
+    context.view->SetFilter(platform::Utf8ToAnsi(*context.filter));
+    context.view->SetFiltered(true);
+  }
+  if (context.seasonCaption) context.captions.SetReportLabel28(platform::Utf8ToAnsi(*context.seasonCaption));
+  if (context.beltCaption) context.captions.SetReportLabel36(platform::Utf8ToAnsi(*context.beltCaption));
+  return reports::LayMemberList(*context.view, context.captions, context.pictures);
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<reports::Document> (*lay)(PrintContext&);
@@ -99,6 +126,7 @@ const Report kReports[] = {
     {"ages", Ages},
     {"belts", Belts},
     {"association", Association},
+    {"list", List},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -132,6 +160,9 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
   const auto member = TakeOption(args, "--member");
   const auto year = TakeOption(args, "--year");
   const auto pdf = TakeOption(args, "--pdf");
+  auto filter = TakeOption(args, "--filter");
+  auto seasonCaption = TakeOption(args, "--season-caption");
+  auto beltCaption = TakeOption(args, "--belt-caption");
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
   if (!reportName) throw UsageError("which report? (--report)");
@@ -143,6 +174,8 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
     names += std::string(names.empty() ? "" : ", ") + r.name;
   }
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
+  if (report->lay != List && (filter || seasonCaption || beltCaption))
+    throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
 
   PrintContext context;
   context.folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
@@ -151,6 +184,9 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
   if (!std::filesystem::is_directory(context.folder))
     throw AdminError("no data folder " + context.folder.string() + " (tatamix-admin init creates one)");
   context.pictures = reports::LoadReportPictures(context.folder);
+  context.filter = std::move(filter);
+  context.seasonCaption = std::move(seasonCaption);
+  context.beltCaption = std::move(beltCaption);
 
   std::unique_ptr<reports::Document> document;
   try {

@@ -9,7 +9,8 @@
 namespace admin {
 
 inline constexpr const char* kPrintUsage =
-    "print --report card|ages|belts|association [--data DIR] [--member RECNO] [--year YYYY] --pdf OUT.pdf";
+    "print --report card|ages|belts|association|list [--data DIR] [--member RECNO] [--year YYYY] "
+    "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] --pdf OUT.pdf";
 
 // `args` are the words after "print". Prints {"file":…,"pages":N} on `out` and returns 0;
 // throws UsageError for bad arguments and AdminError for unusable files (nothing written).

@@ -31,7 +31,7 @@ struct BandLayout {
   std::vector<Item> pageItems;  // in paper coordinates
   // The detail band of the dataset's current record; `record` is null for the empty row that
   // an empty selection or a closed dataset prints. Every call must give the same height.
-  std::function<Band(const data::DataSet* record)> detail;
+  std::function<Band(data::DataSet* record)> detail;
   // Raised once when the walk starts on a dataset that is not open; one empty row follows.
   std::function<void(BandLayout&)> needData;
   // Raised once when the walk starts, after needData: the place to fill texts read at print

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "reports/band_document.h"
 #include "reports/fixed_document.h"
+#include "reports/sheet_layout.h"
 
 namespace reports {
 namespace {
@@ -41,43 +42,23 @@ constexpr double kCellTopHeadingMm = 6.3;
 constexpr double kCellTopValueMm = 1.1;
 constexpr double kCellHeightMm = 4.5;
 
-const Font kArial10{};
-const Font kArial10Bold{.bold = true};
-const Font kArial18{.points = 18};
-const Font kArial22{.points = 22};
-const Font kArial36{.points = 36};
-
-ShapeItem GreyRule(BoxMm box) { return ShapeItem{.box = box, .pen = kGrey, .filled = true, .fill = kGrey}; }
-
 // One cell per column at `top` with its text, and the column's rule along its right edge.
-std::vector<Item> ColumnCells(double top, const Font& font, const std::vector<std::string>& texts) {
+std::vector<Item> ColumnCells(double top, bool bold, const std::vector<std::string>& texts) {
   std::vector<Item> items;
   for (size_t i = 0; i < std::size(kColumns); ++i) {
     const Column& column = kColumns[i];
     const BoxMm box{column.left, top, column.width, kCellHeightMm};
-    if (!texts.empty())
-      items.push_back(TextItem{.box = box, .text = texts[i], .font = font, .align = column.align, .name = {}});
+    if (!texts.empty()) items.push_back(sheet::Text(box, texts[i], 10, column.align, bold));
     if (column.ruleRight) items.push_back(ShapeItem{.box = {box.left + box.width, top, 0, kCellHeightMm}});
   }
   return items;
 }
 
-TextItem SeasonTitle(const members::ListCaptions& captions) {
-  return TextItem{.box = {44.5, 10.1, 136.3, 14.8},
-                  .text = platform::AnsiToUtf8(captions.ReportLabel28()),
-                  .font = kArial36,
-                  .colour = kHeadingGrey,
-                  .align = Align::kRight,
-                  .name = "ReportLabel28"};
-}
-
-TextItem SelectionCaption(const members::ListCaptions& captions) {
-  return TextItem{.box = {80.4, 36.0, 110.3, 7.4},
-                  .text = platform::AnsiToUtf8(captions.ReportLabel36()),
-                  .font = kArial18,
-                  .colour = kHeadingGrey,
-                  .align = Align::kRight,
-                  .name = "ReportLabel36"};
+// The rule above the title, a little right of the one below as the report has it.
+ShapeItem RuleAboveTitle() {
+  ShapeItem rule = sheet::Rule(1.1);
+  rule.box.left = 9.3;
+  return rule;
 }
 
 }  // namespace
@@ -86,35 +67,34 @@ std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptio
                                         const ReportPictures& pictures) {
   BandLayout layout;
   layout.pageHeader.heightMm = kPageHeaderMm;
+  const double bandWidth = layout.setup.widthMm - 2 * layout.setup.marginMm;
   layout.title = Band{kTitleMm,
-                      {GreyRule({9.3, 1.1, 171.7, 0.5}),
-                       TextItem{.box = {0, 2.1, layout.setup.widthMm - 2 * layout.setup.marginMm, 9.0},
-                                .text = "Liste des adhérents",
-                                .font = kArial22,
-                                .colour = kHeadingGrey,
-                                .align = Align::kCentre,
-                                .name = {}},
-                       GreyRule({9.0, 11.6, 171.7, 0.5})}};
+                      {RuleAboveTitle(),
+                       sheet::Text({0, 2.1, bandWidth, 9.0}, "Liste des adhérents", 22, Align::kCentre, false,
+                                   kHeadingGrey),
+                       sheet::Rule(11.6)}};
   std::vector<std::string> headings;
   for (const Column& column : kColumns) headings.emplace_back(column.heading);
-  layout.columnHeader = Band{kColumnHeaderMm, ColumnCells(kCellTopHeadingMm, kArial10Bold, headings)};
+  layout.columnHeader = Band{kColumnHeaderMm, ColumnCells(kCellTopHeadingMm, true, headings)};
   layout.pageFooter = Band{kPageFooterMm,
                            {PictureItem{.box = {9.0, 2.1, 171.7, 21.4}, .picture = pictures.banner,
                                         .fit = PictureFit::kStretch}}};
-  layout.detail = [](const data::DataSet* record) {
+  layout.detail = [](data::DataSet* record) {
     std::vector<std::string> values;
     if (record) {
-      for (const Column& column : kColumns)
-        values.push_back(platform::AnsiToUtf8(record->FieldByName(column.field).DisplayText()));
+      for (const Column& column : kColumns) values.push_back(sheet::DisplayText(*record, column.field));
     }
     // The empty row shows its column rules only.
-    return Band{kDetailMm, ColumnCells(kCellTopValueMm, kArial10, values)};
+    return Band{kDetailMm, ColumnCells(kCellTopValueMm, false, values)};
   };
   layout.needData = [&captions](BandLayout&) { captions.SetReportLabel36(""); };
   std::shared_ptr<const Picture> logo = pictures.logo;
   layout.beforePrint = [&captions, logo](BandLayout& laid) {
-    laid.pageHeader.items = {PictureItem{.box = {9.0, 4.2, 26.5, 26.5}, .picture = logo}, SeasonTitle(captions)};
-    laid.pageItems = {SelectionCaption(captions)};
+    laid.pageHeader.items = {PictureItem{.box = {9.0, 4.2, 26.5, 26.5}, .picture = logo},
+                             sheet::Text({44.5, 10.1, 136.3, 14.8}, platform::AnsiToUtf8(captions.ReportLabel28()), 36,
+                                         Align::kRight, false, kHeadingGrey, "ReportLabel28")};
+    laid.pageItems = {sheet::Text({80.4, 36.0, 110.3, 7.4}, platform::AnsiToUtf8(captions.ReportLabel36()), 18,
+                                  Align::kRight, false, kHeadingGrey, "ReportLabel36")};
   };
   return std::make_unique<BandDocument>(std::move(layout), dbf1, kPreviewTitle);
 }
