@@ -209,7 +209,11 @@ class Reader {
       case '\'': {
         const int high = pos_ < in_.size() ? HexValue(in_[pos_]) : -1;
         const int low = pos_ + 1 < in_.size() ? HexValue(in_[pos_ + 1]) : -1;
-        if (high < 0 || low < 0) return;
+        if (high < 0) return;
+        if (low < 0) {
+          ++pos_;  // half a character: dropped
+          return;
+        }
         pos_ += 2;
         if (SkippingFallback()) return;
         const auto byte = static_cast<unsigned char>(high * 16 + low);

@@ -79,6 +79,19 @@ QString RichFamily(const RichRun& run, const Font& base) {
   return FamilyOrThrow(base.family);
 }
 
+// Saves the painter's state and restores it however the scope is left (a missing font
+// throws halfway through a page).
+class SavedState {
+ public:
+  explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
+  ~SavedState() { painter_.restore(); }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+ private:
+  QPainter& painter_;
+};
+
 struct Scale {
   double pixelsPerMm;
   double pointFactor;  // multiplies a size in points for the painter's device
@@ -86,6 +99,9 @@ struct Scale {
   double Px(double mm) const { return mm * pixelsPerMm; }
   QRectF Rect(const BoxMm& box) const { return QRectF(Px(box.left), Px(box.top), Px(box.width), Px(box.height)); }
 };
+
+// Half an inch, as rich-text boxes set their tabs.
+constexpr double kTabStopMm = 12.7;
 
 QFont MakeFont(const QString& family, const Font& font, const Scale& scale) {
   QFont f(family);
@@ -114,10 +130,11 @@ Qt::Alignment AlignmentOf(Align align) {
 // those that fit above `bottom`, or with `partialLast` also the one that crosses it (the clip
 // cuts it). The box's first line is always drawn, so a box a little too low still shows its
 // text, clipped. `y` moves past the lines drawn; `full` tells that a line was left out.
-int LayLines(QTextLayout& layout, Qt::Alignment align, double width, double& y, double bottom, bool partialLast,
-             bool& full) {
+int LayLines(QTextLayout& layout, Qt::Alignment align, const Scale& scale, double width, double& y, double bottom,
+             bool partialLast, bool& full) {
   QTextOption option(align);
   option.setWrapMode(QTextOption::WordWrap);
+  option.setTabStopDistance(scale.Px(kTabStopMm));
   layout.setTextOption(option);
   layout.beginLayout();
   int drawn = 0;
@@ -150,19 +167,18 @@ void PaintText(QPainter& painter, const TextItem& item, const Scale& scale) {
                      painter.device());
   bool full = false;
   double y = 0;
-  const int lines = LayLines(layout, AlignmentOf(item.align), box.width(), y, box.height(), false, full);
-  painter.save();
+  const int lines = LayLines(layout, AlignmentOf(item.align), scale, box.width(), y, box.height(), false, full);
+  SavedState saved(painter);
   painter.setClipRect(box, Qt::IntersectClip);
   painter.setPen(ColourOf(item.colour));
   DrawLines(painter, layout, lines, box.topLeft());
-  painter.restore();
 }
 
 void PaintRichText(QPainter& painter, const RichTextItem& item, const Scale& scale) {
   const QRectF box = scale.Rect(item.box);
   const std::vector<RichParagraph> paragraphs = ParseRichText(item.rtfOrPlain, item.base, kBlack, item.align);
   const QFont baseFont = MakeFont(FamilyOrThrow(item.base.family), item.base, scale);
-  painter.save();
+  SavedState saved(painter);
   painter.setClipRect(box, Qt::IntersectClip);
   double y = 0;
   bool full = false;
@@ -171,8 +187,7 @@ void PaintRichText(QPainter& painter, const RichTextItem& item, const Scale& sca
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (const RichRun& run : paragraph.runs) {
-      QString part = QString::fromStdString(run.text);
-      part.replace(QChar(0x2028), QChar::LineSeparator);
+      const QString part = QString::fromStdString(run.text);  // U+2028 is the layout's forced break
       QTextLayout::FormatRange range;
       range.start = static_cast<int>(text.size());
       range.length = static_cast<int>(part.size());
@@ -190,16 +205,15 @@ void PaintRichText(QPainter& painter, const RichTextItem& item, const Scale& sca
     }
     QTextLayout layout(text, baseFont, painter.device());
     layout.setFormats(formats);
-    const int lines = LayLines(layout, AlignmentOf(paragraph.align), box.width(), y, box.height(), true, full);
+    const int lines = LayLines(layout, AlignmentOf(paragraph.align), scale, box.width(), y, box.height(), true, full);
     painter.setPen(Qt::black);
     DrawLines(painter, layout, lines, box.topLeft());
   }
-  painter.restore();
 }
 
 void PaintShape(QPainter& painter, const ShapeItem& item, const Scale& scale) {
   const QRectF box = scale.Rect(item.box);
-  painter.save();
+  SavedState saved(painter);
   if (item.penMm > 0) {
     QPen pen(ColourOf(item.pen));
     pen.setWidthF(scale.Px(item.penMm));
@@ -215,7 +229,6 @@ void PaintShape(QPainter& painter, const ShapeItem& item, const Scale& scale) {
     painter.setBrush(item.filled ? QBrush(ColourOf(item.fill)) : QBrush(Qt::NoBrush));
     painter.drawRect(box);
   }
-  painter.restore();
 }
 
 // Where a picture of `w` × `h` pixels is drawn in `box`: natural size (96 pixels an inch)
@@ -236,7 +249,7 @@ void PaintPicture(QPainter& painter, const PictureItem& item, const Scale& scale
   const QRectF box = scale.Rect(item.box);
   PicturePixels pixels;
   if (item.picture && !item.picture->bytes.empty()) pixels = DecodePicture(*item.picture);
-  painter.save();
+  SavedState saved(painter);
   painter.setClipRect(box, Qt::IntersectClip);
   if (pixels.Empty()) {
     painter.fillRect(box, Qt::white);
@@ -245,7 +258,6 @@ void PaintPicture(QPainter& painter, const PictureItem& item, const Scale& scale
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(PictureTarget(box, pixels.width, pixels.height, item.fit, scale), image);
   }
-  painter.restore();
 }
 
 }  // namespace
@@ -254,7 +266,7 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
   if (dotsPerInch <= 0) throw std::invalid_argument("PaintPage: the resolution must be positive");
   const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : dotsPerInch;
   const Scale scale{dotsPerInch / 25.4, dotsPerInch / (deviceDpi > 0 ? deviceDpi : dotsPerInch)};
-  painter.save();
+  SavedState saved(painter);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   for (const Item& item : page.items) {
@@ -268,7 +280,6 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
         },
         item);
   }
-  painter.restore();
 }
 
 }  // namespace reports
