@@ -6,11 +6,9 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <random>
 
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/list_captions.h"
-#include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "reports/member_list.h"
 #include "reports/render/page_painter.h"
@@ -23,28 +21,14 @@ constexpr int kMembers = 10000;
 struct Club {
   bench_support::ScratchFolder scratch{"tatamix_list_bench"};
   Club() {
-    const auto path = scratch.path() / members::kMemberTableFile;
-    auto table = bench_support::CreateMemberTable(path, dbf::pmExclusiveOpen);
-    std::mt19937 rng(11);
-    std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
     const char* belts[] = {"Blanches", "Jaunes", "Vertes bleues", "Marrons", "Noires"};
-    const char* categories[] = {"Pupilles", "Benjamins", "Minimes", "Séniors"};
-    for (int i = 0; i < kMembers; ++i) {
-      table->InitRecord(record.data());
-      std::string name = "MEMBRE";
-      for (int k = 0; k < 6; ++k) name += static_cast<char>('A' + rng() % 26);
-      auto set = [&](const char* field, dbf::FieldType type, dbf::FieldValue value) {
-        table->SetFieldValue(table->FieldIndex(field), type, record.data(), &value);
-      };
-      set("NOM", dbf::ftString, dbf::FieldValue{name});
-      set("PRENOM", dbf::ftString, dbf::FieldValue{std::string("Claude")});
-      set("SAISON", dbf::ftString, dbf::FieldValue{std::to_string(2000 + rng() % 10)});
-      set("CATEGORIE", dbf::ftString, dbf::FieldValue{std::string(categories[rng() % 4])});
-      set("CEINTURES", dbf::ftString, dbf::FieldValue{std::string(belts[rng() % 5])});
-      table->AppendRecord(record.data());
-    }
-    table->Close();
-    members::RebuildMemberIndex(path);
+    const char* categories[] = {"Pupilles", "Benjamins", "Minimes", "Cadets"};
+    bench_support::WriteMembers(scratch.path() / members::kMemberTableFile, kMembers,
+                                [&](const bench_support::SetText& set, std::mt19937& rng) {
+                                  set("SAISON", std::to_string(2000 + rng() % 10));
+                                  set("CATEGORIE", categories[rng() % 4]);
+                                  set("CEINTURES", belts[rng() % 5]);
+                                });
     views = std::make_unique<members::MemberViews>(scratch.path());
     views->Open();
     pictures = reports::LoadReportPictures(scratch.path());

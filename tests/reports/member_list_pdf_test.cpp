@@ -5,55 +5,28 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QString>
-#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "reports/member_list_fixture.h"
+#include "reports/pdf_boxes.h"
 #include "reports/render/page_painter.h"
-#include "support/run_program.h"
 
 namespace {
 
 using namespace member_list;
 
-constexpr double kMmPerPoint = 25.4 / 72;
-constexpr double kToleranceMm = 0.5;
-
-struct Word {
-  double left, top, right, bottom;  // millimetres from the paper's top-left corner
-  std::string text;
-};
+using pdf_boxes::kToleranceMm;
+using pdf_boxes::Word;
 using PdfPages = std::vector<std::vector<Word>>;
 
-std::string Unescaped(std::string text) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : kEntities)
-    for (size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::strlen(entity), character);
-  return text;
-}
-
-// The words of every page as `pdftotext -bbox-layout` reads them.
+// The words of every page as poppler reads them.
 PdfPages ReadWords(const std::filesystem::path& pdf) {
-  const auto run = testing_support::RunProgram("pdftotext", {"-bbox-layout", pdf.string(), "-"},
-                                               pdf.parent_path() / "pdftotext.err");
-  EXPECT_EQ(run.status, 0) << run.err;
   PdfPages pages;
-  static const std::regex kTag(R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(run.out.begin(), run.out.end(), kTag), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page ") {
-      pages.emplace_back();
-      continue;
-    }
-    if (pages.empty()) continue;
-    pages.back().push_back({std::stod(m.str(1)) * kMmPerPoint, std::stod(m.str(2)) * kMmPerPoint,
-                            std::stod(m.str(3)) * kMmPerPoint, std::stod(m.str(4)) * kMmPerPoint,
-                            Unescaped(m.str(5))});
+  for (const pdf_boxes::Page& page : pdf_boxes::ReadText(pdf)) {
+    auto& words = pages.emplace_back();
+    for (const pdf_boxes::Line& line : page.lines) words.insert(words.end(), line.words.begin(), line.words.end());
   }
   return pages;
 }
@@ -74,8 +47,8 @@ double WidthMm(const std::string& text, double points) {
 }
 
 bool Inside(const Word& word, const reports::BoxMm& box) {
-  return word.left >= box.left - kToleranceMm && word.right <= box.left + box.width + kToleranceMm &&
-         word.top >= box.top - kToleranceMm && word.bottom <= box.top + box.height + kToleranceMm;
+  return word.box.left >= box.left - kToleranceMm && word.box.right <= box.left + box.width + kToleranceMm &&
+         word.box.top >= box.top - kToleranceMm && word.box.bottom <= box.top + box.height + kToleranceMm;
 }
 
 // Holds the printed page to its model: each text's words stand inside its box, are the first
@@ -104,18 +77,22 @@ std::vector<std::string> CheckAgainstModel(const Page& model, const std::vector<
     EXPECT_LE(words.size(), expected.size());
     if (words.empty() || words.size() > expected.size()) continue;
     for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i]->text, expected[i]);
-    for (const Word* word : words) EXPECT_NEAR(word->top, words.front()->top, 0.01) << "a second line printed";
+    for (const Word* word : words) {
+      EXPECT_NEAR(word->box.top, words.front()->box.top, 0.01) << "a second line printed";
+      EXPECT_NEAR(word->box.Height() / pdf_boxes::kMmPerPoint / item->font.points, pdf_boxes::kWordHeightPerPoint, 0.02)
+          << "size";
+    }
     const reports::BoxMm& box = item->box;
     switch (item->align) {
-      case Align::kLeft: EXPECT_NEAR(words.front()->left, box.left, kToleranceMm); break;
+      case Align::kLeft: EXPECT_NEAR(words.front()->box.left, box.left, kToleranceMm); break;
       case Align::kRight: {
         // Trailing blanks are part of the text and push it left ("CATEGORIES ").
         const std::string blanks = item->text.substr(item->text.find_last_not_of(' ') + 1);
-        EXPECT_NEAR(words.back()->right, box.left + box.width - WidthMm(blanks, item->font.points), kToleranceMm);
+        EXPECT_NEAR(words.back()->box.right, box.left + box.width - WidthMm(blanks, item->font.points), kToleranceMm);
         break;
       }
       case Align::kCentre:
-        EXPECT_NEAR((words.front()->left + words.back()->right) / 2, box.left + box.width / 2, kToleranceMm);
+        EXPECT_NEAR((words.front()->box.left + words.back()->box.right) / 2, box.left + box.width / 2, kToleranceMm);
         break;
     }
   }
@@ -124,6 +101,9 @@ std::vector<std::string> CheckAgainstModel(const Page& model, const std::vector<
 }
 
 struct MemberListPdf : MemberList {
+  void SetUp() override {
+    if (!pdf_boxes::PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  }
   PdfPages Write(Document& document) {
     const auto path = dir.path() / "liste.pdf";
     const int pages = reports::WritePdf(document, QString::fromStdString(path.string()));
@@ -208,10 +188,3 @@ TEST_F(MemberListPdf, TheEmptySelectionAndTheClosedViewPrintTheirOnePage) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

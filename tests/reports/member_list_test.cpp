@@ -61,18 +61,25 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
   }
 
   EXPECT_EQ(Count(page, "Liste des adhérents"), 1);
-  const TextItem* season = Named(page, "ReportLabel28");
-  ASSERT_NE(season, nullptr);
-  EXPECT_EQ(season->text, "TOUTES SAISONS");
-  EXPECT_EQ(season->box, (reports::BoxMm{54.5, 20.1, 136.3, 14.8}));
-  EXPECT_EQ(season->font.points, 36);
-  EXPECT_EQ(season->align, Align::kRight);
-  const TextItem* selection = Named(page, "ReportLabel36");
-  ASSERT_NE(selection, nullptr);
-  EXPECT_EQ(selection->text, " TOUTES CEINTURES");
-  EXPECT_EQ(selection->box, (reports::BoxMm{80.4, 36.0, 110.3, 7.4}));
-  EXPECT_EQ(selection->font.points, 18);
-  EXPECT_EQ(selection->colour, reports::kHeadingGrey);
+  // The season caption in the page header, the selection caption on the paper itself.
+  const struct {
+    const char* name;
+    const char* text;
+    reports::BoxMm box;
+    double points;
+  } expected[] = {
+      {"ReportLabel28", "TOUTES SAISONS", {54.5, 20.1, 136.3, 14.8}, 36},
+      {"ReportLabel36", " TOUTES CEINTURES", {80.4, 36.0, 110.3, 7.4}, 18},
+  };
+  for (const auto& caption : expected) {
+    const TextItem* shown = Named(page, caption.name);
+    ASSERT_NE(shown, nullptr) << caption.name;
+    EXPECT_EQ(shown->text, caption.text);
+    EXPECT_EQ(shown->box, caption.box);
+    EXPECT_EQ(shown->font.points, caption.points);
+    EXPECT_EQ(shown->align, Align::kRight);
+    EXPECT_EQ(shown->colour, reports::kHeadingGrey);
+  }
 }
 
 TEST_F(MemberList, TheCaptionsAreTheOnesTheFilterCommandsLeft) {
