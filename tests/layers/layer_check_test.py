@@ -73,8 +73,9 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
     def test_a_file_outside_every_layer_is_reported(self):
-        os.makedirs(os.path.join(self.src, "sheets"))
-        path = os.path.join(self.src, "sheets", "sheet.cpp")
+        # A folder no layer claims (reports became a layer of its own).
+        os.makedirs(os.path.join(self.src, "plugins"))
+        path = os.path.join(self.src, "plugins", "sheet.cpp")
         with open(path, "w", encoding="utf-8") as f:
             f.write('#include "platform/file.h"\n')
         code, out = run(self.src)

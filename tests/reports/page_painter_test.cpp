@@ -89,15 +89,22 @@ TEST(PaintPage, MissingOrUnreadablePictureLeavesTheBoxWhite) {
   }
 }
 
+// A one-page document of one text box 40 × 9 mm at (20, 20).
+reports::FixedDocument TextBoxDocument(std::string text, std::string family = "Arial") {
+  reports::Page page;
+  reports::TextItem item;
+  item.box = {20, 20, 40, 9};
+  item.text = std::move(text);
+  item.font.family = std::move(family);
+  page.items.push_back(item);
+  return reports::FixedDocument({page});
+}
+
 TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
   testing_support::TempDir dir;
-  reports::Page page;
-  reports::TextItem text;
   // Two lines of 10 pt (4.06 mm each) fit in 9 mm; the third does not.
-  text.box = {20, 20, 40, 9};
-  text.text = "un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize";
-  page.items.push_back(text);
-  reports::FixedDocument document({page});
+  auto document =
+      TextBoxDocument("un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize");
   const auto pdf = dir / "lines.pdf";
   ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string())), 1);
   const auto pages = pdf_boxes::ReadText(pdf);
@@ -119,13 +126,7 @@ TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
 
 TEST(PaintPage, FamilyThatIsNotInstalledIsAnError) {
   testing_support::TempDir dir;
-  reports::Page page;
-  reports::TextItem text;
-  text.box = {20, 20, 40, 9};
-  text.text = "x";
-  text.font.family = "Police Inexistante";
-  page.items.push_back(text);
-  reports::FixedDocument document({page});
+  auto document = TextBoxDocument("x", "Police Inexistante");
   const auto pdf = dir / "font.pdf";
   try {
     reports::WritePdf(document, QString::fromStdString(pdf.string()));

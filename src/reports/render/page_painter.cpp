@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "reports/picture_pixels.h"
@@ -38,7 +39,9 @@ QString InstalledTwin(const QString& family) {
 // The family as the font database names it, or empty when it has no such family or would
 // draw it with another one.
 QString InstalledFamily(const QString& family) {
+  static std::mutex guard;
   static std::map<QString, QString> known;
+  const std::lock_guard<std::mutex> lock(guard);
   auto it = known.find(family);
   if (it != known.end()) return it->second;
   QString found;
