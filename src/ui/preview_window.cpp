@@ -54,7 +54,10 @@ class PreviewWindow::PageView : public QWidget {
     ground.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(ground);
   }
-  void Follow() { setFixedSize(image_.size() + QSize(2 * kPaperMargin, 2 * kPaperMargin)); update(); }
+  void Follow() {
+    setFixedSize(image_.deviceIndependentSize().toSize() + QSize(2 * kPaperMargin, 2 * kPaperMargin));
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -254,7 +257,10 @@ void PreviewWindow::ZoomOut() {
 void PreviewWindow::Render() {
   if (!page_) return;
   if (!image_.isNull() && imagePage_ == pageIndex_ && imageZoom_ == zoom_) return;
-  image_ = reports::RenderPage(*page_, kScreenDpi * zoom_);
+  // Drawn at the screen's own pixel density, so a high-density screen shows it sharp.
+  const double density = devicePixelRatioF();
+  image_ = reports::RenderPage(*page_, kScreenDpi * zoom_ * density);
+  image_.setDevicePixelRatio(density);
   imagePage_ = pageIndex_;
   imageZoom_ = zoom_;
   ++renders_;

@@ -37,7 +37,8 @@ class PreviewWindow : public QDialog {
   // The page shown, from 0, and the scale (1 = real size on a 96 dpi screen).
   int CurrentPage() const { return current_; }
   double Zoom() const { return zoom_; }
-  // The image of the page shown at the current zoom, and how many times a page was drawn.
+  // The image of the page shown at the current zoom and the screen's pixel density, and how
+  // many times a page was drawn.
   const QImage& PageImage() const { return image_; }
   int RenderCount() const { return renders_; }
 

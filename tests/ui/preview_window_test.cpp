@@ -89,7 +89,7 @@ class PreviewWindowTest : public ::testing::Test {
   }
   // The colour of the page image at (`xMm`, `yMm`) of the paper.
   static QColor PixelAt(const PreviewWindow& window, double xMm, double yMm) {
-    const double perMm = 96 / 25.4 * window.Zoom();
+    const double perMm = 96 / 25.4 * window.Zoom() * window.PageImage().devicePixelRatio();
     return window.PageImage().pixelColor(static_cast<int>(xMm * perMm), static_cast<int>(yMm * perMm));
   }
   // pdfinfo's "Pages:" of `file`, or -1 when it cannot read it.
@@ -172,11 +172,12 @@ TEST_F(PreviewWindowTest, ZoomsByStepsAndFitsAndDrawsEachZoomOnce) {
   auto window = Open(document);
   QWidget* viewport = Find<QScrollArea>(window.get(), "PageScroller")->viewport();
   // Opens fitted to the width: the paper and its margins fill the view's width.
-  EXPECT_NEAR(window->PageImage().width() + 24, viewport->width(), 4);
+  auto shown = [&window] { return window->PageImage().deviceIndependentSize(); };
+  EXPECT_NEAR(shown().width() + 24, viewport->width(), 4);
 
   Click(*window, "FitPageButton");
-  EXPECT_LE(window->PageImage().height() + 24, viewport->height() + 1);
-  EXPECT_LE(window->PageImage().width() + 24, viewport->width() + 1);
+  EXPECT_LE(shown().height() + 24, viewport->height() + 1);
+  EXPECT_LE(shown().width() + 24, viewport->width() + 1);
 
   window->ZoomOut();
   window->ZoomOut();
@@ -188,7 +189,8 @@ TEST_F(PreviewWindowTest, ZoomsByStepsAndFitsAndDrawsEachZoomOnce) {
   const double zoom = window->Zoom();
   for (int i = 0; i < 12; ++i) window->ZoomIn();  // stops at the largest step
   EXPECT_GE(window->Zoom(), zoom);
-  EXPECT_EQ(window->PageImage().width(), static_cast<int>(210 / 25.4 * 96 * window->Zoom() + 0.5));
+  EXPECT_EQ(window->PageImage().width(),
+            static_cast<int>(210 / 25.4 * 96 * window->Zoom() * window->PageImage().devicePixelRatio() + 0.5));
 
   // Painting again, or going back to the page shown, draws nothing new.
   const int renders = window->RenderCount();
