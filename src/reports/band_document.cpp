@@ -14,7 +14,7 @@
 namespace reports {
 namespace {
 
-// Band heights add up in binary: a row that fits to the hundredth of a millimetre fits.
+// Heights add up in binary fractions: a row that fits exactly must not lose its place to rounding.
 constexpr double kFitSlackMm = 1e-6;
 
 }  // namespace
@@ -63,7 +63,6 @@ Page BandDocument::PageAt(int index) {
 }
 
 void BandDocument::Start() {
-  started_ = true;
   if (!source_.Active()) {
     mode_ = Mode::kClosed;
     if (layout_.needData) layout_.needData(layout_);
@@ -72,6 +71,7 @@ void BandDocument::Start() {
     mode_ = source_.IsEmpty() ? Mode::kEmpty : Mode::kRecords;
   }
   if (layout_.beforePrint) layout_.beforePrint(layout_);
+  started_ = true;
 }
 
 void BandDocument::LayNext() {
@@ -79,12 +79,16 @@ void BandDocument::LayNext() {
   data::ControlsDisabler quiet(source_);
   if (!started_) {
     Start();
+  } else if (pageStarts_.empty()) {
+    if (mode_ == Mode::kRecords) source_.First();
   } else {
     source_.GotoBookmark(next_);
   }
   const int index = KnownPageCount();
-  pageStarts_.push_back(mode_ == Mode::kRecords ? source_.GetBookmark() : data::Bookmark{});
+  const data::Bookmark start = mode_ == Mode::kRecords ? source_.GetBookmark() : data::Bookmark{};
+  // A page that fails halfway is not counted: asking again lays it out from its start.
   Laid laid = LayPage(index);
+  pageStarts_.push_back(start);
   complete_ = laid.last;
   if (laid.lastRecord) lastListed_ = laid.lastRecord;
   if (!complete_) next_ = source_.GetBookmark();

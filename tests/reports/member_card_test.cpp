@@ -4,6 +4,7 @@
 
 #include "data/data_set.h"
 #include "members/member_messages.h"
+#include "members/photo.h"
 #include "reports/member_card.h"
 #include "reports/report_fixture.h"
 #include "support/jpeg_maker.h"
@@ -169,9 +170,13 @@ TEST_F(MemberCardPdf, ResultsLongerThanTheBoxAreCutAtItsFoot) {
 
 TEST_F(MemberCardPdf, RichResultsPrintTheirTextNotTheirCodes) {
   AddMember({"NOM=RICHE",
-             "RESULTATS={\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
-             "\\pard\\f0\\fs20 M\\'e9daille \\b d'or\\b0\\par\\cf1\\fs28 Coupe\\u8364? fin\\par}"});
+             "RESULTATS={\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\froman Garamond Inconnue;}}"
+             "{\\colortbl ;\\red255\\green0\\blue0;}"
+             "\\pard\\f0\\fs20 M\\'e9daille \\b d'or\\b0\\par\\cf1\\fs28 Coupe\\u8364? fin\\par\\f1 Serif\\par}"});
   const auto page = OnlyPage(Print("card"));
+  // A font the memo names but this machine lacks is drawn with the twin of its class.
+  const auto fonts = testing_support::RunProgram("pdffonts", {(dir_ / "card.pdf").string()}, dir_ / "pdffonts.err");
+  EXPECT_NE(fonts.out.find("LiberationSerif "), std::string::npos) << fonts.out;
   ExpectInBox(page, InBand("Médaille d'or", 10.6, 191.8, 167.5, 59.5, 10, Align::kLeft));
   ExpectInBox(page, InBand("Coupe€ fin", 10.6, 191.8, 167.5, 59.5, 14, Align::kLeft));
   for (const auto& line : page.lines)
@@ -191,13 +196,17 @@ TEST_F(MemberCardPdf, PhotoAtNaturalSizeOrShrunkKeepingItsRatio) {
   const auto large = dir_ / "large.jpg";
   testing_support::WriteFile(small, testing_support::MakeJpeg(100, 100, [](int, int) { return testing_support::Rgb{200, 30, 30}; }));
   testing_support::WriteFile(large, testing_support::MakeJpeg(2000, 1500, [](int, int) { return testing_support::Rgb{30, 30, 200}; }));
+  const auto bitmap = dir_ / "pasted.bmp";
+  members::RgbImage pasted{120, 80, std::vector<uint8_t>(120 * 80 * 3, 90)};
+  testing_support::WriteFile(bitmap, members::EncodeBitmap(pasted));
   AddMember({"NOM=PETIT", "IMAGEKAR=@" + small.string()});
   AddMember({"NOM=GRAND", "IMAGEKAR=@" + large.string()});
+  AddMember({"NOM=COLLE", "IMAGEKAR=@" + bitmap.string()});
   struct Case {
     const char* member;
     int width, height;
     double ppi;  // drawn resolution: 96 is natural size
-  } cases[] = {{"1", 100, 100, 96.0}, {"2", 2000, 1500, 2000 / (32.3 / 25.4)}};
+  } cases[] = {{"1", 100, 100, 96.0}, {"2", 2000, 1500, 2000 / (32.3 / 25.4)}, {"3", 120, 80, 96.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
     const auto images = pdf_boxes::ReadImages(Print("card", {"--member", c.member}, std::string("card") + c.member));

@@ -101,27 +101,38 @@ reports::FixedDocument TextBoxDocument(std::string text, std::string family = "A
 }
 
 TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
-  testing_support::TempDir dir;
   // Two lines of 10 pt (4.06 mm each) fit in 9 mm; the third does not.
-  auto document =
-      TextBoxDocument("un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize");
-  const auto pdf = dir / "lines.pdf";
-  ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string())), 1);
-  const auto pages = pdf_boxes::ReadText(pdf);
-  ASSERT_EQ(pages.size(), 1u);
-  std::set<long> tops;
-  std::string printed;
-  for (const auto& line : pages[0].lines)
-    for (const auto& w : line.words) {
-      EXPECT_GE(w.box.left, 20 - 0.01);
-      EXPECT_LE(w.box.right, 60 + 0.01) << w.text;
-      EXPECT_LE(w.box.bottom, 29 + 0.01) << w.text;
-      tops.insert(std::lround(w.box.top * 10));
-      printed += w.text + " ";
-    }
-  EXPECT_EQ(tops.size(), 2u) << printed;
-  EXPECT_EQ(printed.rfind("un deux trois", 0), 0u) << printed;
-  EXPECT_EQ(printed.find("seize"), std::string::npos) << printed;
+  struct Case {
+    const char* text;
+    const char* start;  // what the first line begins with
+    const char* cut;    // a word past the second line
+  } cases[] = {
+      {"un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize", "un deux trois",
+       "seize"},
+      {"un\r\ndeux\ntrois\rquatre", "un deux", "trois"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing_support::TempDir dir;
+    auto document = TextBoxDocument(c.text);
+    const auto pdf = dir / "lines.pdf";
+    ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string())), 1);
+    const auto pages = pdf_boxes::ReadText(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::set<long> tops;
+    std::string printed;
+    for (const auto& line : pages[0].lines)
+      for (const auto& w : line.words) {
+        EXPECT_GE(w.box.left, 20 - 0.01);
+        EXPECT_LE(w.box.right, 60 + 0.01) << w.text;
+        EXPECT_LE(w.box.bottom, 29 + 0.01) << w.text;
+        tops.insert(std::lround(w.box.top * 10));
+        printed += w.text + " ";
+      }
+    EXPECT_EQ(tops.size(), 2u) << printed;
+    EXPECT_EQ(printed.rfind(c.start, 0), 0u) << printed;
+    EXPECT_EQ(printed.find(c.cut), std::string::npos) << printed;
+  }
 }
 
 TEST(PaintPage, FamilyThatIsNotInstalledIsAnError) {

@@ -15,6 +15,10 @@ TEST_F(PrintCommand, RefusesBadArgumentsAndUnusableFilesOnOneLine) {
   const std::string out = (dir_ / "out.pdf").string();
   const std::filesystem::path noTable = dir_ / "empty";
   std::filesystem::create_directories(noTable);
+  const std::filesystem::path broken = dir_ / "broken";
+  std::filesystem::create_directories(broken);
+  testing_support::WriteFile(broken / "Tatamix.dbf", "not a table at all");
+  testing_support::WriteFile(broken / "Tatamix.db", std::string(300, '\x7F'));
   const std::vector<std::vector<std::string>> cases = {
       {"print"},
       {"print", "--pdf", out},
@@ -29,6 +33,8 @@ TEST_F(PrintCommand, RefusesBadArgumentsAndUnusableFilesOnOneLine) {
       {"print", "--report", "card", "--data", (dir_ / "missing").string(), "--pdf", out},
       {"print", "--report", "card", "--data", noTable.string(), "--pdf", out},
       {"print", "--report", "association", "--data", noTable.string(), "--pdf", out},
+      {"print", "--report", "card", "--data", broken.string(), "--pdf", out},
+      {"print", "--report", "association", "--data", broken.string(), "--pdf", out},
       {"print", "--report", "belts", "--data", Data(), "--pdf", (dir_ / "no" / "such" / "folder.pdf").string()},
   };
   for (const auto& args : cases) {

@@ -62,8 +62,10 @@ QString FamilyOrThrow(const std::string& requested) {
     const QString shown = twin.compare(QString::fromStdString(requested), Qt::CaseInsensitive) == 0
                               ? twin
                               : QString::fromStdString(requested) + " (" + twin + ")";
-    throw std::runtime_error("La police " + shown.toStdString() +
-                             " n'est pas installée : installez le paquet fonts-liberation2 et relancez l'impression.");
+    const bool liberation = twin.startsWith(QLatin1String("Liberation "));
+    throw std::runtime_error("La police " + shown.toStdString() + " n'est pas installée : installez " +
+                             (liberation ? "le paquet fonts-liberation2" : "cette police") +
+                             " puis relancez l'impression.");
   }
   return family;
 }
@@ -166,8 +168,11 @@ void DrawLines(QPainter& painter, QTextLayout& layout, int lines, QPointF origin
 void PaintText(QPainter& painter, const TextItem& item, const Scale& scale) {
   if (item.text.empty()) return;
   const QRectF box = scale.Rect(item.box);
-  QTextLayout layout(QString::fromStdString(item.text), MakeFont(FamilyOrThrow(item.font.family), item.font, scale),
-                     painter.device());
+  // A value's own line breaks break its lines (the layout knows only U+2028 as one).
+  QString text = QString::fromStdString(item.text);
+  text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QChar::LineSeparator);
+  QTextLayout layout(text, MakeFont(FamilyOrThrow(item.font.family), item.font, scale), painter.device());
   bool full = false;
   double y = 0;
   const int lines = LayLines(layout, AlignmentOf(item.align), scale, box.width(), y, box.height(), false, full);
