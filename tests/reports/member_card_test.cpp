@@ -165,7 +165,9 @@ TEST_F(MemberCardPdf, ResultsLongerThanTheBoxAreCutAtItsFoot) {
   EXPECT_TRUE(pdf_boxes::Find(page, "Ligne140").empty());
   for (const auto& line : page.lines)
     for (const auto& w : line.words)
-      if (w.text.rfind("Ligne", 0) == 0) EXPECT_LT(w.box.top, boxBottom) << w.text;
+      if (w.text.rfind("Ligne", 0) == 0) {
+        EXPECT_LT(w.box.top, boxBottom) << w.text;
+      }
 }
 
 TEST_F(MemberCardPdf, RichResultsPrintTheirTextNotTheirCodes) {
