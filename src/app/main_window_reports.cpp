@@ -38,9 +38,7 @@ void MainWindow::PrintMemberList() {
     data::ControlsDisabler quiet(Dbf1());
     std::unique_ptr<reports::Document> list =
         reports::LayMemberList(Dbf1(), *windows_.listCaptions, reports::LoadReportPictures(options_.dataFolder));
-    dialogs_.Preview(this, *list, Printer());
-    // A preview closed early leaves the walk where it was: the list ends on its last member.
-    list->PageCount();
+    dialogs_.Preview(this, *list, Printer());  // lays the list out to its last member
   });
   DBGrid1->ShowCurrentAtTop();
 }

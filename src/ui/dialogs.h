@@ -52,8 +52,8 @@ class Dialogs {
   // the printer set-up, and the step before printing from the preview. True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
   // Modal preview of `document` (titled with its title), from which it is printed on
-  // `printer` or saved as PDF. Returns when the preview is closed; the document may have been
-  // laid out only as far as the pages looked at.
+  // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
+  // end (a report walking a table ends on its last record).
   virtual void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) = 0;
 
   // Hands a web address or a file to the desktop's program for it.

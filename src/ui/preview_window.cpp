@@ -158,7 +158,8 @@ void PreviewWindow::BuildTools() {
 
 void PreviewWindow::GoToPage(int index) {
   index = std::max(index, 0);
-  if (document_.Complete()) index = std::min(index, std::max(document_.KnownPageCount() - 1, 0));
+  // After a failed layout the pages known are all there is to see.
+  if (document_.Complete() || countFailed_) index = std::min(index, std::max(document_.KnownPageCount() - 1, 0));
   try {
     if (index != pageIndex_) {
       reports::Page page;
@@ -183,6 +184,7 @@ void PreviewWindow::GoToPage(int index) {
 
 void PreviewWindow::LastPage() {
   // The last page is only known once every page was laid out.
+  if (countFailed_) return GoToPage(document_.KnownPageCount() - 1);
   try {
     GoToPage(document_.PageCount() - 1);
   } catch (const std::exception& e) {
@@ -207,6 +209,21 @@ void PreviewWindow::LayOutMore() {
   if (!document_.Complete()) idle_->start();
 }
 
+void PreviewWindow::done(int result) {
+  // Closing lays out what is left unseen: a report that walks a table ends where its last page
+  // does, whatever the user looked at.
+  if (!countFailed_ && !document_.Complete()) {
+    idle_->stop();
+    try {
+      document_.PageCount();
+    } catch (const std::exception& e) {
+      countFailed_ = true;
+      Fail(messages::kPreviewPageFailed, QString::fromStdString(e.what()));
+    }
+  }
+  QDialog::done(result);
+}
+
 void PreviewWindow::ShowCount() {
   const int known = std::max(document_.KnownPageCount(), 1);
   count_->setText(Text(messages::kPreviewPageCount).arg(current_ + 1).arg(known));
@@ -215,7 +232,7 @@ void PreviewWindow::ShowCount() {
     number_->setRange(1, known);
     number_->setValue(current_ + 1);
   }
-  const bool atLast = document_.Complete() && current_ + 1 >= known;
+  const bool atLast = (document_.Complete() || countFailed_) && current_ + 1 >= known;
   first_->setEnabled(current_ > 0);
   prior_->setEnabled(current_ > 0);
   next_->setEnabled(!atLast);

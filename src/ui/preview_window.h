@@ -30,7 +30,8 @@ class PreviewWindow : public QDialog {
 
  public:
   // Shows page 1 of `document` fitted to the window's width. `document`, `printer` and
-  // `dialogs` outlive the window. Run it with exec() for the modal preview.
+  // `dialogs` outlive the window. Run it with exec() for the modal preview; closing it lays the
+  // document out to its end. A page that cannot be laid out is shown once, in an error box.
   PreviewWindow(reports::Document& document, QPrinter& printer, Dialogs& dialogs, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
@@ -59,6 +60,7 @@ class PreviewWindow : public QDialog {
   void SavePdf();
 
  protected:
+  void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

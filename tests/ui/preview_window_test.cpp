@@ -51,15 +51,18 @@ reports::FixedDocument Pages(int count) {
 // A document that learns its pages one at a time, as a report walking a table does.
 class WalkedDocument : public reports::Document {
  public:
-  explicit WalkedDocument(int pages) : pages_(pages) {}
+  // With `failAt`, laying out that page fails as a damaged table makes it fail.
+  explicit WalkedDocument(int pages, int failAt = -1) : pages_(pages), failAt_(failAt) {}
   std::string Title() const override { return reports::kPreviewTitle; }
   int KnownPageCount() override { return known_; }
   bool Complete() override { return known_ == pages_; }
   int PageCount() override {
+    if (failAt_ >= 0) PageAt(failAt_);
     known_ = pages_;
     return pages_;
   }
   reports::Page PageAt(int index) override {
+    if (index == failAt_) throw std::runtime_error("Tatamix.dbf: record 12 is damaged");
     if (index >= pages_) {
       known_ = pages_;
       throw std::out_of_range("no such page");
@@ -70,6 +73,7 @@ class WalkedDocument : public reports::Document {
 
  private:
   int pages_;
+  int failAt_;
   int known_ = 0;
 };
 
@@ -165,6 +169,31 @@ TEST_F(PreviewWindowTest, TheLastPageCommandLaysOutTheRestFirst) {
   window.LastPage();
   EXPECT_EQ(window.CurrentPage(), 5);
   EXPECT_EQ(Count(window), "Page 6 sur 6");
+}
+
+TEST_F(PreviewWindowTest, ClosingLaysOutWhatWasNotSeen) {
+  WalkedDocument document(30);
+  PreviewWindow window(document, printer, dialogs);  // not shown: no idle time passes
+  ASSERT_FALSE(document.Complete());
+  window.reject();
+  EXPECT_TRUE(document.Complete());
+}
+
+TEST_F(PreviewWindowTest, APageThatCannotBeLaidOutIsReportedOnce) {
+  WalkedDocument document(5, 2);
+  auto window = Open(document);
+  for (int i = 0; i < 50; ++i) QApplication::processEvents();
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes()[0].text,
+            QString::fromUtf8("La page n'a pas pu être préparée : Tatamix.dbf: record 12 is damaged."));
+  EXPECT_EQ(Count(*window), "Page 1 sur 2");
+  Click(*window, "NextPageButton");
+  EXPECT_EQ(Count(*window), "Page 2 sur 2");
+  EXPECT_FALSE(Find<QToolButton>(window.get(), "NextPageButton")->isEnabled());
+  window->LastPage();
+  Click(*window, "CloseButton");
+  EXPECT_EQ(dialogs.boxes().size(), 1u);
 }
 
 TEST_F(PreviewWindowTest, ZoomsByStepsAndFitsAndDrawsEachZoomOnce) {
