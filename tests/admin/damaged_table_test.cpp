@@ -195,7 +195,8 @@ TEST_F(DamagedTable, EveryDamageIsReportedAndWhatLiesInTheIndexIsRebuilt) {
     }
     std::filesystem::remove(dir_ / "list.csv");
     // The printed list walks the same view as the export and stops where it stops.
-    auto printed = Run({"print", "--report", "list", "--data", Folder().string(), "--pdf", (dir_ / "list.pdf").string()});
+    auto printed =
+        Run({"print", "--report", "list", "--data", Folder().string(), "--pdf", (dir_ / "list.pdf").string()});
     if (printed.err.find("unknown command") == std::string::npos) {  // built with the GUI
       EXPECT_EQ(printed.status, exported.status) << printed.err;
       if (exported.status != 0) {

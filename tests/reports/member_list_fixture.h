@@ -31,7 +31,9 @@ constexpr double kMargin = 10, kPaperHeight = 297;
 constexpr double kPageHeader = 36.8, kTitle = 12.7, kColumnHeader = 16.4, kDetail = 6.6, kPageFooter = 26.5;
 constexpr double kFooterTop = kPaperHeight - kMargin - kPageFooter;
 
-inline int RowsThatFit(double firstRowTop) { return static_cast<int>(std::floor((kFooterTop - firstRowTop) / kDetail + 1e-9)); }
+inline int RowsThatFit(double firstRowTop) {
+  return static_cast<int>(std::floor((kFooterTop - firstRowTop) / kDetail + 1e-9));
+}
 inline const int kRowsOnFirstPage = RowsThatFit(kMargin + kPageHeader + kTitle + kColumnHeader);
 inline const int kRowsOnOtherPages = RowsThatFit(kMargin + kPageHeader + kColumnHeader);
 
