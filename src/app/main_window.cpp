@@ -29,6 +29,8 @@
 #include "app/windows.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
+#include "reports/association_sheet.h"
+#include "reports/member_card.h"
 
 namespace app {
 namespace {
@@ -144,8 +146,8 @@ void MainWindow::BuildMenus() {
   Fichier1->addSeparator();
   MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::SetUpPrinter);
   Aperuavantimpression1 =
-      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, nullptr);
-  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, nullptr);
+      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &MainWindow::PrintMemberCard);
+  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &MainWindow::PrintMemberList);
   Fichier1->addSeparator();
   Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::QuitProgram);
   icon(Nouveau1, Glyph::New);
@@ -238,7 +240,7 @@ void MainWindow::BuildMenus() {
   filterEntries(Categories1, kCategories, categoryEntries, 9, &MainWindow::FilterByCategory);
   Categories1->addSeparator();
   Rafrachirlaliste1 =
-      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, nullptr);
+      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &MainWindow::OpenAgeSheet);
   icon(Rafrachirlaliste1, Glyph::Print);
 
   Ceintures1 = menu("Ceintures1", "Ceintures");
@@ -253,7 +255,7 @@ void MainWindow::BuildMenus() {
   filterEntries(Ceintures1, kBelts, beltEntries, 11, &MainWindow::FilterByBelt);
   Ceintures1->addSeparator();
   Rinitialiserlatable1 =
-      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, nullptr);
+      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &MainWindow::OpenBeltSheet);
   icon(Rinitialiserlatable1, Glyph::Print);
 
   Filtrage1 = menu("Filtrage1", " Filtrage");
@@ -297,7 +299,7 @@ void MainWindow::BuildToolbar() {
       {"ToolValider", "Valider", Glyph::Validate, &MainWindow::SaveMemberWithCalculations, &ToolValider},
       {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::CancelMemberChanges, &ToolAnnuler},
       {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::DeleteMemberClearingStatus, &ToolSupprimer},
-      {"ToolImprimer", "Imprimer", Glyph::Print, nullptr, &ToolImprimer},
+      {"ToolImprimer", "Imprimer", Glyph::Print, &MainWindow::PrintMemberCard, &ToolImprimer},
       {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::CopyMemberSheet, &ToolCopier},
       {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ResetFilters, &ToolInitialiser},
       {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::QuitProgram, &ToolQuitter},

@@ -28,6 +28,10 @@ class MemberFilters;
 class MemberSession;
 class MemberViews;
 }
+namespace reports {
+class AssociationSheet;
+class MemberCard;
+}
 namespace widgets {
 class DbCheckBox;
 class DbComboBox;
@@ -155,6 +159,18 @@ class MainWindow : public QMainWindow {
   // The data source reports a change of the member shown or of one of its values.
   void MemberShownChanged();
 
+  // Reports (main_window_reports.cpp). The card of the member shown, its captions from the
+  // season and belt boxes; the member list under the filters' captions, after which the
+  // window shows the member the list ended on; the two reference sheets; the association
+  // sheet of the association window, titled from `seasonYearText`, previewed over `parent`.
+  void PrintMemberCard();
+  void PrintMemberList();
+  void OpenAgeSheet();
+  void OpenBeltSheet();
+  void PrintAssociationSheet(QWidget* parent, const std::string& seasonYearText);
+  // The card as its last run left its captions; null before the first.
+  const reports::MemberCard* MemberCard() const { return memberCard_.get(); }
+
  signals:
   // The user confirmed " Quitter": the program ends.
   void QuitConfirmed();
@@ -262,6 +278,9 @@ class MainWindow : public QMainWindow {
   bool autoEditQueued_ = false;
   bool autoEditPaused_ = false;
   QTimer* watchTimer_ = nullptr;
+  // The card and the association sheet keep their captions from one run to the next.
+  std::unique_ptr<reports::MemberCard> memberCard_;
+  std::unique_ptr<reports::AssociationSheet> associationSheet_;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

@@ -24,6 +24,9 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   windows.alpTable1 = AssociationTable(options.dataFolder);
   windows.associationWindow = std::make_unique<association::AssociationWindow>(*windows.alpTable1, *windows.associationMessages);
   created(*windows.associationWindow);
+  windows.associationWindow->OnPrint = [&windows](const std::string& seasonYearText) {
+    windows.mainWindow->PrintAssociationSheet(windows.associationWindow.get(), seasonYearText);
+  };
   // 5 ReportFiche joins here.
   windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
   created(*windows.linksWindow);

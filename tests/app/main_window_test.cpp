@@ -351,7 +351,6 @@ TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
 
 TEST_F(MainWindowTest, InertCommandsShowNothing) {
   for (QAction* action : {Find<QAction>(form, "Reculer1"), Find<QAction>(form, "Avancer1")}) action->trigger();
-  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolImprimer"), Qt::LeftButton);
   QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolCopier"), Qt::LeftButton);
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_TRUE(dialogs.pickers().empty());
