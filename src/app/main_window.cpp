@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
@@ -102,7 +104,12 @@ MainWindow::~MainWindow() {
 }
 
 QPrinter& MainWindow::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
+    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                                        QPageLayout::Millimeter));
+  }
   return *printer_;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -278,6 +280,21 @@ TEST_F(PreviewWindowTest, PrintsEveryPageAfterThePrintDialog) {
   EXPECT_EQ(dialogs.pickers()[1].kind, PickerKind::PrinterSetup);
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_EQ(PdfPages(out), 4);
+}
+
+TEST_F(PreviewWindowTest, PrintsOnThePaperThePrinterSetUpChose) {
+  reports::FixedDocument document = Pages(2);
+  auto window = Open(document);
+  const std::filesystem::path out = dir / "letter.pdf";
+  printer.setOutputFileName(QString::fromStdString(out.string()));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                                    QPageLayout::Millimeter));
+  dialogs.PickNext(QString());
+  Click(*window, "PrintButton");
+  testing_support::Run info = testing_support::RunProgram("pdfinfo", {out.string()}, dir / "pdfinfo.err");
+  ASSERT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("792 x 612 pts"), std::string::npos) << info.out;
+  EXPECT_EQ(printer.pageLayout().mode(), QPageLayout::FullPageMode);
 }
 
 TEST_F(PreviewWindowTest, ClosesWithItsCloseButton) {
