@@ -25,6 +25,7 @@ class DbfDataset;
 namespace members {
 class MemberFilters;
 class MemberViews;
+struct TableExport;
 }
 namespace widgets {
 class DbCheckBox;
@@ -101,6 +102,15 @@ class MainWindow : public QMainWindow {
   // Menu Edition.
   void CopyMemberSheet();
   void SaveMemberSheetFile();
+  // The whole-table commands (main_window_tables.cpp): " Sauvegarder le fichier",
+  // " Effacer le fichier", " Rafraîchir la table", " Compter la table", " Copier la table"
+  // and the entries of " Convertir la table " and " Exporter la table".
+  void BackUpTable();
+  void EmptyTable();
+  void RefreshTable();
+  void CountMembers();
+  void CopyTable();
+  void ExportTable(const members::TableExport& entry);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();
@@ -245,6 +255,14 @@ class MainWindow : public QMainWindow {
   // new selection at its top, selected, or with `keepMember` the member the command ended on
   // (the search).
   void RunFilter(const std::function<void()>& command, bool keepMember = false);
+
+  // The export component of the table commands, made on first use, and the folder the
+  // save dialog of the next export starts in (the data folder until one was chosen).
+  struct TableExporter;
+  TableExporter& Exporter();
+  void ConnectExportEntries();
+  std::shared_ptr<TableExporter> exporter_;
+  std::filesystem::path exportFolder_;
 
   Windows& windows_;
   Dialogs& dialogs_;
