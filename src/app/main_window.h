@@ -256,14 +256,6 @@ class MainWindow : public QMainWindow {
   // (the search).
   void RunFilter(const std::function<void()>& command, bool keepMember = false);
 
-  // The export component of the table commands, made on first use, and the folder the
-  // save dialog of the next export starts in (the data folder until one was chosen).
-  struct TableExporter;
-  TableExporter& Exporter();
-  void ConnectExportEntries();
-  std::shared_ptr<TableExporter> exporter_;
-  std::filesystem::path exportFolder_;
-
   Windows& windows_;
   Dialogs& dialogs_;
   ErrorHandler& errors_;
@@ -274,6 +266,14 @@ class MainWindow : public QMainWindow {
   bool autoEditQueued_ = false;
   bool autoEditPaused_ = false;
   QTimer* watchTimer_ = nullptr;
+  // The export component of the table commands, made on first use (it goes before the views
+  // it reads), and the folder the save dialog of the next export starts in (the data folder
+  // until one was chosen).
+  struct TableExporter;
+  TableExporter& Exporter();
+  void ConnectExportEntries();
+  std::shared_ptr<TableExporter> exporter_;
+  std::filesystem::path exportFolder_;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

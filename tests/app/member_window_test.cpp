@@ -96,17 +96,7 @@ class MemberWindowTest : public ::testing::Test {
   }
 
   // Members written into the table before the window opens it (ANSI field texts).
-  void Seed(const std::vector<Record>& records) {
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, dir.path());
-    view.Open();
-    for (const Record& record : records) {
-      view.Append();
-      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
-      view.Post();
-    }
-    view.Close();
-  }
+  void Seed(const std::vector<Record>& records) { SeedMembers(dir.path(), records); }
 
   // Every live record as a fresh view reads it back from the files.
   std::vector<Record> Stored() {

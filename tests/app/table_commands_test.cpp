@@ -35,9 +35,8 @@ using support::Find;
 namespace {
 
 namespace fs = std::filesystem;
-using Record = std::map<std::string, std::string>;
 
-const std::vector<Record> kClub = {
+const std::vector<MemberRecord> kClub = {
     {{"NOM", "MARTIN"}, {"PRENOM", "Paul"}, {"CATEGORIE", "Benjamins"}, {"RESULTATS", "Coupe 2019"}},
     {{"NOM", "DURAND"}, {"PRENOM", "Eva"}, {"CATEGORIE", "Pupilles"}},
     {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}},
@@ -54,28 +53,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 class TableCommandsTest : public ::testing::Test {
  protected:
   TableCommandsTest() {
-    dbf::DbfFile file(data / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    file.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(file));
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    dbf::IndexOpenRequest request{data / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::TableIndex> index = dbf::MakeDbfIndexFileFactory(file)(request);
-    dynamic_cast<dbf::IndexFile&>(*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression);
-    file.AddIndexFile(std::move(index), true);
-    file.Close();
-    EXPECT_EQ(association::CreateAssociationFile(data / association::kAssociationTableFile),
-              association::AlpResult::kOk);
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, data.path());
-    view.Open();
-    for (const Record& record : kClub) {
-      view.Append();
-      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
-      view.Post();
-    }
-    view.Close();
+    CreateIndexedStartUpTables(data.path());
+    SeedMembers(data.path(), kClub);
     StartMainWindow(dialogs, errors, data.path(), windows, form);
   }
   ~TableCommandsTest() override {

@@ -73,8 +73,8 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
     def test_a_file_outside_every_layer_is_reported(self):
-        os.makedirs(os.path.join(self.src, "reports"))
-        path = os.path.join(self.src, "reports", "sheet.cpp")
+        os.makedirs(os.path.join(self.src, "tools"))
+        path = os.path.join(self.src, "tools", "sheet.cpp")
         with open(path, "w", encoding="utf-8") as f:
             f.write('#include "platform/file.h"\n')
         code, out = run(self.src)
