@@ -120,14 +120,27 @@ BackupResult BackUpMemberTable(const fs::path& dataFolder, const fs::path& folde
 
   {
     // The engine's own handle takes the locks: other holders see a peer that appends,
-    // edits and changes keys, and wait for it.
+    // edits and changes keys, and wait for it. Opened for writing, it also keeps out a
+    // program that would open the table exclusively (and so without locks) meanwhile; a
+    // table on a read-only medium is only read.
     dbf::DbfFile table(dataFolder / kMemberTableFile);
-    table.SetMode(dbf::pmReadOnly);
-    table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
-    table.SetOnIndexMissing([](bool& deleteLink) { deleteLink = false; });
-    try {
+    auto open = [&](dbf::PagedFileMode mode) {
+      table.SetMode(mode);
+      table.SetIndexFileFactory(dbf::MakeDbfIndexFileFactory(table));
+      table.SetOnIndexMissing([](bool& deleteLink) { deleteLink = false; });
       table.Open();
+    };
+    try {
+      try {
+        open(dbf::pmReadWriteOpen);
+      } catch (const platform::FileError& e) {
+        if (e.code() != EACCES && e.code() != EROFS && e.code() != EPERM) throw;
+        table.Close();
+        open(dbf::pmReadOnly);
+      }
     } catch (const platform::FileError& e) {
+      if (platform::IsSharingViolation(e.code()))
+        throw BackupError(table.FileName(), EBUSY, "another program has the table open alone; try again when it is done");
       throw BackupError(table.FileName(), e.code(), e.what());
     } catch (const std::exception& e) {
       throw BackupError(table.FileName(), EIO, e.what());

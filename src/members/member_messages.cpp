@@ -43,7 +43,7 @@ constexpr std::array<const char*, 34> kTexts = {
     "le support est en lecture seule",
     "accès refusé",
     "fichier ou dossier introuvable",
-    "une fiche est en cours de modification sur un autre poste ; réessayez quand elle sera validée",
+    "un autre poste ou programme modifie la table en ce moment ; réessayez quand il aura fini",
     "le dossier choisi est celui des données",
 };
 

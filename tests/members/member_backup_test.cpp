@@ -196,6 +196,31 @@ TEST_F(MemberBackupTest, RefusesAMissingFolderAMissingFileAndTheDataFolderItself
   }
 }
 
+TEST_F(MemberBackupTest, ATableOpenAloneElsewhereIsRefusedAndOneOnAReadOnlyMediumIsCopied) {
+  {
+    dbf::DbfFile alone(data / members::kMemberTableFile);
+    alone.SetMode(dbf::pmExclusiveOpen);  // takes no locks: a copy now could catch it halfway
+    alone.Open();
+    try {
+      members::BackUpMemberTable(data.path(), target.path());
+      ADD_FAILURE() << "the backup went through";
+    } catch (const members::BackupError& e) {
+      EXPECT_EQ(e.code(), EBUSY);
+      EXPECT_EQ(e.file(), data / "Tatamix.dbf");
+    }
+    EXPECT_EQ(FilesIn(target.path()), 0u);
+  }
+
+  const fs::path medium = target / "cdrom";
+  testing_support::ScratchMount mount(medium, 1 << 20);
+  for (const char* name : kNames) fs::copy_file(data / name, medium / name);
+  if (!mount.MakeReadOnly()) GTEST_SKIP() << "no read-only medium here: needs root to mount a tmpfs, or not root";
+  const fs::path copy = target / "copie";
+  fs::create_directories(copy);
+  members::BackUpMemberTable(medium, copy);
+  EXPECT_EQ(Contents(copy), Contents(medium));
+}
+
 TEST_F(MemberBackupTest, AMemberLockedElsewhereIsWaitedForUnlessItIsTheCallersOwnEdit) {
   dbf::DbfDataset other;
   members::ConfigureMemberView(other, data.path());
