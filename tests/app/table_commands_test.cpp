@@ -141,35 +141,59 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
 }
 
 TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlierBackup) {
-  const fs::path folder = elsewhere.path();
-  dialogs.PickNext(QString::fromStdString(folder.string()));
-  Trigger("Sauvegarderlefichier1");
-  TakeBoxes();
-  const std::string earlier = ReadFile(folder / "Tatamix.dbt");
-  form->Dbf1().Append();
-  form->Dbf1().FieldByName("NOM").SetText("ZOLA");
-  form->Dbf1().FieldByName("RESULTATS").SetText(std::string(3000, 'r'));
-  form->Dbf1().Post();
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"full", "plus de place sur le disque"},
+      {"read-only", "le support est en lecture seule"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = elsewhere / c.what;
+    auto mount = std::make_unique<testing_support::ScratchMount>(folder, 1 << 20);
+    dialogs.PickNext(QString::fromStdString(folder.string()));
+    Trigger("Sauvegarderlefichier1");
+    TakeBoxes();
+    const std::vector<std::string> earlier = {ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
+                                              ReadFile(folder / "Tatamix.mdx")};
+    form->Dbf1().Append();
+    form->Dbf1().FieldByName("NOM").SetText("ZOLA" + std::to_string(++round));
+    form->Dbf1().FieldByName("RESULTATS").SetText(std::string(3000, 'r'));
+    form->Dbf1().Post();
 
-  // The disk fills during the copy of the memo file.
-  platform::FaultPlan plan;
-  plan.at = 1;
-  plan.action = platform::FaultAction::DiskFull;
-  plan.ops = platform::kFaultAllOps;
-  plan.fileSuffix = ".tmp";
-  plan.repeat = true;
-  platform::InstallFaultPlan(plan);
-  dialogs.PickNext(QString::fromStdString(folder.string()));
-  Trigger("Sauvegarderlefichier1");
-  platform::ClearFaultPlan();
-  const auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].first, BoxKind::Error);
-  EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : "))) << boxes[0].second.toStdString();
-  EXPECT_TRUE(boxes[0].second.contains(QString::fromStdString((folder / "Tatamix.dbf").string())));
-  EXPECT_TRUE(boxes[0].second.contains("plus de place sur le disque"));
-  EXPECT_EQ(ReadFile(folder / "Tatamix.dbt"), earlier);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    if (std::string(c.what) == "full") {
+      // The disk is full from the first write of a copy on.
+      platform::FaultPlan plan;
+      plan.at = 1;
+      plan.action = platform::FaultAction::DiskFull;
+      plan.ops = platform::kFaultAllOps;
+      plan.fileSuffix = ".tmp";
+      plan.repeat = true;
+      platform::InstallFaultPlan(plan);
+    } else if (!mount->MakeReadOnly()) {
+      std::printf("[ SKIPPED  ] the read-only folder: a tmpfs cannot be mounted here\n");
+      continue;
+    }
+    dialogs.PickNext(QString::fromStdString(folder.string()));
+    Trigger("Sauvegarderlefichier1");
+    platform::ClearFaultPlan();
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, BoxKind::Error);
+    EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
+                                           QString::fromStdString((folder / "Tatamix.dbf").string())))
+        << boxes[0].second.toStdString();
+    if (mount->Mounted() || std::string(c.what) == "full")
+      EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
+    EXPECT_EQ((std::vector<std::string>{ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
+                                        ReadFile(folder / "Tatamix.mdx")}),
+              earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+  }
 }
 
 TEST_F(TableCommandsTest, CountWritesTheMembersTheFilterLetsThroughAndAZeroCountLeavesTheStatus) {
