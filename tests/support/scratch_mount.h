@@ -24,7 +24,7 @@ class ScratchMount {
     mounted_ = geteuid() == 0 && std::system(command.c_str()) == 0;
   }
   ~ScratchMount() {
-    if (mounted_) std::system(("umount " + Quote(folder_.string()) + " >/dev/null 2>&1").c_str());
+    if (mounted_) std::system(("umount -l " + Quote(folder_.string()) + " >/dev/null 2>&1").c_str());
   }
   ScratchMount(const ScratchMount&) = delete;
   ScratchMount& operator=(const ScratchMount&) = delete;
