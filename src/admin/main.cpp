@@ -26,6 +26,7 @@ const admin::Command kCommands[] = {
     {"reindex", "reindex [--data DIR | --table FILE.dbf]", admin::RunReindex},
     {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
     {"export", admin::kExportUsage, RunExport},
+    {"backup", "backup [--data DIR] --to FOLDER", admin::RunBackup},
 #ifdef TATAMIX_ADMIN_PRINT
     {"print", admin::kPrintUsage, admin::RunPrintCommand},
 #endif

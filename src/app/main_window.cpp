@@ -149,7 +149,7 @@ void MainWindow::BuildMenus() {
                             &MainWindow::DeleteMember);
   Fichier1->addSeparator();
   Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
-                                QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
+                                QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::BackUpTable);
   Fichier1->addSeparator();
   MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::SetUpPrinter);
   Aperuavantimpression1 =
@@ -175,11 +175,11 @@ void MainWindow::BuildMenus() {
                               QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::SaveMemberSheetFile);
   Edition1->addSeparator();
   Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
-                         nullptr);
+                         &MainWindow::CopyTable);
   Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
-                            nullptr);
+                            &MainWindow::RefreshTable);
   Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
-                          nullptr);
+                          &MainWindow::CountMembers);
   Edition1->addSeparator();
   Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
   Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
@@ -199,7 +199,8 @@ void MainWindow::BuildMenus() {
   // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
   // first, so this entry is reached by mouse or menu navigation only.
   Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
-                            nullptr);
+                            &MainWindow::EmptyTable);
+  ConnectExportEntries();
   icon(Copierlafiche1, Glyph::Copy);
   icon(Enregistrerlafiche1, Glyph::Save);
   icon(Copierlatable1, Glyph::Copy);

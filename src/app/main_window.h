@@ -27,6 +27,7 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
+struct TableExport;
 }
 namespace reports {
 class AssociationSheet;
@@ -113,6 +114,15 @@ class MainWindow : public QMainWindow {
   // Menu Edition.
   void CopyMemberSheet();
   void SaveMemberSheetFile();
+  // The whole-table commands (main_window_tables.cpp): " Sauvegarder le fichier",
+  // " Effacer le fichier", " Rafraîchir la table", " Compter la table", " Copier la table"
+  // and the entries of " Convertir la table " and " Exporter la table".
+  void BackUpTable();
+  void EmptyTable();
+  void RefreshTable();
+  void CountMembers();
+  void CopyTable();
+  void ExportTable(const members::TableExport& entry);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();
@@ -281,6 +291,14 @@ class MainWindow : public QMainWindow {
   // The card and the association sheet keep their captions from one run to the next.
   std::unique_ptr<reports::MemberCard> memberCard_;
   std::unique_ptr<reports::AssociationSheet> associationSheet_;
+  // The export component of the table commands, made on first use (it goes before the views
+  // it reads), and the folder the save dialog of the next export starts in (the data folder
+  // until one was chosen).
+  struct TableExporter;
+  TableExporter& Exporter();
+  void ConnectExportEntries();
+  std::shared_ptr<TableExporter> exporter_;
+  std::filesystem::path exportFolder_;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

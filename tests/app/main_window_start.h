@@ -23,6 +23,7 @@
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_dbf_owner.h"
+#include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 
@@ -64,14 +65,16 @@ inline void CreateIndexedStartUpTables(const std::filesystem::path& folder) {
             association::AlpResult::kOk);
 }
 
-// Members appended to the member table of `folder` before a window opens it: field name to
-// ANSI text.
-using SeedRecord = std::map<std::string, std::string>;
-inline void SeedMembers(const std::filesystem::path& folder, const std::vector<SeedRecord>& records) {
+// A member as the texts of its fields (ANSI), by field name.
+using MemberRecord = std::map<std::string, std::string>;
+
+// Members appended to the member table in `folder` before a window opens it, through a view of
+// its own.
+inline void SeedMembers(const std::filesystem::path& folder, const std::vector<MemberRecord>& records) {
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, folder);
   view.Open();
-  for (const SeedRecord& record : records) {
+  for (const MemberRecord& record : records) {
     view.Append();
     for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
     view.Post();

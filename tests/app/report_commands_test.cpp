@@ -35,7 +35,7 @@ namespace app {
 namespace {
 
 using support::Find;
-using Record = SeedRecord;
+using Record = MemberRecord;
 using Texts = std::vector<std::string>;
 
 const Record kDupont = {{"NOM", "DUPONT"}, {"PRENOM", "Marc"}, {"SAISON", "2006"}, {"CEINTURES", "Jaunes"}};

@@ -188,6 +188,8 @@ class IndexFile : public PagedFile, public TableIndex, public IndexTags {
   void EndRebuild() override;
   void BeginIndexExclusive() override { BeginExclusive(); }
   void EndIndexExclusive() override { EndExclusive(); }
+  void HoldTrees() override;
+  void ReleaseTrees() override;
 
   // The cursor's view of the current tag.
   IndexPage* Root() const;
