@@ -15,10 +15,13 @@ int RunBackup(const Args& arguments, std::ostream& out) {
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
   if (!to) throw UsageError("--to FOLDER is needed");
   const std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
+  const std::filesystem::path target = std::filesystem::absolute(*to);
   members::BackupResult result;
   try {
-    result = members::BackUpMemberTable(folder, std::filesystem::absolute(*to));
+    result = members::BackUpMemberTable(folder, target);
   } catch (const members::BackupError& e) {
+    // A folder that is not there is not created: a mistyped --to would back up out of sight.
+    if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");
     throw AdminError(std::string(e.what()) + "; the earlier backup there is unchanged");
   }
   out << "{\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";

@@ -87,7 +87,8 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   };
   const Case cases[] = {
       {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)"},
-      {{"backup", "--data", Data(), "--to", (dir / "absent").string()}, "No such file or directory"},
+      {{"backup", "--data", Data(), "--to", (dir / "absent").string()},
+       "absent: No such file or directory; create the folder first"},
       {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory"},
       {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra"},
       {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself"},
