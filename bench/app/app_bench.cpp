@@ -26,6 +26,7 @@
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "support/find.h"
+#include "support/gui_bench_main.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
@@ -236,12 +237,4 @@ BENCHMARK(GridClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Ar
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  app::Application application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunWindowBenchmarks(argc, argv); }

@@ -2,8 +2,6 @@
 // the tree, one key per record) on 10,000 members; the target is under 50 ms.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_table_check.h"
 #include "members/member_views.h"
@@ -15,24 +13,7 @@ constexpr int kMembers = 10000;
 
 struct Folder {
   bench_support::ScratchFolder scratch{"tatamix_check_bench"};
-  Folder() {
-    const auto path = scratch.path() / members::kMemberTableFile;
-    auto table = bench_support::CreateMemberTable(path, dbf::pmExclusiveOpen);
-    std::mt19937 rng(7);
-    std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
-    const int nom = table->FieldIndex("NOM"), prenom = table->FieldIndex("PRENOM");
-    for (int i = 0; i < kMembers; ++i) {
-      table->InitRecord(record.data());
-      std::string name = "MEMBRE";
-      for (int k = 0; k < 6; ++k) name += static_cast<char>('A' + rng() % 26);
-      dbf::FieldValue n{name}, p{std::string("CLAUDE")};
-      table->SetFieldValue(nom, dbf::ftString, record.data(), &n);
-      table->SetFieldValue(prenom, dbf::ftString, record.data(), &p);
-      table->AppendRecord(record.data());
-    }
-    table->Close();
-    members::RebuildMemberIndex(path);
-  }
+  Folder() { bench_support::WriteMembers(scratch.path() / members::kMemberTableFile, kMembers); }
 };
 
 Folder& TheFolder() {

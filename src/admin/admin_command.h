@@ -42,6 +42,7 @@ int RunAdd(const Args& args, std::ostream& out);
 int RunInfo(const Args& args, std::ostream& out);
 int RunCheck(const Args& args, std::ostream& out);
 int RunReindex(const Args& args, std::ostream& out);
+int RunBackup(const Args& args, std::ostream& out);
 
 // Takes "--name VALUE" out of `args`; nullopt when absent. AdminError when VALUE is missing
 // or the option is given twice.
@@ -76,6 +77,10 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
 // behind the records is reported on `err` and gives true: the caller orders the records
 // itself (SortByTag) instead of walking the index.
 bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err);
+// Before a list of the member table in the order of tag NOM (export, print): an index that is
+// damaged or left behind its records throws AdminError saying so and that reindex rebuilds it,
+// since a list that leaves members out is worse than none.
+void RequireSoundMemberIndex(dbf::DbfDataset& view);
 // Sorts record numbers in the order tag `tag` gives their records, equal keys by record number.
 void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_t>& recNos);
 // One record as a JSON object: "_recno", "_deleted", then every field but the lock field.

@@ -125,6 +125,15 @@ bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::
   return true;
 }
 
+void RequireSoundMemberIndex(dbf::DbfDataset& view) {
+  members::TableVerdict verdict = members::VerifyMemberTable(*view.GetDbfFile());
+  if (verdict.state == members::TableState::kStale)
+    throw AdminError("the index does not follow the records (" + verdict.Summary() +
+                     "): another program changed them without it; tatamix-admin reindex rebuilds it");
+  if (verdict.state == members::TableState::kDamaged)
+    throw AdminError(verdict.Summary() + (verdict.tableDamaged ? "" : " (tatamix-admin reindex rebuilds the index)"));
+}
+
 void SortByTag(dbf::DbfDataset& view, const std::string& tag, std::vector<int32_t>& recNos) {
   dbf::DbfFile& table = *view.GetDbfFile();
   dbf::IndexFile* index = IndexWithTag(table, tag);

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "admin/demo_members.h"
+#include "members/photo.h"
 
 namespace admin {
 
 std::string DemoPhotoJpeg(int variant) {
   const int width = 48, height = 64;
-  std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 3));
+  std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 3));
   const int tint = (variant * 37) % 120;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -28,29 +27,7 @@ std::string DemoPhotoJpeg(int variant) {
       }
     }
   }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);  // compressing a picture in memory has nothing to fail on
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 80, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[static_cast<size_t>(cinfo.next_scanline) * width * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return jpeg;
+  return members::EncodeJpeg(members::RgbImage{width, height, std::move(pixels)}, 80);
 }
 
 }  // namespace admin

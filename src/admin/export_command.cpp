@@ -9,12 +9,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "admin/admin_command.h"
 #include "admin/json_text.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "export/data_set_source.h"
 #include "export/data_set_export.h"
 #include "export/program_settings.h"
-#include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -95,13 +95,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                                   members::kExportFields[6]});
     view.SetReadOnly(true);  // an export only reads
     view.Open();
-    // A list that leaves members out is worse than none.
-    members::TableVerdict verdict = members::VerifyMemberTable(*view.GetDbfFile());
-    if (verdict.state == members::TableState::kStale)
-      throw std::runtime_error("the index does not follow the records (" + verdict.Summary() +
-                               "): another program changed them without it; tatamix-admin reindex rebuilds it");
-    if (verdict.state == members::TableState::kDamaged)
-      throw std::runtime_error(verdict.Summary() + (verdict.tableDamaged ? "" : " (tatamix-admin reindex rebuilds the index)"));
+    RequireSoundMemberIndex(view);
     if (filter) {
       view.SetFilter(platform::Utf8ToAnsi(*filter));  // the parser's error for a bad text
       view.SetFiltered(true);

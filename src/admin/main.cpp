@@ -5,6 +5,7 @@
 #include "admin/admin_command.h"
 #include "admin/assoc_command.h"
 #include "admin/export_command.h"
+#include "admin/print_command.h"
 #include "dbf/dbf_common.h"
 #include "platform/file.h"
 #include "platform/version.h"
@@ -25,6 +26,10 @@ const admin::Command kCommands[] = {
     {"reindex", "reindex [--data DIR | --table FILE.dbf]", admin::RunReindex},
     {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
     {"export", admin::kExportUsage, RunExport},
+    {"backup", "backup [--data DIR] --to FOLDER", admin::RunBackup},
+#ifdef TATAMIX_ADMIN_PRINT
+    {"print", admin::kPrintUsage, admin::RunPrintCommand},
+#endif
 };
 
 std::string OneLine(std::string text) {

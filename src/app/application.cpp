@@ -34,7 +34,7 @@ Application::~Application() = default;
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
-  } catch (...) {
+  } catch (...) {  // nothing may cross Qt's event loop: every failure is reported here
     if (errors_ != nullptr) {
       QWidget* widget = qobject_cast<QWidget*>(receiver);
       errors_->ReportCurrentException(widget != nullptr ? widget->window() : nullptr);

@@ -234,7 +234,11 @@ void AssociationWindow::PrintSheet() {
     Report(data::DatabaseError(data::FormatMessage(data::Message::InvalidInteger, {text})));
     return;
   }
-  if (OnPrint) OnPrint(static_cast<int>(*year));
+  try {
+    if (OnPrint) OnPrint(text);
+  } catch (const std::exception& e) {
+    Report(e);
+  }
 }
 
 void AssociationWindow::HideWindow() { hide(); }

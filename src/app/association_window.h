@@ -42,9 +42,10 @@ class AssociationWindow : public QDialog {
   AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent = nullptr);
   ~AssociationWindow() override;
 
-  // Printing the sheet: called by "Imprimer" with the season's first year, which the box
-  // EditEXAMEN takes from today's date when the window is created.
-  std::function<void(int year)> OnPrint;
+  // Printing the sheet: called by "Imprimer" with the text of the box EditEXAMEN, the season's
+  // first year (taken from today's date when the window is created), once it reads as a whole
+  // number. A failure it throws is reported as the window's others are.
+  std::function<void(const std::string& seasonYearText)> OnPrint;
 
  protected:
   void reject() override;  // Escape and the close box: hide, as Fermer

@@ -12,9 +12,9 @@
 
 namespace members {
 
-ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views,
-                     app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : FilterWindow(objectName, texts::kInterroger, prompt, views, dialogs, captions, parent) {
+ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable,
+                                       MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : FilterWindow(objectName, texts::kInterroger, prompt, session, dialogs, parent) {
   combo_ = new widgets::MatchingComboBox(this);
   combo_->setObjectName("ComboBox1");
   combo_->setEditable(editable);
@@ -28,9 +28,9 @@ std::string ChoiceFilterWindow::BoxText() const {
   return widgets::ToAnsi(widgets::FitToStorage(combo_->currentText(), &views_.Dbf1()));
 }
 
-SeasonFilterWindow::SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent,
+SeasonFilterWindow::SeasonFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent,
                      std::function<double()> today)
-    : ChoiceFilterWindow("AnneeForm", texts::kPromptAnnee, true, views, dialogs, captions, parent),
+    : ChoiceFilterWindow("AnneeForm", texts::kPromptAnnee, true, session, dialogs, parent),
       today_(today ? std::move(today) : std::function<double()>(platform::Today)) {
   FillSeasons(platform::DecodeDate(today_()).year);
 }
@@ -55,8 +55,8 @@ void SeasonFilterWindow::Validate() {
   filters_.YearFilter(BoxText());
 }
 
-SexFilterWindow::SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : ChoiceFilterWindow("SexeForm", texts::kPromptSexe, false, views, dialogs, captions, parent) {
+SexFilterWindow::SexFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : ChoiceFilterWindow("SexeForm", texts::kPromptSexe, false, session, dialogs, parent) {
   for (const char* sex : texts::kSexes) combo_->addItem(QString::fromUtf8(sex));
   combo_->setCurrentIndex(-1);
 }
@@ -69,8 +69,8 @@ void SexFilterWindow::Validate() {
   filters_.FieldFilter(WindowFilter::kSexe, BoxText());
 }
 
-NationalityFilterWindow::NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : ChoiceFilterWindow("NationForm", texts::kPromptNation, true, views, dialogs, captions, parent) {
+NationalityFilterWindow::NationalityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : ChoiceFilterWindow("NationForm", texts::kPromptNation, true, session, dialogs, parent) {
   for (const char* nation : texts::kNations) combo_->addItem(QString::fromUtf8(nation));
 }
 

@@ -17,8 +17,8 @@ class ChoiceFilterWindow : public FilterWindow {
   QComboBox* combo_ = nullptr;
 
   // `editable`: any text may be typed besides the items (UTF-8).
-  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberViews& views, app::Dialogs& dialogs,
-            ListCaptions& captions, QWidget* parent);
+  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberSession& session,
+                     app::Dialogs& dialogs, QWidget* parent);
   // The box's text in ANSI, fitted to what the member table holds; throws
   // widgets::RefusedCharacter for a character it cannot hold.
   std::string BoxText() const;
@@ -31,7 +31,7 @@ class SeasonFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  SeasonFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr,
+  SeasonFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr,
             std::function<double()> today = {});
   void WindowActivated() override;
 
@@ -51,7 +51,7 @@ class SexFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  SexFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SexFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -63,7 +63,7 @@ class NationalityFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  NationalityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  NationalityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:

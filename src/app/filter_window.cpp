@@ -17,11 +17,11 @@ constexpr int kBoxWidth = 200;
 
 }  // namespace
 
-FilterWindow::FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberViews& views,
-                       app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
+FilterWindow::FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberSession& session,
+                           app::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      views_(views),
-      filters_(views, captions),
+      views_(session.Views()),
+      filters_(session.Filters()),
       errors_(dialogs) {
   setObjectName(objectName);
   setWindowTitle(QString::fromUtf8(caption));

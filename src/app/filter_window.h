@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "ui/error_handler.h"
-#include "members/filters.h"
+#include "members/member_session.h"
 
 class QLabel;
 class QPushButton;
@@ -27,8 +27,9 @@ class FilterWindow : public QDialog {
 
  protected:
   // `caption` and `prompt` are UTF-8.
-  FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberViews& views, app::Dialogs& dialogs,
-             ListCaptions& captions, QWidget* parent);
+  // The window filters the views of `session` and writes its captions.
+  FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberSession& session,
+               app::Dialogs& dialogs, QWidget* parent);
   // Places the window's input box (owned by the window).
   void SetInput(QWidget* input);
   // The filter of "Valider"; what it throws keeps the window open.
@@ -37,7 +38,7 @@ class FilterWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
 
   MemberViews& views_;
-  MemberFilters filters_;
+  MemberFilters& filters_;
   app::ErrorHandler errors_;
 
  private:

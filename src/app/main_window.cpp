@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,7 +29,10 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "app/windows.h"
+#include "members/member_session.h"
 #include "members/member_views.h"
+#include "reports/association_sheet.h"
+#include "reports/member_card.h"
 
 namespace app {
 namespace {
@@ -51,14 +56,15 @@ QFont MenuFont() {
 
 }  // namespace
 
-MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options)
+MainWindow::MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+                       Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windows_(windows),
+      session_(session),
       dialogs_(dialogs),
       errors_(errors),
-      options_(std::move(options)),
-      views_(std::make_unique<members::MemberViews>(options_.dataFolder)) {
+      options_(std::move(options)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(messages::kMainCaption));
 
@@ -92,13 +98,18 @@ MainWindow::MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors,
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  // The boxes go before the views they are bound to.
-  if (views_) views_->DataSource1().OnDataChange = nullptr;
+  // The session's views outlive the window: they must not call back into it.
+  DataSource1().OnDataChange = nullptr;
   delete takeCentralWidget();
 }
 
 QPrinter& MainWindow::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
+    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                                        QPageLayout::Millimeter));
+  }
   return *printer_;
 }
 
@@ -138,12 +149,12 @@ void MainWindow::BuildMenus() {
                             &MainWindow::DeleteMember);
   Fichier1->addSeparator();
   Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
-                                QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
+                                QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::BackUpTable);
   Fichier1->addSeparator();
   MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::SetUpPrinter);
   Aperuavantimpression1 =
-      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, nullptr);
-  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, nullptr);
+      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &MainWindow::PrintMemberCard);
+  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &MainWindow::PrintMemberList);
   Fichier1->addSeparator();
   Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::QuitProgram);
   icon(Nouveau1, Glyph::New);
@@ -164,11 +175,11 @@ void MainWindow::BuildMenus() {
                               QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::SaveMemberSheetFile);
   Edition1->addSeparator();
   Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
-                         nullptr);
+                         &MainWindow::CopyTable);
   Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
-                            nullptr);
+                            &MainWindow::RefreshTable);
   Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
-                          nullptr);
+                          &MainWindow::CountMembers);
   Edition1->addSeparator();
   Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
   Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
@@ -188,7 +199,8 @@ void MainWindow::BuildMenus() {
   // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
   // first, so this entry is reached by mouse or menu navigation only.
   Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
-                            nullptr);
+                            &MainWindow::EmptyTable);
+  ConnectExportEntries();
   icon(Copierlafiche1, Glyph::Copy);
   icon(Enregistrerlafiche1, Glyph::Save);
   icon(Copierlatable1, Glyph::Copy);
@@ -236,7 +248,7 @@ void MainWindow::BuildMenus() {
   filterEntries(Categories1, kCategories, categoryEntries, 9, &MainWindow::FilterByCategory);
   Categories1->addSeparator();
   Rafrachirlaliste1 =
-      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, nullptr);
+      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &MainWindow::OpenAgeSheet);
   icon(Rafrachirlaliste1, Glyph::Print);
 
   Ceintures1 = menu("Ceintures1", "Ceintures");
@@ -251,7 +263,7 @@ void MainWindow::BuildMenus() {
   filterEntries(Ceintures1, kBelts, beltEntries, 11, &MainWindow::FilterByBelt);
   Ceintures1->addSeparator();
   Rinitialiserlatable1 =
-      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, nullptr);
+      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &MainWindow::OpenBeltSheet);
   icon(Rinitialiserlatable1, Glyph::Print);
 
   Filtrage1 = menu("Filtrage1", " Filtrage");
@@ -295,7 +307,7 @@ void MainWindow::BuildToolbar() {
       {"ToolValider", "Valider", Glyph::Validate, &MainWindow::SaveMemberWithCalculations, &ToolValider},
       {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::CancelMemberChanges, &ToolAnnuler},
       {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::DeleteMemberClearingStatus, &ToolSupprimer},
-      {"ToolImprimer", "Imprimer", Glyph::Print, nullptr, &ToolImprimer},
+      {"ToolImprimer", "Imprimer", Glyph::Print, &MainWindow::PrintMemberCard, &ToolImprimer},
       {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::CopyMemberSheet, &ToolCopier},
       {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ResetFilters, &ToolInitialiser},
       {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::QuitProgram, &ToolQuitter},

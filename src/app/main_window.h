@@ -23,8 +23,15 @@ namespace dbf {
 class DbfDataset;
 }
 namespace members {
+class ListCaptions;
 class MemberFilters;
+class MemberSession;
 class MemberViews;
+struct TableExport;
+}
+namespace reports {
+class AssociationSheet;
+class MemberCard;
 }
 namespace widgets {
 class DbCheckBox;
@@ -34,7 +41,6 @@ class DbGrid;
 class DbImage;
 class DbMemo;
 class DbRadioGroup;
-class WidgetBoxTexts;
 }  // namespace widgets
 
 class QTimer;
@@ -46,6 +52,7 @@ class ErrorHandler;
 class PageControles;
 class StatusBar;
 class ToolbarIcon;
+class WidgetBoxTexts;
 struct Windows;
 
 class MainWindow : public QMainWindow {
@@ -57,29 +64,35 @@ class MainWindow : public QMainWindow {
   using TableOpener = std::function<void(MainWindow&)>;
 
   struct Options {
-    std::filesystem::path dataFolder;  // the folder of the member table
     TableOpener openTables;            // none: the window starts without a table
     std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
   };
 
-  // `windows` is the set this window belongs to; the others are reached through it.
-  MainWindow(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, Options options);
+  // `windows` is the set this window belongs to; the others are reached through it. `session`
+  // holds the member table's views over its data folder and must outlive the window.
+  MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+             Options options);
   ~MainWindow() override;
 
   Windows& windows() const { return windows_; }
   Dialogs& dialogs() const { return dialogs_; }
   ErrorHandler& errors() const { return errors_; }
-  const std::filesystem::path& dataFolder() const { return options_.dataFolder; }
+  const std::filesystem::path& dataFolder() const;
   // The application's printer, chosen in the printer set-up and used by every report.
   QPrinter& Printer();
 
-  // The member table: both views over the data folder and the data source of every box.
-  // Created with the window; open once OpenTables has succeeded.
-  members::MemberViews& Views() { return *views_; }
+  // The member table: both views over the data folder and the data source of every box, from
+  // the session; open once OpenTables has succeeded.
+  members::MemberSession& Session() { return session_; }
+  members::MemberViews& Views();
   dbf::DbfDataset& Dbf1();
   dbf::DbfDataset& DbfCopy();
   data::DataSource& DataSource1();
   bool TableOpen() const;
+  // The member list's captions, as the filter commands leave them.
+  members::ListCaptions& ListCaptions();
+  // The filter commands, once the table is open (null before).
+  members::MemberFilters* Filters();
   // Opens both views and shows the first member (the window's table opener calls it). An
   // index that another program left behind the records is rebuilt and the status text says
   // so; a damaged one is rebuilt when the user agrees, else the damage is raised.
@@ -101,6 +114,15 @@ class MainWindow : public QMainWindow {
   // Menu Edition.
   void CopyMemberSheet();
   void SaveMemberSheetFile();
+  // The whole-table commands (main_window_tables.cpp): " Sauvegarder le fichier",
+  // " Effacer le fichier", " Rafraîchir la table", " Compter la table", " Copier la table"
+  // and the entries of " Convertir la table " and " Exporter la table".
+  void BackUpTable();
+  void EmptyTable();
+  void RefreshTable();
+  void CountMembers();
+  void CopyTable();
+  void ExportTable(const members::TableExport& entry);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();
@@ -146,6 +168,18 @@ class MainWindow : public QMainWindow {
   void DeletePhoto();
   // The data source reports a change of the member shown or of one of its values.
   void MemberShownChanged();
+
+  // Reports (main_window_reports.cpp). The card of the member shown, its captions from the
+  // season and belt boxes; the member list under the filters' captions, after which the
+  // window shows the member the list ended on; the two reference sheets; the association
+  // sheet of the association window, titled from `seasonYearText`, previewed over `parent`.
+  void PrintMemberCard();
+  void PrintMemberList();
+  void OpenAgeSheet();
+  void OpenBeltSheet();
+  void PrintAssociationSheet(QWidget* parent, const std::string& seasonYearText);
+  // The card as its last run left its captions; null before the first.
+  const reports::MemberCard* MemberCard() const { return memberCard_.get(); }
 
  signals:
   // The user confirmed " Quitter": the program ends.
@@ -208,7 +242,7 @@ class MainWindow : public QMainWindow {
   class FormBoxes;
   // What the filter commands read of the boxes: the hidden category and belt boxes, which
   // show their value in capitals for the captions, and the names for the double click.
-  widgets::WidgetBoxTexts FilterBoxes();
+  WidgetBoxTexts FilterBoxes();
   void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();
@@ -236,8 +270,6 @@ class MainWindow : public QMainWindow {
   // Refreshes grid and boxes when another program changed the table, unless the user has
   // begun changing the member shown (or a new one is pending).
   void ShowOtherWorkstationsChanges();
-  // The filter commands, when the window belongs to a started set with its table open.
-  members::MemberFilters* Filters();
   void OpenFilterWindow(QDialog* window, bool keepMember = false);
   // Runs `command` with no automatic edit asked for while it re-reads the views.
   void WithoutAutoEdit(const std::function<void()>& command);
@@ -247,15 +279,26 @@ class MainWindow : public QMainWindow {
   void RunFilter(const std::function<void()>& command, bool keepMember = false);
 
   Windows& windows_;
+  members::MemberSession& session_;
   Dialogs& dialogs_;
   ErrorHandler& errors_;
   Options options_;
   std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<members::MemberViews> views_;
   std::string sheet_;
   bool autoEditQueued_ = false;
   bool autoEditPaused_ = false;
   QTimer* watchTimer_ = nullptr;
+  // The card and the association sheet keep their captions from one run to the next.
+  std::unique_ptr<reports::MemberCard> memberCard_;
+  std::unique_ptr<reports::AssociationSheet> associationSheet_;
+  // The export component of the table commands, made on first use (it goes before the views
+  // it reads), and the folder the save dialog of the next export starts in (the data folder
+  // until one was chosen).
+  struct TableExporter;
+  TableExporter& Exporter();
+  void ConnectExportEntries();
+  std::shared_ptr<TableExporter> exporter_;
+  std::filesystem::path exportFolder_;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

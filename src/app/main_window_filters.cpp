@@ -1,7 +1,7 @@
 // The member window's filters: the category and belt menus, the " Filtrage" windows, removing
 // the filter, the toolbar's "Initialiser", the search window and the grid double click. Each
-// hands over to the filter commands of the window set; without them (a window outside a
-// started set) or without an open table they do nothing.
+// hands over to the session's filter commands or to the set's filter windows; without an open
+// table, or a window for the command (a window outside a started set), they do nothing.
 #include <QDialog>
 #include <functional>
 
@@ -9,13 +9,14 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "ui/widget_box_texts.h"
+#include "app/widget_box_texts.h"
 #include "app/windows.h"
 #include "members/filters.h"
+#include "members/member_session.h"
 
 namespace app {
-widgets::WidgetBoxTexts MainWindow::FilterBoxes() {
-  widgets::WidgetBoxTexts boxes;
+WidgetBoxTexts MainWindow::FilterBoxes() {
+  WidgetBoxTexts boxes;
   boxes.Add("CATEGORIE", EditCATEGORIE);
   boxes.Add("CEINTURES", EditCEINTURES);
   boxes.Add("NOM", EditNOM);
@@ -24,7 +25,7 @@ widgets::WidgetBoxTexts MainWindow::FilterBoxes() {
 }
 
 members::MemberFilters* MainWindow::Filters() {
-  return TableOpen() ? windows_.memberFilters.get() : nullptr;
+  return TableOpen() ? &session_.Filters() : nullptr;
 }
 
 // The surname box asks for an edit whenever the member it shows changes, once the change has
@@ -44,7 +45,7 @@ void MainWindow::RunFilter(const std::function<void()>& command, bool keepMember
   WithoutAutoEdit([&] {
     try {
       command();
-    } catch (...) {
+    } catch (...) {  // the grid follows the views whatever stopped the command, then it goes on
       DBGrid1->ShowCurrentAtTop();  // the views may have been re-read before the failure
       throw;
     }

@@ -30,6 +30,7 @@
 #include "members/member_sheet.h"
 #include "members/member_schema.h"
 #include "members/member_table_check.h"
+#include "members/member_session.h"
 #include "members/member_views.h"
 #include "members/photo.h"
 #include "platform/file.h"
@@ -117,49 +118,61 @@ class MainWindow::FormBoxes : public members::EditableBoxTexts {
   std::map<std::string, Box, std::less<>> links_;
 };
 
+const std::filesystem::path& MainWindow::dataFolder() const {
+  return session_.DataFolder();
+}
+
+members::MemberViews& MainWindow::Views() {
+  return session_.Views();
+}
+
 dbf::DbfDataset& MainWindow::Dbf1() {
-  return views_->Dbf1();
+  return Views().Dbf1();
 }
 
 dbf::DbfDataset& MainWindow::DbfCopy() {
-  return views_->DbfCopy();
+  return Views().DbfCopy();
 }
 
 data::DataSource& MainWindow::DataSource1() {
-  return views_->DataSource1();
+  return Views().DataSource1();
 }
 
 bool MainWindow::TableOpen() const {
-  return views_->Dbf1().Active();
+  return session_.Views().Dbf1().Active();
+}
+
+members::ListCaptions& MainWindow::ListCaptions() {
+  return session_.Captions();
 }
 
 void MainWindow::OpenTrustedViews() {
   std::string damage;
   bool stale = false;
   try {
-    views_->Open();
+    Views().Open();
     members::TableVerdict verdict = members::VerifyMemberTable(*Dbf1().GetDbfFile());
     if (verdict.state == members::TableState::kSound) return;
-    views_->Close();
+    Views().Close();
     // Fields that are not the member table's: no index can mend that.
     if (verdict.tableDamaged) throw dbf::DbfError(verdict.Summary());
     stale = verdict.state == members::TableState::kStale;
     damage = verdict.Summary();
   } catch (const dbf::DbfDamageError& e) {
-    views_->Close();
+    Views().Close();
     damage = e.what();
   }
   // Another program's records are ours to index; damage is the user's call.
   if (!stale && !dialogs_.Ask(this, QString::fromUtf8(messages::kRebuildIndexQuestion).arg(QString::fromStdString(damage))))
     throw dbf::DbfDamageError(damage);
   try {
-    members::RebuildMemberIndex(options_.dataFolder / members::kMemberTableFile);
-    views_->Open();
+    members::RebuildMemberIndex(dataFolder() / members::kMemberTableFile);
+    Views().Open();
   } catch (const platform::FileError&) {
     // Another workstation has the table open. A sound tree can still be given a new one
     // beside it, which the others take up at their next search; damage waits for the table alone.
     if (!stale) throw;
-    views_->Open();
+    Views().Open();
     members::RebuildMemberTag(*Dbf1().GetDbfFile());
   }
   StatusBar1->setText(QString::fromUtf8(stale ? messages::kIndexRebuiltForOtherProgram : messages::kIndexRebuilt));
@@ -379,7 +392,7 @@ void MainWindow::InsertPhoto() {
 void MainWindow::SavePhotoAs() {
   if (!TableOpen()) return;
   // The proposed extension follows the stored kind, so a pasted bitmap leaves as a .bmp.
-  const members::PictureKind kind = DBImage1->Link().Photo().Kind();
+  const members::PictureKind kind = DBImage1->Link().Shown().kind;
   const std::string name = members::ExportBaseName(EditNOM->Link().Text(), EditPRENOM->Link().Text()) +
                            members::ExportExtension(kind == members::PictureKind::kNone ? members::PictureKind::kJpeg
                                                                                         : kind);
@@ -387,7 +400,7 @@ void MainWindow::SavePhotoAs() {
   const std::optional<QString> file = dialogs_.SaveFileName(this, QString::fromUtf8(messages::kExportPictureCaption),
                                                             proposed, QString::fromUtf8(messages::kJpegFilter));
   if (!file) return;
-  DBImage1->ExportToFile(PathOf(*file));
+  members::ExportPhoto(PathOf(*file), DBImage1->Link().StoredBytes(), DBImage1->HasPicture());
 }
 
 void MainWindow::DeletePhoto() {

@@ -20,6 +20,7 @@
 #include "ui/db_radio_group.h"
 #include "controls/key_filters.h"
 #include "members/member_views.h"
+#include "members/photo.h"
 #include "members/pick_lists.h"
 
 namespace app {
@@ -276,7 +277,7 @@ void MainWindow::BuildPhotoMenu() {
 }
 
 void MainWindow::BindBoxes() {
-  data::DataSource* source = &views_->DataSource1();
+  data::DataSource* source = &DataSource1();
   auto bind = [source](auto* box, const char* field) {
     box->SetDataSource(source);
     box->SetDataField(field);
@@ -295,6 +296,8 @@ void MainWindow::BindBoxes() {
   bind(EditFAX, "FAX");
   bind(EditMAIL, "MAIL");
   bind(DBImage1, "IMAGEKAR");
+  static const members::PhotoDecoder photos;  // stateless, and outlives every window
+  DBImage1->SetDecoder(&photos);
   bind(DBCheckBox1, "PHOTOS");
   bind(DBCheckBox2, "CERTIFICAT");
   bind(DBCheckBox3, "AUTORISAT1");

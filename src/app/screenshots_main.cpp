@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "app/application.h"
@@ -20,6 +22,9 @@
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
 #include "dbf/dataset/dbf_dataset.h"
+#include "reports/document.h"
+#include "reports/render/page_painter.h"
+#include "ui/preview_window.h"
 
 namespace {
 
@@ -55,6 +60,38 @@ QString WritePhotos(dbf::DbfDataset& members, const QDir& folder) {
   return first;
 }
 
+// The program's dialogs, but a preview saves its first page as a PNG (and, once asked, the
+// preview window itself) instead of waiting for the user.
+class ReportDialogs : public app::QtDialogs {
+ public:
+  explicit ReportDialogs(const QDir& folder) : folder_(folder) {}
+  void Capture(const char* page, const char* window = nullptr) {
+    page_ = page;
+    window_ = window;
+  }
+  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override {
+    if (page_ == nullptr) return;
+    const QString file = folder_.filePath(QString::fromLatin1(page_));
+    if (reports::RenderPage(document.PageAt(0), 96).save(file, "PNG")) {
+      std::printf("%s\n", file.toLocal8Bit().constData());
+    } else {
+      std::fprintf(stderr, "tatamix-screenshots: cannot write %s\n", file.toLocal8Bit().constData());
+      ok = false;
+    }
+    if (window_ != nullptr) {
+      app::PreviewWindow preview(document, printer, *this, parent);
+      ok &= Save(preview, folder_, window_);
+    }
+    page_ = window_ = nullptr;
+  }
+  bool ok = true;
+
+ private:
+  QDir folder_;
+  const char* page_ = nullptr;
+  const char* window_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tatamix-screenshots: cannot create %s\n", argv[1]);
     return 2;
   }
-  app::QtDialogs dialogs;
+  ReportDialogs dialogs(folder);
   app::ErrorHandler errors(dialogs);
   application.SetErrorHandler(&errors);
 
@@ -120,6 +157,25 @@ int main(int argc, char** argv) {
   }
   ok &= Save(*windows->quickReference, folder, "index.png");
   windows->quickReference->hide();
+
+  // The reports, each laid out by its own command over the demo members.
+  auto report = [&dialogs, &ok](const char* page, const char* window, const std::function<void()>& command) {
+    dialogs.Capture(page, window);
+    try {
+      command();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tatamix-screenshots: %s: %s\n", page, e.what());
+      ok = false;
+    }
+  };
+  report("report-card.png", "preview.png", [&main] { main.PrintMemberCard(); });
+  report("report-list.png", nullptr, [&main] { main.PrintMemberList(); });
+  report("report-ages.png", nullptr, [&main] { main.OpenAgeSheet(); });
+  report("report-belts.png", nullptr, [&main] { main.OpenBeltSheet(); });
+  report("report-association.png", nullptr, [&windows] {
+    windows->associationWindow->findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+  });
+  ok &= dialogs.ok;
   application.SetErrorHandler(nullptr);
   return ok ? 0 : 1;
 }

@@ -9,13 +9,12 @@
 namespace members {
 
 SearchBoxWindow::SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
-                       data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
-                       QWidget* parent)
-    : FilterWindow(objectName, caption, prompt, views, dialogs, captions, parent), field_(field), charCase_(charCase) {
+                       data::CharCase charCase, MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : FilterWindow(objectName, caption, prompt, session, dialogs, parent), field_(field), charCase_(charCase) {
   edit_ = new widgets::LocateEdit(this);
   edit_->setObjectName("Edit1");
   edit_->SetCharCase(charCase);
-  edit_->SetDataSource(&views.DataSource1());
+  edit_->SetDataSource(&views_.DataSource1());
   edit_->SetDataField(field_);
   SetInput(edit_);
 }
@@ -32,9 +31,9 @@ std::string SearchBoxWindow::BoxText() const {
   return widgets::ToAnsi(edit_->text());
 }
 
-SurnameFilterWindow::SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper, views, dialogs,
-                 captions, parent) {}
+SurnameFilterWindow::SurnameFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper,
+                      session, dialogs, parent) {}
 
 void SurnameFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
@@ -45,9 +44,9 @@ void SurnameFilterWindow::Validate() {
   filters_.FieldFilter(WindowFilter::kNom, BoxText());
 }
 
-CityFilterWindow::CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper, views, dialogs,
-                 captions, parent) {}
+CityFilterWindow::CityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper,
+                      session, dialogs, parent) {}
 
 void CityFilterWindow::WindowActivated() {
   filters_.UnfilterBoth();
@@ -58,9 +57,9 @@ void CityFilterWindow::Validate() {
   filters_.FieldFilter(WindowFilter::kVille, BoxText());
 }
 
-SearchWindow::SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent)
-    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal, views, dialogs,
-                 captions, parent) {}
+SearchWindow::SearchWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal,
+                      session, dialogs, parent) {}
 
 void SearchWindow::WindowActivated() {
   filters_.UnfilterMain();

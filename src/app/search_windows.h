@@ -21,8 +21,7 @@ class SearchBoxWindow : public FilterWindow {
   // A search box over `field` of the main view's data source; with capitals it shows and
   // takes capitals.
   SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
-             data::CharCase charCase, MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions,
-             QWidget* parent);
+             data::CharCase charCase, MemberSession& session, app::Dialogs& dialogs, QWidget* parent);
   // The box shows the current member's value (none without a member).
   void PresetFromMember();
   // The box's text in ANSI.
@@ -39,7 +38,7 @@ class SurnameFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  SurnameFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SurnameFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -51,7 +50,7 @@ class CityFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  CityFilterWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  CityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -64,7 +63,7 @@ class SearchWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  SearchWindow(MemberViews& views, app::Dialogs& dialogs, ListCaptions& captions, QWidget* parent = nullptr);
+  SearchWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:

@@ -10,34 +10,36 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
   };
-  windows.mainWindow = std::make_unique<MainWindow>(windows, dialogs, errors,
-                                          MainWindow::Options{options.dataFolder, options.openTables, options.clock});
+  windows.session = std::make_unique<members::MemberSession>(options.dataFolder);
+  members::MemberSession& session = *windows.session;
+  windows.mainWindow = std::make_unique<MainWindow>(windows, session, dialogs, errors,
+                                                    MainWindow::Options{options.openTables, options.clock});
   created(*windows.mainWindow);
-  members::MemberViews& views = windows.mainWindow->Views();
-  windows.listCaptions = std::make_unique<members::ListCaptions>();
-  windows.memberFilters = std::make_unique<members::MemberFilters>(views, *windows.listCaptions);
   windows.aboutBox = std::make_unique<AboutBox>();
   created(*windows.aboutBox);
-  windows.searchWindow = std::make_unique<members::SearchWindow>(views, dialogs, *windows.listCaptions);
+  windows.searchWindow = std::make_unique<members::SearchWindow>(session, dialogs);
   created(*windows.searchWindow);
   // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
   windows.associationMessages = std::make_unique<AssociationMessages>(errors);
   windows.alpTable1 = AssociationTable(options.dataFolder);
   windows.associationWindow = std::make_unique<association::AssociationWindow>(*windows.alpTable1, *windows.associationMessages);
   created(*windows.associationWindow);
+  windows.associationWindow->OnPrint = [&windows](const std::string& seasonYearText) {
+    windows.mainWindow->PrintAssociationSheet(windows.associationWindow.get(), seasonYearText);
+  };
   // 5 ReportFiche joins here.
   windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
   created(*windows.linksWindow);
   // 7 ReportFicheBis, 8 ReportListe join here.
-  windows.nationalityFilter = std::make_unique<members::NationalityFilterWindow>(views, dialogs, *windows.listCaptions);
+  windows.nationalityFilter = std::make_unique<members::NationalityFilterWindow>(session, dialogs);
   created(*windows.nationalityFilter);
-  windows.seasonFilter = std::make_unique<members::SeasonFilterWindow>(views, dialogs, *windows.listCaptions);
+  windows.seasonFilter = std::make_unique<members::SeasonFilterWindow>(session, dialogs);
   created(*windows.seasonFilter);
-  windows.surnameFilter = std::make_unique<members::SurnameFilterWindow>(views, dialogs, *windows.listCaptions);
+  windows.surnameFilter = std::make_unique<members::SurnameFilterWindow>(session, dialogs);
   created(*windows.surnameFilter);
-  windows.sexFilter = std::make_unique<members::SexFilterWindow>(views, dialogs, *windows.listCaptions);
+  windows.sexFilter = std::make_unique<members::SexFilterWindow>(session, dialogs);
   created(*windows.sexFilter);
-  windows.cityFilter = std::make_unique<members::CityFilterWindow>(views, dialogs, *windows.listCaptions);
+  windows.cityFilter = std::make_unique<members::CityFilterWindow>(session, dialogs);
   created(*windows.cityFilter);
   // 14-15 the reference sheets join here.
   windows.quickReference = std::make_unique<QuickReferenceWindow>();
@@ -52,7 +54,7 @@ std::unique_ptr<Windows> StartUp(Dialogs& dialogs, ErrorHandler& errors, const S
   auto windows = std::make_unique<Windows>();
   try {
     CreateWindows(*windows, dialogs, errors, options);
-  } catch (...) {
+  } catch (...) {  // any failure ends start-up with no window left, and is reported
     splash.reset();
     windows.reset();
     errors.ReportCurrentException(nullptr);

@@ -11,19 +11,17 @@
 #include "app/links_window.h"
 #include "association/alp_table.h"
 #include "app/association_window.h"
-#include "members/filters.h"
-#include "members/list_captions.h"
+#include "members/member_session.h"
 #include "app/choice_filter_windows.h"
 #include "app/search_windows.h"
 
 namespace app {
 
 struct Windows {
+  // The member table's views, the list captions and the filter commands: created first and
+  // destroyed last, since the main, filter and search windows work on them.
+  std::unique_ptr<members::MemberSession> session;
   std::unique_ptr<MainWindow> mainWindow;                // 1  main window
-  // The member list's captions and the filter commands over the main window's views: every
-  // window after them uses them, the member list report reads the captions.
-  std::unique_ptr<members::ListCaptions> listCaptions;
-  std::unique_ptr<members::MemberFilters> memberFilters;
   std::unique_ptr<AboutBox> aboutBox;                // 2  about box
   std::unique_ptr<members::SearchWindow> searchWindow;       // 3  member search
   // The association window's table and failure reports: they outlive the window.

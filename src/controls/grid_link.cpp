@@ -79,7 +79,7 @@ void GridLink::Reload() {
         // The record is held elsewhere now: it stays shown in browse state.
       }
     }
-  } catch (...) {
+  } catch (...) {  // the flag must not outlive the walk, whatever ended it
     walking_ = false;
     throw;
   }
@@ -112,7 +112,7 @@ void GridLink::SelectRow(int row) {
   selecting_ = !editing;  // a plain move keeps the rows; leaving an edit may reorder them
   try {
     dataset->GotoBookmark(bookmark);  // posts or drops a record being edited first
-  } catch (...) {
+  } catch (...) {  // the flag must not outlive the move, whatever ended it
     selecting_ = false;
     throw;
   }

@@ -1,6 +1,12 @@
 #include "controls/radio_group_link.h"
 
 namespace widgets {
+namespace {
+
+// No index at all, not even "none": the next Show reports whatever it is given.
+constexpr int kNotShown = -2;
+
+}  // namespace
 
 RadioGroupLink::RadioGroupLink(std::vector<std::string> items) : items_(std::move(items)) {
   OnDataChange = [this] { Load(); };
@@ -9,7 +15,7 @@ RadioGroupLink::RadioGroupLink(std::vector<std::string> items) : items_(std::mov
 
 void RadioGroupLink::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
-  index_ = -2;  // forces the next Show to report
+  index_ = kNotShown;
   Load();
 }
 

@@ -71,7 +71,7 @@ void TextControlLink::Store() {
 }
 
 bool TextControlLink::KeyPress(char key) {
-  if (key == '\x1b') {
+  if (key == kEscapeKey) {
     Escape();
     return false;
   }
@@ -79,7 +79,7 @@ bool TextControlLink::KeyPress(char key) {
   if (!field) return false;
   bool printable = static_cast<unsigned char>(key) >= 32;
   if (printable && !field->IsValidChar(key)) return false;
-  if (!printable && key != '\b' && key != '\x16' && key != '\x18') return true;  // other controls keys pass
+  if (!printable && key != kBackspaceKey && key != kPasteKey && key != kCutKey) return true;  // other controls keys pass
   if (!CanModify()) return false;
   return Edit();
 }

@@ -14,6 +14,12 @@ namespace data {
 
 enum class CharCase { Normal, Upper, Lower };
 
+// The control characters KeyPress takes for the keys that are not typed text.
+inline constexpr char kBackspaceKey = '\b';
+inline constexpr char kPasteKey = '\x16';   // Ctrl+V
+inline constexpr char kCutKey = '\x18';     // Ctrl+X
+inline constexpr char kEscapeKey = '\x1b';
+
 class TextControlLink : public FieldDataLink {
  public:
   TextControlLink();
@@ -31,9 +37,9 @@ class TextControlLink : public FieldDataLink {
   // The box refuses typing: no field, a read-only field or link, or a dataset that cannot change.
   bool IsReadOnly() const;
 
-  // A typed character (Backspace is '\b'). False when it must be dropped: a printable
+  // A typed character, or one of the keys above. False when it must be dropped: a printable
   // character the field cannot hold, or a dataset that does not enter edit state.
-  // Escape ('\x1b') resets the text and is consumed (false).
+  // kEscapeKey resets the text and is consumed (false).
   bool KeyPress(char key);
   // The text the box now shows after the user changed it (typing, pasting, choosing). Text
   // beyond MaxLength is cut and the box is told to show what will be stored.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
@@ -509,6 +510,60 @@ void DbfFile::LockHeader() {
 
 void DbfFile::UnlockHeader() {
   if (headerLocks_ > 0 && --headerLocks_ == 0) UnlockPage(0);
+}
+
+bool DbfFile::LockAllRecords(int32_t except, bool unlock) {
+  // Record p is locked at kVirtualLockBase - p, or over its own bytes: both ranges run from
+  // record 1 to the last number there can be.
+  constexpr uint64_t kLast = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+  auto range = [&](uint64_t first, uint64_t last) {  // record numbers, first <= last
+    uint64_t offset, length;
+    if (VirtualLocks()) {
+      offset = kVirtualLockBase - last;
+      length = last - first + 1;
+    } else {
+      offset = static_cast<uint64_t>(PageOffset(static_cast<int32_t>(first)));
+      length = (last - first + 1) * static_cast<uint64_t>(std::max<int32_t>(RecordSize(), 1));
+    }
+    return unlock ? Stream().Unlock(offset, length) == platform::LockResult::Ok
+                  : Stream().Lock(offset, length) == platform::LockResult::Ok;
+  };
+  if (except < 1) return range(1, kLast);
+  const auto own = static_cast<uint64_t>(except);
+  if (own > 1 && !range(1, own - 1)) return false;
+  if (own < kLast && !range(own + 1, kLast)) {
+    if (own > 1 && !unlock) range(1, own - 1);
+    return false;
+  }
+  return true;
+}
+
+bool DbfFile::TryHoldStill(int32_t ownRecord) {
+  if (heldExcept_ >= 0) throw std::logic_error("TryHoldStill: the table is held already");
+  if (!NeedLocks()) {
+    heldExcept_ = ownRecord < 1 ? 0 : ownRecord;
+    return true;
+  }
+  LockHeader();
+  if (!LockAllRecords(ownRecord, false)) {
+    UnlockHeader();
+    return false;
+  }
+  heldExcept_ = ownRecord < 1 ? 0 : ownRecord;
+  // No key change can start now; one under way holds its record or the header and has
+  // ended, so these are free at once.
+  for (auto& index : indexFiles_) index->HoldTrees();
+  return true;
+}
+
+void DbfFile::ReleaseHold() {
+  if (heldExcept_ < 0) return;
+  if (NeedLocks()) {
+    for (auto it = indexFiles_.rbegin(); it != indexFiles_.rend(); ++it) (*it)->ReleaseTrees();
+    LockAllRecords(heldExcept_, true);
+    UnlockHeader();
+  }
+  heldExcept_ = -1;
 }
 
 void DbfFile::SetIndexFlag(bool set) {

@@ -110,6 +110,14 @@ class DbfFile : public PagedFile {
   // Memo blocks stay, unreferenced.
   void Zap();
 
+  // Holds the table still while its files are copied: the header lock (no append, no
+  // emptying), the lock of every record but `ownRecord` (no edit, no deletion; 0 for none:
+  // the caller's own edit cannot move while it copies) and every index's tree locks. Waits
+  // for the header only: returns false, holding nothing, while another holder has a record
+  // locked. Release with ReleaseHold.
+  bool TryHoldStill(int32_t ownRecord = 0);
+  void ReleaseHold();
+
   // Stamps today's date, writes the header and the end-of-file byte after the last record,
   // under the header lock.
   void WriteHeader() override;
@@ -159,6 +167,8 @@ class DbfFile : public PagedFile {
   // The header lock (page 0), taken once however deeply nested.
   void LockHeader();
   void UnlockHeader();
+  // Locks (or unlocks) every record number but `except` in one or two ranges.
+  bool LockAllRecords(int32_t except, bool unlock);
   // Runs `undo` on the first `touched` index files, clearing their write errors; returns the
   // text of the first write error one of them had.
   std::string UndoIndexChanges(size_t touched, const std::function<void(TableIndex&)>& undo);
@@ -187,6 +197,7 @@ class DbfFile : public PagedFile {
   bool indexNotMaintained_ = false;
   bool indexFlagCleared_ = false;  // the production index is missing: clear the flag at the next change
   int headerLocks_ = 0;
+  int32_t heldExcept_ = -1;  // the record left out by the hold in place; -1 for none held
   std::vector<uint8_t> appendBuffer_;
   std::function<void(bool&)> onIndexMissing_;
   IndexFileFactory indexFactory_;

@@ -42,6 +42,11 @@ class TableIndex {
 
   virtual void BeginIndexExclusive() = 0;
   virtual void EndIndexExclusive() = 0;
+
+  // Takes every tag's tree lock, waiting out a key change in progress, so that no key
+  // changes until ReleaseTrees. Nothing for an index that takes no locks.
+  virtual void HoldTrees() {}
+  virtual void ReleaseTrees() {}
 };
 
 struct IndexOpenRequest {

@@ -97,7 +97,7 @@ void CreateDataFolder(const fs::path& folder, const std::function<void(dbf::DbfF
       }
     }
     platform::SyncPath(folder);
-  } catch (...) {
+  } catch (...) {  // nothing half made stays behind, whatever the failure; it goes on as ours
     for (const fs::path& p : placed) fs::remove(p, ec);
     if (createdFolder) fs::remove(folder, ec);
     try {

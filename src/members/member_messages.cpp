@@ -10,7 +10,7 @@
 namespace members {
 namespace {
 
-constexpr std::array<const char*, 14> kTexts = {
+constexpr std::array<const char*, 34> kTexts = {
     "'%s' n'est pas une valeur entière correcte",
     "'%s' n'est pas une valeur en virgule flottante correcte",
     "Impossible de créer le fichier %s",
@@ -25,6 +25,26 @@ constexpr std::array<const char*, 14> kTexts = {
     "Copier l' image dans le presse-papiers ? ",
     "Coller l' image depuis le presse-papiers ? ",
     "Supprimer l' image de la fiche en cours ?         ",
+    "Copier la table vers le presse papiers ?         ",
+    "Rafraîchir le contenu de la table ?         ",
+    "Compter le nombre d' enregistrements ?         ",
+    "Effacer le contenu de la table ?         ",
+    "Choisissez le dossier de sauvegarde",
+    "Le fichier Tatamix a été copié sur ",
+    " enregistrements",
+    "La table a bien été enregistrée au format %s !      ",
+    "Le fichier a bien été enregistré au format %s !      ",
+    "Enregistrer la table sous",
+    "La table n'a pas été enregistrée au format %s : ",
+    "Un fichier de ce nom déjà présent est resté tel quel.",
+    "La sauvegarde n'a pas pu se faire : ",
+    "La sauvegarde précédente de ce dossier est restée intacte.",
+    "plus de place sur le disque",
+    "le support est en lecture seule",
+    "accès refusé",
+    "fichier ou dossier introuvable",
+    "un autre poste ou programme modifie la table en ce moment ; réessayez quand il aura fini",
+    "le dossier choisi est celui des données",
 };
 
 const std::string& AnsiText(MemberMessage message) {

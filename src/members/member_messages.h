@@ -24,6 +24,27 @@ enum class MemberMessage {
   kAskCopyPhoto,
   kAskPastePhoto,
   kAskDeletePhoto,
+  // Table commands.
+  kAskCopyTable,
+  kAskRefreshTable,
+  kAskCountTable,
+  kAskEmptyTable,
+  kBackupFolderCaption,
+  kBackupDone,            // followed by the folder and ten blanks
+  kRecordCount,           // follows the number
+  kTableExported,         // %s: the format
+  kFileExported,          // %s: the format
+  kExportFolderCaption,
+  kExportFailed,          // %s: the format; followed by the reason
+  kExportKeptOld,
+  kBackupFailed,          // followed by the file, the reason and kBackupKeptOld
+  kBackupKeptOld,
+  kReasonNoSpace,
+  kReasonReadOnly,
+  kReasonDenied,
+  kReasonMissing,
+  kReasonBusy,
+  kReasonDataFolder,
 };
 
 // The message as ANSI text with its %s / %d filled in order from `args` (ANSI texts, numbers).

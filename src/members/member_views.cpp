@@ -63,7 +63,7 @@ void MemberViews::Open() {
   dbf1_->Open();
   try {
     dbfCopy_->Open();
-  } catch (...) {
+  } catch (...) {  // both views open or neither, whatever stopped the second
     dbf1_->Close();
     throw;
   }

@@ -1,4 +1,4 @@
-// The two views of the member table the main window holds: the main view Dbf1 (all 35
+// The two views of the member table the windows work on: the main view Dbf1 (all 35
 // fields) with its data source DataSource1, and the export view DbfCopy (seven fields).
 // Each is its own DbfDataset over the same files, with its own handles, cursor, position
 // and filter; what one posts the other sees at its next fetch.

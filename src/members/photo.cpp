@@ -14,6 +14,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -256,6 +257,32 @@ RgbImage DecodeBitmap(std::string_view data) {
   return image;
 }
 
+std::string EncodeJpeg(const RgbImage& image, int quality) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);  // compressing pixels in memory has nothing to fail on
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(image.width);
+  info.image_height = static_cast<JDIMENSION>(image.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.pixels.data() + static_cast<size_t>(info.next_scanline) * image.width * 3);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return jpeg;
+}
+
 std::string EncodeBitmap(const RgbImage& image) {
   const size_t stride = (static_cast<size_t>(image.width) * 3 + 3) / 4 * 4;
   const size_t pixelBytes = stride * static_cast<size_t>(image.height);
@@ -288,20 +315,6 @@ std::string EncodeBitmap(const RgbImage& image) {
   return out;
 }
 
-VisiblePart CentredPart(int imageWidth, int imageHeight, int boxWidth, int boxHeight) {
-  // Integer halves truncate towards zero, as the box's own arithmetic does.
-  auto axis = [](int image, int box, int& source, int& target, int& length) {
-    int origin = (box - image) / 2;  // where the picture's first pixel falls in the box
-    source = origin < 0 ? -origin : 0;
-    target = origin > 0 ? origin : 0;
-    length = std::max(0, std::min(image - source, box - target));
-  };
-  VisiblePart part;
-  axis(imageWidth, boxWidth, part.sourceX, part.boxX, part.width);
-  axis(imageHeight, boxHeight, part.sourceY, part.boxY, part.height);
-  return part;
-}
-
 const char* ExportExtension(PictureKind kind) {
   switch (kind) {
     case PictureKind::kBitmap: return ".bmp";
@@ -320,29 +333,20 @@ std::string ExportBaseName(std::string_view surname, std::string_view firstName)
   return name;
 }
 
-void MemberPhoto::Take(PictureKind kind, std::string bytes, RgbImage image) {
-  kind_ = kind;
-  bytes_ = std::move(bytes);
-  image_ = std::move(image);
-}
-
-void MemberPhoto::ShowStored(std::string_view bytes) {
-  modified_ = false;
+widgets::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
   PictureKind kind = RecognisePicture(bytes);
   RgbImage image;
   try {
     if (kind == PictureKind::kJpeg) image = DecodeJpeg(bytes);
     if (kind == PictureKind::kBitmap) image = DecodeBitmap(bytes);
   } catch (const MemberError&) {
-    kind = PictureKind::kNone;  // unreadable content shows a blank box
+    return {};  // unreadable content shows a blank box
   }
-  if (kind == PictureKind::kNone)
-    Take(kind, {}, {});
-  else
-    Take(kind, std::string(bytes), std::move(image));
+  if (kind == PictureKind::kNone) return {};
+  return {kind, std::string(bytes), std::move(image)};
 }
 
-void MemberPhoto::LoadFile(const std::filesystem::path& path) {
+widgets::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
   std::string extension = platform::AnsiLowerCase(platform::Utf8ToAnsi(path.extension().string()));
   PictureKind kind;
   if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" || extension == ".jfif")
@@ -354,21 +358,14 @@ void MemberPhoto::LoadFile(const std::filesystem::path& path) {
                                     extension.empty() ? std::string() : extension.substr(1)));
   std::string bytes = ReadPictureFile(path);
   RgbImage image = kind == PictureKind::kJpeg ? DecodeJpeg(bytes) : DecodeBitmap(bytes);
-  Take(kind, std::move(bytes), std::move(image));
-  modified_ = true;
+  return {kind, std::move(bytes), std::move(image)};
 }
 
-void MemberPhoto::SetBitmap(const RgbImage& image) {
+widgets::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
   if (image.Empty()) BadBitmap();
   CheckSize(image.width, image.height);
   if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) BadBitmap();
-  Take(PictureKind::kBitmap, EncodeBitmap(image), image);
-  modified_ = true;
-}
-
-void MemberPhoto::Clear() {
-  Take(PictureKind::kNone, {}, {});
-  modified_ = true;
+  return {PictureKind::kBitmap, EncodeBitmap(image), image};
 }
 
 std::string ReadPictureFile(const std::filesystem::path& path) {

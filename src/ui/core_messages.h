@@ -17,4 +17,28 @@ inline constexpr const char* kOkButton = "OK";
 // A failure that carried no message of its own.
 inline constexpr const char* kUnknownFailure = "Erreur inconnue";
 
+// The print preview window: its commands, page count and failures ("%1" the file, "%2" the reason).
+inline constexpr const char* kPreviewFirstPage = "Première page";
+inline constexpr const char* kPreviewPriorPage = "Page précédente";
+inline constexpr const char* kPreviewNextPage = "Page suivante";
+inline constexpr const char* kPreviewLastPage = "Dernière page";
+inline constexpr const char* kPreviewFitWidth = "Pleine largeur";
+inline constexpr const char* kPreviewFitPage = "Page entière";
+inline constexpr const char* kPreviewZoomIn = "Zoom avant";
+inline constexpr const char* kPreviewZoomOut = "Zoom arrière";
+inline constexpr const char* kPreviewPrint = "Imprimer…";
+inline constexpr const char* kPreviewSavePdf = "Enregistrer en PDF…";
+inline constexpr const char* kPreviewClose = "Fermer";
+inline constexpr const char* kPreviewPageCount = "Page %1 sur %2";
+inline constexpr const char* kPreviewPrinting = "Impression en cours…";
+inline constexpr const char* kPreviewSaveCaption = "Enregistrer en PDF";
+inline constexpr const char* kPreviewPdfFilter = "Documents PDF (*.pdf)";
+inline constexpr const char* kPreviewPdfName = "Tatamix.pdf";
+inline constexpr const char* kPreviewPdfFailed =
+    "Le fichier « %1 » n'a pas pu être enregistré : %2. Choisissez un autre dossier ou libérez de la place, puis "
+    "recommencez.";
+inline constexpr const char* kPreviewPrintFailed =
+    "L'impression n'a pas pu se faire : %1. Vérifiez l'imprimante, puis recommencez.";
+inline constexpr const char* kPreviewPageFailed = "La page n'a pas pu être préparée : %1.";
+
 }  // namespace app::messages

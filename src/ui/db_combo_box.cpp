@@ -49,11 +49,6 @@ void DbComboBox::SetItems(std::vector<std::string> items, bool sorted) {
   ShowLinkText(link_.Text());
 }
 
-void DbComboBox::SetPickList(const members::PickList& list) {
-  SetItems(list.items, false);  // a sorted list comes sorted already
-  setMaxVisibleItems(list.visibleRows);
-}
-
 bool DbComboBox::TypeText(const QString& text) {
   if (!link_.CanModify() || !link_.Edit()) return false;
   link_.TextEdited(ToAnsi(text));

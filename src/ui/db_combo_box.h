@@ -9,7 +9,6 @@
 #include "controls/key_filters.h"
 #include "ui/matching_combo_box.h"
 #include "controls/text_control_link.h"
-#include "members/pick_lists.h"
 
 namespace widgets {
 
@@ -28,8 +27,6 @@ class DbComboBox : public MatchingComboBox {
   // ANSI items, blanks kept; `sorted` orders them as the system compares text.
   void SetItems(std::vector<std::string> items, bool sorted = false);
   const std::vector<std::string>& Items() const { return items_; }
-  // The list's items, order and visible rows.
-  void SetPickList(const members::PickList& list);
   void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
   // Puts `text` into the box as if the user had typed it (see DbEdit::TypeText).
   bool TypeText(const QString& text);

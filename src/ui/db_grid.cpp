@@ -89,7 +89,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(this) {
     if (following_ || !current.isValid()) return;
     try {
       model_.Link().SelectRow(current.row());  // a record being edited is posted first
-    } catch (...) {
+    } catch (...) {  // whatever refused the move, the grid must not show a row it did not reach
       FollowDataSet(model_.Link().CurrentRow());  // it could not be: the selection goes back
       throw;
     }

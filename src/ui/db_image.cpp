@@ -10,7 +10,7 @@
 
 namespace widgets {
 
-QImage ToQImage(const members::RgbImage& image) {
+QImage ToQImage(const RgbImage& image) {
   if (image.Empty()) return {};
   QImage out(image.width, image.height, QImage::Format_RGB888);
   const size_t rowBytes = static_cast<size_t>(image.width) * 3;
@@ -18,8 +18,8 @@ QImage ToQImage(const members::RgbImage& image) {
   return out;
 }
 
-members::RgbImage FromQImage(const QImage& image) {
-  members::RgbImage out;
+RgbImage FromQImage(const QImage& image) {
+  RgbImage out;
   if (image.isNull()) return out;
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   out.width = rgb.width();
@@ -41,12 +41,12 @@ DbImage::DbImage(QWidget* parent) : QFrame(parent) {
 }
 
 void DbImage::PictureChanged() {
-  const members::MemberPhoto& photo = link_.Photo();
-  if (photo.Kind() == members::PictureKind::kIcon)
-    picture_ = QImage::fromData(reinterpret_cast<const uchar*>(photo.Bytes().data()),
-                                static_cast<int>(photo.Bytes().size()), "ICO");
+  const widgets::Picture& shown = link_.Shown();
+  if (shown.kind == PictureKind::kIcon)
+    picture_ = QImage::fromData(reinterpret_cast<const uchar*>(shown.bytes.data()),
+                                static_cast<int>(shown.bytes.size()), "ICO");
   else
-    picture_ = ToQImage(photo.Image());  // metafiles have no painter here and show blank
+    picture_ = ToQImage(shown.image);  // metafiles have no painter here and show blank
   update();
 }
 
@@ -71,10 +71,6 @@ bool DbImage::PasteFromClipboard() {
 }
 
 bool DbImage::LoadFromFile(const std::filesystem::path& path) { return link_.LoadFile(path); }
-
-bool DbImage::ExportToFile(const std::filesystem::path& path) const {
-  return members::ExportPhoto(path, link_.StoredBytes(), link_.HasPicture());
-}
 
 QAction* DbImage::ActionFor(const QKeyEvent& event) const {
   QKeySequence pressed(event.keyCombination());
@@ -109,7 +105,7 @@ void DbImage::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (picture_.isNull()) return;
   QRect box = contentsRect();
-  members::VisiblePart part = members::CentredPart(picture_.width(), picture_.height(), box.width(), box.height());
+  VisiblePart part = CentredPart(picture_.width(), picture_.height(), box.width(), box.height());
   QPainter painter(this);
   painter.setClipRect(box);
   painter.drawImage(QPoint(box.left() + part.boxX, box.top() + part.boxY), picture_,

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/image_link.h"
+#include "controls/image_link.h"
 
 namespace widgets {
 
@@ -21,6 +21,8 @@ class DbImage : public QFrame {
   ImageLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field) { link_.SetFieldName(std::move(field)); }
+  // The decoder of the pictures the field stores (see ImageLink::SetDecoder).
+  void SetDecoder(const PictureDecoder* decoder) { link_.SetDecoder(decoder); }
 
   bool HasPicture() const { return link_.HasPicture(); }
   // What the box shows (null when blank).
@@ -33,12 +35,11 @@ class DbImage : public QFrame {
   // Edit state and the clipboard's bitmap into the box. False with clipboard text or no
   // picture, and when the record cannot change.
   bool PasteFromClipboard();
-  // Edit state and a picture file into the box. Throws MemberError, keeping the picture.
+  // Edit state and a picture file into the box. Passes on the decoder's error, keeping the
+  // picture.
   bool LoadFromFile(const std::filesystem::path& path);
   // Edit state, box and field cleared.
   bool ClearPicture() { return link_.Clear(); }
-  // The field's bytes unchanged into `path` when the box has a picture (members::ExportPhoto).
-  bool ExportToFile(const std::filesystem::path& path) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -54,7 +55,7 @@ class DbImage : public QFrame {
 };
 
 // RGB pixels as a Qt image and back.
-QImage ToQImage(const members::RgbImage& image);
-members::RgbImage FromQImage(const QImage& image);
+QImage ToQImage(const RgbImage& image);
+RgbImage FromQImage(const QImage& image);
 
 }  // namespace widgets

@@ -4,13 +4,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
 
 #include "ui/core_messages.h"
 #include "ui/picture_dialog.h"
+#include "ui/preview_window.h"
 
 namespace app {
 namespace {
@@ -85,10 +85,8 @@ bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtDialogs::PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
-  QPrintPreviewDialog preview(&printer, parent);
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&paint](QPrinter* target) { paint(*target); });
+void QtDialogs::Preview(QWidget* parent, reports::Document& document, QPrinter& printer) {
+  PreviewWindow preview(document, printer, *this, parent);
   preview.exec();
 }
 

@@ -12,6 +12,10 @@ class QPrinter;
 class QUrl;
 class QWidget;
 
+namespace reports {
+class Document;
+}
+
 namespace app {
 
 class Dialogs {
@@ -44,11 +48,13 @@ class Dialogs {
   // Folder picker; nullopt when the user cancels.
   virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
 
-  // Printer set-up on `printer` (choice of printer, paper, orientation). True when confirmed.
+  // The system's print dialog on `printer` (choice of printer, paper, orientation, copies):
+  // the printer set-up, and the step before printing from the preview. True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
-  // Modal preview of the pages `paint` draws on the printer it is handed; printing is done
-  // from the preview. Returns when the preview is closed.
-  virtual void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
+  // Modal preview of `document` (titled with its title), from which it is printed on
+  // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
+  // end (a report walking a table ends on its last record).
+  virtual void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) = 0;
 
   // Hands a web address or a file to the desktop's program for it.
   virtual void OpenUrl(const QUrl& url) = 0;
@@ -69,7 +75,7 @@ class QtDialogs : public Dialogs {
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };
 

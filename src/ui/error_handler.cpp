@@ -23,7 +23,7 @@ bool ErrorHandler::Run(QWidget* parent, const std::function<void()>& command) {
   try {
     command();
     return true;
-  } catch (...) {
+  } catch (...) {  // a command's every failure is reported, whatever its type
     ReportCurrentException(parent);
     return false;
   }
@@ -35,7 +35,7 @@ void ErrorHandler::ReportCurrentException(QWidget* parent) {
   } catch (const std::exception& e) {
     const char* what = e.what();
     Report(parent, what != nullptr && *what != '\0' ? MessageFromBytes(what) : QString::fromUtf8(messages::kUnknownFailure));
-  } catch (...) {
+  } catch (...) {  // not a std::exception: there is no text to show, only that it failed
     Report(parent, QString::fromUtf8(messages::kUnknownFailure));
   }
 }

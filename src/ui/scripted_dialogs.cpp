@@ -1,8 +1,8 @@
 #include "ui/scripted_dialogs.h"
 
-#include <QPageLayout>
-#include <QPrinter>
+#include <stdexcept>
 
+#include "reports/render/page_painter.h"
 #include "ui/core_messages.h"
 
 namespace app {
@@ -13,6 +13,7 @@ void ScriptedDialogs::Clear() {
   previewFile_.reset();
   boxes_.clear();
   pickers_.clear();
+  previews_.clear();
   urls_.clear();
 }
 
@@ -67,15 +68,31 @@ bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
   return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
 }
 
-void ScriptedDialogs::PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
-  pickers_.push_back({PickerKind::PrintPreview, QString(), QString(), QString()});
-  if (!previewFile_) return;
-  // Same page set-up as the application's printer, but never a real printer.
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(*previewFile_);
-  pdf.setPageLayout(printer.pageLayout());
-  paint(pdf);
+void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& printer) {
+  pickers_.push_back({PickerKind::PrintPreview, QString::fromStdString(document.Title()), QString(), QString()});
+  ShownPreview shown;
+  shown.title = QString::fromStdString(document.Title());
+  shown.printer = &printer;
+  for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
+    try {
+      shown.pages.push_back(document.PageAt(index));
+    } catch (const std::out_of_range&) {
+      break;  // the walk found no further page
+    }
+  }
+  shown.pageCount = document.PageCount();
+  previews_.push_back(std::move(shown));
+  if (previewFile_) reports::WritePdf(document, *previewFile_);
+}
+
+std::vector<std::string> ShownPreview::Texts(int index) const {
+  std::vector<std::string> out;
+  for (int n = 0; n < static_cast<int>(pages.size()); ++n) {
+    if (index >= 0 && n != index) continue;
+    for (const reports::Item& item : pages[n].items)
+      if (const auto* text = std::get_if<reports::TextItem>(&item)) out.push_back(text->text);
+  }
+  return out;
 }
 
 }  // namespace app

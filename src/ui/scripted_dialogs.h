@@ -7,8 +7,10 @@
 #include <QUrl>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "reports/report_page.h"
 #include "ui/dialogs.h"
 
 namespace app {
@@ -21,6 +23,16 @@ struct ShownBox {
   QString title;  // the caption a real box would carry
   QString text;
   bool scripted = true;  // false for a question nobody had answered beforehand
+};
+
+// A preview as the window would have shown it: every page, laid out to the end.
+struct ShownPreview {
+  QString title;
+  int pageCount = 0;
+  std::vector<reports::Page> pages;
+  const QPrinter* printer = nullptr;  // the one it would print on
+  // The texts of the text boxes of page `index` (or of every page with -1), UTF-8, in order.
+  std::vector<std::string> Texts(int index = -1) const;
 };
 
 struct ShownPicker {
@@ -39,11 +51,12 @@ class ScriptedDialogs : public Dialogs {
   void PickNext(const std::optional<QString>& choice) {
     picks_.push_back({choice.has_value(), choice.value_or(QString())});
   }
-  // With a file name, each preview paints its pages into that PDF file; without, nothing is painted.
+  // With a file name, each preview also writes its pages into that PDF file.
   void RenderPreviewsTo(std::optional<QString> pdfFile) { previewFile_ = std::move(pdfFile); }
 
   const std::vector<ShownBox>& boxes() const { return boxes_; }
   const std::vector<ShownPicker>& pickers() const { return pickers_; }
+  const std::vector<ShownPreview>& previews() const { return previews_; }
   const std::vector<QUrl>& openedUrls() const { return urls_; }
   // True when every scripted answer and choice has been used.
   bool Exhausted() const { return answers_.empty() && picks_.empty(); }
@@ -59,7 +72,7 @@ class ScriptedDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
 
  private:
@@ -74,6 +87,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> previewFile_;
   std::vector<ShownBox> boxes_;
   std::vector<ShownPicker> pickers_;
+  std::vector<ShownPreview> previews_;
   std::vector<QUrl> urls_;
 };
 

@@ -12,8 +12,8 @@ namespace {
 // The character a key types, as the program's ANSI byte; 0 for keys that type none.
 char TypedChar(const QKeyEvent& event) {
   switch (event.key()) {
-    case Qt::Key_Backspace: return '\b';
-    case Qt::Key_Escape: return '\x1b';
+    case Qt::Key_Backspace: return data::kBackspaceKey;
+    case Qt::Key_Escape: return data::kEscapeKey;
     case Qt::Key_Return:
     case Qt::Key_Enter: return '\r';
     case Qt::Key_Tab: return '\t';
@@ -30,14 +30,14 @@ char TypedChar(const QKeyEvent& event) {
 
 KeyVerdict JudgeKey(data::TextControlLink& link, const KeyFilter& filter, const QKeyEvent& event, int caret,
                     bool multiLine, char& replacement) {
-  if (event.matches(QKeySequence::Paste)) return link.KeyPress('\x16') ? KeyVerdict::kPass : KeyVerdict::kDrop;
-  if (event.matches(QKeySequence::Cut)) return link.KeyPress('\x18') ? KeyVerdict::kPass : KeyVerdict::kDrop;
+  if (event.matches(QKeySequence::Paste)) return link.KeyPress(data::kPasteKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
+  if (event.matches(QKeySequence::Cut)) return link.KeyPress(data::kCutKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
   if (event.key() == Qt::Key_Delete && !(event.modifiers() & Qt::ControlModifier))
     return link.CanModify() && link.Edit() ? KeyVerdict::kPass : KeyVerdict::kDrop;
 
   char key = TypedChar(event);
   if (key == 0) return KeyVerdict::kPass;  // moves, selections, function keys
-  if (key == '\x1b') {
+  if (key == data::kEscapeKey) {
     link.KeyPress(key);  // puts the stored value back
     return KeyVerdict::kDrop;
   }

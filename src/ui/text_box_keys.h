@@ -52,7 +52,7 @@ template <typename Link>
 void LeaveBox(QWidget& box, Link& link) {
   try {
     link.SetFocused(false);
-  } catch (...) {
+  } catch (...) {  // any refusal keeps the box focused; the failure goes on to be reported
     QWidget* target = &box;
     QTimer::singleShot(0, target, [target] { target->setFocus(); });
     throw;

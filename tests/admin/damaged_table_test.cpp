@@ -1,6 +1,6 @@
-// Damaged member tables, each made by patching bytes of a small generated one: dump and
-// export stop with an error naming the file and the damage instead of listing fewer members,
-// check reports it, and reindex repairs what lies in the index.
+// Damaged member tables, each made by patching bytes of a small generated one: dump, export
+// and the printed list stop with an error naming the file and the damage instead of listing
+// fewer members, check reports it, and reindex repairs what lies in the index.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -194,6 +194,17 @@ TEST_F(DamagedTable, EveryDamageIsReportedAndWhatLiesInTheIndexIsRebuilt) {
       EXPECT_FALSE(std::filesystem::exists(dir_ / "list.csv"));
     }
     std::filesystem::remove(dir_ / "list.csv");
+    // The printed list walks the same view as the export and stops where it stops.
+    auto printed =
+        Run({"print", "--report", "list", "--data", Folder().string(), "--pdf", (dir_ / "list.pdf").string()});
+    if (printed.err.find("unknown command") == std::string::npos) {  // built with the GUI
+      EXPECT_EQ(printed.status, exported.status) << printed.err;
+      if (exported.status != 0) {
+        EXPECT_NE(printed.err.find(c.listingSays), std::string::npos) << printed.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "list.pdf"));
+      }
+    }
+    std::filesystem::remove(dir_ / "list.pdf");
     if (!c.indexDamage) continue;
     EXPECT_NE(dump.err.find("Tatamix.mdx"), std::string::npos) << dump.err;
     auto reindex = Run({"reindex", "--data", Folder().string()});

@@ -8,10 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "reports/fixed_document.h"
 #include "ui/picture_dialog.h"
+#include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
 #include "modal.h"
 #include "support/temp_dir.h"
@@ -105,6 +109,57 @@ TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
   EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Open);
   EXPECT_EQ(dialogs.pickers()[1].start, "/tmp/b.jpg");
   EXPECT_EQ(dialogs.pickers()[2].kind, PickerKind::Folder);
+}
+
+// Two pages, each with its number as its one text.
+reports::FixedDocument TwoPages() {
+  std::vector<reports::Page> pages(2);
+  for (int n = 0; n < 2; ++n) {
+    reports::TextItem text;
+    text.box = {20, 20, 80, 10};
+    text.text = "Page " + std::to_string(n + 1);
+    pages[n].items.push_back(text);
+  }
+  return reports::FixedDocument(std::move(pages));
+}
+
+TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
+  reports::FixedDocument document = TwoPages();
+  QPrinter printer;
+  QtDialogs dialogs;
+  QString title, count;
+  bool modal = false;
+  WhenModal([&](QWidget* widget) {
+    auto* window = qobject_cast<PreviewWindow*>(widget);
+    if (window == nullptr) return;
+    title = window->windowTitle();
+    modal = window->isModal();
+    count = window->findChild<QLabel*>("PageCountLabel")->text();
+  });
+  dialogs.Preview(nullptr, document, printer);
+  EXPECT_EQ(title, QString::fromUtf8(" Aperçu avant impression"));
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(count, "Page 1 sur 2");
+}
+
+TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
+  testing_support::TempDir dir;
+  reports::FixedDocument document = TwoPages();
+  QPrinter printer;
+  ScriptedDialogs dialogs;
+  const QString pdf = QString::fromStdString((dir / "apercu.pdf").string());
+  dialogs.RenderPreviewsTo(pdf);
+  dialogs.Preview(nullptr, document, printer);
+  ASSERT_EQ(dialogs.previews().size(), 1u);
+  const ShownPreview& shown = dialogs.previews()[0];
+  EXPECT_EQ(shown.title, QString::fromUtf8(" Aperçu avant impression"));
+  EXPECT_EQ(shown.pageCount, 2);
+  EXPECT_EQ(shown.printer, &printer);
+  EXPECT_EQ(shown.Texts(1), std::vector<std::string>{"Page 2"});
+  EXPECT_EQ(shown.Texts(), (std::vector<std::string>{"Page 1", "Page 2"}));
+  EXPECT_GT(std::filesystem::file_size(dir / "apercu.pdf"), 0u);
+  ASSERT_EQ(dialogs.pickers().size(), 1u);
+  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrintPreview);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/error_handler.h"
 #include "ui/dialogs.h"
@@ -17,8 +20,12 @@
 #include "app/start_up.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/table_indexes.h"
+#include "dbf/index/index_file.h"
 #include "members/member_schema.h"
+#include "members/member_views.h"
 
 namespace app {
 
@@ -37,6 +44,42 @@ inline void CreateStartUpTables(const std::filesystem::path& folder) {
   file.Close();
   EXPECT_EQ(association::CreateAssociationFile(folder / association::kAssociationTableFile),
             association::AlpResult::kOk);
+}
+
+// The empty member table in `folder` with its production index (tag NOM, surname order), and
+// the empty association table.
+inline void CreateIndexedStartUpTables(const std::filesystem::path& folder) {
+  dbf::DbfFile file(folder / members::kMemberTableFile);
+  file.SetMode(dbf::pmExclusiveCreate);
+  file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
+  dbf::TableIndexes::Attach(file);
+  file.Open();
+  file.CreateStructure(members::MemberFieldDefs(), 512);
+  dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
+                                file.UseCodePage()};
+  std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
+  index->AddTag(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression);
+  file.AddIndexFile(std::move(index), true);
+  file.Close();
+  EXPECT_EQ(association::CreateAssociationFile(folder / association::kAssociationTableFile),
+            association::AlpResult::kOk);
+}
+
+// A member as the texts of its fields (ANSI), by field name.
+using MemberRecord = std::map<std::string, std::string>;
+
+// Members appended to the member table in `folder` before a window opens it, through a view of
+// its own.
+inline void SeedMembers(const std::filesystem::path& folder, const std::vector<MemberRecord>& records) {
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, folder);
+  view.Open();
+  for (const MemberRecord& record : records) {
+    view.Append();
+    for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
+    view.Post();
+  }
+  view.Close();
 }
 
 // Start-up as the launcher sets it up over `folder`, without the splash wait.

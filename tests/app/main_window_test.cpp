@@ -140,7 +140,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     MainWindow::Options options;
     options.clock = [this] { return now; };
-    windows.mainWindow = std::make_unique<MainWindow>(windows, dialogs, errors, options);
+    windows.mainWindow = std::make_unique<MainWindow>(windows, session, dialogs, errors, options);
     form = windows.mainWindow.get();
   }
 
@@ -154,6 +154,7 @@ class MainWindowTest : public ::testing::Test {
   double now = platform::EncodeDate(2026, 3, 5) + platform::EncodeTime(9, 7, 3);
   ScriptedDialogs dialogs;
   ErrorHandler errors{dialogs};
+  members::MemberSession session{{}};
   Windows windows;
   MainWindow* form = nullptr;
 };
@@ -257,8 +258,9 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
   QFont large = programFont;
   large.setPointSizeF(12);
   QApplication::setFont(large);
+  members::MemberSession otherSession{{}};
   Windows others;
-  others.mainWindow = std::make_unique<MainWindow>(others, dialogs, errors, MainWindow::Options{});
+  others.mainWindow = std::make_unique<MainWindow>(others, otherSession, dialogs, errors, MainWindow::Options{});
   QApplication::setFont(programFont);
   const QList<ToolbarIcon*> icons = Find<QWidget>(*others.mainWindow, "GradientPanel1")->findChildren<ToolbarIcon*>();
   ASSERT_EQ(icons.size(), 9);
@@ -349,7 +351,6 @@ TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
 
 TEST_F(MainWindowTest, InertCommandsShowNothing) {
   for (QAction* action : {Find<QAction>(form, "Reculer1"), Find<QAction>(form, "Avancer1")}) action->trigger();
-  QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolImprimer"), Qt::LeftButton);
   QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolCopier"), Qt::LeftButton);
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_TRUE(dialogs.pickers().empty());

@@ -59,36 +59,11 @@ const Record kNoCategory = {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}};
 
 class MemberFiltersTest : public ::testing::Test {
  protected:
-  MemberFiltersTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveCreate);
-    file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-    dbf::TableIndexes::Attach(file);
-    file.Open();
-    file.CreateStructure(members::MemberFieldDefs(), 512);
-    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
-    (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
-                                                 dbf::ixExpression);
-    file.AddIndexFile(std::move(index), true);
-    file.Close();
-    EXPECT_EQ(association::CreateAssociationFile(dir / association::kAssociationTableFile),
-              association::AlpResult::kOk);
-  }
+  MemberFiltersTest() { CreateIndexedStartUpTables(dir.path()); }
 
   ~MemberFiltersTest() override { windows.reset(); }
 
-  void Seed(const std::vector<Record>& records) {
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, dir.path());
-    view.Open();
-    for (const Record& record : records) {
-      view.Append();
-      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
-      view.Post();
-    }
-    view.Close();
-  }
+  void Seed(const std::vector<Record>& records) { SeedMembers(dir.path(), records); }
 
   void Start(const std::vector<Record>& records) {
     Seed(records);
@@ -121,8 +96,8 @@ class MemberFiltersTest : public ::testing::Test {
     return out;
   }
 
-  std::string Season() const { return windows->listCaptions->ReportLabel28(); }
-  std::string Selection() const { return windows->listCaptions->ReportLabel36(); }
+  std::string Season() const { return form->ListCaptions().ReportLabel28(); }
+  std::string Selection() const { return form->ListCaptions().ReportLabel36(); }
 
   testing_support::TempDir dir;
   ScriptedDialogs dialogs;

@@ -96,17 +96,7 @@ class MemberWindowTest : public ::testing::Test {
   }
 
   // Members written into the table before the window opens it (ANSI field texts).
-  void Seed(const std::vector<Record>& records) {
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, dir.path());
-    view.Open();
-    for (const Record& record : records) {
-      view.Append();
-      for (const auto& [field, text] : record) view.FieldByName(field).SetText(text);
-      view.Post();
-    }
-    view.Close();
-  }
+  void Seed(const std::vector<Record>& records) { SeedMembers(dir.path(), records); }
 
   // Every live record as a fresh view reads it back from the files.
   std::vector<Record> Stored() {
@@ -337,6 +327,8 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
   // Pick lists: the sex list admits no typing; the fee lists are built with the comma.
   EXPECT_FALSE(Find<widgets::DbComboBox>(form, "DBComboBox4")->isEditable());
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->count(), 2);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->maxVisibleItems(), 10);
+  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->maxVisibleItems(), 8);
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->count(), 8);
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->itemText(0), "15,00");
   EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");

@@ -51,6 +51,7 @@ class LayerCheckTest(unittest.TestCase):
             ("controls/text_control_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
             ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
             ("ui/dialogs.cpp", '#include "export/byte_sink.h"', "of layer export, which layer ui may not use"),
+            ("ui/db_image.cpp", '#include "members/photo.h"', "of layer members, which layer ui may not use"),
             ("export/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer export may not use"),
             ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
             ("members/photo.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),

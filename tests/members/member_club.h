@@ -15,6 +15,7 @@
 #include "members/box_texts.h"
 #include "members/list_captions.h"
 #include "members/member_schema.h"
+#include "members/member_session.h"
 #include "members/member_views.h"
 #include "platform/locale.h"
 #include "support/temp_dir.h"
@@ -131,14 +132,15 @@ struct Club : ::testing::Test {
     return {"DUPONT Jean", "DUPONT Jean", "DUPONT Marie", "DURAND Marie", "LEROY Anne", "MARTIN Paul", "PETIT Luc"};
   }
 
-  static std::unique_ptr<members::MemberViews> NewViews(const std::filesystem::path& folder) {
+  static std::unique_ptr<members::MemberSession> NewSession(const std::filesystem::path& folder) {
     CreateMemberTable(folder);
-    return std::make_unique<members::MemberViews>(folder);
+    return std::make_unique<members::MemberSession>(folder);
   }
 
   testing_support::TempDir dir;
-  std::unique_ptr<members::MemberViews> views = NewViews(dir.path());
-  members::ListCaptions captions;
+  std::unique_ptr<members::MemberSession> session = NewSession(dir.path());
+  members::MemberViews* views = &session->Views();
+  members::ListCaptions& captions = session->Captions();
   ViewBoxTexts boxes{views->Dbf1()};
 };
 

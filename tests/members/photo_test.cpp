@@ -71,28 +71,25 @@ TEST(Photo, InsertedJpegIsStoredAndExportedByteForByte) {
   testing_support::TempDir dir;
   std::string jpeg = MakeJpeg();
   WriteFile(dir / "photo.JPG", jpeg);
-  MemberPhoto photo;
-  photo.LoadFile(dir / "photo.JPG");
-  EXPECT_EQ(photo.Kind(), PictureKind::kJpeg);
-  EXPECT_TRUE(photo.Modified());
-  EXPECT_EQ(photo.Bytes(), jpeg);
-  EXPECT_EQ(photo.Image().width, 640);
+  const PhotoDecoder decoder;
+  widgets::Picture photo = decoder.FromFile(dir / "photo.JPG");
+  EXPECT_EQ(photo.kind, PictureKind::kJpeg);
+  EXPECT_EQ(photo.bytes, jpeg);
+  EXPECT_EQ(photo.image.width, 640);
 
   // After the post the field holds those bytes; showing the member again decodes them.
-  MemberPhoto shown;
-  shown.ShowStored(photo.Bytes());
-  EXPECT_FALSE(shown.Modified());
-  EXPECT_EQ(shown.Image().height, 480);
-  ASSERT_TRUE(ExportPhoto(dir / "DUPONT Jean.jpg", shown.Bytes(), shown.HasPicture()));
+  widgets::Picture shown = decoder.FromStored(photo.bytes);
+  EXPECT_EQ(shown.image.height, 480);
+  ASSERT_TRUE(ExportPhoto(dir / "DUPONT Jean.jpg", shown.bytes, !shown.Blank()));
   EXPECT_EQ(ReadFile(dir / "DUPONT Jean.jpg"), jpeg);
-  EXPECT_EQ(CentredPart(640, 480, 122, 131), (VisiblePart{259, 174, 0, 0, 122, 131}));
 }
 
-TEST(Photo, UnreadablePictureKeepsThePreviousOne) {
+TEST(Photo, UnreadablePictureFileIsRefused) {
   testing_support::TempDir dir;
   std::string jpeg = MakeJpeg(64, 48);
   WriteFile(dir / "good.jpg", jpeg);
   std::string truncatedHeader = jpeg.substr(0, 20);
+  const PhotoDecoder decoder;
   struct Case {
     const char* name;
     std::string bytes;
@@ -100,19 +97,13 @@ TEST(Photo, UnreadablePictureKeepsThePreviousOne) {
   for (const Case& c : {Case{"garbage.jpg", std::string(5000, '\x5A')}, Case{"cut.jpg", truncatedHeader},
                         Case{"empty.jpg", ""}, Case{"garbage.bmp", "BM garbage"}}) {
     WriteFile(dir / c.name, c.bytes);
-    MemberPhoto photo;
-    photo.LoadFile(dir / "good.jpg");
-    photo.SetModified(false);
-    EXPECT_THROW(photo.LoadFile(dir / c.name), MemberError) << c.name;
-    EXPECT_EQ(photo.Bytes(), jpeg) << c.name;
-    EXPECT_EQ(photo.Image().width, 64) << c.name;
-    EXPECT_FALSE(photo.Modified()) << c.name;
+    EXPECT_THROW(decoder.FromFile(dir / c.name), MemberError) << c.name;
   }
-  MemberPhoto photo;
-  EXPECT_THROW(photo.LoadFile(dir / "absent.jpg"), MemberError);
-  EXPECT_THROW(photo.LoadFile(dir / "good.gif"), MemberError);
+  EXPECT_EQ(decoder.FromFile(dir / "good.jpg").image.width, 64);
+  EXPECT_THROW(decoder.FromFile(dir / "absent.jpg"), MemberError);
+  EXPECT_THROW(decoder.FromFile(dir / "good.gif"), MemberError);
   try {
-    photo.LoadFile(dir / "garbage.jpg");
+    decoder.FromFile(dir / "garbage.jpg");
   } catch (const MemberError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
   }
@@ -126,25 +117,25 @@ TEST(Photo, HugeJpegIsRefusedBeforeDecoding) {
   jpeg[sof + 5] = jpeg[sof + 7] = '\xEA';
   jpeg[sof + 6] = jpeg[sof + 8] = '\x60';
   EXPECT_THROW(DecodeJpeg(jpeg), MemberError);
-  MemberPhoto photo;
-  photo.ShowStored(jpeg);
-  EXPECT_FALSE(photo.HasPicture());
+  EXPECT_TRUE(PhotoDecoder().FromStored(jpeg).Blank());
 }
 
 TEST(Photo, PastedBitmapIsStoredAsBitmapFileImage) {
   RgbImage image = Pattern(5, 3);  // rows need padding
-  MemberPhoto photo;
-  photo.SetBitmap(image);
-  EXPECT_EQ(photo.Kind(), PictureKind::kBitmap);
-  EXPECT_TRUE(photo.Modified());
-  ASSERT_EQ(photo.Bytes().substr(0, 2), "BM");
-  EXPECT_EQ(photo.Bytes().size(), 54u + 16 * 3);
+  const PhotoDecoder decoder;
+  widgets::Picture photo = decoder.FromBitmap(image);
+  EXPECT_EQ(photo.kind, PictureKind::kBitmap);
+  ASSERT_EQ(photo.bytes.substr(0, 2), "BM");
+  EXPECT_EQ(photo.bytes.size(), 54u + 16 * 3);
 
-  MemberPhoto again;  // moving away and back
-  again.ShowStored(photo.Bytes());
-  EXPECT_EQ(again.Kind(), PictureKind::kBitmap);
-  EXPECT_EQ(again.Image().pixels, image.pixels);
-  EXPECT_EQ(again.Bytes(), photo.Bytes());
+  widgets::Picture again = decoder.FromStored(photo.bytes);  // moving away and back
+  EXPECT_EQ(again.kind, PictureKind::kBitmap);
+  EXPECT_EQ(again.image.pixels, image.pixels);
+  EXPECT_EQ(again.bytes, photo.bytes);
+
+  RgbImage cut = Pattern(5, 3);
+  cut.pixels.pop_back();
+  for (const RgbImage& bad : {RgbImage{}, cut}) EXPECT_THROW(decoder.FromBitmap(bad), MemberError);
 }
 
 // A bitmap file image with an 8-bit palette, stored top-down.
@@ -186,16 +177,19 @@ TEST(Photo, DecodesBitmapVariantsAndRefusesBadOnes) {
   }
 }
 
-TEST(Photo, ShowStoredBlanksWhatItCannotRead) {
-  MemberPhoto photo;
-  photo.SetBitmap(Pattern(2, 2));
+TEST(Photo, StoredBytesItCannotReadShowBlank) {
+  const PhotoDecoder decoder;
   for (const std::string& stored : {std::string(), std::string("ab"), std::string("\xFF\xD8 not a jpeg"),
                                     std::string("BMxxxxxxxx")}) {
-    photo.ShowStored(stored);
-    EXPECT_FALSE(photo.HasPicture());
-    EXPECT_TRUE(photo.Bytes().empty());
-    EXPECT_FALSE(photo.Modified());
+    widgets::Picture shown = decoder.FromStored(stored);
+    EXPECT_TRUE(shown.Blank());
+    EXPECT_TRUE(shown.bytes.empty());
   }
+  // Icons and metafiles are kept for the box to draw, undecoded.
+  widgets::Picture icon = decoder.FromStored(std::string("\0\0\1\0", 4));
+  EXPECT_EQ(icon.kind, PictureKind::kIcon);
+  EXPECT_EQ(icon.bytes.size(), 4u);
+  EXPECT_TRUE(icon.image.Empty());
 }
 
 TEST(Photo, ExportWritesNothingWithoutPicture) {
@@ -211,10 +205,7 @@ TEST(Photo, ExportWritesNothingWithoutPicture) {
   }
 }
 
-TEST(Photo, CentresSmallPicturesAndClipsLargeOnes) {
-  EXPECT_EQ(CentredPart(50, 40, 122, 131), (VisiblePart{0, 0, 36, 45, 50, 40}));
-  EXPECT_EQ(CentredPart(123, 131, 122, 131), (VisiblePart{0, 0, 0, 0, 122, 131}));
-  EXPECT_EQ(CentredPart(0, 0, 122, 131).width, 0);
+TEST(Photo, ExportProposesAFileNameForTheStoredKind) {
   EXPECT_STREQ(ExportExtension(PictureKind::kBitmap), ".bmp");
   EXPECT_STREQ(ExportExtension(PictureKind::kJpeg), ".jpg");
   EXPECT_EQ(ExportBaseName("DUPONT", "Jean"), "DUPONT Jean");

@@ -12,6 +12,7 @@
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
 #include "members/member_messages.h"
+#include "members/photo.h"
 #include "support/jpeg_maker.h"
 #include "widgets_fixture.h"
 
@@ -120,8 +121,10 @@ struct PhotoTest : WidgetFixture {
     box = new DbImage(&window);
     box->SetDataSource(&source);
     box->SetDataField("IMAGEKAR");
+    box->SetDecoder(&decoder);
     box->resize(122, 131);
   }
+  const members::PhotoDecoder decoder;
   DbImage* box = nullptr;
 };
 
@@ -140,9 +143,25 @@ TEST_F(PhotoTest, InsertedJpegIsStoredAndExportedUnchanged) {
   ASSERT_TRUE(box->HasPicture());
   EXPECT_EQ(box->Picture().size(), QSize(640, 480));
   EXPECT_EQ(box->Link().StoredBytes(), jpeg);
-  ASSERT_TRUE(box->ExportToFile(dir / "DUPONT Jean.jpg"));
+  ASSERT_TRUE(members::ExportPhoto(dir / "DUPONT Jean.jpg", box->Link().StoredBytes(), box->HasPicture()));
   EXPECT_EQ(ReadFile(dir / "DUPONT Jean.jpg"), jpeg);
   box->grab();  // paints the central part without complaint
+}
+
+TEST_F(PhotoTest, WithoutDecoderTheBoxStaysBlankAndTakesNoPicture) {
+  Open({{"DUPONT", "Jean"}});
+  MakeBox();
+  WriteFile(dir / "p.jpg", MakeJpeg(20, 20));
+  ASSERT_TRUE(box->LoadFromFile(dir / "p.jpg"));
+  view.Post();
+  box->SetDecoder(nullptr);
+  EXPECT_FALSE(box->HasPicture());
+  EXPECT_TRUE(box->Picture().isNull());
+  EXPECT_FALSE(box->LoadFromFile(dir / "p.jpg"));
+  EXPECT_FALSE(box->ClearPicture());
+  EXPECT_EQ(view.State(), data::DataSetState::Browse);
+  box->SetDecoder(&decoder);  // the stored picture shows again
+  EXPECT_EQ(box->Picture().size(), QSize(20, 20));
 }
 
 TEST_F(PhotoTest, UnreadablePictureKeepsThePreviousOne) {
@@ -191,7 +210,7 @@ TEST_F(PhotoTest, CutClearsTheFieldAndCancelBringsItBack) {
   EXPECT_FALSE(box->HasPicture());
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(20, 20));
   EXPECT_EQ(box->Link().StoredBytes(), "");
-  EXPECT_FALSE(box->ExportToFile(dir / "none.jpg"));
+  EXPECT_FALSE(members::ExportPhoto(dir / "none.jpg", box->Link().StoredBytes(), box->HasPicture()));
   EXPECT_FALSE(std::filesystem::exists(dir / "none.jpg"));
   view.Cancel();
   EXPECT_TRUE(box->HasPicture());

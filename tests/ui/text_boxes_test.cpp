@@ -8,9 +8,6 @@
 #include "ui/db_combo_box.h"
 #include "ui/db_edit.h"
 #include "ui/db_memo.h"
-#include "ui/widget_box_texts.h"
-#include "members/calculations.h"
-#include "members/member_sheet.h"
 #include "widgets_fixture.h"
 
 namespace widgets {
@@ -138,10 +135,8 @@ TEST_F(TextBoxTest, TextPutAsIfTypedIsPostedWithTheRecord) {
   DbComboBox season(ComboStyle::kDropDown, &window);
   season.SetDataSource(&source);
   season.SetDataField("SEXE");
-  const members::PickList* seasons = members::FindPickList("SAISON");
-  season.SetPickList(*seasons);
-  EXPECT_EQ(season.count(), static_cast<int>(seasons->items.size()));
-  EXPECT_EQ(season.maxVisibleItems(), 8);
+  season.SetItems({"2026", "2025"}, true);
+  EXPECT_EQ(season.itemText(0), "2025");
   DbEdit* code = Edit("CODE");
   ASSERT_TRUE(season.TypeText("2026"));
   ASSERT_TRUE(code->TypeText("75001"));
@@ -150,36 +145,6 @@ TEST_F(TextBoxTest, TextPutAsIfTypedIsPostedWithTheRecord) {
   view.Post();
   EXPECT_EQ(Field("SEXE"), "2026");
   EXPECT_EQ(Field("CODE"), "75001");
-}
-
-TEST_F(TextBoxTest, CalculationsAndSheetWorkOnTheBoxes) {
-  Open({{"DUPONT", "Jean"}});
-  DbEdit* taille = Edit("TAILLE");
-  DbEdit* code = Edit("CODE");  // stands in for the ideal weight box
-  DbMemo contacts(&window);
-  contacts.SetDataSource(&source);
-  contacts.SetDataField("CONTACTS");
-  WidgetBoxTexts boxes;
-  boxes.Add("NOM", Edit("NOM"));
-  boxes.Add("TAILLE", taille);
-  boxes.Add("POIDS", code);
-  boxes.Add("CONTACTS", &contacts);
-  view.Edit();
-  members::ComputeIdealWeight(boxes);
-  EXPECT_EQ(taille->text(), "000");
-  EXPECT_EQ(code->text(), "0");
-  boxes.SetText("TAILLE", "170");
-  members::ComputeIdealWeight(boxes);
-  EXPECT_EQ(code->text(), "62,85");  // cut to the five characters of the stand-in field
-  boxes.SetText("CONTACTS", "un\r\ndeux");
-  EXPECT_EQ(contacts.toPlainText(), "un\ndeux");
-  std::string sheet = members::BuildMemberSheet(boxes);
-  EXPECT_EQ(sheet.substr(0, 14), "Nom : DUPONT\r\n");
-  EXPECT_NE(sheet.find("Contacts : un\r\ndeux\r\n\r\n"), std::string::npos);
-  EXPECT_NE(sheet.find("Taille : 170 cm"), std::string::npos);
-  view.Post();
-  EXPECT_EQ(view.FieldByName("TAILLE").AsInteger(), 170);
-  EXPECT_EQ(Field("CONTACTS"), "un\r\ndeux");
 }
 
 TEST_F(TextBoxTest, DropDownListShowsOnlyItems) {

@@ -803,6 +803,15 @@ void IndexFile::UnlockIndexPage(int32_t pageNo) {
   }
 }
 
+// In tag order, as every key change takes them.
+void IndexFile::HoldTrees() {
+  for (int t = 0; t < TagCount(); ++t) LockIndexPage(TreeLockPage(t));
+}
+
+void IndexFile::ReleaseTrees() {
+  for (int t = TagCount() - 1; t >= 0; --t) UnlockIndexPage(TreeLockPage(t));
+}
+
 int32_t IndexFile::TreeLockPage(int tag) const {
   return IsMdx() ? tags_[static_cast<size_t>(tag)]->headerBlock : 0;
 }

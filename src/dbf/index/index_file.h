@@ -199,6 +199,8 @@ class IndexFile : public PagedFile, public TableIndex {
   void EndRebuild() override;
   void BeginIndexExclusive() override { BeginExclusive(); }
   void EndIndexExclusive() override { EndExclusive(); }
+  void HoldTrees() override;
+  void ReleaseTrees() override;
 
   // The cursor's view of the current tag.
   IndexPage* Root() const;

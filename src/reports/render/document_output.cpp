@@ -27,7 +27,11 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
   for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
     const Page page = document.PageAt(index);
     if (index == 0) {
-      device.setPageLayout(LayoutOf(page.setup));
+      // The paper and orientation are the device's (the printer set-up's choice); pages are
+      // drawn from the paper's corner, whatever margins the device keeps.
+      QPageLayout layout = device.pageLayout();
+      layout.setMode(QPageLayout::FullPageMode);
+      device.setPageLayout(layout);
       if (!painter.begin(&device)) throw std::runtime_error("the printer or file cannot be drawn on");
     } else if (!device.newPage()) {
       throw std::runtime_error("the printer or file refused a new page");
@@ -50,6 +54,7 @@ int WritePdf(Document& document, const QString& path) {
     writer.setResolution(1200);
     writer.setCreator(QStringLiteral("Tatamix"));
     writer.setTitle(QString::fromStdString(document.Title()).trimmed());
+    writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
     pages = PaintDocument(document, writer);
   }
   if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());

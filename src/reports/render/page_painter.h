@@ -19,7 +19,8 @@ namespace reports {
 // origin is the paper's top-left corner.
 void PaintPage(QPainter& painter, const Page& page, double dotsPerInch);
 
-// Every page of `document` on a paged device (printer or PDF writer), a new page each;
+// Every page of `document` on a paged device (printer or PDF writer), a new page each, on the
+// device's paper in its orientation, drawn from the paper's corner;
 // `progress(pagesDone)` is called after each page. Returns the page count.
 int PaintDocument(Document& document, QPagedPaintDevice& device,
                   const std::function<void(int)>& progress = {});

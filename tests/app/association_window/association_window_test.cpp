@@ -227,7 +227,7 @@ TEST_F(AssociationWindowTest, FailedValiderReportsAndStaysInEditState) {
 
 TEST_F(AssociationWindowTest, ImprimerNeedsAWholeYear) {
   int printed = 0;
-  form_->OnPrint = [&](int year) { printed = year; };
+  form_->OnPrint = [&](const std::string& year) { printed = std::stoi(year); };
   Edit("EditEXAMEN")->setText("2026");
   QTest::mouseClick(Button(5), Qt::LeftButton);
   EXPECT_EQ(printed, 2026);

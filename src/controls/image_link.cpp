@@ -1,10 +1,15 @@
-#include "ui/image_link.h"
+#include "controls/image_link.h"
 
 namespace widgets {
 
 ImageLink::ImageLink() {
   OnDataChange = [this] { Load(); };
   OnUpdateData = [this] { Store(); };
+}
+
+void ImageLink::SetDecoder(const PictureDecoder* decoder) {
+  decoder_ = decoder;
+  Load();
 }
 
 std::string ImageLink::StoredBytes() const {
@@ -14,45 +19,53 @@ std::string ImageLink::StoredBytes() const {
   return stream ? stream->Bytes() : std::string();
 }
 
-void ImageLink::Load() {
-  photo_.ShowStored(StoredBytes());
+void ImageLink::Changed() {
   if (OnPictureChanged) OnPictureChanged();
+}
+
+void ImageLink::Load() {
+  picture_ = decoder_ ? decoder_->FromStored(StoredBytes()) : Picture();
+  modified_ = false;
+  Changed();
+}
+
+void ImageLink::Take(Picture picture) {
+  picture_ = std::move(picture);
+  modified_ = true;
+  Modified();
 }
 
 void ImageLink::Store() {
   data::Field* field = GetField();
-  if (!field || !photo_.Modified()) return;
+  if (!field || !modified_) return;
   data::BlobStreamPtr stream =
       field->OwnerDataSet().CreateBlobStream(*field, data::BlobMode::Write);
   stream->Clear();
-  stream->Write(photo_.Bytes());
-  photo_.SetModified(false);
+  stream->Write(picture_.bytes);
+  modified_ = false;
 }
 
-bool ImageLink::BeginChange() { return CanModify() && GetField()->IsBlob() && Edit(); }
+bool ImageLink::BeginChange() { return decoder_ && CanModify() && GetField()->IsBlob() && Edit(); }
 
 bool ImageLink::LoadFile(const std::filesystem::path& path) {
   if (!BeginChange()) return false;
-  photo_.LoadFile(path);
-  Modified();
-  if (OnPictureChanged) OnPictureChanged();
+  Take(decoder_->FromFile(path));
+  Changed();
   return true;
 }
 
-bool ImageLink::PasteBitmap(const members::RgbImage& image) {
+bool ImageLink::PasteBitmap(const RgbImage& image) {
   if (!BeginChange()) return false;
-  photo_.SetBitmap(image);
-  Modified();
-  if (OnPictureChanged) OnPictureChanged();
+  Take(decoder_->FromBitmap(image));
+  Changed();
   return true;
 }
 
 bool ImageLink::Clear() {
   if (!BeginChange()) return false;
-  photo_.Clear();
-  Modified();
+  Take(Picture());
   UpdateRecord();  // the field is emptied now, not at the post
-  if (OnPictureChanged) OnPictureChanged();
+  Changed();
   return true;
 }
 

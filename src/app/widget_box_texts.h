@@ -1,5 +1,6 @@
 // The member modules' view of the window's boxes (members::EditableBoxTexts) over the data-aware
-// widgets: the text each box shows, by field name, and text put in as if typed.
+// widgets: the text each box shows, by field name, and text put in as if typed. It sits with the
+// windows because it joins the two layers they build on: the boxes and the member model.
 #pragma once
 
 #include <map>
@@ -9,17 +10,19 @@
 #include "members/box_texts.h"
 
 namespace widgets {
-
 class DbComboBox;
 class DbEdit;
 class DbMemo;
+}  // namespace widgets
+
+namespace app {
 
 class WidgetBoxTexts : public members::EditableBoxTexts {
  public:
   // The box that shows `field`; a later box for the same field replaces the earlier one.
-  void Add(std::string field, DbEdit* box) { boxes_[std::move(field)] = box; }
-  void Add(std::string field, DbComboBox* box) { boxes_[std::move(field)] = box; }
-  void Add(std::string field, DbMemo* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, widgets::DbEdit* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, widgets::DbComboBox* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, widgets::DbMemo* box) { boxes_[std::move(field)] = box; }
 
   // ANSI; a memo's lines end in CR LF. Empty for a field without a box.
   std::string Text(std::string_view field) const override;
@@ -28,7 +31,7 @@ class WidgetBoxTexts : public members::EditableBoxTexts {
   void SetText(std::string_view field, std::string_view text) override;
 
  private:
-  std::map<std::string, std::variant<DbEdit*, DbComboBox*, DbMemo*>, std::less<>> boxes_;
+  std::map<std::string, std::variant<widgets::DbEdit*, widgets::DbComboBox*, widgets::DbMemo*>, std::less<>> boxes_;
 };
 
-}  // namespace widgets
+}  // namespace app

@@ -1,0 +1,209 @@
+// print: the report table, the data each report reads, and a PDF written through the
+// renderer. Qt wants an application object for fonts and painting: this command makes one
+// for itself, on the offscreen platform unless another was asked for.
+#include "admin/print_command.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "admin/admin_command.h"
+#include "admin/json_text.h"
+#include "association/alp_table.h"
+#include "association/association_schema.h"
+#include "members/data_folder.h"
+#include "members/list_captions.h"
+#include "members/member_messages.h"
+#include "members/member_schema.h"
+#include "members/member_views.h"
+#include "platform/codepage.h"
+#include "platform/host.h"
+#include "platform/locale.h"
+#include "platform/regional.h"
+#include "reports/association_sheet.h"
+#include "reports/member_card.h"
+#include "reports/member_list.h"
+#include "reports/reference_sheets.h"
+#include "reports/render/page_painter.h"
+
+namespace admin {
+namespace {
+
+// What a report may read: the data folder, the member asked for, the printing year; for the
+// list its selection and captions, and the view it walks while the pages are written.
+struct PrintContext {
+  std::filesystem::path folder;
+  std::optional<int32_t> member;
+  int year = 0;
+  reports::ReportPictures pictures;
+  std::optional<std::string> filter, seasonCaption, beltCaption;  // UTF-8
+  std::unique_ptr<dbf::DbfDataset> view;
+  members::ListCaptions captions;
+};
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+std::unique_ptr<dbf::DbfDataset> OpenMembers(const PrintContext& context) {
+  auto view = OpenDataset({context.folder / members::kMemberTableFile, true}, false);
+  if (context.member) {
+    if (*context.member < 1 || *context.member > view->RecordCount())
+      throw AdminError("no member record " + std::to_string(*context.member) + " in " +
+                       (context.folder / members::kMemberTableFile).string());
+    view->SetRecNo(*context.member);
+    if (view->RecNo() != *context.member)
+      throw AdminError("member record " + std::to_string(*context.member) + " is deleted");
+  } else {
+    view->First();
+  }
+  return view;
+}
+
+std::unique_ptr<reports::Document> Card(PrintContext& context) {
+  auto view = OpenMembers(context);
+  reports::MemberCard card;
+  // The captions come from the season and belt boxes, and the belt box shows capitals.
+  const bool any = !view->IsEmpty();
+  card.Prepare(any ? view->FieldByName("SAISON").DisplayText() : std::string(),
+               any ? platform::AnsiUpperCase(view->FieldByName("CEINTURES").DisplayText()) : std::string());
+  return card.Lay(*view, context.pictures);
+}
+
+std::unique_ptr<reports::Document> Ages(PrintContext& context) {
+  return reports::LayAgeSheet(context.year, context.pictures);
+}
+
+std::unique_ptr<reports::Document> Belts(PrintContext& context) { return reports::LayBeltSheet(context.pictures); }
+
+std::unique_ptr<reports::Document> Association(PrintContext& context) {
+  const std::filesystem::path path = context.folder / association::kAssociationTableFile;
+  if (!std::filesystem::exists(path)) throw AdminError("no association table " + path.string());
+  association::ALPTable table;
+  table.SetDatabaseName(std::filesystem::absolute(context.folder).string() + "/");
+  table.SetTableName(association::kAssociationTableFile);
+  table.SetReadOnly(true);
+  table.Open();
+  reports::AssociationSheet sheet;
+  sheet.Prepare(std::to_string(context.year));
+  return sheet.Lay(table, context.pictures);
+}
+
+// The main view as the program holds it (every field, tag NOM), with the filter and captions
+// the filter commands would have left.
+std::unique_ptr<reports::Document> List(PrintContext& context) {
+  const std::filesystem::path table = context.folder / members::kMemberTableFile;
+  if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
+  context.view = std::make_unique<dbf::DbfDataset>();
+  members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
+  context.view->SetReadOnly(true);
+  context.view->Open();
+  RequireSoundMemberIndex(*context.view);
+  if (context.filter) {
+    // Filter texts and captions are in the program's code page, as its windows give them.
+    context.view->SetFilter(platform::Utf8ToAnsi(*context.filter));
+    context.view->SetFiltered(true);
+  }
+  if (context.seasonCaption) context.captions.SetReportLabel28(platform::Utf8ToAnsi(*context.seasonCaption));
+  if (context.beltCaption) context.captions.SetReportLabel36(platform::Utf8ToAnsi(*context.beltCaption));
+  return reports::LayMemberList(*context.view, context.captions, context.pictures);
+}
+
+struct Report {
+  const char* name;
+  std::unique_ptr<reports::Document> (*lay)(PrintContext&);
+};
+
+// Every report the command prints, by the name --report takes.
+const Report kReports[] = {
+    {"card", Card},
+    {"ages", Ages},
+    {"belts", Belts},
+    {"association", Association},
+    {"list", List},
+};
+
+int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
+  const std::optional<int64_t> value = platform::ParseInteger(text);
+  if (!value || text.empty() || text[0] == '$' || *value < low || *value > high)
+    throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ", not \"" + text + "\"");
+  return static_cast<int32_t>(*value);
+}
+
+// The application object this command draws with, made once.
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "tatamix-admin";
+  static char* argv[] = {name, nullptr};
+  // Qt's notices (a missing runtime folder and the like) would break the one-line output.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  });
+  static QGuiApplication application(argc, argv);
+}
+
+}  // namespace
+
+int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
+  Args args = given;
+  const auto reportName = TakeOption(args, "--report");
+  const auto data = TakeOption(args, "--data");
+  const auto member = TakeOption(args, "--member");
+  const auto year = TakeOption(args, "--year");
+  const auto pdf = TakeOption(args, "--pdf");
+  auto filter = TakeOption(args, "--filter");
+  auto seasonCaption = TakeOption(args, "--season-caption");
+  auto beltCaption = TakeOption(args, "--belt-caption");
+  RejectUnknownOptions(args);
+  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  if (!reportName) throw UsageError("which report? (--report)");
+  if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
+  const Report* report = nullptr;
+  std::string names;
+  for (const Report& r : kReports) {
+    if (*reportName == r.name) report = &r;
+    names += std::string(names.empty() ? "" : ", ") + r.name;
+  }
+  if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
+  if (report->lay != List && (filter || seasonCaption || beltCaption))
+    throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+
+  PrintContext context;
+  context.folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
+  if (member) context.member = WholeArgument("--member", *member, 1, 0x7FFFFFFF);
+  context.year = year ? WholeArgument("--year", *year, 1, 9999) : CurrentYear();
+  if (!std::filesystem::is_directory(context.folder))
+    throw AdminError("no data folder " + context.folder.string() + " (tatamix-admin init creates one)");
+  context.pictures = reports::LoadReportPictures(context.folder);
+  context.filter = std::move(filter);
+  context.seasonCaption = std::move(seasonCaption);
+  context.beltCaption = std::move(beltCaption);
+
+  std::unique_ptr<reports::Document> document;
+  try {
+    document = report->lay(context);
+  } catch (const members::MemberError& e) {
+    // The member layer's messages are ANSI.
+    throw AdminError(platform::AnsiToUtf8(e.what()));
+  }
+  EnsureGuiApplication();
+  int pages = 0;
+  try {
+    pages = reports::WritePdf(*document, QString::fromStdString(*pdf));
+  } catch (const std::runtime_error& e) {
+    throw AdminError("cannot write " + *pdf + ": " + e.what());
+  }
+  out << "{\"file\":" << JsonString(*pdf) << ",\"pages\":" << pages << "}" << std::endl;
+  return 0;
+}
+
+}  // namespace admin

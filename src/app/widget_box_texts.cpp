@@ -1,0 +1,39 @@
+#include "app/widget_box_texts.h"
+
+#include "ui/ansi_text.h"
+#include "ui/db_combo_box.h"
+#include "ui/db_edit.h"
+#include "ui/db_memo.h"
+
+namespace app {
+
+using widgets::BoxToMemo;
+using widgets::FromAnsi;
+using widgets::ToAnsi;
+
+std::string WidgetBoxTexts::Text(std::string_view field) const {
+  auto it = boxes_.find(field);
+  if (it == boxes_.end()) return {};
+  struct Visitor {
+    std::string operator()(widgets::DbEdit* box) const { return ToAnsi(box->text()); }
+    std::string operator()(widgets::DbComboBox* box) const { return ToAnsi(box->currentText()); }
+    std::string operator()(widgets::DbMemo* box) const { return BoxToMemo(box->toPlainText()); }
+  };
+  return std::visit(Visitor{}, it->second);
+}
+
+void WidgetBoxTexts::SetText(std::string_view field, std::string_view text) {
+  auto it = boxes_.find(field);
+  if (it == boxes_.end()) return;
+  struct Visitor {
+    std::string_view text;
+    void operator()(widgets::DbEdit* box) const { box->TypeText(FromAnsi(text)); }
+    void operator()(widgets::DbComboBox* box) const { box->TypeText(FromAnsi(text)); }
+    void operator()(widgets::DbMemo* box) const {
+      if (box->Link().KeyPress(data::kPasteKey)) box->Link().TextEdited(BoxToMemo(FromAnsi(text)));
+    }
+  };
+  std::visit(Visitor{text}, it->second);
+}
+
+}  // namespace app

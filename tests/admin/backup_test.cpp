@@ -1,0 +1,146 @@
+// tatamix-admin backup: its output and refusals, and backups taken while another process
+// appends and edits members, each of which must be a sound table holding every member
+// posted before it began.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "admin_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using admin_test::Admin;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The writer process, stopped (and waited for) however the test ends.
+class Writer {
+ public:
+  Writer(const std::string& data, const fs::path& progress, fs::path stop) : stop_(std::move(stop)) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(MEMBER_TABLE_WRITER, MEMBER_TABLE_WRITER, data.c_str(), progress.c_str(), stop_.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Writer() { Stop(); }
+  bool Started() const { return pid_ > 0; }
+  // The writer's exit status; one that does not stop within ten seconds is killed (-1).
+  int Stop() {
+    if (pid_ <= 0) return status_;
+    std::ofstream(stop_) << "stop\n";
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return status_ = -1;
+  }
+
+ private:
+  fs::path stop_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+class BackupCommandTest : public ::testing::Test {
+ protected:
+  BackupCommandTest() {
+    auto run = Admin({"init", "--data", Data(), "--demo", "30"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  std::string Data() const { return (dir / "data").string(); }
+  testing_support::TempDir dir;
+};
+
+TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
+  const fs::path to = dir / "copie";
+  fs::create_directories(to);
+  auto run = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"folder\":\"" + to.string() + "\",\"files\":[\"" + (to / "Tatamix.dbf").string() + "\",\"" +
+                         (to / "Tatamix.dbt").string() + "\",\"" + (to / "Tatamix.mdx").string() + "\"]}\n");
+  for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
+    EXPECT_EQ(ReadAll(to / name), ReadAll(dir / "data" / name)) << name;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)"},
+      {{"backup", "--data", Data(), "--to", (dir / "absent").string()},
+       "absent: No such file or directory; create the folder first"},
+      {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory"},
+      {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra"},
+      {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    auto refused = Admin(c.args, dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
+  }
+}
+
+TEST_F(BackupCommandTest, TwentyBackupsWhileAnotherProcessAppendsAndEditsAreSoundAndComplete) {
+  const fs::path progress = dir / "progress", stop = dir / "stop";
+  Writer writer(Data(), progress, stop);
+  ASSERT_TRUE(writer.Started());
+  auto posted = [&] {
+    long appended = 0;
+    std::ifstream(progress) >> appended;
+    return appended;
+  };
+  for (int i = 0; i < 2000 && posted() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const fs::path to = dir / "copie";
+  fs::create_directories(to);
+  long first = posted(), last = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("backup " + std::to_string(round));
+    const long before = posted();
+    auto backup = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    auto check = Admin({"check", "--data", to.string()}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    auto dump = Admin({"dump", "--data", to.string()}, dir.path());
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::set<long> ids;
+    const std::string key = "\"ADRESSE\":\"id=";
+    for (size_t at = dump.out.find(key); at != std::string::npos; at = dump.out.find(key, at + 1))
+      ids.insert(std::strtol(dump.out.c_str() + at + key.size(), nullptr, 10));
+    long missing = 0;
+    for (long id = 0; id < before; ++id) missing += ids.count(id) == 0;
+    EXPECT_EQ(missing, 0) << "of the " << before << " members posted before the backup began";
+    last = before;
+  }
+  EXPECT_EQ(writer.Stop(), 0);
+  long appended = 0, edits = 0;
+  std::ifstream(progress) >> appended >> edits;
+  EXPECT_GT(last, first) << "the writer was to append while the backups ran";
+  EXPECT_GT(edits, 0);
+  auto check = Admin({"check", "--data", Data()}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+}  // namespace

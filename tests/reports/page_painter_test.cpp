@@ -1,0 +1,151 @@
+// The renderer's rules seen in its output: where a picture lands, which lines of a text box
+// print, and a font that is not installed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "reports/fixed_document.h"
+#include "reports/pdf_boxes.h"
+#include "reports/render/page_painter.h"
+#include "support/files.h"
+#include "support/jpeg_maker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr double kDpi = 254;  // 10 pixels a millimetre
+
+std::shared_ptr<const reports::Picture> SolidJpeg(int width, int height) {
+  auto picture = std::make_shared<reports::Picture>();
+  picture->bytes = testing_support::MakeJpeg(width, height, [](int, int) { return testing_support::Rgb{220, 20, 20}; }, 95);
+  picture->widthPx = width;
+  picture->heightPx = height;
+  return picture;
+}
+
+// The box (mm) around the pixels of `image` that are clearly red.
+pdf_boxes::Rect RedArea(const QImage& image) {
+  int left = image.width(), top = image.height(), right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+        left = std::min(left, x), right = std::max(right, x + 1);
+        top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+    }
+  if (right < 0) return {};
+  const double mm = 25.4 / kDpi;
+  return {left * mm, top * mm, right * mm, bottom * mm};
+}
+
+TEST(PaintPage, PicturesAtNaturalSizeShrunkOrStretched) {
+  const reports::BoxMm photo{20, 30, 32.3, 34.7};
+  struct Case {
+    const char* name;
+    int width, height;
+    reports::PictureFit fit;
+    pdf_boxes::Rect expected;
+  } cases[] = {
+      // 100 px at 96 an inch is 26.46 mm, centred in the box.
+      {"smaller: natural size, centred", 100, 100, reports::PictureFit::kNatural,
+       {20 + (32.3 - 26.458) / 2, 30 + (34.7 - 26.458) / 2, 20 + (32.3 + 26.458) / 2, 30 + (34.7 + 26.458) / 2}},
+      // 2000 × 1500 fits the width: 32.3 × 24.225 mm.
+      {"larger: shrunk keeping the ratio", 2000, 1500, reports::PictureFit::kNatural,
+       {20, 30 + (34.7 - 24.225) / 2, 52.3, 30 + (34.7 + 24.225) / 2}},
+      // Taller than the box only: fits the height.
+      {"taller: fits the height", 60, 400, reports::PictureFit::kNatural,
+       {20 + (32.3 - 34.7 * 60 / 400) / 2, 30, 20 + (32.3 + 34.7 * 60 / 400) / 2, 64.7}},
+      {"stretched", 649, 81, reports::PictureFit::kStretch, {20, 30, 52.3, 64.7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports::Page page;
+    page.items.push_back(reports::PictureItem{photo, SolidJpeg(c.width, c.height), c.fit});
+    const auto area = RedArea(reports::RenderPage(page, kDpi));
+    EXPECT_NEAR(area.left, c.expected.left, 0.15);
+    EXPECT_NEAR(area.top, c.expected.top, 0.15);
+    EXPECT_NEAR(area.right, c.expected.right, 0.15);
+    EXPECT_NEAR(area.bottom, c.expected.bottom, 0.15);
+  }
+}
+
+TEST(PaintPage, MissingOrUnreadablePictureLeavesTheBoxWhite) {
+  auto broken = std::make_shared<reports::Picture>();
+  broken->bytes = "\xFF\xD8\xFF garbage";
+  for (std::shared_ptr<const reports::Picture> picture : {std::shared_ptr<const reports::Picture>(), 
+                                                          std::shared_ptr<const reports::Picture>(broken)}) {
+    reports::Page page;
+    reports::ShapeItem under;
+    under.box = {10, 10, 50, 50};
+    under.filled = true;
+    under.fill = reports::Rgb{220, 20, 20};
+    page.items.push_back(under);
+    page.items.push_back(reports::PictureItem{{20, 20, 30, 30}, picture, reports::PictureFit::kNatural});
+    const QImage image = reports::RenderPage(page, kDpi);
+    EXPECT_EQ(image.pixelColor(350, 350), QColor(Qt::white));  // inside the picture's box
+    EXPECT_EQ(image.pixelColor(150, 150), QColor(220, 20, 20));  // outside it
+  }
+}
+
+// A one-page document of one text box 40 × 9 mm at (20, 20).
+reports::FixedDocument TextBoxDocument(std::string text, std::string family = "Arial") {
+  reports::Page page;
+  reports::TextItem item;
+  item.box = {20, 20, 40, 9};
+  item.text = std::move(text);
+  item.font.family = std::move(family);
+  page.items.push_back(item);
+  return reports::FixedDocument({page});
+}
+
+TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
+  // Two lines of 10 pt (4.06 mm each) fit in 9 mm; the third does not.
+  struct Case {
+    const char* text;
+    const char* start;  // what the first line begins with
+    const char* cut;    // a word past the second line
+  } cases[] = {
+      {"un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize", "un deux trois",
+       "seize"},
+      {"un\r\ndeux\ntrois\rquatre", "un deux", "trois"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing_support::TempDir dir;
+    auto document = TextBoxDocument(c.text);
+    const auto pdf = dir / "lines.pdf";
+    ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string())), 1);
+    const auto pages = pdf_boxes::ReadText(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::set<long> tops;
+    std::string printed;
+    for (const auto& line : pages[0].lines)
+      for (const auto& w : line.words) {
+        EXPECT_GE(w.box.left, 20 - 0.01);
+        EXPECT_LE(w.box.right, 60 + 0.01) << w.text;
+        EXPECT_LE(w.box.bottom, 29 + 0.01) << w.text;
+        tops.insert(std::lround(w.box.top * 10));
+        printed += w.text + " ";
+      }
+    EXPECT_EQ(tops.size(), 2u) << printed;
+    EXPECT_EQ(printed.rfind(c.start, 0), 0u) << printed;
+    EXPECT_EQ(printed.find(c.cut), std::string::npos) << printed;
+  }
+}
+
+TEST(PaintPage, FamilyThatIsNotInstalledIsAnError) {
+  testing_support::TempDir dir;
+  auto document = TextBoxDocument("x", "Police Inexistante");
+  const auto pdf = dir / "font.pdf";
+  try {
+    reports::WritePdf(document, QString::fromStdString(pdf.string()));
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Police Inexistante"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(pdf)) << "no partial file";
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// tatamix-admin print: its refusals, and the club's own pictures in place of ours.
+#include <gtest/gtest.h>
+
+#include "reports/report_fixture.h"
+#include "support/jpeg_maker.h"
+
+namespace {
+
+using namespace report_test;
+
+class PrintCommand : public PrintedReport {};
+
+TEST_F(PrintCommand, RefusesBadArgumentsAndUnusableFilesOnOneLine) {
+  AddMember({"NOM=DUPONT"});
+  const std::string out = (dir_ / "out.pdf").string();
+  const std::filesystem::path noTable = dir_ / "empty";
+  std::filesystem::create_directories(noTable);
+  const std::filesystem::path broken = dir_ / "broken";
+  std::filesystem::create_directories(broken);
+  testing_support::WriteFile(broken / "Tatamix.dbf", "not a table at all");
+  testing_support::WriteFile(broken / "Tatamix.db", std::string(300, '\x7F'));
+  const std::vector<std::vector<std::string>> cases = {
+      {"print"},
+      {"print", "--pdf", out},
+      {"print", "--report", "card", "--data", Data()},
+      {"print", "--report", "poster", "--data", Data(), "--pdf", out},
+      {"print", "--report", "card", "--data", Data(), "--pdf", out, "--colour"},
+      {"print", "--report", "card", "--data", Data(), "--pdf", out, "extra"},
+      {"print", "--report", "card", "--data", Data(), "--member", "0", "--pdf", out},
+      {"print", "--report", "card", "--data", Data(), "--member", "deux", "--pdf", out},
+      {"print", "--report", "card", "--data", Data(), "--member", "2", "--pdf", out},
+      {"print", "--report", "ages", "--data", Data(), "--year", "20x6", "--pdf", out},
+      {"print", "--report", "card", "--data", (dir_ / "missing").string(), "--pdf", out},
+      {"print", "--report", "card", "--data", noTable.string(), "--pdf", out},
+      {"print", "--report", "association", "--data", noTable.string(), "--pdf", out},
+      {"print", "--report", "card", "--data", broken.string(), "--pdf", out},
+      {"print", "--report", "association", "--data", broken.string(), "--pdf", out},
+      {"print", "--report", "belts", "--data", Data(), "--pdf", (dir_ / "no" / "such" / "folder.pdf").string()},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const auto run = Admin(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(testing_support::Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST_F(PrintCommand, ClubPicturesReplaceOursWhenTheyDecode) {
+  auto grey = [](int, int) { return testing_support::Rgb{90, 90, 90}; };
+  struct Case {
+    const char* name;
+    std::string logo;  // empty: none in the folder
+    std::string banner;
+    int logoWidth, bannerWidth;
+  } cases[] = {
+      {"ours", "", "", 100, 649},
+      {"club", testing_support::MakeJpeg(120, 90, grey), testing_support::MakeJpeg(700, 70, grey), 120, 700},
+      {"broken", "\xFF\xD8 not a picture", "BM", 100, 649},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [file, bytes] : {std::pair{"logo.jpg", c.logo}, std::pair{"banniere.jpg", c.banner}}) {
+      std::filesystem::remove(dir_ / "data" / file);
+      if (!bytes.empty()) testing_support::WriteFile(dir_ / "data" / file, bytes);
+    }
+    const auto images = pdf_boxes::ReadImages(Print("belts", {}, c.name));
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].width, c.logoWidth);
+    EXPECT_EQ(images[1].width, c.bannerWidth);
+    if (std::string(c.name) == "ours") {
+      EXPECT_EQ(images[0].height, 100);
+      EXPECT_EQ(images[1].height, 81);
+      EXPECT_EQ(images[0].encoding, "jpeg");
+    }
+  }
+}
+
+}  // namespace
