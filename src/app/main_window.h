@@ -81,7 +81,6 @@ class MainWindow : public QMainWindow {
 
   // The member table: both views over the data folder and the data source of every box, from
   // the session; open once OpenTables has succeeded.
-  members::MemberSession& Session() { return session_; }
   members::MemberViews& Views();
   dbf::DbfDataset& Dbf1();
   dbf::DbfDataset& DbfCopy();
