@@ -1,4 +1,5 @@
-// The main window's frame. The member boxes and commands are in main_window_pages.cpp and
+// The main window's frame: the tables of its menus, the photo box's menu and the toolbar, and
+// the keys. The member boxes and commands are in main_window_pages.cpp and
 // main_window_members.cpp, the filters in main_window_filters.cpp.
 #include "app/main_window.h"
 

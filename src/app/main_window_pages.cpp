@@ -1,5 +1,5 @@
-// The main window's member boxes: the three tab pages, the hidden boxes, the member grid and
-// the photo box's menu, each bound to its field of the main view through DataSource1.
+// The main window's member boxes: the three tab pages, the hidden boxes and the member grid,
+// each bound to its field of the main view through DataSource1.
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
