@@ -15,21 +15,17 @@ AboutBox::AboutBox()
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QString::fromUtf8(messages::kAboutCaption));
   setFixedSize(372, 234);
-  Panel1 = new BrandPanel(this);
+  auto* panel = new BrandPanel(this);
   // Beside the small product name, in the panel's free lower left corner.
-  auto* version = new QLabel(QString::fromUtf8(messages::kAboutVersion).arg(QString::fromLatin1(platform::kVersion)), Panel1);
+  auto* version = new QLabel(QString::fromUtf8(messages::kAboutVersion).arg(QString::fromLatin1(platform::kVersion)), panel);
   version->setObjectName(QStringLiteral("VersionLabel"));
   version->setGeometry(12, 210, 150, 18);
   version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 }
 
-void AboutBox::PopupMenu1Popup() {
-  close();
-}
-
 void AboutBox::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  PopupMenu1Popup();
+  close();
 }
 
 }  // namespace app

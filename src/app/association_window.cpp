@@ -74,7 +74,8 @@ const char* EditorName(const char* field) {
 
 }  // namespace
 
-AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent)
+AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages& messages,
+                                     const std::function<double()>& clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       table_(table),
@@ -165,15 +166,15 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
 
   ShowEditButtons(false);
   table_.Open();  // a missing or unreadable file stops here with the engine's message
-  FormCreate();
+  TakeSeasonYear(clock ? clock() : platform::Now());
 }
 
 AssociationWindow::~AssociationWindow() { source_.SetDataSet(nullptr); }
 
-void AssociationWindow::FormCreate() {
+void AssociationWindow::TakeSeasonYear(double today) {
   // The short date with its four-digit year: the mask keeps the last four characters.
-  std::string today = platform::FormatDate(platform::Today());
-  editExamen_->setText(QString::fromStdString(today.size() > 4 ? today.substr(today.size() - 4) : today));
+  const std::string date = platform::FormatDate(today);
+  editExamen_->setText(QString::fromStdString(date.size() > 4 ? date.substr(date.size() - 4) : date));
 }
 
 void AssociationWindow::ShowEditButtons(bool editing) {

@@ -38,12 +38,14 @@ class AssociationWindow : public QDialog {
  public:
   // Binds the sixteen fields of `table` (adding them as persistent fields and naming the table
   // "Tatamix.db" when not set up yet) and opens it. Throws ALPException with the engine's
-  // message when the file is missing or unreadable.
-  AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, QWidget* parent = nullptr);
+  // message when the file is missing or unreadable. The season's first year is today's by
+  // `clock` (date-time values; platform::Now when empty), read once here.
+  AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, const std::function<double()>& clock = {},
+                    QWidget* parent = nullptr);
   ~AssociationWindow() override;
 
   // Printing the sheet: called by "Imprimer" with the text of the box EditEXAMEN, the season's
-  // first year (taken from today's date when the window is created), once it reads as a whole
+  // first year (taken from the clock's date when the window is created), once it reads as a whole
   // number. A failure it throws is reported as the window's others are.
   std::function<void(const std::string& seasonYearText)> OnPrint;
 
@@ -60,7 +62,8 @@ class AssociationWindow : public QDialog {
   void PrintSheet();  // Imprimer
   void HideWindow();  // Fermer
 
-  void FormCreate();
+  // EditEXAMEN: the year of `today`, as the short date ends.
+  void TakeSeasonYear(double today);
   void ShowEditButtons(bool editing);
   void Report(const std::exception& error);
 

@@ -47,8 +47,8 @@ FilterWindow::FilterWindow(const char* objectName, const char* caption, const ch
   // A click leaves the focus in the input box, so "Valider" by mouse takes the text typed,
   // as Return does, and not the whole value a search box shows once it is left.
   for (QPushButton* button : {validate_, cancel_}) button->setFocusPolicy(Qt::TabFocus);
-  connect(validate_, &QPushButton::clicked, this, &FilterWindow::BitBtn1Click);
-  connect(cancel_, &QPushButton::clicked, this, &FilterWindow::BitBtn2Click);
+  connect(validate_, &QPushButton::clicked, this, &FilterWindow::ValidateAndClose);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FilterWindow::SetInput(QWidget* input) {
@@ -59,12 +59,8 @@ void FilterWindow::SetInput(QWidget* input) {
   setTabOrder(validate_, cancel_);
 }
 
-void FilterWindow::BitBtn1Click() {
+void FilterWindow::ValidateAndClose() {
   if (errors_.Run(this, [this] { Validate(); })) accept();
-}
-
-void FilterWindow::BitBtn2Click() {
-  reject();
 }
 
 void FilterWindow::showEvent(QShowEvent* event) {

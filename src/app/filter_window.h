@@ -21,9 +21,8 @@ class FilterWindow : public QDialog {
  public:
   // On each activation of the window.
   virtual void WindowActivated() = 0;
-  // "Valider" and "Annuler".
-  void BitBtn1Click();
-  void BitBtn2Click();
+  // "Valider": filters and closes, or reports the failure and stays open.
+  void ValidateAndClose();
 
  protected:
   // `caption` and `prompt` are UTF-8.

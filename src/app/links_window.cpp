@@ -52,12 +52,12 @@ LinksWindow::LinksWindow(Dialogs& dialogs, ErrorHandler& errors)
   copy_->setObjectName(QStringLiteral("Button1"));
   copy_->setGeometry(8, 168, 81, 25);
   copy_->setAutoDefault(false);
-  connect(copy_, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { Button1Click(); }); });
+  connect(copy_, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { CopyAddressList(); }); });
   close_ = new QPushButton(QStringLiteral("Fermer"), this);
   close_->setObjectName(QStringLiteral("Button2"));
   close_->setGeometry(8, 196, 81, 25);
   close_->setAutoDefault(false);
-  connect(close_, &QPushButton::clicked, this, [this] { Image1Click(); });
+  connect(close_, &QPushButton::clicked, this, &QDialog::close);
 
   pages_ = new PageControles(this);
   pages_->setObjectName(QStringLiteral("PageControl1"));
@@ -105,11 +105,7 @@ QString LinksWindow::AddressList() const {
   return lines.join(u'\n');
 }
 
-void LinksWindow::Image1Click() {
-  close();
-}
-
-void LinksWindow::Button1Click() {
+void LinksWindow::CopyAddressList() {
   if (!dialogs_.Ask(this, QString::fromUtf8(messages::kCopyLinksQuestion))) return;
   addressList_->selectAll();
   addressList_->copy();
@@ -118,7 +114,7 @@ void LinksWindow::Button1Click() {
 bool LinksWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    Image1Click();
+    close();  // the picture closes the window, as "Fermer" does
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -33,8 +33,8 @@ class LinksWindow : public QDialog {
   // The text "Copier" copies: the targets one per line, an empty line after the eighth.
   QString AddressList() const;
 
-  void Image1Click();   // the picture and "Fermer": close
-  void Button1Click();  // "Copier"
+  // "Copier": after a question, the address list to the clipboard.
+  void CopyAddressList();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

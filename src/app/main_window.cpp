@@ -1,4 +1,5 @@
-// The main window's frame. The member boxes and commands are in main_window_pages.cpp and
+// The main window's frame: the tables of its menus, the photo box's menu and the toolbar, and
+// the keys. The member boxes and commands are in main_window_pages.cpp and
 // main_window_members.cpp, the filters in main_window_filters.cpp.
 #include "app/main_window.h"
 
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "app/app_messages.h"
 #include "ui/dialogs.h"
@@ -28,9 +30,11 @@
 #include "app/toolbar_icon.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
+#include "ui/db_image.h"
 #include "app/windows.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
+#include "members/table_commands.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
 
@@ -52,6 +56,218 @@ QFont MenuFont() {
   QFont font(QStringLiteral("Tahoma"), 8);
   font.setStyleHint(QFont::SansSerif);
   return font;
+}
+
+using Command = void (*)(MainWindow&);
+
+template <void (MainWindow::*command)()>
+void Run(MainWindow& window) {
+  (window.*command)();
+}
+template <int category>
+void Category(MainWindow& window) {
+  window.FilterByCategory(category);
+}
+template <int belt>
+void Belt(MainWindow& window) {
+  window.FilterByBelt(belt);
+}
+template <members::ExportFormat format>
+void Export(MainWindow& window) {
+  for (const members::TableExport& entry : members::kTableExports)
+    if (entry.format == format) window.ExportTable(entry);
+}
+
+// One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator };
+
+struct MenuRow {
+  Row kind;
+  const char* name = "";     // objectName
+  const char* caption = "";  // UTF-8, blanks included
+  QKeySequence key;
+  Glyph glyph = Glyph::Bullet;
+  Command command = nullptr;
+};
+
+MenuRow Menu(const char* name, const char* caption) {
+  return {Row::kMenu, name, caption};
+}
+MenuRow SubMenu(const char* name, const char* caption, Glyph glyph) {
+  return {Row::kSubMenu, name, caption, {}, glyph};
+}
+MenuRow Entry(const char* name, const char* caption, QKeySequence key, Glyph glyph, Command command) {
+  return {Row::kEntry, name, caption, key, glyph, command};
+}
+MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command command) {
+  return {Row::kSubEntry, name, caption, {}, glyph, command};
+}
+MenuRow Separator() {
+  return {Row::kSeparator};
+}
+
+const QKeySequence kNoKey;
+QKeySequence Ctrl(Qt::Key key) {
+  return QKeySequence(Qt::CTRL | key);
+}
+
+const MenuRow kMainMenu[] = {
+    Menu("Fichier1", "Fichier"),
+    Entry("Nouveau1", " Nouveau", Ctrl(Qt::Key_N), Glyph::New, Run<&MainWindow::NewMember>),
+    Entry("Modifierlafiche1", " Modifier la fiche              ", Ctrl(Qt::Key_M), Glyph::Modify,
+          Run<&MainWindow::EditMember>),
+    Entry("Validerlesmodifications1", " Valider les modifications  ", Ctrl(Qt::Key_E), Glyph::Validate,
+          Run<&MainWindow::SaveMemberChanges>),
+    Entry("Annulerlesmodifications1", " Annuler les modifications", Ctrl(Qt::Key_Z), Glyph::Cancel,
+          Run<&MainWindow::CancelMemberChanges>),
+    Entry("Supprimerlafiche1", " Supprimer la fiche", Ctrl(Qt::Key_S), Glyph::Delete, Run<&MainWindow::DeleteMember>),
+    Separator(),
+    Entry("Sauvegarderlefichier1", " Sauvegarder le fichier", Ctrl(Qt::Key_D), Glyph::Save,
+          Run<&MainWindow::BackUpTable>),
+    Separator(),
+    Entry("MenuItem5", " Configurer l' impression        ", kNoKey, Glyph::Print, Run<&MainWindow::SetUpPrinter>),
+    Entry("Aperuavantimpression1", " Imprimer la fiche   ", kNoKey, Glyph::Print, Run<&MainWindow::PrintMemberCard>),
+    Entry("Imprimerlaliste1", " Imprimer la liste", kNoKey, Glyph::Print, Run<&MainWindow::PrintMemberList>),
+    Separator(),
+    Entry("Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), Glyph::Quit, Run<&MainWindow::QuitProgram>),
+
+    Menu("Edition1", "Edition"),
+    Entry("Copierlafiche1", " Copier la fiche", Ctrl(Qt::Key_C), Glyph::Copy, Run<&MainWindow::CopyMemberSheet>),
+    Entry("Enregistrerlafiche1", " Enregistrer la fiche", Ctrl(Qt::Key_F), Glyph::Save,
+          Run<&MainWindow::SaveMemberSheetFile>),
+    Separator(),
+    Entry("Copierlatable1", " Copier la table", Ctrl(Qt::Key_T), Glyph::Copy, Run<&MainWindow::CopyTable>),
+    Entry("Rafrachirlatable1", " Rafraîchir la table", Ctrl(Qt::Key_R), Glyph::Reset, Run<&MainWindow::RefreshTable>),
+    Entry("Compterlatable1", " Compter la table", Ctrl(Qt::Key_P), Glyph::Table, Run<&MainWindow::CountMembers>),
+    Separator(),
+    SubMenu("Convertirlatable1", " Convertir la table ", Glyph::Table),
+    SubEntry("FormatTXT1", " Format TXT       ", Glyph::Table, Export<members::ExportFormat::kText>),
+    SubEntry("FormatRTF1", " Format RTF", Glyph::Table, Export<members::ExportFormat::kRichText>),
+    SubEntry("FormatDOC1", " Format DOC", Glyph::Table, Export<members::ExportFormat::kDocument>),
+    SubEntry("FormatHTM1", " Format HTM", Glyph::Table, Export<members::ExportFormat::kWebPage>),
+    SubMenu("Exporterlatable1", " Exporter la table", Glyph::Table),
+    SubEntry("FichierCSV1", " Fichier CSV       ", Glyph::Table, Export<members::ExportFormat::kCsv>),
+    SubEntry("FormatDIF1", " Format DIF", Glyph::Table, Export<members::ExportFormat::kDif>),
+    SubEntry("FichierTAB1", " Fichier TAB", Glyph::Table, Export<members::ExportFormat::kTab>),
+    SubEntry("FichierXLS1", " Fichier XLS", Glyph::Table, Export<members::ExportFormat::kSpreadsheet>),
+    Separator(),
+    // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
+    // first, so this entry is reached by mouse or menu navigation only.
+    Entry("Effacerlefichier1", " Effacer le fichier         \tCtrl+F", kNoKey, Glyph::Delete,
+          Run<&MainWindow::EmptyTable>),
+
+    Menu("Affichage1", "Affichage"),
+    Entry("Premier1", " Premier", QKeySequence(Qt::Key_F1), Glyph::Bullet, Run<&MainWindow::GoToFirstMember>),
+    Entry("Precedent1", " Précédent", QKeySequence(Qt::Key_F2), Glyph::Bullet, Run<&MainWindow::GoToPreviousMember>),
+    Entry("Suivant1", " Suivant", QKeySequence(Qt::Key_F3), Glyph::Bullet, Run<&MainWindow::GoToNextMember>),
+    Entry("Dernier1", " Dernier", QKeySequence(Qt::Key_F4), Glyph::Bullet, Run<&MainWindow::GoToLastMember>),
+    Separator(),
+    Entry("Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), Glyph::Bullet,
+          Run<&MainWindow::GoBackFiveMembers>),
+    Entry("Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), Glyph::Bullet,
+          Run<&MainWindow::GoForwardFiveMembers>),
+    Separator(),
+    Entry("Rechercherunefiche1", " Rechercher une fiche          ", kNoKey, Glyph::Find, Run<&MainWindow::SearchMember>),
+
+    // The filters number the categories and belts in menu order.
+    Menu("Categories1", "Catégories"),
+    Entry("Poussins1", " Poussins 1", kNoKey, Glyph::Filter, Category<0>),
+    Entry("Poussins2", " Poussins 2", kNoKey, Glyph::Filter, Category<1>),
+    Entry("Pupilles", " Pupilles", kNoKey, Glyph::Filter, Category<2>),
+    Entry("Benjamins", " Benjamins", kNoKey, Glyph::Filter, Category<3>),
+    Entry("Minimes", " Minimes", kNoKey, Glyph::Filter, Category<4>),
+    Entry("Cadets", " Cadets", kNoKey, Glyph::Filter, Category<5>),
+    Entry("Juniors", " Juniors", kNoKey, Glyph::Filter, Category<6>),
+    Entry("Seniors", " Séniors", kNoKey, Glyph::Filter, Category<7>),
+    Entry("Veterans", " Vétérans", kNoKey, Glyph::Filter, Category<8>),
+    Separator(),
+    Entry("Rafrachirlaliste1", " Catégories d' âge        ", kNoKey, Glyph::Print, Run<&MainWindow::OpenAgeSheet>),
+
+    Menu("Ceintures1", "Ceintures"),
+    Entry("Blanches", " Blanches", kNoKey, Glyph::Filter, Belt<0>),
+    Entry("Blanchesjaunes", " Blanches jaunes ", kNoKey, Glyph::Filter, Belt<1>),
+    Entry("Jaunes", " Jaunes", kNoKey, Glyph::Filter, Belt<2>),
+    Entry("Jaunesoranges", " Jaunes oranges", kNoKey, Glyph::Filter, Belt<3>),
+    Entry("Oranges", " Oranges", kNoKey, Glyph::Filter, Belt<4>),
+    Entry("Orangesvertes", " Oranges vertes", kNoKey, Glyph::Filter, Belt<5>),
+    Entry("Vertes", " Vertes", kNoKey, Glyph::Filter, Belt<6>),
+    Entry("Vertesbleues", " Vertes bleues", kNoKey, Glyph::Filter, Belt<7>),
+    Entry("Bleues", " Bleues", kNoKey, Glyph::Filter, Belt<8>),
+    Entry("Marrons", " Marrons", kNoKey, Glyph::Filter, Belt<9>),
+    Entry("Noires", " Noires", kNoKey, Glyph::Filter, Belt<10>),
+    Separator(),
+    Entry("Rinitialiserlatable1", " Ceintures de karaté      ", kNoKey, Glyph::Print, Run<&MainWindow::OpenBeltSheet>),
+
+    Menu("Filtrage1", " Filtrage"),
+    Entry("Annee1", "Année", kNoKey, Glyph::Filter, Run<&MainWindow::FilterBySeason>),
+    Entry("Nom1", " Nom", kNoKey, Glyph::Filter, Run<&MainWindow::FilterBySurname>),
+    Entry("Sexe1", " Sexe", kNoKey, Glyph::Filter, Run<&MainWindow::FilterBySex>),
+    Entry("Nationalite1", " Nationalité   ", kNoKey, Glyph::Filter, Run<&MainWindow::FilterByNationality>),
+    Entry("Ville1", " Ville", kNoKey, Glyph::Filter, Run<&MainWindow::FilterByCity>),
+    Separator(),
+    Entry("Supprimerlefiltre1", " Supprimer le filtre       ", kNoKey, Glyph::Reset, Run<&MainWindow::RemoveFilter>),
+
+    Menu("Aide1", "Aide"),
+    Entry("Index1", " Index", kNoKey, Glyph::Help, Run<&MainWindow::ShowQuickReference>),
+    Entry("Interface1", " Association  ", kNoKey, Glyph::Table, Run<&MainWindow::OpenAssociationWindow>),
+    Entry("Internet1", " Internet", kNoKey, Glyph::Globe, Run<&MainWindow::ShowLinks>),
+    Separator(),
+    Entry("Apropos1", " A propos              ", kNoKey, Glyph::Help, Run<&MainWindow::ShowAboutBox>),
+};
+
+// The photo box's menu; its keys act while the photo box has the focus, before the main menu's.
+const MenuRow kPhotoMenu[] = {
+    Entry("Couper1", " Couper", Ctrl(Qt::Key_X), Glyph::Delete, Run<&MainWindow::CutPhoto>),
+    Entry("Copier1", " Copier", Ctrl(Qt::Key_C), Glyph::Copy, Run<&MainWindow::CopyPhoto>),
+    Entry("Coller1", " Coller", Ctrl(Qt::Key_V), Glyph::Table, Run<&MainWindow::PastePhoto>),
+    Separator(),
+    Entry("Annuler1", " Annuler", Ctrl(Qt::Key_Z), Glyph::Cancel, Run<&MainWindow::CancelMemberChanges>),
+    Separator(),
+    Entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, Run<&MainWindow::InsertPhoto>),
+    Entry("Exporter1", " Exporter           ", QKeySequence(Qt::ALT | Qt::Key_E), Glyph::Save,
+          Run<&MainWindow::SavePhotoAs>),
+    Entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, Run<&MainWindow::DeletePhoto>),
+    Separator(),
+    Entry("Imprimer1", " Imprimer", kNoKey, Glyph::Print, Run<&MainWindow::PrintMemberCard>),
+};
+
+struct Tool {
+  const char* name;
+  const char* caption;
+  Glyph glyph;
+  Command command;
+};
+
+const Tool kToolbar[] = {
+    {"ToolNouveau", "Nouveau", Glyph::New, Run<&MainWindow::NewMemberWithSeason>},
+    {"ToolModifier", "Modifier", Glyph::Modify, Run<&MainWindow::EditMember>},
+    {"ToolValider", "Valider", Glyph::Validate, Run<&MainWindow::SaveMemberWithCalculations>},
+    {"ToolAnnuler", "Annuler", Glyph::Cancel, Run<&MainWindow::CancelMemberChanges>},
+    {"ToolSupprimer", "Supprimer", Glyph::Delete, Run<&MainWindow::DeleteMemberClearingStatus>},
+    {"ToolImprimer", "Imprimer", Glyph::Print, Run<&MainWindow::PrintMemberCard>},
+    {"ToolCopier", "Copier", Glyph::Copy, Run<&MainWindow::CopyMemberSheet>},
+    {"ToolInitialiser", "Initialiser", Glyph::Reset, Run<&MainWindow::ResetFilters>},
+    {"ToolQuitter", "Quitter", Glyph::Quit, Run<&MainWindow::QuitProgram>},
+};
+
+// Runs `command` on `window` under the window's error handler.
+void RunReported(MainWindow& window, Command command) {
+  window.errors().Run(&window, [&window, command] { command(window); });
+}
+
+QMenu* NewMenu(QMenu* menu, const MenuRow& row) {
+  menu->setObjectName(QString::fromLatin1(row.name));
+  menu->setFont(MenuFont());
+  return menu;
+}
+
+QAction* AddEntry(MainWindow& window, QMenu* menu, const MenuRow& row) {
+  QAction* action = menu->addAction(QIcon(pictures::Icon(row.glyph, 16)), Text(row.caption));
+  action->setObjectName(QString::fromLatin1(row.name));
+  action->setShortcut(row.key);
+  const Command command = row.command;
+  QObject::connect(action, &QAction::triggered, &window, [&window, command] { RunReported(window, command); });
+  return action;
 }
 
 }  // namespace
@@ -113,220 +329,62 @@ QPrinter& MainWindow::Printer() {
   return *printer_;
 }
 
-QAction* MainWindow::Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (MainWindow::*handler)()) {
-  QAction* action = menu->addAction(Text(caption));
-  action->setObjectName(QString::fromLatin1(name));
-  action->setShortcut(key);
-  // An entry whose command the program does not have yet shows, keeps its key and does nothing.
-  if (handler == nullptr) return action;
-  connect(action, &QAction::triggered, this,
-          [this, handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); });
-  return action;
-}
-
 void MainWindow::BuildMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   MainMenu1->setFont(MenuFont());
-  auto menu = [this](const char* name, const char* title) {
-    QMenu* m = MainMenu1->addMenu(Text(title));
-    m->setObjectName(QString::fromLatin1(name));
-    m->setFont(MenuFont());
-    return m;
-  };
-  auto icon = [](QAction* action, Glyph glyph) { action->setIcon(QIcon(pictures::Icon(glyph, 16))); };
-  const QKeySequence none;
-
-  Fichier1 = menu("Fichier1", "Fichier");
-  Nouveau1 = Entry(Fichier1, "Nouveau1", " Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::NewMember);
-  Modifierlafiche1 = Entry(Fichier1, "Modifierlafiche1", " Modifier la fiche              ",
-                           QKeySequence(Qt::CTRL | Qt::Key_M), &MainWindow::EditMember);
-  Validerlesmodifications1 = Entry(Fichier1, "Validerlesmodifications1", " Valider les modifications  ",
-                                   QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::SaveMemberChanges);
-  Annulerlesmodifications1 = Entry(Fichier1, "Annulerlesmodifications1", " Annuler les modifications",
-                                   QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::CancelMemberChanges);
-  Supprimerlafiche1 = Entry(Fichier1, "Supprimerlafiche1", " Supprimer la fiche", QKeySequence(Qt::CTRL | Qt::Key_S),
-                            &MainWindow::DeleteMember);
-  Fichier1->addSeparator();
-  Sauvegarderlefichier1 = Entry(Fichier1, "Sauvegarderlefichier1", " Sauvegarder le fichier",
-                                QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::BackUpTable);
-  Fichier1->addSeparator();
-  MenuItem5 = Entry(Fichier1, "MenuItem5", " Configurer l' impression        ", none, &MainWindow::SetUpPrinter);
-  Aperuavantimpression1 =
-      Entry(Fichier1, "Aperuavantimpression1", " Imprimer la fiche   ", none, &MainWindow::PrintMemberCard);
-  Imprimerlaliste1 = Entry(Fichier1, "Imprimerlaliste1", " Imprimer la liste", none, &MainWindow::PrintMemberList);
-  Fichier1->addSeparator();
-  Quitter1 = Entry(Fichier1, "Quitter1", " Quitter", QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::QuitProgram);
-  icon(Nouveau1, Glyph::New);
-  icon(Modifierlafiche1, Glyph::Modify);
-  icon(Validerlesmodifications1, Glyph::Validate);
-  icon(Annulerlesmodifications1, Glyph::Cancel);
-  icon(Supprimerlafiche1, Glyph::Delete);
-  icon(Sauvegarderlefichier1, Glyph::Save);
-  icon(MenuItem5, Glyph::Print);
-  icon(Aperuavantimpression1, Glyph::Print);
-  icon(Imprimerlaliste1, Glyph::Print);
-  icon(Quitter1, Glyph::Quit);
-
-  Edition1 = menu("Edition1", "Edition");
-  Copierlafiche1 = Entry(Edition1, "Copierlafiche1", " Copier la fiche", QKeySequence(Qt::CTRL | Qt::Key_C),
-                         &MainWindow::CopyMemberSheet);
-  Enregistrerlafiche1 = Entry(Edition1, "Enregistrerlafiche1", " Enregistrer la fiche",
-                              QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::SaveMemberSheetFile);
-  Edition1->addSeparator();
-  Copierlatable1 = Entry(Edition1, "Copierlatable1", " Copier la table", QKeySequence(Qt::CTRL | Qt::Key_T),
-                         &MainWindow::CopyTable);
-  Rafrachirlatable1 = Entry(Edition1, "Rafrachirlatable1", " Rafraîchir la table", QKeySequence(Qt::CTRL | Qt::Key_R),
-                            &MainWindow::RefreshTable);
-  Compterlatable1 = Entry(Edition1, "Compterlatable1", " Compter la table", QKeySequence(Qt::CTRL | Qt::Key_P),
-                          &MainWindow::CountMembers);
-  Edition1->addSeparator();
-  Convertirlatable1 = Edition1->addMenu(Text(" Convertir la table "));
-  Convertirlatable1->setObjectName(QStringLiteral("Convertirlatable1"));
-  Convertirlatable1->setFont(MenuFont());
-  FormatTXT1 = Entry(Convertirlatable1, "FormatTXT1", " Format TXT       ", none, nullptr);
-  FormatRTF1 = Entry(Convertirlatable1, "FormatRTF1", " Format RTF", none, nullptr);
-  FormatDOC1 = Entry(Convertirlatable1, "FormatDOC1", " Format DOC", none, nullptr);
-  FormatHTM1 = Entry(Convertirlatable1, "FormatHTM1", " Format HTM", none, nullptr);
-  Exporterlatable1 = Edition1->addMenu(Text(" Exporter la table"));
-  Exporterlatable1->setObjectName(QStringLiteral("Exporterlatable1"));
-  Exporterlatable1->setFont(MenuFont());
-  FichierCSV1 = Entry(Exporterlatable1, "FichierCSV1", " Fichier CSV       ", none, nullptr);
-  FormatDIF1 = Entry(Exporterlatable1, "FormatDIF1", " Format DIF", none, nullptr);
-  FichierTAB1 = Entry(Exporterlatable1, "FichierTAB1", " Fichier TAB", none, nullptr);
-  FichierXLS1 = Entry(Exporterlatable1, "FichierXLS1", " Fichier XLS", none, nullptr);
-  Edition1->addSeparator();
-  // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
-  // first, so this entry is reached by mouse or menu navigation only.
-  Effacerlefichier1 = Entry(Edition1, "Effacerlefichier1", " Effacer le fichier         \tCtrl+F", none,
-                            &MainWindow::EmptyTable);
-  ConnectExportEntries();
-  icon(Copierlafiche1, Glyph::Copy);
-  icon(Enregistrerlafiche1, Glyph::Save);
-  icon(Copierlatable1, Glyph::Copy);
-  icon(Rafrachirlatable1, Glyph::Reset);
-  icon(Compterlatable1, Glyph::Table);
-  Convertirlatable1->setIcon(QIcon(pictures::Icon(Glyph::Table, 16)));
-  Exporterlatable1->setIcon(QIcon(pictures::Icon(Glyph::Table, 16)));
-  for (QAction* a : {FormatTXT1, FormatRTF1, FormatDOC1, FormatHTM1, FichierCSV1, FormatDIF1, FichierTAB1, FichierXLS1})
-    icon(a, Glyph::Table);
-  icon(Effacerlefichier1, Glyph::Delete);
-
-  Affichage1 = menu("Affichage1", "Affichage");
-  Premier1 = Entry(Affichage1, "Premier1", " Premier", QKeySequence(Qt::Key_F1), &MainWindow::GoToFirstMember);
-  Precedent1 = Entry(Affichage1, "Precedent1", " Précédent", QKeySequence(Qt::Key_F2), &MainWindow::GoToPreviousMember);
-  Suivant1 = Entry(Affichage1, "Suivant1", " Suivant", QKeySequence(Qt::Key_F3), &MainWindow::GoToNextMember);
-  Dernier1 = Entry(Affichage1, "Dernier1", " Dernier", QKeySequence(Qt::Key_F4), &MainWindow::GoToLastMember);
-  Affichage1->addSeparator();
-  Reculer1 = Entry(Affichage1, "Reculer1", " Reculer", QKeySequence(Qt::SHIFT | Qt::Key_F2), &MainWindow::GoBackFiveMembers);
-  Avancer1 = Entry(Affichage1, "Avancer1", " Avancer  ", QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::GoForwardFiveMembers);
-  Affichage1->addSeparator();
-  Rechercherunefiche1 = Entry(Affichage1, "Rechercherunefiche1", " Rechercher une fiche          ", none,
-                              &MainWindow::SearchMember);
-  for (QAction* a : {Premier1, Precedent1, Suivant1, Dernier1, Reculer1, Avancer1}) icon(a, Glyph::Bullet);
-  icon(Rechercherunefiche1, Glyph::Find);
-
-  // One filter entry per category or belt, numbered in menu order for the filter.
-  auto filterEntries = [&](QMenu* m, const char* const (*entries)[2], QAction** const* members, int count,
-                           void (MainWindow::*filter)(int)) {
-    for (int i = 0; i < count; ++i) {
-      QAction* a = m->addAction(Text(entries[i][1]));
-      a->setObjectName(QString::fromLatin1(entries[i][0]));
-      icon(a, Glyph::Filter);
-      connect(a, &QAction::triggered, this,
-              [this, i, filter] { errors_.Run(this, [this, i, filter] { (this->*filter)(i); }); });
-      *members[i] = a;
+  QMenu* menu = nullptr;
+  QMenu* subMenu = nullptr;
+  for (const MenuRow& row : kMainMenu) {
+    switch (row.kind) {
+      case Row::kMenu: menu = NewMenu(MainMenu1->addMenu(Text(row.caption)), row); break;
+      case Row::kSubMenu:
+        subMenu = NewMenu(menu->addMenu(QIcon(pictures::Icon(row.glyph, 16)), Text(row.caption)), row);
+        break;
+      case Row::kEntry: AddEntry(*this, menu, row); break;
+      case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
+      case Row::kSeparator: menu->addSeparator(); break;
     }
-  };
-  Categories1 = menu("Categories1", "Catégories");
-  static constexpr const char* kCategories[][2] = {
-      {"Poussins1", " Poussins 1"}, {"Poussins2", " Poussins 2"}, {"Pupilles", " Pupilles"},
-      {"Benjamins", " Benjamins"},  {"Minimes", " Minimes"},      {"Cadets", " Cadets"},
-      {"Juniors", " Juniors"},      {"Seniors", " Séniors"},      {"Veterans", " Vétérans"}};
-  QAction** categoryEntries[] = {&Poussins1, &Poussins2, &Pupilles, &Benjamins, &Minimes,
-                                 &Cadets,    &Juniors,   &Seniors,  &Veterans};
-  filterEntries(Categories1, kCategories, categoryEntries, 9, &MainWindow::FilterByCategory);
-  Categories1->addSeparator();
-  Rafrachirlaliste1 =
-      Entry(Categories1, "Rafrachirlaliste1", " Catégories d' âge        ", none, &MainWindow::OpenAgeSheet);
-  icon(Rafrachirlaliste1, Glyph::Print);
+  }
+}
 
-  Ceintures1 = menu("Ceintures1", "Ceintures");
-  static constexpr const char* kBelts[][2] = {{"Blanches", " Blanches"}, {"Blanchesjaunes", " Blanches jaunes "},
-                                              {"Jaunes", " Jaunes"},     {"Jaunesoranges", " Jaunes oranges"},
-                                              {"Oranges", " Oranges"},   {"Orangesvertes", " Oranges vertes"},
-                                              {"Vertes", " Vertes"},     {"Vertesbleues", " Vertes bleues"},
-                                              {"Bleues", " Bleues"},     {"Marrons", " Marrons"},
-                                              {"Noires", " Noires"}};
-  QAction** beltEntries[] = {&Blanches, &Blanchesjaunes, &Jaunes, &Jaunesoranges, &Oranges, &Orangesvertes,
-                             &Vertes,   &Vertesbleues,   &Bleues, &Marrons,       &Noires};
-  filterEntries(Ceintures1, kBelts, beltEntries, 11, &MainWindow::FilterByBelt);
-  Ceintures1->addSeparator();
-  Rinitialiserlatable1 =
-      Entry(Ceintures1, "Rinitialiserlatable1", " Ceintures de karaté      ", none, &MainWindow::OpenBeltSheet);
-  icon(Rinitialiserlatable1, Glyph::Print);
-
-  Filtrage1 = menu("Filtrage1", " Filtrage");
-  Annee1 = Entry(Filtrage1, "Annee1", "Année", none, &MainWindow::FilterBySeason);
-  Nom1 = Entry(Filtrage1, "Nom1", " Nom", none, &MainWindow::FilterBySurname);
-  Sexe1 = Entry(Filtrage1, "Sexe1", " Sexe", none, &MainWindow::FilterBySex);
-  Nationalite1 = Entry(Filtrage1, "Nationalite1", " Nationalité   ", none, &MainWindow::FilterByNationality);
-  Ville1 = Entry(Filtrage1, "Ville1", " Ville", none, &MainWindow::FilterByCity);
-  Filtrage1->addSeparator();
-  Supprimerlefiltre1 =
-      Entry(Filtrage1, "Supprimerlefiltre1", " Supprimer le filtre       ", none, &MainWindow::RemoveFilter);
-  for (QAction* a : {Annee1, Nom1, Sexe1, Nationalite1, Ville1}) icon(a, Glyph::Filter);
-  icon(Supprimerlefiltre1, Glyph::Reset);
-
-  Aide1 = menu("Aide1", "Aide");
-  Index1 = Entry(Aide1, "Index1", " Index", none, &MainWindow::ShowQuickReference);
-  Interface1 = Entry(Aide1, "Interface1", " Association  ", none, &MainWindow::OpenAssociationWindow);
-  Internet1 = Entry(Aide1, "Internet1", " Internet", none, &MainWindow::ShowLinks);
-  Aide1->addSeparator();
-  Apropos1 = Entry(Aide1, "Apropos1", " A propos              ", none, &MainWindow::ShowAboutBox);
-  icon(Index1, Glyph::Help);
-  icon(Interface1, Glyph::Table);
-  icon(Internet1, Glyph::Globe);
-  icon(Apropos1, Glyph::Help);
+void MainWindow::BuildPhotoMenu() {
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  PopupMenu2->setFont(MenuFont());
+  for (const MenuRow& row : kPhotoMenu) {
+    if (row.kind == Row::kSeparator) {
+      PopupMenu2->addSeparator();
+      continue;
+    }
+    QAction* action = AddEntry(*this, PopupMenu2, row);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    DBImage1->addAction(action);
+  }
+  DBImage1->setProperty(kOwnsItsKeys, true);
+  DBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DBImage1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu2->popup(DBImage1->mapToGlobal(at)); });
 }
 
 void MainWindow::BuildToolbar() {
-  GradientPanel1 = new GradientPanel(Qt::white, pictures::kToolbarRed, Qt::Horizontal, centralWidget());
-  GradientPanel1->setObjectName(QStringLiteral("GradientPanel1"));
-  GradientPanel1->setGeometry(0, 0, kClientWidth, kToolbarHeight);
-  struct Tool {
-    const char* name;
-    const char* caption;
-    Glyph glyph;
-    void (MainWindow::*handler)();
-    ToolbarIcon** member;
-  };
-  const Tool tools[] = {
-      {"ToolNouveau", "Nouveau", Glyph::New, &MainWindow::NewMemberWithSeason, &ToolNouveau},
-      {"ToolModifier", "Modifier", Glyph::Modify, &MainWindow::EditMember, &ToolModifier},
-      {"ToolValider", "Valider", Glyph::Validate, &MainWindow::SaveMemberWithCalculations, &ToolValider},
-      {"ToolAnnuler", "Annuler", Glyph::Cancel, &MainWindow::CancelMemberChanges, &ToolAnnuler},
-      {"ToolSupprimer", "Supprimer", Glyph::Delete, &MainWindow::DeleteMemberClearingStatus, &ToolSupprimer},
-      {"ToolImprimer", "Imprimer", Glyph::Print, &MainWindow::PrintMemberCard, &ToolImprimer},
-      {"ToolCopier", "Copier", Glyph::Copy, &MainWindow::CopyMemberSheet, &ToolCopier},
-      {"ToolInitialiser", "Initialiser", Glyph::Reset, &MainWindow::ResetFilters, &ToolInitialiser},
-      {"ToolQuitter", "Quitter", Glyph::Quit, &MainWindow::QuitProgram, &ToolQuitter},
-  };
-  for (int i = 0; i < 9; ++i) {
-    const Tool& tool = tools[i];
-    const int iconLeft = 16 + 48 * i;
-    auto* button = new ToolbarIcon(Text(tool.caption), pictures::Icon(tool.glyph, 32), Qt::black, GradientPanel1);
+  auto* band = new GradientPanel(Qt::white, pictures::kToolbarRed, Qt::Horizontal, centralWidget());
+  band->setObjectName(QStringLiteral("GradientPanel1"));
+  band->setGeometry(0, 0, kClientWidth, kToolbarHeight);
+  QStringList captions;
+  std::vector<ToolbarIcon*> icons;
+  for (const Tool& tool : kToolbar) {
+    const int iconLeft = 16 + 48 * static_cast<int>(icons.size());
+    auto* button = new ToolbarIcon(Text(tool.caption), pictures::Icon(tool.glyph, 32), Qt::black, band);
     button->setObjectName(QString::fromLatin1(tool.name));
     button->move(iconLeft - (ToolbarIcon::kWidth - 32) / 2, 7 - 1);
-    if (tool.handler != nullptr)
-      button->onClick = [this, handler = tool.handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); };
-    *tool.member = button;
+    button->onClick = [this, command = tool.command] { RunReported(*this, command); };
+    icons.push_back(button);
+    captions << Text(tool.caption);
   }
   // One size for every caption, small enough that the widest leaves a gap to its neighbours.
-  QStringList captions;
-  for (const Tool& tool : tools) captions << Text(tool.caption);
-  const QFont font = ToolbarIcon::FittingFont(captions, GradientPanel1->font(), 48 - 4);
-  for (const Tool& tool : tools) (*tool.member)->setFont(font);
+  const QFont font = ToolbarIcon::FittingFont(captions, band->font(), 48 - 4);
+  for (ToolbarIcon* icon : icons) icon->setFont(font);
 }
 
 void MainWindow::BuildPages() {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-class QAction;
 class QDialog;
 class QMenu;
 class QPlainTextEdit;
@@ -51,7 +50,6 @@ class Dialogs;
 class ErrorHandler;
 class PageControles;
 class StatusBar;
-class ToolbarIcon;
 class WidgetBoxTexts;
 struct Windows;
 
@@ -83,7 +81,6 @@ class MainWindow : public QMainWindow {
 
   // The member table: both views over the data folder and the data source of every box, from
   // the session; open once OpenTables has succeeded.
-  members::MemberSession& Session() { return session_; }
   members::MemberViews& Views();
   dbf::DbfDataset& Dbf1();
   dbf::DbfDataset& DbfCopy();
@@ -192,23 +189,6 @@ class MainWindow : public QMainWindow {
  private:
   // Components, named as the window's parts refer to them (owned by the window).
   QMenuBar* MainMenu1;
-  QMenu *Fichier1, *Edition1, *Affichage1, *Categories1, *Ceintures1, *Filtrage1, *Aide1;
-  QMenu *Convertirlatable1, *Exporterlatable1;
-  QAction *Nouveau1, *Modifierlafiche1, *Validerlesmodifications1, *Annulerlesmodifications1, *Supprimerlafiche1,
-      *Sauvegarderlefichier1, *MenuItem5, *Aperuavantimpression1, *Imprimerlaliste1, *Quitter1;
-  QAction *Copierlafiche1, *Enregistrerlafiche1, *Copierlatable1, *Rafrachirlatable1, *Compterlatable1, *FormatTXT1,
-      *FormatRTF1, *FormatDOC1, *FormatHTM1, *FichierCSV1, *FormatDIF1, *FichierTAB1, *FichierXLS1, *Effacerlefichier1;
-  QAction *Premier1, *Precedent1, *Suivant1, *Dernier1, *Reculer1, *Avancer1, *Rechercherunefiche1;
-  QAction *Poussins1, *Poussins2, *Pupilles, *Benjamins, *Minimes, *Cadets, *Juniors, *Seniors, *Veterans,
-      *Rafrachirlaliste1;
-  QAction *Blanches, *Blanchesjaunes, *Jaunes, *Jaunesoranges, *Oranges, *Orangesvertes, *Vertes, *Vertesbleues,
-      *Bleues, *Marrons, *Noires, *Rinitialiserlatable1;
-  QAction *Annee1, *Nom1, *Sexe1, *Nationalite1, *Ville1, *Supprimerlefiltre1;
-  QAction *Index1, *Interface1, *Internet1, *Apropos1;
-
-  QWidget* GradientPanel1;  // the toolbar band
-  ToolbarIcon *ToolNouveau, *ToolModifier, *ToolValider, *ToolAnnuler, *ToolSupprimer, *ToolImprimer, *ToolCopier,
-      *ToolInitialiser, *ToolQuitter;
   PageControles* PageControl1;
   QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
   QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
@@ -236,7 +216,6 @@ class MainWindow : public QMainWindow {
   QPushButton *ButtonPOIDS, *ButtonCOTISATION;
   // The photo box's context menu.
   QMenu* PopupMenu2;
-  QAction *Couper1, *Copier1, *Coller1, *Annuler1, *Inserer1, *Exporter1, *Supprimer1, *Imprimer1;
 
   // The boxes by field name, as the member modules read and fill them.
   class FormBoxes;
@@ -247,7 +226,6 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildPages();
-  QAction* Entry(QMenu* menu, const char* name, const char* caption, QKeySequence key, void (MainWindow::*handler)());
   void BuildFiches();
   void BuildDossiers();
   void BuildResultats();
@@ -296,7 +274,6 @@ class MainWindow : public QMainWindow {
   // until one was chosen).
   struct TableExporter;
   TableExporter& Exporter();
-  void ConnectExportEntries();
   std::shared_ptr<TableExporter> exporter_;
   std::filesystem::path exportFolder_;
 };

@@ -1,9 +1,7 @@
-// The main window's member boxes: the three tab pages, the hidden boxes, the member grid and
-// the photo box's menu, each bound to its field of the main view through DataSource1.
-#include <QAction>
+// The main window's member boxes: the three tab pages, the hidden boxes and the member grid,
+// each bound to its field of the main view through DataSource1.
 #include <QLabel>
 #include <QLayout>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -234,46 +232,6 @@ void MainWindow::BuildHiddenBoxes() {
   connect(ButtonPOIDS, &QPushButton::clicked, this, [this] { errors_.Run(this, [this] { ComputeIdealWeight(); }); });
   connect(ButtonCOTISATION, &QPushButton::clicked, this,
           [this] { errors_.Run(this, [this] { ComputeFeeTotal(); }); });
-}
-
-void MainWindow::BuildPhotoMenu() {
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  QFont font(QStringLiteral("Tahoma"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  PopupMenu2->setFont(font);
-  auto entry = [this](const char* name, const char* caption, QKeySequence key, pictures::Glyph glyph,
-                      void (MainWindow::*handler)()) {
-    QAction* action = PopupMenu2->addAction(QIcon(pictures::Icon(glyph, 16)), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
-    // The keys act while the photo box has the focus, before the main menu's.
-    action->setShortcutContext(Qt::WidgetShortcut);
-    if (handler != nullptr)
-      connect(action, &QAction::triggered, this,
-              [this, handler] { errors_.Run(this, [this, handler] { (this->*handler)(); }); });
-    DBImage1->addAction(action);
-    return action;
-  };
-  using pictures::Glyph;
-  Couper1 = entry("Couper1", " Couper", QKeySequence(Qt::CTRL | Qt::Key_X), Glyph::Delete, &MainWindow::CutPhoto);
-  Copier1 = entry("Copier1", " Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Glyph::Copy, &MainWindow::CopyPhoto);
-  Coller1 = entry("Coller1", " Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Glyph::Table, &MainWindow::PastePhoto);
-  PopupMenu2->addSeparator();
-  Annuler1 = entry("Annuler1", " Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z), Glyph::Cancel, nullptr);
-  PopupMenu2->addSeparator();
-  Inserer1 = entry("Inserer1", " Insérer", QKeySequence(Qt::ALT | Qt::Key_O), Glyph::New, &MainWindow::InsertPhoto);
-  Exporter1 = entry("Exporter1", " Exporter           ", QKeySequence(Qt::ALT | Qt::Key_E), Glyph::Save,
-                    &MainWindow::SavePhotoAs);
-  Supprimer1 =
-      entry("Supprimer1", " Supprimer", QKeySequence(Qt::ALT | Qt::Key_S), Glyph::Delete, &MainWindow::DeletePhoto);
-  PopupMenu2->addSeparator();
-  Imprimer1 = entry("Imprimer1", " Imprimer", QKeySequence(), Glyph::Print, nullptr);
-
-  DBImage1->setProperty(kOwnsItsKeys, true);
-  DBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DBImage1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu2->popup(DBImage1->mapToGlobal(at)); });
 }
 
 void MainWindow::BindBoxes() {

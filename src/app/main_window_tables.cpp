@@ -85,15 +85,6 @@ MainWindow::TableExporter& MainWindow::Exporter() {
   return *exporter_;
 }
 
-void MainWindow::ConnectExportEntries() {
-  for (const members::TableExport& entry : members::kTableExports) {
-    QAction* action = findChild<QAction*>(QString::fromLatin1(entry.entry));
-    if (action == nullptr) continue;
-    connect(action, &QAction::triggered, this,
-            [this, &entry] { errors_.Run(this, [this, &entry] { ExportTable(entry); }); });
-  }
-}
-
 void MainWindow::BackUpTable() {
   if (!TableOpen()) return;
   const std::optional<QString> folder =

@@ -16,7 +16,7 @@ SplashWindow::SplashWindow(Wait wait)
   setObjectName(QStringLiteral("SplashForm"));
   setWindowTitle(QString::fromUtf8(messages::kSplashCaption));
   setFixedSize(372, 234);
-  panel_ = new BrandPanel(this);
+  new BrandPanel(this);  // owned by the window
 }
 
 void SplashWindow::ShowNow() {

@@ -8,7 +8,6 @@
 
 namespace app {
 
-class BrandPanel;
 
 class SplashWindow : public QDialog {
  public:
@@ -26,7 +25,6 @@ class SplashWindow : public QDialog {
 
  private:
   Wait wait_;
-  BrandPanel* panel_;
 };
 
 }  // namespace app

@@ -5,7 +5,8 @@
 namespace app {
 namespace {
 
-// The one place where the windows of the run are created, in their fixed order.
+// The one place where the windows of the run are created, in their fixed order. The reports
+// (5, 7, 8, 14, 15) are no windows here: the main window lays each out when it is printed.
 void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options) {
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
@@ -22,15 +23,14 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
   windows.associationMessages = std::make_unique<AssociationMessages>(errors);
   windows.alpTable1 = AssociationTable(options.dataFolder);
-  windows.associationWindow = std::make_unique<association::AssociationWindow>(*windows.alpTable1, *windows.associationMessages);
+  windows.associationWindow = std::make_unique<association::AssociationWindow>(
+      *windows.alpTable1, *windows.associationMessages, options.clock);
   created(*windows.associationWindow);
   windows.associationWindow->OnPrint = [&windows](const std::string& seasonYearText) {
     windows.mainWindow->PrintAssociationSheet(windows.associationWindow.get(), seasonYearText);
   };
-  // 5 ReportFiche joins here.
   windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
   created(*windows.linksWindow);
-  // 7 ReportFicheBis, 8 ReportListe join here.
   windows.nationalityFilter = std::make_unique<members::NationalityFilterWindow>(session, dialogs);
   created(*windows.nationalityFilter);
   windows.seasonFilter = std::make_unique<members::SeasonFilterWindow>(session, dialogs);
@@ -41,7 +41,6 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   created(*windows.sexFilter);
   windows.cityFilter = std::make_unique<members::CityFilterWindow>(session, dialogs);
   created(*windows.cityFilter);
-  // 14-15 the reference sheets join here.
   windows.quickReference = std::make_unique<QuickReferenceWindow>();
   created(*windows.quickReference);
 }

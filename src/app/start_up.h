@@ -22,7 +22,7 @@ struct StartUpOptions {
   std::filesystem::path dataFolder;       // the member table and Tatamix.db
   MainWindow::TableOpener openTables;          // opens the member table for the main window
   SplashWindow::Wait splashWait;            // the closing wait; a real sleep by default
-  std::function<double()> clock;          // the status bar's clock; platform::Now by default
+  std::function<double()> clock;          // the status bar's and the seasons' clock; platform::Now by default
   std::function<void(QWidget&)> created;  // told of each window once it is created
 };
 

@@ -19,7 +19,6 @@ class GridLink : public data::DataLink {
  public:
   explicit GridLink(std::vector<std::string> columnFields = {});
 
-  const std::vector<std::string>& ColumnFields() const { return columns_; }
   void SetColumnFields(std::vector<std::string> fields);
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   int RowCount() const { return static_cast<int>(rows_.size()); }

@@ -33,12 +33,6 @@ std::string HtmlColor(Color c) {
   return buf;
 }
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  AppendEscaped(out, text);
-  return out;
-}
-
 HtmlWriter::HtmlWriter(ByteSink& sink, const ExportLayout& layout, const HTMLOptions& options, std::string generator)
     : out_(sink), layout_(layout), options_(options), colors_(options.Colors()), generator_(std::move(generator)) {}
 

@@ -14,8 +14,6 @@ namespace dataexport {
 
 // "#" and the colour's number in capital hexadecimal, at least six digits, as stored.
 std::string HtmlColor(Color c);
-// The text with &, <, > and " written as character references.
-std::string HtmlEscape(std::string_view text);
 
 class HtmlWriter final : public ExportWriter {
  public:

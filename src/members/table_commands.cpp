@@ -5,14 +5,14 @@
 namespace members {
 
 const TableExport kTableExports[8] = {
-    {"FormatTXT1", false, ExportFormat::kText, "Tatamix.txt", "TXT", false},
-    {"FormatRTF1", false, ExportFormat::kRichText, "Tatamix.rtf", "RTF", false},
-    {"FormatDOC1", false, ExportFormat::kDocument, "Tatamix.doc", "DOC", false},
-    {"FormatHTM1", true, ExportFormat::kWebPage, "Tatamix.htm", "HTM", false},
-    {"FichierCSV1", true, ExportFormat::kCsv, "Tatamix_dbf.csv", "CSV", true},
-    {"FormatDIF1", true, ExportFormat::kDif, "Tatamix.dif", "DIF", false},
-    {"FichierTAB1", true, ExportFormat::kTab, "Tatamix_dbf.tab", "TAB", false},
-    {"FichierXLS1", false, ExportFormat::kSpreadsheet, "Tatamix.xls", "XLS", false},
+    {false, ExportFormat::kText, "Tatamix.txt", "TXT", false},
+    {false, ExportFormat::kRichText, "Tatamix.rtf", "RTF", false},
+    {false, ExportFormat::kDocument, "Tatamix.doc", "DOC", false},
+    {true, ExportFormat::kWebPage, "Tatamix.htm", "HTM", false},
+    {true, ExportFormat::kCsv, "Tatamix_dbf.csv", "CSV", true},
+    {true, ExportFormat::kDif, "Tatamix.dif", "DIF", false},
+    {true, ExportFormat::kTab, "Tatamix_dbf.tab", "TAB", false},
+    {false, ExportFormat::kSpreadsheet, "Tatamix.xls", "XLS", false},
 };
 
 std::string ExportDoneText(const TableExport& entry) {

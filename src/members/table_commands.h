@@ -1,5 +1,5 @@
 // What the whole-table commands of the main window say and do, free of widgets: the eight
-// exports (menu entry, whether the grid shows everyone first, format, the name given, the
+// exports (whether the grid shows everyone first, format, the name given, the
 // message afterwards) and the texts of the count and the backup.
 #pragma once
 
@@ -12,7 +12,6 @@ namespace members {
 enum class ExportFormat { kText, kRichText, kDocument, kWebPage, kCsv, kDif, kTab, kSpreadsheet };
 
 struct TableExport {
-  const char* entry;       // the menu entry's object name
   bool showsEveryone;      // the main view's filter is switched off first (the export view keeps its own)
   ExportFormat format;
   const char* fileName;    // the name the command gives; the export replaces its extension
@@ -20,7 +19,7 @@ struct TableExport {
   bool fileMessage;        // "Le fichier a bien été enregistré" rather than "La table ..."
 };
 
-// In menu order: Convertir la table (TXT, RTF, DOC, HTM), then Exporter la table.
+// One per format, in menu order: Convertir la table (TXT, RTF, DOC, HTM), then Exporter la table.
 extern const TableExport kTableExports[8];
 
 // The information shown once the export is written (ANSI).

@@ -21,7 +21,6 @@ class DbActionButton : public QPushButton {
   DbActionButton(DataSetAction action, const QString& caption = {}, QWidget* parent = nullptr);
 
   void SetDataSource(data::DataSource* source) { source_ = source; }
-  DataSetAction Action() const { return action_; }
   bool Execute() { return ExecuteDataSetAction(source_, action_); }
 
  private:

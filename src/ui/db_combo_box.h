@@ -23,7 +23,6 @@ class DbComboBox : public MatchingComboBox {
   data::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
-  ComboStyle Style() const { return style_; }
   // ANSI items, blanks kept; `sorted` orders them as the system compares text.
   void SetItems(std::vector<std::string> items, bool sorted = false);
   const std::vector<std::string>& Items() const { return items_; }

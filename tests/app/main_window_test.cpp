@@ -349,7 +349,9 @@ TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
-TEST_F(MainWindowTest, InertCommandsShowNothing) {
+// The moves by five and the toolbar's "Copier" act without a word (their effects are checked
+// with the member window).
+TEST_F(MainWindowTest, FiveRecordMovesAndTheToolbarsCopyShowNothing) {
   for (QAction* action : {Find<QAction>(form, "Reculer1"), Find<QAction>(form, "Avancer1")}) action->trigger();
   QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolCopier"), Qt::LeftButton);
   EXPECT_TRUE(dialogs.boxes().empty());

@@ -1019,6 +1019,8 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
 }
 
+// The photo menu's Ctrl+Z is its " Annuler", which cancels the record's changes as the main
+// menu's does; the spies tell which entry the key reached.
 TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   Seed({kMartin});
   Start();
@@ -1043,8 +1045,10 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   EXPECT_EQ(sheetCopy.count(), 0);
   EXPECT_EQ(recordCancel.count(), 0);
   EXPECT_EQ(photoCancel.count(), 1);
-  EXPECT_EQ(State(), DataSetState::Edit);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paulx");
+  EXPECT_EQ(State(), DataSetState::Browse);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
+  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
 
   // Elsewhere Ctrl+C is the sheet's copy.
   Find<widgets::DbEdit>(form, "EditPRENOM")->setFocus();

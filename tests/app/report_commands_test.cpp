@@ -80,7 +80,7 @@ class ReportCommandsTest : public ::testing::Test {
   double now = platform::EncodeDate(2026, 3, 5);
 };
 
-TEST_F(ReportCommandsTest, TheMenuAndTheToolbarPreviewTheCardOfTheMemberShown) {
+TEST_F(ReportCommandsTest, TheMenusAndTheToolbarPreviewTheCardOfTheMemberShown) {
   Start({kDupont, kMartin});
   struct Command {
     const char* name;
@@ -89,6 +89,7 @@ TEST_F(ReportCommandsTest, TheMenuAndTheToolbarPreviewTheCardOfTheMemberShown) {
   const Command commands[] = {
       {"Aperuavantimpression1", [this] { Trigger("Aperuavantimpression1"); }},
       {"ToolImprimer", [this] { QTest::mouseClick(Find<ToolbarIcon>(form, "ToolImprimer"), Qt::LeftButton); }},
+      {"Imprimer1", [this] { Trigger("Imprimer1"); }},  // the photo box's menu
   };
   for (const Command& command : commands) {
     SCOPED_TRACE(command.name);
@@ -220,14 +221,30 @@ TEST_F(ReportCommandsTest, TheAssociationWindowPrintsItsSheetTitledWithItsSeason
     file.PutField(1, std::string("Dojo du Doubs"), data);
     ASSERT_EQ(file.Update(data), association::AlpResult::kOk);
   }
-  Start({});
+  // The season's first year is the clock's at start-up, kept while the program runs on.
+  struct Day {
+    double startsAt;
+    double printsAt;
+    const char* title;
+  };
+  const Day days[] = {
+      {platform::EncodeDate(2026, 12, 31) + platform::EncodeTime(23, 59, 59), platform::EncodeDate(2027, 1, 1),
+       "SAISON 2026 - 2027"},
+      {platform::EncodeDate(2027, 1, 1), platform::EncodeDate(2027, 1, 1), "SAISON 2027 - 2028"},
+  };
+  for (const Day& day : days) {
+    SCOPED_TRACE(day.title);
+    windows.reset();
+    now = day.startsAt;
+    Start({});
+    now = day.printsAt;
+    Find<QPushButton>(windows->associationWindow.get(), "Button5")->click();
+    ShownPreview sheet = OnlyPreview();
+    EXPECT_EQ(sheet.pageCount, 1);
+    EXPECT_TRUE(Holds(sheet.Texts(), day.title));
+    EXPECT_TRUE(Holds(sheet.Texts(), "Dojo du Doubs"));
+  }
   QWidget& window = *windows->associationWindow;
-  Find<QLineEdit>(&window, "EditEXAMEN")->setText("2026");
-  Find<QPushButton>(&window, "Button5")->click();
-  ShownPreview sheet = OnlyPreview();
-  EXPECT_EQ(sheet.pageCount, 1);
-  EXPECT_TRUE(Holds(sheet.Texts(), "SAISON 2026 - 2027"));
-  EXPECT_TRUE(Holds(sheet.Texts(), "Dojo du Doubs"));
 
   Find<QLineEdit>(&window, "EditEXAMEN")->setText("20a6");
   Find<QPushButton>(&window, "Button5")->click();
