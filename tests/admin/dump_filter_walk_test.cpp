@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -51,27 +52,19 @@ std::string Expected(const std::vector<int32_t>& walk, const std::map<int32_t, s
   return text;
 }
 
-// Edits one member through the program's view: `recNo` gets `value` in `field`.
-void SetField(const std::string& data, int32_t recNo, const char* field, const std::string& value) {
+// Changes record `recNo` through the program's view, as another workstation would.
+void OnRecord(const std::string& data, int32_t recNo, const std::function<void(dbf::DbfDataset&)>& change) {
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, data);
   view.Open();
   for (view.First(); !view.Eof() && view.PhysicalRecNo() != recNo; view.Next()) {
   }
   ASSERT_FALSE(view.Eof()) << recNo;
-  view.Edit();
-  view.FieldByName(field).SetText(value);
-  view.Post();
+  change(view);
 }
 
 void DeleteRecord(const std::string& data, int32_t recNo) {
-  dbf::DbfDataset view;
-  members::ConfigureMemberView(view, data);
-  view.Open();
-  for (view.First(); !view.Eof() && view.PhysicalRecNo() != recNo; view.Next()) {
-  }
-  ASSERT_FALSE(view.Eof()) << recNo;
-  view.Delete();
+  OnRecord(data, recNo, [](dbf::DbfDataset& view) { view.Delete(); });
 }
 
 TEST(DumpFilterWalk, GivesTheViewsRecordsInItsOrderForEveryKindOfFilter) {
@@ -143,7 +136,11 @@ TEST(DumpFilterWalk, SeesRecordsChangedAndAddedByAnotherWorkstationDuringTheWalk
   out += buffer;
   // Near the end of the surname order: one that passed no longer does, one added that passes.
   const int32_t leaving = before[before.size() - 2];
-  SetField(data, leaving, "CATEGORIE", "Pupilles");
+  OnRecord(data, leaving, [](dbf::DbfDataset& view) {
+    view.Edit();
+    view.FieldByName("CATEGORIE").SetText("Pupilles");
+    view.Post();
+  });
   auto added = Admin({"add", "--data", data, "NOM=ZZZ ARRIVE PENDANT LE DUMP", "CATEGORIE=Cadets"}, dir.path());
   EXPECT_EQ(added.status, 0) << added.err;
   size_t got;
