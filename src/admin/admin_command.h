@@ -13,6 +13,7 @@
 #include "admin/json_text.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_file.h"
 
 namespace admin {
 
@@ -75,8 +76,10 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
 // records. Damage (and, for the member table, fields or a tag NOM that are not the schema's)
 // throws AdminError naming the file and the damage. An index that another program left
 // behind the records is reported on `err` and gives true: the caller orders the records
-// itself (SortByTag) instead of walking the index.
-bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err);
+// itself (SortByTag) instead of walking the index. `onRecord` sees the records the check
+// reads, when it reads them.
+bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err,
+                  const dbf::IndexFile::RecordVisitor& onRecord = {});
 // Before a list of the member table in the order of tag NOM (export, print): an index that is
 // damaged or left behind its records throws AdminError saying so and that reindex rebuilds it,
 // since a list that leaves members out is worse than none.

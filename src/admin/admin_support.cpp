@@ -102,14 +102,15 @@ dbf::IndexFile* IndexWithTag(dbf::DbfFile& table, const std::string& tag) {
 
 }  // namespace
 
-bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err) {
+bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::string& tag, std::ostream& err,
+                  const dbf::IndexFile::RecordVisitor& onRecord) {
   dbf::DbfFile& table = *view.GetDbfFile();
   members::TableVerdict verdict;
   const bool memberTag = where.memberTable && platform::AnsiCompare(tag, members::kMemberIndexTag, true) == 0;
   if (memberTag) {
-    verdict = members::VerifyMemberTable(table);
+    verdict = members::VerifyMemberTable(table, onRecord);
   } else if (dbf::IndexFile* index = IndexWithTag(table, tag)) {
-    dbf::IndexCheckReport report = index->Check();
+    dbf::IndexCheckReport report = index->Check(onRecord);
     for (const std::string& p : report.problems) verdict.findings.push_back(index->FileName().filename().string() + ": " + p);
     verdict.state = report.Damaged() ? members::TableState::kDamaged
                     : report.Ok()    ? members::TableState::kSound

@@ -4,6 +4,7 @@
 // deleted records only with --deleted. Records are written as they are walked, in pieces
 // of bounded size, so memory stays the same whatever the table's size and a reader at the
 // other end of a pipe sees the first records at once.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "admin/admin_command.h"
+#include "dbf/dbf_cursor.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 
@@ -52,8 +54,32 @@ int RunDump(const Args& arguments, std::ostream& out) {
   auto view = OpenDataset(where, false);
   view->SetShowDeleted(deleted);
   std::string tag = order ? *order : !recordOrder && where.memberTable ? members::kMemberIndexTag : "";
+  // A filtered walk in index order reads its records at random, one by one. The index check
+  // reads every record anyway, in large pieces: it marks those that pass, and the walk reads
+  // only the marked ones (again, since another holder may have changed them since) and those
+  // appended after the check.
+  std::unique_ptr<dbf::RecordFilter> test;
+  std::vector<bool> passed;  // by record number, as the check read the record
+  auto shows = [&](const uint8_t* record) {
+    return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
+  };
+  dbf::IndexFile::RecordVisitor mark;
+  if (filter && !tag.empty()) {
+    test = view->CompileFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
+    passed.reserve(static_cast<size_t>(std::max(view->GetDbfFile()->RecordCount(), 0)) + 1);
+    mark = [&](int32_t n, const uint8_t* record) {
+      if (n < 1) return;
+      if (static_cast<size_t>(n) >= passed.size()) passed.resize(static_cast<size_t>(n) + 1);
+      bool pass = true;  // a filter that fails on a record fails again in the walk, at its place
+      try {
+        pass = shows(record);
+      } catch (...) {
+      }
+      passed[static_cast<size_t>(n)] = pass;
+    };
+  }
   // An index left behind by another program: record order here, sorted below.
-  const bool sortHere = !tag.empty() && IndexIsStale(*view, where, tag, std::cerr);
+  const bool sortHere = !tag.empty() && IndexIsStale(*view, where, tag, std::cerr, mark);
   if (sortHere) {
   } else if (order) {
     view->SetIndexName(*order);
@@ -61,7 +87,8 @@ int RunDump(const Args& arguments, std::ostream& out) {
   } else if (!recordOrder && where.memberTable) {
     view->SetIndexName(members::kMemberIndexTag);  // record order when the table has no such tag
   }
-  if (filter) {
+  const bool marked = test && !sortHere && !view->IndexName().empty();
+  if (filter && !marked) {
     // Filter texts are in the program's code page, as typed in its windows.
     view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
     view->SetFiltered(true);
@@ -91,6 +118,19 @@ int RunDump(const Args& arguments, std::ostream& out) {
     for (int32_t n : walk) {
       if (!table.ReadRecord(n, record.data())) break;
       emit(n, record.data());
+    }
+  } else if (marked) {
+    // The view's own cursor, stepped without the view: the walk reads records itself.
+    dbf::DbfFile& table = *view->GetDbfFile();
+    dbf::VirtualCursor& cursor = *view->Cursor();
+    const int64_t checked = static_cast<int64_t>(passed.size()) - 1;
+    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+    for (cursor.First(); cursor.Next();) {
+      const int32_t n = cursor.RecNo();
+      if (n < 1) break;
+      if (n <= checked && !passed[static_cast<size_t>(n)]) continue;
+      if (!table.ReadRecord(n, record.data())) break;
+      if (shows(record.data())) emit(n, record.data());
     }
   } else {
     for (view->First(); !view->Eof(); view->Next()) {

@@ -106,7 +106,7 @@ std::vector<std::string> MemberTagFindings(dbf::DbfFile& table) {
   return findings;
 }
 
-TableVerdict VerifyMemberTable(dbf::DbfFile& table) {
+TableVerdict VerifyMemberTable(dbf::DbfFile& table, const dbf::IndexFile::RecordVisitor& onRecord) {
   TableVerdict verdict;
   verdict.findings = MemberFieldFindings(table);
   verdict.tableDamaged = !verdict.findings.empty();
@@ -117,7 +117,7 @@ TableVerdict VerifyMemberTable(dbf::DbfFile& table) {
     return verdict;
   }
   dbf::IndexFile* index = ProductionIndex(table);
-  dbf::IndexCheckReport report = index->Check();
+  dbf::IndexCheckReport report = index->Check(onRecord);
   verdict.keys = report.keysChecked;
   for (const std::string& problem : report.problems) verdict.findings.push_back(Name(index->FileName()) + ": " + problem);
   if (report.Damaged())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "dbf/index/index_file.h"
 
 namespace members {
 
@@ -36,8 +37,9 @@ struct TableVerdict {
 
 // Checks an open member table and its production index (not changed; the index's position
 // is reset). Fields that do not match the schema are damage, as is an index file that is
-// missing, lacks tag NOM, or whose tag NOM is not the key of field NOM.
-TableVerdict VerifyMemberTable(dbf::DbfFile& table);
+// missing, lacks tag NOM, or whose tag NOM is not the key of field NOM. `onRecord` sees the
+// records the index check reads (none when the check stops before them).
+TableVerdict VerifyMemberTable(dbf::DbfFile& table, const dbf::IndexFile::RecordVisitor& onRecord = {});
 
 // Fields that repeat a name (the dataset renames them), and fields that do not fill the
 // records exactly (a descriptor terminator that cuts fields, a changed size).

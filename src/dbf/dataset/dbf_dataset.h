@@ -141,6 +141,9 @@ class DbfDataset : public data::DataSet {
   // --- Seam for the expressions layer ---
   // Per dataset, for tests. Without it filters compile through the DBF expression parser.
   void SetFilterCompiler(RecordFilterCompiler compiler) { filterCompiler_ = std::move(compiler); }
+  // The filter for `text` on the open table, as the view's filter would test it (case as its
+  // filter options say); throws when it does not parse.
+  std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
 
   // --- State for the upper layers ---
   DbfFile* GetDbfFile() const { return dbfFile_.get(); }
@@ -206,8 +209,6 @@ class DbfDataset : public data::DataSet {
   // Locks and reloads record `recNo` for an edit.
   void ClaimRecord(int32_t recNo);
   void TranslateMemo(std::string& text, bool toOem);
-  // The filter for `text` on the open table; throws when it does not parse.
-  std::unique_ptr<RecordFilter> CompileFilter(std::string_view text);
   bool ConvertsText(const data::Field& field) const;
   void CheckFits(const data::Field& field, int index, const data::Value& value) const;
 

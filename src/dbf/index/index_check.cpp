@@ -12,7 +12,7 @@
 
 namespace dbf {
 
-IndexCheckReport IndexFile::Check() {
+IndexCheckReport IndexFile::Check(const RecordVisitor& onRecord) {
   IndexCheckReport report;
   Flush();
   int saved = current_;
@@ -32,7 +32,7 @@ IndexCheckReport IndexFile::Check() {
   } release{*this, wholeLock};
   for (int t = 0; t < TagCount(); ++t) {
     try {
-      CheckTag(t, report);
+      CheckTag(t, report, onRecord);
     } catch (const std::exception& e) {
       ++report.damageFindings;
       report.problems.push_back("Tag " + GetTagInfo(t).name + ": " + e.what());
@@ -48,7 +48,7 @@ IndexCheckReport IndexFile::Check() {
   return report;
 }
 
-void IndexFile::CheckTag(int t, IndexCheckReport& report) {
+void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& onRecord) {
   SelectTag(t);
   Tag& tag = *tags_[static_cast<size_t>(t)];
   const std::string prefix = "Tag " + GetTagInfo(t).name + ": ";
@@ -165,6 +165,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report) {
   RecordPass pass = PassOver(owner_, records);
   while (const uint8_t* record = pass.Next()) {
     const int32_t n = pass.RecNo();
+    if (onRecord) onRecord(n, record);
     if (!ComputeKey(record, key)) continue;
     int32_t slot = entryOf[static_cast<size_t>(n)];
     bool deleted = record[0] == '*';

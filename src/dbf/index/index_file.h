@@ -179,7 +179,10 @@ class IndexFile : public PagedFile, public TableIndex {
 
   // Verifies every tag against the table: each record (live or deleted) has exactly the
   // keys its tags say, keys ascend, separators equal the highest key of their child.
-  IndexCheckReport Check();
+  // `onRecord`, when given, sees every record the check reads, so a caller that needs a
+  // pass over the records too has it without a second read.
+  using RecordVisitor = std::function<void(int32_t recNo, const uint8_t* record)>;
+  IndexCheckReport Check(const RecordVisitor& onRecord = {});
 
   // TableIndex.
   const std::filesystem::path& IndexFileName() const override { return FileName(); }
@@ -314,7 +317,7 @@ class IndexFile : public PagedFile, public TableIndex {
   // The page that stands for tag `tag` among holders: its tag header page.
   int32_t TreeLockPage(int tag) const;
 
-  void CheckTag(int tag, IndexCheckReport& report);
+  void CheckTag(int tag, IndexCheckReport& report, const RecordVisitor& onRecord);
 
   // Rebuilding collects the keys of every record first and builds each tree bottom-up.
   struct BulkEntry {
