@@ -2,8 +2,6 @@
 // component, as the program's export commands run it.
 #include "admin/export_command.h"
 
-#include "admin/json_text.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
