@@ -31,6 +31,7 @@ inline constexpr const char* kPreviewSavePdf = "Enregistrer en PDF…";
 inline constexpr const char* kPreviewClose = "Fermer";
 inline constexpr const char* kPreviewPageCount = "Page %1 sur %2";
 inline constexpr const char* kPreviewPrinting = "Impression en cours…";
+inline constexpr const char* kPreviewSaving = "Enregistrement du PDF en cours…";
 inline constexpr const char* kPreviewSaveCaption = "Enregistrer en PDF";
 inline constexpr const char* kPreviewPdfFilter = "Documents PDF (*.pdf)";
 inline constexpr const char* kPreviewPdfName = "Tatamix.pdf";

@@ -287,14 +287,9 @@ void PreviewWindow::Render() {
 void PreviewWindow::Print() {
   if (!dialogs_.PrinterSetup(this, printer_)) return;
   try {
-    const int total = document_.PageCount();
-    QProgressDialog progress(Text(messages::kPreviewPrinting), QString(), 0, total, this);
-    progress.setObjectName(QStringLiteral("PrintProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setCancelButton(nullptr);
-    reports::PaintDocument(document_, printer_, [&progress](int done) { progress.setValue(done); });
-    progress.setValue(total);
+    WithProgress(messages::kPreviewPrinting, "PrintProgress", [this](const std::function<void(int)>& progress) {
+      reports::PaintDocument(document_, printer_, progress);
+    });
   } catch (const std::exception& e) {
     Fail(messages::kPreviewPrintFailed, QString::fromStdString(e.what()));
   }
@@ -309,11 +304,25 @@ void PreviewWindow::SavePdf() {
   QString path = *name;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
   try {
-    reports::WritePdf(document_, path);
+    WithProgress(messages::kPreviewSaving, "SaveProgress", [this, &path](const std::function<void(int)>& progress) {
+      reports::WritePdf(document_, path, progress);
+    });
   } catch (const std::exception& e) {
     dialogs_.ShowError(this, Text(messages::kPreviewPdfFailed).arg(path, QString::fromStdString(e.what())));
   }
   ShowCount();
+}
+
+void PreviewWindow::WithProgress(const char* text, const char* name,
+                                 const std::function<void(const std::function<void(int)>&)>& run) {
+  const int total = document_.PageCount();
+  QProgressDialog progress(Text(text), QString(), 0, total, this);
+  progress.setObjectName(QString::fromLatin1(name));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);  // a one-page report shows none
+  progress.setCancelButton(nullptr);
+  run([&progress](int done) { progress.setValue(done); });
+  progress.setValue(total);
 }
 
 void PreviewWindow::Fail(const char* message, const QString& reason) {

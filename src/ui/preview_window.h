@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
 #include <optional>
 
 #include "reports/report_page.h"
@@ -76,6 +77,10 @@ class PreviewWindow : public QDialog {
   // Draws the current page at the current zoom, unless that image is the one held.
   void Render();
   void ShowCount();
+  // Runs `run` (printing or saving every page) under a progress box titled `text`, which it
+  // moves on after each page.
+  void WithProgress(const char* text, const char* name,
+                    const std::function<void(const std::function<void(int)>&)>& run);
   void Fail(const char* message, const QString& reason);
 
   reports::Document& document_;

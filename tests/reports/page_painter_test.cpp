@@ -135,6 +135,25 @@ TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
   }
 }
 
+TEST(PaintPage, PdfHoldsEveryPageOnItsPaperAndReportsEachOne) {
+  testing_support::TempDir dir;
+  std::vector<reports::Page> pages(3);
+  for (size_t i = 0; i < pages.size(); ++i)
+    pages[i].items.push_back(reports::TextItem{{20, 20, 40, 9}, "page " + std::to_string(i + 1)});
+  reports::FixedDocument document(pages);
+  const auto pdf = dir / "three.pdf";
+  std::vector<int> reported;
+  const auto report = [&](int done) { reported.push_back(done); };
+  ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string()), report), 3);
+  EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
+  const auto read = pdf_boxes::ReadText(pdf);
+  ASSERT_EQ(read.size(), 3u);
+  for (const auto& page : read) {
+    EXPECT_NEAR(page.widthMm, 210, 0.5);
+    EXPECT_NEAR(page.heightMm, 297, 0.5);
+  }
+}
+
 TEST(PaintPage, FamilyThatIsNotInstalledIsAnError) {
   testing_support::TempDir dir;
   auto document = TextBoxDocument("x", "Police Inexistante");

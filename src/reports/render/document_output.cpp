@@ -44,7 +44,7 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
   return done;
 }
 
-int WritePdf(Document& document, const QString& path) {
+int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress) {
   // Written beside the target and renamed over it, so a failure leaves any earlier file.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
@@ -55,7 +55,7 @@ int WritePdf(Document& document, const QString& path) {
     writer.setCreator(QStringLiteral("Tatamix"));
     writer.setTitle(QString::fromStdString(document.Title()).trimmed());
     writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
-    pages = PaintDocument(document, writer);
+    pages = PaintDocument(document, writer, progress);
   }
   if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
   return pages;

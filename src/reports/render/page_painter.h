@@ -26,8 +26,8 @@ int PaintDocument(Document& document, QPagedPaintDevice& device,
                   const std::function<void(int)>& progress = {});
 
 // Writes `document` to a PDF file; throws std::runtime_error with the reason on failure,
-// leaving no partial file under `path`. Returns the page count.
-int WritePdf(Document& document, const QString& path);
+// leaving no partial file under `path`. `progress` as for PaintDocument. Returns the page count.
+int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress = {});
 
 // Page `index` as an image at `dotsPerInch` (white paper).
 QImage RenderPage(const Page& page, double dotsPerInch);
