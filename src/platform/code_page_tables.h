@@ -1,11 +1,14 @@
 // Single-byte code pages as lookup tables. Each table is filled once, at first use, by
 // asking ICU about every byte and every BMP character, so a table conversion gives exactly
 // the bytes ICU gives; afterwards a conversion is one lookup per character, with no
-// converter and no allocation. Multi-byte pages have no tables and stay with ICU.
+// converter and no allocation. Multi-byte pages have no tables and stay with ICU. The
+// table from characters to bytes is built only when a conversion first needs it: reading
+// a table never does.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +27,7 @@ class CodePageTables {
   // The byte a BMP character becomes: '?' when the page has no place for it, -1 when ICU
   // drops it (an invisible formatting character the page lacks). Surrogates have no answer
   // here: a text holding them goes through ICU.
-  int Byte(char16_t unit) const { return fromUnit_[unit]; }
+  int Byte(char16_t unit) const { return Reverse()[unit]; }
 
   void AppendUtf8(std::string_view bytes, std::string& out) const;
   void AppendUtf16(std::string_view bytes, std::u16string& out) const;
@@ -37,11 +40,13 @@ class CodePageTables {
  private:
   explicit CodePageTables(int codePage) : codePage_(codePage) {}
   bool Build();
+  const int16_t* Reverse() const;
 
   int codePage_;
   std::array<char16_t, 256> toUnit_{};
   std::array<std::array<char, 4>, 256> utf8_{};  // length in the last byte
-  std::vector<int16_t> fromUnit_;                 // 65536 entries
+  mutable std::once_flag reverseOnce_;
+  mutable std::vector<int16_t> fromUnit_;  // 65536 entries, once Reverse has run
 };
 
 // Byte-to-byte table from one single-byte code page to another, built once per pair; nullptr

@@ -82,4 +82,32 @@ int AnsiCompare(std::string_view a, std::string_view b, bool ignoreCase);
 std::string AnsiUpperCase(std::string_view ansi);
 std::string AnsiLowerCase(std::string_view ansi);
 
+// A ByteCollation asked for only once enough comparisons have come to repay building it
+// (a few milliseconds of ICU), so that a command comparing a handful of texts does not pay
+// for it. Not thread-safe: one per thread or per object.
+class DeferredByteCollation {
+ public:
+  DeferredByteCollation() = default;
+  DeferredByteCollation(uint32_t lcid, const std::array<char16_t, 256>& units, const std::bitset<256>& opaque = {})
+      : lcid_(lcid), units_(units), opaque_(opaque), wanted_(true) {}
+
+  // The collation, or nullptr while it is not yet worth it (or the locale is unknown).
+  const ByteCollation* Get() {
+    if (built_ || !wanted_) return built_;
+    if (++calls_ < kCallsBeforeBuilding) return nullptr;
+    wanted_ = false;
+    built_ = ByteCollation::For(lcid_, units_, opaque_);
+    return built_;
+  }
+
+ private:
+  static constexpr int kCallsBeforeBuilding = 4096;
+  uint32_t lcid_ = 0;
+  std::array<char16_t, 256> units_{};
+  std::bitset<256> opaque_;
+  bool wanted_ = false;
+  int calls_ = 0;
+  const ByteCollation* built_ = nullptr;
+};
+
 }  // namespace platform

@@ -47,9 +47,8 @@ const AnsiTable& Table() {
 // The byte shortcuts over the plain and the case-folded table; a byte that folds to more
 // than one character never decides there.
 const platform::ByteCollation* Bytes(bool fold) {
-  static const platform::ByteCollation* const plain =
-      platform::ByteCollation::For(platform::kUserDefaultLocale, std::to_array(Table().plain));
-  static const platform::ByteCollation* const folded = [] {
+  thread_local platform::DeferredByteCollation plain(platform::kUserDefaultLocale, std::to_array(Table().plain));
+  thread_local platform::DeferredByteCollation folded = [] {
     const AnsiTable& t = Table();
     std::array<char16_t, 256> units{};
     std::bitset<256> opaque;
@@ -57,9 +56,9 @@ const platform::ByteCollation* Bytes(bool fold) {
       units[b] = t.folded[b][0];
       opaque[b] = t.foldedLength[b] != 1;
     }
-    return platform::ByteCollation::For(platform::kUserDefaultLocale, units, opaque);
+    return platform::DeferredByteCollation(platform::kUserDefaultLocale, units, opaque);
   }();
-  return fold ? folded : plain;
+  return fold ? folded.Get() : plain.Get();
 }
 
 // Widens `text` into `out`, which only ever grows.

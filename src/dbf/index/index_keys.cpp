@@ -178,7 +178,7 @@ KeyCollation::KeyCollation(uint32_t lcid, int tableCodePage) : lcid_(lcid), tabl
       identity = identity && storedToSearch_[b] == b;
     }
     // A stored byte widens as its search byte does, so one byte collation serves both.
-    bytes_ = platform::ByteCollation::For(lcid, searchWide_);
+    bytes_ = platform::DeferredByteCollation(lcid, searchWide_);
     mapStored_ = !identity;
   }
 }
@@ -225,8 +225,8 @@ int KeyCollation::CompareText(std::u16string_view a, std::u16string_view b) cons
 
 int KeyCollation::CompareSearch(const uint8_t* search, const uint8_t* stored, int length) const {
   if (IsBinary()) return CompareBinaryKeys(search, stored, length);
-  if (bytes_) {
-    int r = bytes_->Decide(search, static_cast<size_t>(length), nullptr, stored, static_cast<size_t>(length), StoredMap());
+  if (const platform::ByteCollation* bytes = bytes_.Get()) {
+    int r = bytes->Decide(search, static_cast<size_t>(length), nullptr, stored, static_cast<size_t>(length), StoredMap());
     if (r != platform::ByteCollation::kUndecided) return r;
   }
   if (lastSearch_.size() != static_cast<size_t>(length) ||
@@ -242,8 +242,8 @@ int KeyCollation::CompareSearch(const uint8_t* search, const uint8_t* stored, in
 int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) const {
   if (IsBinary()) return CompareBinaryKeys(a, b, length);
   if (std::memcmp(a, b, static_cast<size_t>(length)) == 0) return 0;
-  if (bytes_) {
-    int r = bytes_->Decide(a, static_cast<size_t>(length), StoredMap(), b, static_cast<size_t>(length), StoredMap());
+  if (const platform::ByteCollation* bytes = bytes_.Get()) {
+    int r = bytes->Decide(a, static_cast<size_t>(length), StoredMap(), b, static_cast<size_t>(length), StoredMap());
     if (r != platform::ByteCollation::kUndecided) return r;
   }
   Widen(a, length, true, scratchA_);

@@ -13,14 +13,12 @@
 #include <unicode/uversion.h>
 
 #include "platform/bytes.h"
+#include "platform/locale.h"
 
 U_NAMESPACE_BEGIN
 class Collator;
 U_NAMESPACE_END
 
-namespace platform {
-class ByteCollation;
-}
 
 namespace dbf {
 
@@ -93,7 +91,7 @@ class KeyCollation {
   const icu::Collator* sortCollator_ = nullptr;
   // Decides most single-byte comparisons before any widening; stored keys reach it through
   // storedToSearch_ unless the two code pages agree byte for byte.
-  const platform::ByteCollation* bytes_ = nullptr;
+  mutable platform::DeferredByteCollation bytes_;
   bool mapStored_ = false;
   const uint8_t* StoredMap() const { return mapStored_ ? storedToSearch_.data() : nullptr; }
 };
