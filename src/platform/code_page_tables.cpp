@@ -121,8 +121,17 @@ const int16_t* CodePageTables::Reverse() const {
       }
       fromUnit_[all[i]] = bytes[i];
     }
+    reverseBuilt_.store(true, std::memory_order_release);
   });
   return fromUnit_.data();
+}
+
+const int16_t* CodePageTables::ReverseFor(size_t units) const {
+  // Building costs about as much as converting a few thousand characters through ICU.
+  constexpr size_t kUnitsBeforeBuilding = 4096;
+  if (reverseBuilt_.load(std::memory_order_acquire)) return fromUnit_.data();
+  if (unitsAsked_.fetch_add(units, std::memory_order_relaxed) + units < kUnitsBeforeBuilding) return nullptr;
+  return Reverse();
 }
 
 void CodePageTables::AppendUtf8(std::string_view bytes, std::string& out) const {
@@ -146,7 +155,8 @@ void CodePageTables::AppendUtf16(std::string_view bytes, std::u16string& out) co
 
 bool CodePageTables::AppendFromUtf8(std::string_view utf8, std::string& out) const {
   const size_t start = out.size();
-  const int16_t* reverse = Reverse();
+  const int16_t* reverse = ReverseFor(utf8.size());
+  if (!reverse) return false;
   out.reserve(start + utf8.size());
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
@@ -175,7 +185,8 @@ bool CodePageTables::AppendFromUtf8(std::string_view utf8, std::string& out) con
 
 bool CodePageTables::AppendFromUtf16(std::u16string_view text, std::string& out) const {
   const size_t start = out.size();
-  const int16_t* reverse = Reverse();
+  const int16_t* reverse = ReverseFor(text.size());
+  if (!reverse) return false;
   out.reserve(start + text.size());
   for (char16_t u : text) {
     if (U16_IS_SURROGATE(u)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,20 +33,26 @@ class CodePageTables {
   void AppendUtf8(std::string_view bytes, std::string& out) const;
   void AppendUtf16(std::string_view bytes, std::u16string& out) const;
   // False, with `out` as it was, when `utf8` holds anything but well-formed characters of
-  // the BMP other than surrogates; ICU's repairs are then the caller's business.
+  // the BMP other than surrogates; ICU's repairs are then the caller's business. Also false
+  // for the first few thousand characters of the run: the reverse table is built only once
+  // that much text has come to repay it, and ICU gives the same bytes until then.
   bool AppendFromUtf8(std::string_view utf8, std::string& out) const;
-  // False, with `out` as it was, when `text` holds a surrogate.
+  // False, with `out` as it was, when `text` holds a surrogate (or, as above, early on).
   bool AppendFromUtf16(std::u16string_view text, std::string& out) const;
 
  private:
   explicit CodePageTables(int codePage) : codePage_(codePage) {}
   bool Build();
   const int16_t* Reverse() const;
+  // nullptr while the reverse table is not yet worth building for `units` more characters.
+  const int16_t* ReverseFor(size_t units) const;
 
   int codePage_;
   std::array<char16_t, 256> toUnit_{};
   std::array<std::array<char, 4>, 256> utf8_{};  // length in the last byte
   mutable std::once_flag reverseOnce_;
+  mutable std::atomic<bool> reverseBuilt_{false};
+  mutable std::atomic<size_t> unitsAsked_{0};
   mutable std::vector<int16_t> fromUnit_;  // 65536 entries, once Reverse has run
 };
 
