@@ -100,6 +100,30 @@ int AnsiCompare(std::string_view a, std::string_view b, bool ignoreCase) {
   return CompareInLocale(kUserDefaultLocale, wa, wb);
 }
 
+namespace {
+
+// The contraction and prefix strings of a locale: listing them costs ICU several
+// milliseconds, so each locale's list is made once for every code page. Called under
+// ByteCollation::For's lock.
+const std::vector<icu::UnicodeString>* ContractionsOf(uint32_t lcid, const icu::RuleBasedCollator& rules) {
+  static std::map<uint32_t, std::unique_ptr<std::vector<icu::UnicodeString>>> listed;
+  auto [it, added] = listed.try_emplace(lcid);
+  if (added) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet set;
+    ucol_getContractionsAndExpansions(rules.toUCollator(), set.toUSet(), nullptr, true, &status);
+    if (U_SUCCESS(status)) {
+      auto strings = std::make_unique<std::vector<icu::UnicodeString>>();
+      for (icu::UnicodeSetIterator s(set); s.next();)
+        if (s.isString()) strings->push_back(s.getString());
+      it->second = std::move(strings);
+    }
+  }
+  return it->second.get();
+}
+
+}  // namespace
+
 const ByteCollation* ByteCollation::For(uint32_t lcid, const std::array<char16_t, 256>& units,
                                         const std::bitset<256>& opaque) {
   using Key = std::tuple<uint32_t, std::u16string, std::string>;
@@ -123,14 +147,11 @@ bool ByteCollation::Build(uint32_t lcid, const std::array<char16_t, 256>& units,
   // Contractions and prefix mappings. One can only fire on our text when all its characters
   // are among the units, and then only where two of them stand side by side (or a
   // combining mark follows, which Decide guards anyway): such neighbours are flagged.
-  icu::UnicodeSet contractions;
-  ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(), nullptr, true, &status);
-  if (U_FAILURE(status)) return false;
+  const std::vector<icu::UnicodeString>* contractions = ContractionsOf(lcid, *rules);
+  if (!contractions) return false;
   std::multimap<char16_t, uint8_t> bytesOf;
   for (int b = 0; b < 256; ++b) bytesOf.emplace(units[static_cast<size_t>(b)], static_cast<uint8_t>(b));
-  for (icu::UnicodeSetIterator it(contractions); it.next();) {
-    if (!it.isString()) continue;
-    const icu::UnicodeString& s = it.getString();
+  for (const icu::UnicodeString& s : *contractions) {
     bool reachable = true;
     for (int32_t k = 0; k < s.length() && reachable; ++k) reachable = bytesOf.count(static_cast<char16_t>(s.charAt(k))) != 0;
     if (!reachable) continue;
