@@ -16,6 +16,7 @@
 namespace platform {
 namespace detail {
 UConverter* OpenIcuConverter(int codePage);  // codepage.cpp: kept for the run, nullptr when unknown
+std::mutex& IcuConverterMutex();             // codepage.cpp: held while a converter works
 }
 
 namespace {
@@ -27,11 +28,8 @@ std::mutex& TablesMutex() {
   return m;
 }
 
-// The converters are shared with codepage.cpp; the tables take turns on them.
-std::mutex& ConverterMutex() {
-  static std::mutex m;
-  return m;
-}
+// The converters are shared with codepage.cpp; the tables take turns with it.
+std::mutex& ConverterMutex() { return detail::IcuConverterMutex(); }
 
 // The byte ICU gives for each of `units` alone: '?' when the page has no place for it, -1
 // when ICU drops it. One call for all: a single-byte converter keeps no state between

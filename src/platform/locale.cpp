@@ -195,7 +195,10 @@ bool ByteCollation::Build(uint32_t lcid, const std::array<char16_t, 256>& units,
       mark_[static_cast<size_t>(b)] = 1;
       continue;
     }
-    if (numeric && u_isdigit(u)) continue;
+    if (numeric && u_isdigit(u)) continue;  // a run of digits weighs as one number
+    // Whatever weights it has, it has them alone: the same byte at the same place in both
+    // texts adds the same weights to both.
+    same_[static_cast<size_t>(b)] = 1;
     std::unique_ptr<icu::CollationElementIterator> elements(rules->createCollationElementIterator(text));
     if (!elements) return false;
     int count = 0;
@@ -237,13 +240,13 @@ int ByteCollation::Decide(const uint8_t* a, size_t aLength, const uint8_t* aMap,
   };
   const size_t common = std::min(aLength, bLength);
   size_t i = 0;
-  bool simplePrefix = true;
+  bool simplePrefix = true;  // the common bytes weigh the same in both texts
   uint8_t x = 0, y = 0;
   for (; i < common; ++i) {
     x = at(a, aMap, i);
     y = at(b, bMap, i);
     if (x != y) break;
-    if (rank_[x] == 0 || (context_[x] != 0 && (leans(a, aMap, aLength, i) || leans(b, bMap, bLength, i))))
+    if (same_[x] == 0 || (context_[x] != 0 && (leans(a, aMap, aLength, i) || leans(b, bMap, bLength, i))))
       simplePrefix = false;
   }
   if (i == common && aLength == bLength) return 0;  // the same characters

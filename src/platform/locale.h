@@ -36,9 +36,11 @@ const icu::Collator* LocaleCollator(uint32_t lcid);
 // collation element with a non-zero primary weight (it is not a combining mark, not
 // variable when variables are shifted, not a digit under numeric ordering); where it
 // stands next to a byte it forms a contraction or prefix mapping with, or before a mark,
-// it does not count as simple there. Comparing from the
-// start, the first differing simple pair with different primaries decides, as ICU's
-// primary level would; every other case is left to ICU.
+// it does not count as simple there. Comparing from the start, the texts' common bytes
+// weigh the same in both as long as none of them is a mark or leans on its neighbour
+// (accents and expansions such as É or Œ are fine there); then the first differing pair
+// of simple bytes with different primaries decides, as ICU's primary level would. Every
+// other case is left to ICU.
 class ByteCollation {
  public:
   // What Decide answers when the bytes do not settle the order.
@@ -70,6 +72,7 @@ class ByteCollation {
 
   std::array<uint16_t, 256> rank_{};
   std::array<uint8_t, 256> mark_{};
+  std::array<uint8_t, 256> same_{};     // weighs alone, so it may stand in a common prefix
   std::array<uint8_t, 256> context_{};  // the byte stands in some contraction
   std::bitset<65536> joins_;            // (byte, next byte) may start or continue one
 };

@@ -200,6 +200,9 @@ TEST(ByteCollation, DecidesPlainNamesAndLeavesTheRestToIcu) {
       {"", "a", true},
       {"LAURENT", "LEFEBVRE", true},
       {"L\xB7la", "Lola", false},                  // L with a middle dot contracts
+      {"LAGREN\xC9" "E 12", "LAGREN\xC9" "E 9", true},  // a common accent weighs the same in both
+      {"\x8Cuvre 1", "\x8Cuvre 2", true},
+      {"\xC9mile", "\xC9mil\xE9", false},
   };
   Sweep sweep(0x040C, 1252);
   for (const Case& c : cases) {
