@@ -12,6 +12,7 @@
 
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_cursor.h"
+#include "dbf/index/index_keys.h"
 #include "dbf/index/table_indexes.h"
 #include "platform/host.h"
 
@@ -142,6 +143,27 @@ void BM_WalkIndexOrder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WalkIndexOrder)->Unit(benchmark::kMillisecond);
+
+// One comparison of two stored 100-byte NOM keys (code page 850, French order), as the
+// index check and a search make by the thousand. /0: names that differ in a letter, which
+// the bytes decide; /1: names that differ only in case and accents, which go to ICU.
+void BM_CompareNameKeys(benchmark::State& state) {
+  KeyCollation collation(0x040C, 850);
+  auto key = [](std::string name) {
+    name.resize(kMaxKeyLength, ' ');
+    return name;
+  };
+  const bool decided = state.range(0) == 0;
+  const std::string a = key(decided ? "LEFEBVRE" : "Lef\x82vre"), b = key(decided ? "LEFEVRE" : "LEFEVRE");
+  const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
+  const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
+  for (int warm = 0; warm < 10000; ++warm) benchmark::DoNotOptimize(collation.CompareStored(pa, pb, kMaxKeyLength));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pa);
+    benchmark::DoNotOptimize(collation.CompareStored(pa, pb, kMaxKeyLength));
+  }
+}
+BENCHMARK(BM_CompareNameKeys)->ArgName("icu")->Arg(0)->Arg(1);
 
 // The index path of a partial-key locate: search the blank-padded prefix (mode 1), read
 // the record found and compare its name's beginning.

@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 namespace platform {
 namespace detail {
 UConverter* OpenIcuConverter(int codePage);  // codepage.cpp: kept for the run, nullptr when unknown
+std::mutex& IcuConverterMutex();             // codepage.cpp: held while a converter works
 }
 
 namespace {
@@ -24,6 +26,32 @@ constexpr size_t kUnits = 0x10000;
 std::mutex& TablesMutex() {
   static std::mutex m;
   return m;
+}
+
+// The converters are shared with codepage.cpp; the tables take turns with it.
+std::mutex& ConverterMutex() { return detail::IcuConverterMutex(); }
+
+// The byte ICU gives for each of `units` alone: '?' when the page has no place for it, -1
+// when ICU drops it. One call for all: a single-byte converter keeps no state between
+// characters. False when the answer does not have that shape.
+bool IcuBytesOf(UConverter* c, const std::u16string& units, int16_t* out) {
+  std::string bytes(units.size() + 8, '\0');
+  std::vector<int32_t> offsets(bytes.size(), -1);
+  char* target = bytes.data();
+  const UChar* source = reinterpret_cast<const UChar*>(units.data());
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_reset(c);
+  ucnv_fromUnicode(c, &target, bytes.data() + bytes.size(), &source, source + units.size(), offsets.data(), true,
+                   &status);
+  if (U_FAILURE(status)) return false;
+  std::fill(out, out + units.size(), int16_t{-1});
+  for (ptrdiff_t i = 0; i < target - bytes.data(); ++i) {
+    int32_t from = offsets[static_cast<size_t>(i)];
+    if (from < 0 || static_cast<size_t>(from) >= units.size()) return false;
+    if (out[from] != -1) return false;  // two bytes for one character: not a single-byte page after all
+    out[from] = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -41,14 +69,23 @@ const CodePageTables* CodePageTables::For(int codePage) {
 bool CodePageTables::Build() {
   UConverter* c = codePage_ > 0 ? detail::OpenIcuConverter(codePage_) : nullptr;
   if (!c || ucnv_getMaxCharSize(c) != 1) return false;
-  for (int b = 0; b < 256; ++b) {
-    char byte = static_cast<char>(b);
-    UChar units[4];
-    UErrorCode status = U_ZERO_ERROR;
+  // Every byte in one call; the offsets tell which byte each character came from.
+  char all[256];
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+  UChar units[512];
+  int32_t offsets[512];
+  UChar* target = units;
+  const char* source = all;
+  UErrorCode status = U_ZERO_ERROR;
+  {
+    std::lock_guard<std::mutex> lock(ConverterMutex());
     ucnv_reset(c);
-    int32_t n = ucnv_toUChars(c, units, 4, &byte, 1, &status);
-    if (U_FAILURE(status) || n != 1 || U16_IS_SURROGATE(units[0])) return false;
-    char16_t u = units[0];
+    ucnv_toUnicode(c, &target, units + 512, &source, all + 256, offsets, true, &status);
+  }
+  if (U_FAILURE(status) || target - units != 256) return false;
+  for (int b = 0; b < 256; ++b) {
+    char16_t u = units[b];
+    if (offsets[b] != b || U16_IS_SURROGATE(u)) return false;
     toUnit_[static_cast<size_t>(b)] = u;
     auto& e = utf8_[static_cast<size_t>(b)];
     if (u < 0x80) {
@@ -60,31 +97,39 @@ bool CodePageTables::Build() {
            static_cast<char>(0x80 | (u & 0x3F)), 3};
     }
   }
-  // Every BMP character but the surrogates in one call; the offsets tell which character
-  // each byte came from, and which ones ICU dropped.
-  std::u16string all;
-  all.reserve(kUnits);
-  for (size_t u = 0; u < kUnits; ++u)
-    if (!U16_IS_SURROGATE(u)) all.push_back(static_cast<char16_t>(u));
-  std::string bytes(all.size() + 8, '\0');
-  std::vector<int32_t> offsets(bytes.size(), -1);
-  char* target = bytes.data();
-  const UChar* source = reinterpret_cast<const UChar*>(all.data());
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_reset(c);
-  ucnv_fromUnicode(c, &target, bytes.data() + bytes.size(), &source, source + all.size(), offsets.data(), true,
-                   &status);
-  if (U_FAILURE(status)) return false;
-  fromUnit_.assign(kUnits, -1);
-  for (ptrdiff_t i = 0; i < target - bytes.data(); ++i) {
-    int32_t from = offsets[static_cast<size_t>(i)];
-    if (from < 0 || static_cast<size_t>(from) >= all.size()) return false;
-    int16_t& slot = fromUnit_[all[static_cast<size_t>(from)]];
-    if (slot != -1) return false;  // two bytes for one character: not a single-byte page after all
-    slot = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
-  }
-  for (char16_t u = 0xD800; u <= 0xDFFF; ++u) fromUnit_[u] = '?';
   return true;
+}
+
+const int16_t* CodePageTables::Reverse() const {
+  std::call_once(reverseOnce_, [this] {
+    // Every BMP character but the surrogates in one call.
+    std::u16string all;
+    all.reserve(kUnits);
+    for (size_t u = 0; u < kUnits; ++u)
+      if (!U16_IS_SURROGATE(u)) all.push_back(static_cast<char16_t>(u));
+    std::vector<int16_t> bytes(all.size());
+    UConverter* c = detail::OpenIcuConverter(codePage_);
+    std::lock_guard<std::mutex> lock(ConverterMutex());
+    bool whole = IcuBytesOf(c, all, bytes.data());
+    fromUnit_.assign(kUnits, '?');  // surrogates: a text holding them goes through ICU
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (!whole) {
+        // Never seen with a single-byte converter; then ask character by character.
+        IcuBytesOf(c, std::u16string(1, all[i]), &bytes[i]);
+      }
+      fromUnit_[all[i]] = bytes[i];
+    }
+    reverseBuilt_.store(true, std::memory_order_release);
+  });
+  return fromUnit_.data();
+}
+
+const int16_t* CodePageTables::ReverseFor(size_t units) const {
+  // Building costs about as much as converting a few thousand characters through ICU.
+  constexpr size_t kUnitsBeforeBuilding = 4096;
+  if (reverseBuilt_.load(std::memory_order_acquire)) return fromUnit_.data();
+  if (unitsAsked_.fetch_add(units, std::memory_order_relaxed) + units < kUnitsBeforeBuilding) return nullptr;
+  return Reverse();
 }
 
 void CodePageTables::AppendUtf8(std::string_view bytes, std::string& out) const {
@@ -108,6 +153,8 @@ void CodePageTables::AppendUtf16(std::string_view bytes, std::u16string& out) co
 
 bool CodePageTables::AppendFromUtf8(std::string_view utf8, std::string& out) const {
   const size_t start = out.size();
+  const int16_t* reverse = ReverseFor(utf8.size());
+  if (!reverse) return false;
   out.reserve(start + utf8.size());
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
@@ -129,20 +176,22 @@ bool CodePageTables::AppendFromUtf8(std::string_view utf8, std::string& out) con
       out.resize(start);  // beyond the BMP, or malformed
       return false;
     }
-    if (fromUnit_[u] >= 0) out.push_back(static_cast<char>(fromUnit_[u]));
+    if (reverse[u] >= 0) out.push_back(static_cast<char>(reverse[u]));
   }
   return true;
 }
 
 bool CodePageTables::AppendFromUtf16(std::u16string_view text, std::string& out) const {
   const size_t start = out.size();
+  const int16_t* reverse = ReverseFor(text.size());
+  if (!reverse) return false;
   out.reserve(start + text.size());
   for (char16_t u : text) {
     if (U16_IS_SURROGATE(u)) {
       out.resize(start);
       return false;
     }
-    if (fromUnit_[u] >= 0) out.push_back(static_cast<char>(fromUnit_[u]));
+    if (reverse[u] >= 0) out.push_back(static_cast<char>(reverse[u]));
   }
   return true;
 }
@@ -155,12 +204,20 @@ const std::array<char, 256>* ByteTranslation(int fromCodePage, int toCodePage) {
   std::lock_guard<std::mutex> lock(TablesMutex());
   auto [it, added] = built.try_emplace({fromCodePage, toCodePage});
   if (added) {
+    // What `to` makes of each of `from`'s characters, asked of ICU at once rather than
+    // through `to`'s whole reverse table.
+    std::u16string units(256, u'\0');
+    for (int b = 0; b < 256; ++b) units[static_cast<size_t>(b)] = from->Unit(static_cast<unsigned char>(b));
+    int16_t bytes[256];
+    bool whole;
+    {
+      std::lock_guard<std::mutex> converters(ConverterMutex());
+      whole = IcuBytesOf(detail::OpenIcuConverter(toCodePage), units, bytes);
+    }
     auto table = std::make_unique<std::array<char, 256>>();
-    bool whole = true;
     for (int b = 0; b < 256 && whole; ++b) {
-      int byte = to->Byte(from->Unit(static_cast<unsigned char>(b)));
-      whole = byte >= 0;
-      (*table)[static_cast<size_t>(b)] = static_cast<char>(byte);
+      whole = bytes[b] >= 0;
+      (*table)[static_cast<size_t>(b)] = static_cast<char>(bytes[b]);
     }
     if (whole) it->second = std::move(table);
   }

@@ -1,4 +1,5 @@
-// ICU converters, opened once per code page and kept for the run. Single-byte code pages
+// ICU converters, opened once per code page and kept for the run; one conversion at a time
+// uses them (a converter holds state while it works). Single-byte code pages
 // convert through the tables of code_page_tables.h; ICU converts the rest, and any text
 // the tables leave to it (characters beyond the BMP, malformed UTF-8).
 #include "platform/codepage.h"
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace platform {
@@ -38,7 +40,9 @@ struct ConverterDeleter {
 using Converter = std::unique_ptr<UConverter, ConverterDeleter>;
 
 UConverter* OpenConverter(int codePage) {
+  static std::mutex mutex;
   static std::map<int, Converter> cache;
+  std::lock_guard<std::mutex> lock(mutex);
   auto it = cache.find(codePage);
   if (it != cache.end()) return it->second.get();
   UConverter* found = nullptr;
@@ -69,6 +73,10 @@ UConverter* RequireConverter(int codePage) {
 
 namespace detail {
 UConverter* OpenIcuConverter(int codePage) { return OpenConverter(codePage); }
+std::mutex& IcuConverterMutex() {
+  static std::mutex m;
+  return m;
+}
 }  // namespace detail
 
 bool IsCodePageInstalled(int codePage) { return codePage > 0 && OpenConverter(codePage) != nullptr; }
@@ -93,6 +101,7 @@ std::u16string ToUtf16(int codePage, std::string_view bytes) {
     return out;
   }
   UConverter* c = RequireConverter(codePage);
+  std::lock_guard<std::mutex> lock(detail::IcuConverterMutex());
   ucnv_reset(c);
   std::u16string out(bytes.size() * 2 + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
@@ -109,6 +118,7 @@ std::string FromUtf16(int codePage, std::u16string_view text) {
     if (tables->AppendFromUtf16(text, out)) return out;
   }
   UConverter* c = RequireConverter(codePage);
+  std::lock_guard<std::mutex> lock(detail::IcuConverterMutex());
   ucnv_reset(c);
   std::string out(text.size() * 4 + 4, '\0');
   UErrorCode status = U_ZERO_ERROR;
@@ -127,6 +137,7 @@ std::string ToUtf8(int codePage, std::string_view bytes) {
   }
   std::u16string wide = ToUtf16(codePage, bytes);
   UConverter* utf8 = nullptr;
+  std::lock_guard<std::mutex> lock(detail::IcuConverterMutex());
   static Converter holder;
   if (!holder) {
     UErrorCode status = U_ZERO_ERROR;
@@ -148,18 +159,21 @@ std::string FromUtf8(int codePage, std::string_view text) {
     std::string out;
     if (tables->AppendFromUtf8(text, out)) return out;
   }
-  static Converter holder;
-  if (!holder) {
-    UErrorCode status = U_ZERO_ERROR;
-    holder.reset(ucnv_open("UTF-8", &status));
-  }
-  ucnv_reset(holder.get());
   std::u16string wide(text.size() + 2, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(holder.get(), reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                            text.data(), static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) throw std::runtime_error("UTF-8 conversion failed");
-  wide.resize(static_cast<size_t>(n));
+  {
+    std::lock_guard<std::mutex> lock(detail::IcuConverterMutex());
+    static Converter holder;
+    if (!holder) {
+      UErrorCode status = U_ZERO_ERROR;
+      holder.reset(ucnv_open("UTF-8", &status));
+    }
+    ucnv_reset(holder.get());
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(holder.get(), reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                              text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("UTF-8 conversion failed");
+    wide.resize(static_cast<size_t>(n));
+  }
   return FromUtf16(codePage, wide);
 }
 

@@ -1,11 +1,10 @@
 #include "dbf/expr/expr_collation.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <array>
+#include <bitset>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "platform/codepage.h"
@@ -45,17 +44,21 @@ const AnsiTable& Table() {
   return table;
 }
 
-icu::Collator* UserCollator() {
-  static std::unique_ptr<icu::Collator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string name = platform::IcuLocaleName(platform::kUserDefaultLocale);
-    std::unique_ptr<icu::Collator> c(
-        icu::Collator::createInstance(icu::Locale::createFromName(name.c_str()), status));
-    if (U_FAILURE(status)) c.reset();
-    if (c) c->setStrength(icu::Collator::TERTIARY);
-    return c;
+// The byte shortcuts over the plain and the case-folded table; a byte that folds to more
+// than one character never decides there.
+const platform::ByteCollation* Bytes(bool fold) {
+  thread_local platform::DeferredByteCollation plain(platform::kUserDefaultLocale, std::to_array(Table().plain));
+  thread_local platform::DeferredByteCollation folded = [] {
+    const AnsiTable& t = Table();
+    std::array<char16_t, 256> units{};
+    std::bitset<256> opaque;
+    for (size_t b = 0; b < 256; ++b) {
+      units[b] = t.folded[b][0];
+      opaque[b] = t.foldedLength[b] != 1;
+    }
+    return platform::DeferredByteCollation(platform::kUserDefaultLocale, units, opaque);
   }();
-  return collator.get();
+  return fold ? folded.Get() : plain.Get();
 }
 
 // Widens `text` into `out`, which only ever grows.
@@ -80,18 +83,15 @@ size_t Widen(const char* text, size_t length, bool fold, std::u16string& out) {
 int CompareAnsiTexts(const char* a, const char* b, bool ignoreCase) {
   size_t la = std::strlen(a), lb = std::strlen(b);
   if (la == lb && std::memcmp(a, b, la) == 0) return 0;
+  if (const platform::ByteCollation* bytes = Bytes(ignoreCase)) {
+    int r = bytes->Decide(std::string_view(a, la), std::string_view(b, lb));
+    if (r != platform::ByteCollation::kUndecided) return r;
+  }
   thread_local std::u16string wa, wb;
   size_t na = Widen(a, la, ignoreCase, wa);
   size_t nb = Widen(b, lb, ignoreCase, wb);
-  icu::Collator* c = UserCollator();
-  if (!c) {
-    int r = std::u16string_view(wa.data(), na).compare(std::u16string_view(wb.data(), nb));
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UCollationResult r = c->compare(reinterpret_cast<const UChar*>(wa.data()), static_cast<int32_t>(na),
-                                  reinterpret_cast<const UChar*>(wb.data()), static_cast<int32_t>(nb), status);
-  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+  return platform::CompareInLocale(platform::kUserDefaultLocale, std::u16string_view(wa.data(), na),
+                                   std::u16string_view(wb.data(), nb));
 }
 
 }  // namespace dbf

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include <unicode/coll.h>
-#include <unicode/locid.h>
 
 #include "platform/codepage.h"
 #include "platform/locale.h"
@@ -167,23 +166,20 @@ KeyCollation::KeyCollation(uint32_t lcid, int tableCodePage) : lcid_(lcid), tabl
     collationCodePage_ = platform::kAnsiCodePage;
   if (tableCodePage_ == 0 || !platform::IsCodePageInstalled(tableCodePage_)) tableCodePage_ = collationCodePage_;
   singleByte_ = !IsMultiByte(collationCodePage_) && !IsMultiByte(tableCodePage_);
-  // The same settings as the platform's comparison, so that sort keys order as it does.
-  std::string name = platform::IcuLocaleName(lcid);
-  if (!name.empty()) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::shared_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::createFromName(name.c_str()), status));
-    if (U_SUCCESS(status) && c) {
-      c->setStrength(icu::Collator::TERTIARY);
-      sortCollator_ = std::move(c);
-    }
-  }
+  // The platform's own collator, so that sort keys order as its comparison does.
+  sortCollator_ = platform::LocaleCollator(lcid);
   if (singleByte_) {
+    bool identity = true;
     for (int b = 0; b < 256; ++b) {
       uint8_t inCollation = ConvertByte(tableCodePage_, collationCodePage_, static_cast<uint8_t>(b));
       storedToSearch_[b] = b == 0 ? 0 : inCollation;
       storedWide_[b] = WidenByte(collationCodePage_, storedToSearch_[b]);
       searchWide_[b] = WidenByte(collationCodePage_, static_cast<uint8_t>(b));
+      identity = identity && storedToSearch_[b] == b;
     }
+    // A stored byte widens as its search byte does, so one byte collation serves both.
+    bytes_ = platform::DeferredByteCollation(lcid, searchWide_);
+    mapStored_ = !identity;
   }
 }
 
@@ -229,6 +225,10 @@ int KeyCollation::CompareText(std::u16string_view a, std::u16string_view b) cons
 
 int KeyCollation::CompareSearch(const uint8_t* search, const uint8_t* stored, int length) const {
   if (IsBinary()) return CompareBinaryKeys(search, stored, length);
+  if (const platform::ByteCollation* bytes = bytes_.Get()) {
+    int r = bytes->Decide(search, static_cast<size_t>(length), nullptr, stored, static_cast<size_t>(length), StoredMap());
+    if (r != platform::ByteCollation::kUndecided) return r;
+  }
   if (lastSearch_.size() != static_cast<size_t>(length) ||
       std::memcmp(lastSearch_.data(), search, static_cast<size_t>(length)) != 0) {
     lastSearch_.assign(reinterpret_cast<const char*>(search), static_cast<size_t>(length));
@@ -242,6 +242,10 @@ int KeyCollation::CompareSearch(const uint8_t* search, const uint8_t* stored, in
 int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) const {
   if (IsBinary()) return CompareBinaryKeys(a, b, length);
   if (std::memcmp(a, b, static_cast<size_t>(length)) == 0) return 0;
+  if (const platform::ByteCollation* bytes = bytes_.Get()) {
+    int r = bytes->Decide(a, static_cast<size_t>(length), StoredMap(), b, static_cast<size_t>(length), StoredMap());
+    if (r != platform::ByteCollation::kUndecided) return r;
+  }
   Widen(a, length, true, scratchA_);
   Widen(b, length, true, scratchB_);
   return CompareText(scratchA_, scratchB_);

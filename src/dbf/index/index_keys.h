@@ -13,10 +13,12 @@
 #include <unicode/uversion.h>
 
 #include "platform/bytes.h"
+#include "platform/locale.h"
 
 U_NAMESPACE_BEGIN
 class Collator;
 U_NAMESPACE_END
+
 
 namespace dbf {
 
@@ -86,7 +88,12 @@ class KeyCollation {
   mutable std::string lastSearch_;
   mutable std::u16string lastSearchWide_;
   // The locale's collator as the platform configures it, for sort keys (none: code units).
-  std::shared_ptr<icu::Collator> sortCollator_;
+  const icu::Collator* sortCollator_ = nullptr;
+  // Decides most single-byte comparisons before any widening; stored keys reach it through
+  // storedToSearch_ unless the two code pages agree byte for byte.
+  mutable platform::DeferredByteCollation bytes_;
+  bool mapStored_ = false;
+  const uint8_t* StoredMap() const { return mapStored_ ? storedToSearch_.data() : nullptr; }
 };
 
 }  // namespace dbf

@@ -35,5 +35,25 @@ TEST(ExprCollation, AgreesWithThePlatformComparison) {
   }
 }
 
+// Neighbouring texts over every byte but NUL, as a filter meets them: most are settled from
+// the bytes, and each answer must still be ICU's.
+TEST(ExprCollation, NeighboursOverEveryByteAgreeWithThePlatform) {
+  std::mt19937_64 rng(20261221);
+  const std::string names = "ABCDELMNOPRSTUZabcdelmnoprstuz  -'\xC9\xE9\xE8\xEA\xE7\xEF\xF4\xDF\xE6\x9C\xFF\xAD";
+  auto letter = [&]() -> char {
+    return rng() % 6 == 0 ? static_cast<char>(1 + rng() % 255) : names[rng() % names.size()];
+  };
+  for (int n = 0; n < 200000 && !HasFailure(); ++n) {
+    std::string a(rng() % 12, ' ');
+    for (char& c : a) c = letter();
+    std::string b = a.substr(0, rng() % (a.size() + 1));
+    if (rng() % 3 == 0 && !b.empty()) b.back() = letter();
+    for (int k = static_cast<int>(rng() % 3); k > 0; --k) b += rng() % 4 == 0 ? ' ' : letter();
+    const bool ignoreCase = n % 2 == 0;
+    EXPECT_EQ(Sign(CompareAnsiTexts(a.c_str(), b.c_str(), ignoreCase)), Sign(platform::AnsiCompare(a, b, ignoreCase)))
+        << "'" << a << "' '" << b << "' ignoreCase=" << ignoreCase;
+  }
+}
+
 }  // namespace
 }  // namespace dbf

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
+
+#include "platform/codepage.h"
+#include "platform/locale.h"
 
 namespace dbf {
 namespace {
@@ -98,6 +102,55 @@ TEST(LocaleCollation, SearchKeysAreInTheAnsiPageStoredKeysInTheTablePage) {
   EXPECT_LT(french.CompareStored(lower, upper, 4), 0);
   const uint8_t e[] = {'E', 'T', 'F', ' '};
   EXPECT_LT(french.CompareStored(stored, e, 4), 0);  // ÉTE before ETF: accents weigh less than letters
+}
+
+// Stored and search comparisons, sort keys and ICU on the widened text must all agree: the
+// byte decisions are a shortcut, never a different order. Keys are names padded with blanks,
+// neighbours of one another as in an index page.
+TEST(LocaleCollation, EveryRoadOrdersPaddedNamesAsIcu) {
+  struct Case {
+    uint32_t lcid;
+    int tableCodePage;
+    std::string ansiAlphabet;  // in the collation's code page
+  };
+  const Case cases[] = {
+      {0x040C, 850, "ABCDELMNORSTZabelorz \x2D'\xC9\xC8\xE9\xE8\xEA\xE7\xC7\xEF\xF4\xDF\xE6\xFF"},
+      {0x040C, 1252, "ABCDELMNORSTZabelorz \x2D'\xC9\xE9\xE8\x8C\x9C\xAD\xB7"},
+      {0x0405, 852, "cChHsSaz \xE8\xC8\x9A\x8A\xF8"},
+  };
+  constexpr int kLength = 24;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lcid);
+    KeyCollation collation(c.lcid, c.tableCodePage);
+    const int page = collation.CollationCodePage();
+    const std::string alphabet = platform::ConvertCodePage(page, c.tableCodePage, c.ansiAlphabet);
+    std::mt19937_64 rng(c.lcid + static_cast<uint64_t>(c.tableCodePage));
+    auto pad = [](std::string s) {
+      s.resize(kLength, ' ');
+      return s;
+    };
+    for (int k = 0; k < 20000 && !HasFailure(); ++k) {
+      std::string a;
+      for (int n = 1 + static_cast<int>(rng() % 10); n > 0; --n) a += alphabet[rng() % alphabet.size()];
+      std::string b = a.substr(0, rng() % (a.size() + 1));
+      for (int n = static_cast<int>(rng() % 4); n > 0; --n) b += alphabet[rng() % alphabet.size()];
+      a = pad(a);
+      b = pad(b);
+      const auto* sa = reinterpret_cast<const uint8_t*>(a.data());
+      const auto* sb = reinterpret_cast<const uint8_t*>(b.data());
+      const std::string aAnsi = platform::ConvertCodePage(c.tableCodePage, page, a);
+      const int icu = platform::CompareInLocale(c.lcid, platform::ToUtf16(page, aAnsi),
+                                                platform::ToUtf16(page, platform::ConvertCodePage(c.tableCodePage, page, b)));
+      EXPECT_EQ(collation.CompareStored(sa, sb, kLength), icu) << a << " / " << b;
+      EXPECT_EQ(collation.CompareSearch(reinterpret_cast<const uint8_t*>(aAnsi.data()), sb, kLength), icu)
+          << a << " / " << b;
+      std::string ka, kb;
+      collation.SortKey(sa, kLength, ka);
+      collation.SortKey(sb, kLength, kb);
+      const int sorted = ka < kb ? -1 : (ka > kb ? 1 : 0);
+      EXPECT_EQ(sorted, icu) << a << " / " << b;
+    }
+  }
 }
 
 }  // namespace
