@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -491,6 +492,95 @@ TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
   IndexCheckReport report = f->Check();
   ASSERT_FALSE(report.Ok());
   EXPECT_NE(report.problems[0].find("record 7"), std::string::npos) << report.problems[0];
+}
+
+// The check meets each entry with its record's key in hand: a wrong entry gives exactly its
+// findings, the tree's first, then the records' in record order, then the repeated keys.
+TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
+  constexpr int kWidth = 10;
+  const std::vector<std::string> names = {"MARTIN", "DURAND", "AUBERT", "", "MARTINEZ"};
+  // The offset of the key `name` in the file's single leaf.
+  auto keyAt = [](const std::vector<uint8_t>& file, std::string name) {
+    name.resize(kWidth, ' ');
+    auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+    EXPECT_NE(at, file.end()) << name;
+    EXPECT_EQ(std::search(at + 1, file.end(), name.begin(), name.end()), file.end()) << name;
+    return static_cast<size_t>(at - file.begin());
+  };
+  auto pointTo = [&](std::vector<uint8_t>& file, const std::string& name, uint32_t recNo) {
+    const size_t at = keyAt(file, name) - 4;
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(recNo >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    IndexOptions options;
+    std::function<void(std::vector<uint8_t>& file, MemoryTable& table)> damage;
+    std::vector<std::string> problems;
+    int64_t stale, damaged;
+  };
+  const std::vector<Case> cases = {
+      {"two entries for a record, the first matching", ixExpression,
+       [&](auto& file, auto&) { pointTo(file, "MARTINEZ", 1); },
+       {"Tag NOM: record 1 has more than one entry", "Tag NOM: record 5 has no entry"}, 1, 1},
+      {"two entries for a record, the first not matching", ixExpression,
+       [&](auto& file, auto&) { pointTo(file, "MARTIN", 5); },
+       {"Tag NOM: record 1 has no entry", "Tag NOM: record 5 has more than one entry"}, 1, 1},
+      {"entries past the table and before its first record", ixExpression,
+       [&](auto& file, auto&) {
+         pointTo(file, "MARTINEZ", 6);
+         pointTo(file, "AUBERT", 0);
+       },
+       {"Tag NOM: an entry points to record 0, outside the 5 records of the table",
+        "Tag NOM: an entry points to record 6, outside the 5 records of the table", "Tag NOM: record 3 has no entry",
+        "Tag NOM: record 5 has no entry"},
+       2, 2},
+      {"a key equal but for a last byte that is not a blank", ixExpression,
+       [&](auto& file, auto&) { file[keyAt(file, "MARTIN") + kWidth - 1] = 'X'; },
+       {"Tag NOM: the entry of record 1 holds another key than the record"}, 1, 0},
+      {"a blank key with a last byte that is not a blank", ixExpression,
+       [&](auto& file, auto&) { file[keyAt(file, "") + kWidth - 1] = 'X'; },
+       {"Tag NOM: the entry of record 4 holds another key than the record"}, 1, 0},
+      {"a record longer than its key", ixExpression, [&](auto&, auto& table) { table.SetName(1, "MARTINS"); },
+       {"Tag NOM: the entry of record 1 holds another key than the record"}, 1, 0},
+      {"a deleted record renamed in a distinct tag", ixPrimary,
+       [&](auto&, auto& table) {
+         table.SetName(2, "DUPONT");
+         table.Record(2)[0] = '*';
+       },
+       {"Tag NOM: deleted record 2 still holds its key in a distinct tag",
+        "Tag NOM: the entry of record 2 holds another key than the record"},
+       2, 0},
+      {"a key repeated in a unique tag", ixUnique,
+       [&](auto& file, auto&) {
+         std::string martin = "MARTIN";
+         martin.resize(kWidth, ' ');
+         std::copy(martin.begin(), martin.end(), file.begin() + static_cast<std::ptrdiff_t>(keyAt(file, "MARTINEZ")));
+       },
+       {"Tag NOM: the entry of record 5 holds another key than the record",
+        "Tag NOM: key of record 5 appears twice in a unique tag"},
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MemoryTable table(kWidth);
+    auto path = dir / "t.mdx";
+    {
+      auto f = CreateNomIndex(path, table, c.options);
+      for (const std::string& name : names) AppendAndIndex(table, *f, name);
+      ASSERT_TRUE(f->Check().Ok());
+      f->Close();
+    }
+    std::vector<uint8_t> file = ReadAll(path);
+    c.damage(file, table);
+    WriteAll(path, file);
+    auto f = OpenIndex(path, table);
+    IndexCheckReport report = f->Check();
+    EXPECT_EQ(report.problems, c.problems);
+    EXPECT_EQ(report.staleFindings, c.stale);
+    EXPECT_EQ(report.damageFindings, c.damaged);
+    EXPECT_EQ(report.keysChecked, 5);
+  }
 }
 
 TEST(IndexTree, CheckOfASharedFileReadsUnderOneLockOrPageByPageWhenAWriterHoldsOne) {
