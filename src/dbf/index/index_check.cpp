@@ -51,6 +51,17 @@ IndexCheckReport IndexFile::Check(const RecordVisitor& onRecord) {
 
 namespace {
 
+// The length of `bytes` without its trailing blanks; keys are mostly blanks, so eight at a time.
+size_t UnpaddedLength(const uint8_t* bytes, size_t length) {
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  for (uint64_t word; length >= sizeof word; length -= sizeof word) {
+    std::memcpy(&word, bytes + length - sizeof word, sizeof word);
+    if (word != kBlanks) break;
+  }
+  while (length > 0 && bytes[length - 1] == ' ') --length;
+  return length;
+}
+
 // What the record pass and the walk learnt of each record, by record number.
 enum RecordMark : uint8_t {
   kKeyed = 1,          // the pass read it and computed its key
@@ -61,48 +72,58 @@ enum RecordMark : uint8_t {
   kOtherKey = 32,      // its first entry holds another key
 };
 
-// The computed key of every record, by record number, trailing blanks dropped: a few bytes
-// a record for character keys however long the tag's keys are. Record ends are kept per
-// block of records relative to the block's start, so 32 bits each suffice for any table.
-class RecordKeys {
+// What the record pass and the walk learn of each record, by record number, in 32 bytes:
+// its marks and its computed key with the trailing blanks dropped, in place when short (most
+// names) and elsewhere when long. The walk meets the records in key order, all over memory:
+// one memory line each, asked for a whole leaf at a time.
+class RecordSlots {
  public:
-  explicit RecordKeys(int32_t records)
-      : records_(std::max(records, 0)), end_(static_cast<size_t>(records_) + 1, 0),
-        base_((static_cast<size_t>(records_) >> kBlockBits) + 1, 0) {}
+  explicit RecordSlots(int32_t records) : slots_(static_cast<size_t>(std::max(records, 0)) + 1) {}
 
-  // Records in ascending order; those skipped hold no key.
-  void Add(int32_t recNo, const uint8_t* key, size_t length) {
-    while (length > 0 && key[length - 1] == ' ') --length;
-    FillTo(recNo - 1);
-    bytes_.insert(bytes_.end(), key, key + length);
-    FillTo(recNo);
+  uint8_t& Mark(int32_t recNo) { return slots_[static_cast<size_t>(recNo)].mark; }
+  void Prefetch(int32_t recNo) const { __builtin_prefetch(&slots_[static_cast<size_t>(recNo)]); }
+
+  void SetKey(int32_t recNo, const uint8_t* key, size_t length) {
+    length = UnpaddedLength(key, length);
+    Slot& slot = slots_[static_cast<size_t>(recNo)];
+    if (length < kLong && length <= sizeof slot.bytes) {
+      slot.length = static_cast<uint8_t>(length);
+      std::memcpy(slot.bytes, key, length);
+      return;
+    }
+    const uint32_t size = static_cast<uint32_t>(length);
+    const uint64_t at = long_.size();
+    slot.length = kLong;
+    std::memcpy(slot.bytes, &size, sizeof size);
+    std::memcpy(slot.bytes + sizeof size, &at, sizeof at);
+    long_.insert(long_.end(), key, key + length);
   }
-  // Whether `stored` (`length` bytes) is the key of record `recNo`: its bytes, then blanks only.
+
+  // Whether `stored` (`length` bytes) is record `recNo`'s key: its bytes, then blanks only.
   bool Matches(int32_t recNo, const uint8_t* stored, size_t length) const {
-    const size_t begin = End(recNo - 1), size = End(recNo) - begin;
-    if (size > length || std::memcmp(stored, bytes_.data() + begin, size) != 0) return false;
-    for (size_t i = size; i < length; ++i)
-      if (stored[i] != ' ') return false;
-    return true;
+    const Slot& slot = slots_[static_cast<size_t>(recNo)];
+    const uint8_t* bytes = slot.bytes;
+    size_t size = slot.length;
+    if (slot.length == kLong) {
+      uint32_t longSize;
+      uint64_t at;
+      std::memcpy(&longSize, slot.bytes, sizeof longSize);
+      std::memcpy(&at, slot.bytes + sizeof longSize, sizeof at);
+      bytes = long_.data() + at;
+      size = longSize;
+    }
+    return size <= length && std::memcmp(stored, bytes, size) == 0 && UnpaddedLength(stored + size, length - size) == 0;
   }
 
  private:
-  static constexpr int kBlockBits = 8;
-  size_t End(int32_t recNo) const {
-    return base_[static_cast<size_t>(recNo) >> kBlockBits] + end_[static_cast<size_t>(recNo)];
-  }
-  void FillTo(int32_t recNo) {
-    for (; filled_ < recNo; ++filled_) {
-      const size_t r = static_cast<size_t>(filled_) + 1;
-      if ((r & ((size_t{1} << kBlockBits) - 1)) == 0) base_[r >> kBlockBits] = bytes_.size();
-      end_[r] = static_cast<uint32_t>(bytes_.size() - base_[r >> kBlockBits]);
-    }
-  }
-  int32_t records_;
-  int32_t filled_ = 0;
-  std::vector<uint32_t> end_;  // end of record r's key, from its block's start
-  std::vector<size_t> base_;   // start of each block of records
-  std::vector<uint8_t> bytes_;
+  static constexpr uint8_t kLong = 255;  // the key lies in long_
+  struct alignas(32) Slot {
+    uint8_t mark;
+    uint8_t length;
+    uint8_t bytes[30];
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint8_t> long_;
 };
 
 // The first findings of a kind kept for their texts, all of them counted.
@@ -143,28 +164,26 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
   // so a failure here waits until the walk is done.
   enum class Against { kNothing, kOtherKind, kRecords } against = Against::kNothing;
   std::exception_ptr failure;
-  std::vector<uint8_t> marks;
-  RecordKeys recordKeys(0);
+  RecordSlots slots(0);
   try {
     if (ExpressionReady()) {
       if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
         against = Against::kOtherKind;
       } else {
         against = Against::kRecords;
-        marks.assign(static_cast<size_t>(records) + 1, 0);
-        recordKeys = RecordKeys(records);
+        slots = RecordSlots(records);
         std::string key;
         RecordPass pass = PassOver(owner_, records);
         while (const uint8_t* record = pass.Next()) {
           const int32_t n = pass.RecNo();
           if (onRecord) onRecord(n, record);
           if (!ComputeKey(record, key)) continue;
-          uint8_t& mark = marks[static_cast<size_t>(n)];
+          uint8_t& mark = slots.Mark(n);
           mark = kKeyed | (record[0] == '*' ? kDeleted : 0);
           if (key.size() != keyLength)
             mark |= kWrongLength;
           else
-            recordKeys.Add(n, reinterpret_cast<const uint8_t*>(key.data()), key.size());
+            slots.SetKey(n, reinterpret_cast<const uint8_t*>(key.data()), key.size());
         }
       }
     }
@@ -220,6 +239,9 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
     }
     page.SetNumKeys(n);
     if (!page.IsInner()) {
+      if (withRecords)
+        for (int i = 0; i < n; ++i)
+          if (const int32_t recNo = page.EntryRecNo(i); recNo >= 1 && recNo <= records) slots.Prefetch(recNo);
       if (leafDepth < 0) leafDepth = depth;
       if (leafDepth != depth) problem("page " + std::to_string(pageNo) + " is a leaf at another depth");
       if (n == 0 && depth > 0) problem("leaf page " + std::to_string(pageNo) + " is empty");
@@ -238,12 +260,12 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
           outside.Add(recNo);
           continue;
         }
-        uint8_t& mark = marks[static_cast<size_t>(recNo)];
+        uint8_t& mark = slots.Mark(recNo);
         if (mark & kOneEntry) {
           mark |= kSeveralEntries;
         } else {
           mark |= kOneEntry;
-          if ((mark & kKeyed) && ((mark & kWrongLength) || !recordKeys.Matches(recNo, key, keyLength)))
+          if ((mark & kKeyed) && ((mark & kWrongLength) || !slots.Matches(recNo, key, keyLength)))
             mark |= kOtherKey;
         }
       }
@@ -284,7 +306,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
              " records of the table";
     });
     for (int32_t n = 1; n <= records; ++n) {
-      const uint8_t mark = marks[static_cast<size_t>(n)];
+      const uint8_t mark = slots.Mark(n);
       if (!(mark & kKeyed)) continue;
       if (mark & kSeveralEntries) {
         problem("record " + std::to_string(n) + " has more than one entry");
