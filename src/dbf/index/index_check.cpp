@@ -64,12 +64,12 @@ size_t UnpaddedLength(const uint8_t* bytes, size_t length) {
 
 // What the record pass and the walk learnt of each record, by record number.
 enum RecordMark : uint8_t {
-  kKeyed = 1,          // the pass read it and computed its key
+  kKeyed = 1,  // the pass read it and computed its key
   kDeleted = 2,
-  kWrongLength = 4,    // its computed key has another length than the tag's keys: no entry matches it
+  kWrongLength = 4,  // its computed key has another length than the tag's keys: no entry matches it
   kOneEntry = 8,
   kSeveralEntries = 16,
-  kOtherKey = 32,      // its first entry holds another key
+  kOtherKey = 32,  // its first entry holds another key
 };
 
 // What the record pass and the walk learn of each record, by record number, in 32 bytes:
@@ -170,8 +170,8 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
       if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
         against = Against::kOtherKind;
       } else {
-        against = Against::kRecords;
         slots = RecordSlots(records);
+        against = Against::kRecords;
         std::string key;
         RecordPass pass = PassOver(owner_, records);
         while (const uint8_t* record = pass.Next()) {
@@ -201,7 +201,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
   std::vector<std::unique_ptr<IndexPage>> pages(kMaxDepth);
   // Pages met, as bits up to the file's end (a page number past it fails its read).
   const int64_t fileBlocks = PageSize() > 0 ? CachedSize() / PageSize() : 0;
-  std::vector<bool> visited(static_cast<size_t>(std::clamp<int64_t>(std::min<int64_t>(limit, fileBlocks + blocks), 0, INT32_MAX)));
+  std::vector<bool> visited(static_cast<size_t>(std::clamp<int64_t>(fileBlocks + blocks, 0, std::max(limit, 0))));
   std::set<int32_t> visitedBeyond;
 
   // Walks one subtree; returns false when a page of it cannot be used. After a true return,
@@ -227,9 +227,9 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
       return false;
     }
     ++report.pagesChecked;
-    auto& slot = pages[static_cast<size_t>(depth)];
-    if (!slot) slot = MakePage(tag);
-    IndexPage& page = *slot;
+    auto& level = pages[static_cast<size_t>(depth)];
+    if (!level) level = MakePage(tag);
+    IndexPage& page = *level;
     ReadIndexPage(pageNo, page.Buffer());
     const int32_t n = static_cast<int32_t>(IndexReadLE32(page.Buffer()));
     if (n < 0 || n > g.maxKeys) {
@@ -265,8 +265,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
           mark |= kSeveralEntries;
         } else {
           mark |= kOneEntry;
-          if ((mark & kKeyed) && ((mark & kWrongLength) || !slots.Matches(recNo, key, keyLength)))
-            mark |= kOtherKey;
+          if ((mark & kKeyed) && ((mark & kWrongLength) || !slots.Matches(recNo, key, keyLength))) mark |= kOtherKey;
         }
       }
       if (n > 0) {
@@ -319,7 +318,8 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
       }
     }
     if (failure) std::rethrow_exception(failure);
-    held(repeated, [](int32_t recNo) { return "key of record " + std::to_string(recNo) + " appears twice in a unique tag"; });
+    held(repeated,
+         [](int32_t recNo) { return "key of record " + std::to_string(recNo) + " appears twice in a unique tag"; });
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -497,8 +497,9 @@ TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
 // The check meets each entry with its record's key in hand: a wrong entry gives exactly its
 // findings, the tree's first, then the records' in record order, then the repeated keys.
 TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
-  constexpr int kWidth = 10;
-  const std::vector<std::string> names = {"MARTIN", "DURAND", "AUBERT", "", "MARTINEZ"};
+  constexpr int kWidth = 40;
+  const std::string longName = "DE LA TOUR D'AUVERGNE-LAURAGUAIS";  // longer than most, kept apart
+  const std::vector<std::string> names = {"MARTIN", "DURAND", "AUBERT", "", "MARTINEZ", longName};
   // The offset of the key `name` in the file's single leaf.
   auto keyAt = [](const std::vector<uint8_t>& file, std::string name) {
     name.resize(kWidth, ' ');
@@ -519,38 +520,65 @@ TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
     int64_t stale, damaged;
   };
   const std::vector<Case> cases = {
-      {"two entries for a record, the first matching", ixExpression,
+      {"two entries for a record, the first matching",
+       ixExpression,
        [&](auto& file, auto&) { pointTo(file, "MARTINEZ", 1); },
-       {"Tag NOM: record 1 has more than one entry", "Tag NOM: record 5 has no entry"}, 1, 1},
-      {"two entries for a record, the first not matching", ixExpression,
+       {"Tag NOM: record 1 has more than one entry", "Tag NOM: record 5 has no entry"},
+       1,
+       1},
+      {"two entries for a record, the first not matching",
+       ixExpression,
        [&](auto& file, auto&) { pointTo(file, "MARTIN", 5); },
-       {"Tag NOM: record 1 has no entry", "Tag NOM: record 5 has more than one entry"}, 1, 1},
-      {"entries past the table and before its first record", ixExpression,
+       {"Tag NOM: record 1 has no entry", "Tag NOM: record 5 has more than one entry"},
+       1,
+       1},
+      {"entries past the table and before its first record",
+       ixExpression,
        [&](auto& file, auto&) {
-         pointTo(file, "MARTINEZ", 6);
+         pointTo(file, "MARTINEZ", 7);
          pointTo(file, "AUBERT", 0);
        },
-       {"Tag NOM: an entry points to record 0, outside the 5 records of the table",
-        "Tag NOM: an entry points to record 6, outside the 5 records of the table", "Tag NOM: record 3 has no entry",
+       {"Tag NOM: an entry points to record 0, outside the 6 records of the table",
+        "Tag NOM: an entry points to record 7, outside the 6 records of the table", "Tag NOM: record 3 has no entry",
         "Tag NOM: record 5 has no entry"},
-       2, 2},
-      {"a key equal but for a last byte that is not a blank", ixExpression,
+       2,
+       2},
+      {"a key equal but for a last byte that is not a blank",
+       ixExpression,
        [&](auto& file, auto&) { file[keyAt(file, "MARTIN") + kWidth - 1] = 'X'; },
-       {"Tag NOM: the entry of record 1 holds another key than the record"}, 1, 0},
-      {"a blank key with a last byte that is not a blank", ixExpression,
+       {"Tag NOM: the entry of record 1 holds another key than the record"},
+       1,
+       0},
+      {"a blank key with a last byte that is not a blank",
+       ixExpression,
        [&](auto& file, auto&) { file[keyAt(file, "") + kWidth - 1] = 'X'; },
-       {"Tag NOM: the entry of record 4 holds another key than the record"}, 1, 0},
-      {"a record longer than its key", ixExpression, [&](auto&, auto& table) { table.SetName(1, "MARTINS"); },
-       {"Tag NOM: the entry of record 1 holds another key than the record"}, 1, 0},
-      {"a deleted record renamed in a distinct tag", ixPrimary,
+       {"Tag NOM: the entry of record 4 holds another key than the record"},
+       1,
+       0},
+      {"a record longer than its key",
+       ixExpression,
+       [&](auto&, auto& table) { table.SetName(1, "MARTINS"); },
+       {"Tag NOM: the entry of record 1 holds another key than the record"},
+       1,
+       0},
+      {"a long key that differs in its last letter",
+       ixExpression,
+       [&](auto&, auto& table) { table.SetName(6, "DE LA TOUR D'AUVERGNE-LAURAGUAIT"); },
+       {"Tag NOM: the entry of record 6 holds another key than the record"},
+       1,
+       0},
+      {"a deleted record renamed in a distinct tag",
+       ixPrimary,
        [&](auto&, auto& table) {
          table.SetName(2, "DUPONT");
          table.Record(2)[0] = '*';
        },
        {"Tag NOM: deleted record 2 still holds its key in a distinct tag",
         "Tag NOM: the entry of record 2 holds another key than the record"},
-       2, 0},
-      {"a key repeated in a unique tag", ixUnique,
+       2,
+       0},
+      {"a key repeated in a unique tag",
+       ixUnique,
        [&](auto& file, auto&) {
          std::string martin = "MARTIN";
          martin.resize(kWidth, ' ');
@@ -558,7 +586,8 @@ TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
        },
        {"Tag NOM: the entry of record 5 holds another key than the record",
         "Tag NOM: key of record 5 appears twice in a unique tag"},
-       1, 1},
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -579,7 +608,7 @@ TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
     EXPECT_EQ(report.problems, c.problems);
     EXPECT_EQ(report.staleFindings, c.stale);
     EXPECT_EQ(report.damageFindings, c.damaged);
-    EXPECT_EQ(report.keysChecked, 5);
+    EXPECT_EQ(report.keysChecked, 6);
   }
 }
 
