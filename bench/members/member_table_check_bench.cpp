@@ -17,33 +17,13 @@ constexpr int kMembers = 10000;
 
 struct Folder {
   bench_support::ScratchFolder scratch;
-  Folder(const std::string& name, int members) : scratch(name) {
-    bench_support::WriteMembers(scratch.path() / members::kMemberTableFile, members);
+  Folder(const std::string& name, int count) : scratch(name) {
+    bench_support::WriteMembers(scratch.path() / members::kMemberTableFile, count);
   }
 };
 
-Folder& TheFolder() {
-  static Folder folder("tatamix_check_bench", kMembers);
-  return folder;
-}
-
-void BM_CheckAtOpen(benchmark::State& state) {
-  dbf::DbfDataset view;
-  members::ConfigureMemberView(view, TheFolder().scratch.path());
-  view.Open();
-  for (auto _ : state) {
-    members::TableVerdict verdict = members::VerifyMemberTable(*view.GetDbfFile());
-    if (verdict.state != members::TableState::kSound) state.SkipWithError(verdict.Summary().c_str());
-    benchmark::DoNotOptimize(verdict);
-  }
-  state.counters["members"] = kMembers;
-  state.counters["target_ms"] = 50;
-}
-BENCHMARK(BM_CheckAtOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_CheckOfALargeTable(benchmark::State& state) {
-  constexpr int kLarge = 100000;
-  static Folder folder("tatamix_check_bench_large", kLarge);
+// Checks the table of `folder` (`count` members) as the program does when it opens it.
+void CheckMembers(benchmark::State& state, const Folder& folder, int count) {
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, folder.scratch.path());
   view.Open();
@@ -52,7 +32,20 @@ void BM_CheckOfALargeTable(benchmark::State& state) {
     if (verdict.state != members::TableState::kSound) state.SkipWithError(verdict.Summary().c_str());
     benchmark::DoNotOptimize(verdict);
   }
-  state.counters["members"] = kLarge;
+  state.counters["members"] = count;
+}
+
+void BM_CheckAtOpen(benchmark::State& state) {
+  static Folder folder("tatamix_check_bench", kMembers);
+  CheckMembers(state, folder, kMembers);
+  state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_CheckAtOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_CheckOfALargeTable(benchmark::State& state) {
+  constexpr int kLarge = 100000;
+  static Folder folder("tatamix_check_bench_large", kLarge);
+  CheckMembers(state, folder, kLarge);
 }
 BENCHMARK(BM_CheckOfALargeTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
