@@ -1,5 +1,7 @@
-// IndexFile's consistency check: every tag's tree walked page by page, then its entries
-// held against the keys of the table's records.
+// IndexFile's consistency check, per tag: the table's records read once in file order with
+// their keys kept by record number, then the tree walked page by page, each entry held
+// against its record's key as the walk meets it. No copy of the tree's keys is kept: 32
+// bytes a record whatever the key length, and the values longer than 30 bytes beside.
 #include <algorithm>
 #include <cstring>
 #include <exception>
