@@ -1051,6 +1051,72 @@ TEST_F(IndexDamage, CheckNamesBrokenSeparatorsAndOrder) {
   EXPECT_TRUE(separator);
 }
 
+// A page the walk cannot use costs its subtree: its records then have no entry. A child
+// left empty also breaks the separator above it.
+TEST_F(IndexDamage, CheckNamesTheUnusablePageAndTheRecordsItLoses) {
+  constexpr size_t kPage = 512, kPrefix = 8, kEntry = 104;
+  const std::vector<uint8_t> sound = bytes_;
+  auto count = [&](uint32_t page) { return LE32(sound, page * kPage); };
+  auto pointer = [&](uint32_t page, uint32_t i) { return LE32(sound, page * kPage + kPrefix + i * kEntry); };
+  auto inner = [&](uint32_t page) { return pointer(page, count(page)) != 0; };
+  // The leftmost page above the leaves.
+  ASSERT_TRUE(inner(root_));
+  uint32_t parent = root_;
+  while (inner(pointer(parent, 0))) parent = pointer(parent, 0);
+  ASSERT_GE(count(parent), 2u);
+  const uint32_t first = pointer(parent, 1), second = pointer(parent, 2);
+  auto lost = [&](uint32_t leaf) {  // read before the damage
+    std::vector<uint32_t> recNos;
+    for (uint32_t i = 0; i < count(leaf); ++i) recNos.push_back(pointer(leaf, i));
+    std::sort(recNos.begin(), recNos.end());
+    std::vector<std::string> lines;
+    for (uint32_t r : recNos) lines.push_back("Tag NOM: record " + std::to_string(r) + " has no entry");
+    return lines;
+  };
+  const std::string page1 = std::to_string(first), above = std::to_string(parent), root = std::to_string(root_);
+  const size_t thirdChild = parent * kPage + kPrefix + 2 * kEntry;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<size_t, uint32_t>> puts;
+    std::vector<std::string> tree;
+    uint32_t lostLeaf;
+  };
+  const std::vector<Case> cases = {
+      {"an emptied leaf (no keys, no pointer)",
+       {{first * kPage, 0}, {first * kPage + kPrefix, 0}},
+       {"Tag NOM: leaf page " + page1 + " is empty",
+        "Tag NOM: page " + above + ": separator 1 differs from the highest key of its child page " + page1},
+       first},
+      {"a leaf holding more keys than fit",
+       {{first * kPage, 50}},
+       {"Tag NOM: page " + page1 + " holds 50 keys, at most 9 fit"},
+       first},
+      {"a child pointing back to the root",
+       {{thirdChild, root_}},
+       {"Tag NOM: page " + root + " is reached twice (a loop or a shared page)"},
+       second},
+      {"a child shared with its neighbour",
+       {{thirdChild, first}},
+       {"Tag NOM: page " + page1 + " is reached twice (a loop or a shared page)"},
+       second},
+      {"a child past the end of the file",
+       {{thirdChild, 99999}},
+       {"Tag NOM: page number 99999 lies outside the file"},
+       second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bytes_ = sound;
+    for (const auto& [at, value] : c.puts) Put32(at, value);
+    auto f = OpenIndex(path_, table_);
+    IndexCheckReport report = f->Check();
+    std::vector<std::string> expected = c.tree;
+    for (const std::string& line : lost(c.lostLeaf)) expected.push_back(line);
+    EXPECT_EQ(report.problems, expected);
+    EXPECT_EQ(report.damageFindings, static_cast<int64_t>(c.tree.size()));
+  }
+}
+
 TEST_F(IndexDamage, WrongTagEntrySizeIsRefused) {
   bytes_[26] = 4;
   WriteAll(path_, bytes_);
