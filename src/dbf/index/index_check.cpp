@@ -1,10 +1,13 @@
-// IndexFile's consistency check: every tag's tree walked page by page, then its entries
-// held against the keys of the table's records.
+// IndexFile's consistency check, per tag: the table's records read once in file order with
+// their keys kept by record number, then the tree walked page by page, each entry held
+// against its record's key as the walk meets it. No copy of the tree's keys is kept: 32
+// bytes a record whatever the key length, and the values longer than 30 bytes beside.
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <exception>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
@@ -48,6 +51,96 @@ IndexCheckReport IndexFile::Check(const RecordVisitor& onRecord) {
   return report;
 }
 
+namespace {
+
+// The length of `bytes` without its trailing blanks; keys are mostly blanks, so eight at a time.
+size_t UnpaddedLength(const uint8_t* bytes, size_t length) {
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  for (uint64_t word; length >= sizeof word; length -= sizeof word) {
+    std::memcpy(&word, bytes + length - sizeof word, sizeof word);
+    if (word != kBlanks) break;
+  }
+  while (length > 0 && bytes[length - 1] == ' ') --length;
+  return length;
+}
+
+// What the record pass and the walk learnt of each record, by record number.
+enum RecordMark : uint8_t {
+  kKeyed = 1,  // the pass read it and computed its key
+  kDeleted = 2,
+  kWrongLength = 4,  // its computed key has another length than the tag's keys: no entry matches it
+  kOneEntry = 8,
+  kSeveralEntries = 16,
+  kOtherKey = 32,  // its first entry holds another key
+};
+
+// What the record pass and the walk learn of each record, by record number, in 32 bytes:
+// its marks and its computed key with the trailing blanks dropped, in place when short (most
+// names) and elsewhere when long. The walk meets the records in key order, all over memory:
+// one memory line each, asked for a whole leaf at a time.
+class RecordSlots {
+ public:
+  explicit RecordSlots(int32_t records) : slots_(static_cast<size_t>(std::max(records, 0)) + 1) {}
+
+  uint8_t& Mark(int32_t recNo) { return slots_[static_cast<size_t>(recNo)].mark; }
+  void Prefetch(int32_t recNo) const { __builtin_prefetch(&slots_[static_cast<size_t>(recNo)]); }
+
+  void SetKey(int32_t recNo, const uint8_t* key, size_t length) {
+    length = UnpaddedLength(key, length);
+    Slot& slot = slots_[static_cast<size_t>(recNo)];
+    if (length < kLong && length <= sizeof slot.bytes) {
+      slot.length = static_cast<uint8_t>(length);
+      std::memcpy(slot.bytes, key, length);
+      return;
+    }
+    const uint32_t size = static_cast<uint32_t>(length);
+    const uint64_t at = long_.size();
+    slot.length = kLong;
+    std::memcpy(slot.bytes, &size, sizeof size);
+    std::memcpy(slot.bytes + sizeof size, &at, sizeof at);
+    long_.insert(long_.end(), key, key + length);
+  }
+
+  // Whether `stored` (`length` bytes) is record `recNo`'s key: its bytes, then blanks only.
+  bool Matches(int32_t recNo, const uint8_t* stored, size_t length) const {
+    const Slot& slot = slots_[static_cast<size_t>(recNo)];
+    const uint8_t* bytes = slot.bytes;
+    size_t size = slot.length;
+    if (slot.length == kLong) {
+      uint32_t longSize;
+      uint64_t at;
+      std::memcpy(&longSize, slot.bytes, sizeof longSize);
+      std::memcpy(&at, slot.bytes + sizeof longSize, sizeof at);
+      bytes = long_.data() + at;
+      size = longSize;
+    }
+    return size <= length && std::memcmp(stored, bytes, size) == 0 && UnpaddedLength(stored + size, length - size) == 0;
+  }
+
+ private:
+  static constexpr uint8_t kLong = 255;  // the key lies in long_
+  struct alignas(32) Slot {
+    uint8_t mark;
+    uint8_t length;
+    uint8_t bytes[30];
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint8_t> long_;
+};
+
+// The first findings of a kind kept for their texts, all of them counted.
+struct HeldFindings {
+  static constexpr size_t kKept = 200;  // no more lines reach a report
+  std::vector<int32_t> recNos;
+  int64_t count = 0;
+  void Add(int32_t recNo) {
+    if (recNos.size() < kKept) recNos.push_back(recNo);
+    ++count;
+  }
+};
+
+}  // namespace
+
 void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& onRecord) {
   SelectTag(t);
   Tag& tag = *tags_[static_cast<size_t>(t)];
@@ -62,24 +155,60 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
     if (report.problems.size() < 200) report.problems.push_back(prefix + text);
   };
   const TagGeometry& g = tag.geometry;
-  int32_t limit = ValidPageLimit();
-  int32_t first = IsMdx() ? mdx::kFirstDataBlock : 1;
-  int32_t blocks = IsMdx() ? 2 : 1;
-  int32_t records = owner_.RecordCount();
-
-  // The leaf entries in tree order, their keys side by side in one buffer.
+  const int32_t limit = ValidPageLimit();
+  const int32_t first = IsMdx() ? mdx::kFirstDataBlock : 1;
+  const int32_t blocks = IsMdx() ? 2 : 1;
+  const int32_t records = std::max(owner_.RecordCount(), 0);
   const size_t keyLength = static_cast<size_t>(std::max(g.keyLength, 0));
-  std::string keys;
-  std::vector<int32_t> entries;
-  auto keyOf = [&](size_t i) { return reinterpret_cast<const uint8_t*>(keys.data() + i * keyLength); };
-  std::set<int32_t> visited;
-  int leafDepth = -1;
-  auto page = MakePage(tag);
-  std::vector<uint8_t> buffer(static_cast<size_t>(PageBytes()), 0);  // used before the walk goes down
 
-  // Walks one subtree; returns false when the page cannot be used. `highest` receives the
-  // subtree's highest key.
-  std::function<bool(int32_t, int, std::string&)> walk = [&](int32_t pageNo, int depth, std::string& highest) {
+  // The records first, in file order, each key kept by record number: the walk then holds
+  // every entry against its record as it meets it. The tree's findings still come first,
+  // so a failure here waits until the walk is done.
+  enum class Against { kNothing, kOtherKind, kRecords } against = Against::kNothing;
+  std::exception_ptr failure;
+  RecordSlots slots(0);
+  try {
+    if (ExpressionReady()) {
+      if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
+        against = Against::kOtherKind;
+      } else {
+        slots = RecordSlots(records);
+        against = Against::kRecords;
+        std::string key;
+        RecordPass pass = PassOver(owner_, records);
+        while (const uint8_t* record = pass.Next()) {
+          const int32_t n = pass.RecNo();
+          if (onRecord) onRecord(n, record);
+          if (!ComputeKey(record, key)) continue;
+          uint8_t& mark = slots.Mark(n);
+          mark = kKeyed | (record[0] == '*' ? kDeleted : 0);
+          if (key.size() != keyLength)
+            mark |= kWrongLength;
+          else
+            slots.SetKey(n, reinterpret_cast<const uint8_t*>(key.data()), key.size());
+        }
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const bool withRecords = against == Against::kRecords;
+
+  HeldFindings outside, repeated;
+  std::vector<uint8_t> previous(keyLength);  // the last leaf key met, across pages
+  bool anyKey = false;
+  bool lastLeafEmpty = false;  // the leaf walked last holds no key (its subtree has no highest key)
+  int leafDepth = -1;
+  // One page object per level: an inner page stays readable while its children are walked.
+  std::vector<std::unique_ptr<IndexPage>> pages(kMaxDepth);
+  // Pages met, as bits up to the file's end (a page number past it fails its read).
+  const int64_t fileBlocks = PageSize() > 0 ? CachedSize() / PageSize() : 0;
+  std::vector<bool> visited(static_cast<size_t>(std::clamp<int64_t>(fileBlocks + blocks, 0, std::max(limit, 0))));
+  std::set<int32_t> visitedBeyond;
+
+  // Walks one subtree; returns false when a page of it cannot be used. After a true return,
+  // `previous` holds the subtree's highest key unless `lastLeafEmpty`.
+  auto walk = [&](auto& self, int32_t pageNo, int depth) -> bool {
     if (depth >= kMaxDepth) {
       problem("the tree is deeper than " + std::to_string(kMaxDepth) + " levels");
       return false;
@@ -88,103 +217,113 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
       problem("page number " + std::to_string(pageNo) + " lies outside the file");
       return false;
     }
-    if (!visited.insert(pageNo).second) {
+    bool again;
+    if (static_cast<size_t>(pageNo) < visited.size()) {
+      again = visited[static_cast<size_t>(pageNo)];
+      visited[static_cast<size_t>(pageNo)] = true;
+    } else {
+      again = !visitedBeyond.insert(pageNo).second;
+    }
+    if (again) {
       problem("page " + std::to_string(pageNo) + " is reached twice (a loop or a shared page)");
       return false;
     }
     ++report.pagesChecked;
-    ReadIndexPage(pageNo, buffer.data());
-    int32_t n = static_cast<int32_t>(IndexReadLE32(buffer.data()));
+    auto& level = pages[static_cast<size_t>(depth)];
+    if (!level) level = MakePage(tag);
+    IndexPage& page = *level;
+    ReadIndexPage(pageNo, page.Buffer());
+    const int32_t n = static_cast<int32_t>(IndexReadLE32(page.Buffer()));
     if (n < 0 || n > g.maxKeys) {
       problem("page " + std::to_string(pageNo) + " holds " + std::to_string(n) + " keys, at most " +
               std::to_string(g.maxKeys) + " fit");
       return false;
     }
-    std::memcpy(page->Buffer(), buffer.data(), buffer.size());
-    page->SetNumKeys(n);
-    bool inner = page->IsInner();
-    if (!inner) {
+    page.SetNumKeys(n);
+    if (!page.IsInner()) {
+      if (withRecords)
+        for (int i = 0; i < n; ++i)
+          if (const int32_t recNo = page.EntryRecNo(i); recNo >= 1 && recNo <= records) slots.Prefetch(recNo);
       if (leafDepth < 0) leafDepth = depth;
       if (leafDepth != depth) problem("page " + std::to_string(pageNo) + " is a leaf at another depth");
       if (n == 0 && depth > 0) problem("leaf page " + std::to_string(pageNo) + " is empty");
       for (int i = 0; i < n; ++i) {
-        const uint8_t* key = page->KeyAt(i);
-        if (!entries.empty() && CompareStoredKeys(keyOf(entries.size() - 1), key) > 0)
-          problem("page " + std::to_string(pageNo) + ": key " + std::to_string(i) + " sorts below the key before it");
-        keys.append(reinterpret_cast<const char*>(key), keyLength);
-        entries.push_back(page->EntryRecNo(i));
+        const uint8_t* key = page.KeyAt(i);
+        const int32_t recNo = page.EntryRecNo(i);
+        if (i > 0 || anyKey) {
+          const int order = CompareStoredKeys(i > 0 ? page.KeyAt(i - 1) : previous.data(), key);
+          if (order > 0)
+            problem("page " + std::to_string(pageNo) + ": key " + std::to_string(i) + " sorts below the key before it");
+          if (order == 0 && uniqueMode_ != 0 && withRecords) repeated.Add(recNo);
+        }
         ++report.keysChecked;
+        if (!withRecords) continue;
+        if (recNo < 1 || recNo > records) {
+          outside.Add(recNo);
+          continue;
+        }
+        uint8_t& mark = slots.Mark(recNo);
+        if (mark & kOneEntry) {
+          mark |= kSeveralEntries;
+        } else {
+          mark |= kOneEntry;
+          if ((mark & kKeyed) && ((mark & kWrongLength) || !slots.Matches(recNo, key, keyLength))) mark |= kOtherKey;
+        }
       }
-      if (n > 0) highest.assign(reinterpret_cast<const char*>(page->KeyAt(n - 1)), static_cast<size_t>(g.keyLength));
+      if (n > 0) {
+        std::memcpy(previous.data(), page.KeyAt(n - 1), keyLength);
+        anyKey = true;
+      }
+      lastLeafEmpty = n == 0;
       return true;
-    }
-    std::vector<std::pair<int32_t, std::string>> children;
-    for (int i = 0; i <= n; ++i) {
-      std::string key = i < n ? std::string(reinterpret_cast<const char*>(page->KeyAt(i)), static_cast<size_t>(g.keyLength))
-                              : std::string();
-      children.emplace_back(page->EntryChild(i), key);
     }
     bool ok = true;
     for (int i = 0; i <= n; ++i) {
-      std::string childHighest;
-      if (!walk(children[static_cast<size_t>(i)].first, depth + 1, childHighest)) {
+      const int32_t child = page.EntryChild(i);
+      if (!self(self, child, depth + 1)) {
         ok = false;
         continue;
       }
-      if (i < n && childHighest != children[static_cast<size_t>(i)].second)
+      if (i < n && (lastLeafEmpty ? keyLength != 0 : std::memcmp(previous.data(), page.KeyAt(i), keyLength) != 0))
         problem("page " + std::to_string(pageNo) + ": separator " + std::to_string(i) +
-                " differs from the highest key of its child page " +
-                std::to_string(children[static_cast<size_t>(i)].first));
-      if (i == n) highest = childHighest;
+                " differs from the highest key of its child page " + std::to_string(child));
     }
     return ok;
   };
-  std::string highest;
-  int32_t root = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kRoot));
-  walk(root, 0, highest);
+  const int32_t root = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kRoot));
+  walk(walk, root, 0);
 
-  if (!ExpressionReady()) return;
-  if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
+  if (against == Against::kOtherKind) {
     problem("its key expression gives another kind of value than its key type " + std::string(1, KeyType()));
     return;
   }
-  // The entry of each record, by record number: one pass over the table, no lookups.
-  constexpr int32_t kNone = -1, kSeveral = -2;
-  std::vector<int32_t> entryOf(static_cast<size_t>(std::max(records, 0)) + 1, kNone);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int32_t recNo = entries[i];
-    if (recNo < 1 || recNo > records) {
-      problem("an entry points to record " + std::to_string(recNo) + ", outside the " + std::to_string(records) +
-              " records of the table");
-      continue;
+  if (withRecords) {
+    auto held = [&](const HeldFindings& found, auto text) {
+      for (int32_t recNo : found.recNos) problem(text(recNo));
+      report.damageFindings += found.count - static_cast<int64_t>(found.recNos.size());
+    };
+    held(outside, [&](int32_t recNo) {
+      return "an entry points to record " + std::to_string(recNo) + ", outside the " + std::to_string(records) +
+             " records of the table";
+    });
+    for (int32_t n = 1; n <= records; ++n) {
+      const uint8_t mark = slots.Mark(n);
+      if (!(mark & kKeyed)) continue;
+      if (mark & kSeveralEntries) {
+        problem("record " + std::to_string(n) + " has more than one entry");
+      } else if (mark & kOneEntry) {
+        if (uniqueMode_ == 2 && (mark & kDeleted))
+          stale("deleted record " + std::to_string(n) + " still holds its key in a distinct tag");
+        if (mark & kOtherKey) stale("the entry of record " + std::to_string(n) + " holds another key than the record");
+      } else if (uniqueMode_ == 0) {
+        stale("record " + std::to_string(n) + " has no entry");
+      }
     }
-    int32_t& slot = entryOf[static_cast<size_t>(recNo)];
-    slot = slot == kNone ? static_cast<int32_t>(i) : kSeveral;
+    if (failure) std::rethrow_exception(failure);
+    held(repeated,
+         [](int32_t recNo) { return "key of record " + std::to_string(recNo) + " appears twice in a unique tag"; });
   }
-  std::string key;
-  RecordPass pass = PassOver(owner_, records);
-  while (const uint8_t* record = pass.Next()) {
-    const int32_t n = pass.RecNo();
-    if (onRecord) onRecord(n, record);
-    if (!ComputeKey(record, key)) continue;
-    int32_t slot = entryOf[static_cast<size_t>(n)];
-    bool deleted = record[0] == '*';
-    bool expected = !(uniqueMode_ == 2 && deleted);
-    if (slot == kSeveral) {
-      problem("record " + std::to_string(n) + " has more than one entry");
-    } else if (slot != kNone) {
-      if (!expected) stale("deleted record " + std::to_string(n) + " still holds its key in a distinct tag");
-      if (key.size() != keyLength || std::memcmp(keyOf(static_cast<size_t>(slot)), key.data(), keyLength) != 0)
-        stale("the entry of record " + std::to_string(n) + " holds another key than the record");
-    } else if (expected && uniqueMode_ == 0) {
-      stale("record " + std::to_string(n) + " has no entry");
-    }
-  }
-  if (uniqueMode_ != 0) {
-    for (size_t i = 1; i < entries.size(); ++i)
-      if (CompareStoredKeys(keyOf(i - 1), keyOf(i)) == 0)
-        problem("key of record " + std::to_string(entries[i]) + " appears twice in a unique tag");
-  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace dbf

@@ -870,9 +870,13 @@ bool IndexFile::ComputeKey(const uint8_t* record, std::string& out) {
   auto* key = reinterpret_cast<uint8_t*>(out.data());
   if (KeyType() == 'C') {
     if (expression_->Kind() != KeyKind::kString) return false;
+    // The value ends at its first NUL, if any; the rest of the key stays blank.
     const auto* text = static_cast<const uint8_t*>(result);
-    int n = std::min(length, expression_->ResultLength());
-    for (int i = 0; i < n && text[i] != 0; ++i) key[i] = text[i];
+    const size_t n = static_cast<size_t>(std::max(0, std::min(length, expression_->ResultLength())));
+    if (n > 0) {
+      const auto* nul = static_cast<const uint8_t*>(std::memchr(text, 0, n));
+      std::memcpy(key, text, nul ? static_cast<size_t>(nul - text) : n);
+    }
     return true;
   }
   double d = 0;

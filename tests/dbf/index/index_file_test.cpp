@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -493,6 +494,124 @@ TEST(IndexTree, CheckReportsARecordWhoseKeyDisagrees) {
   EXPECT_NE(report.problems[0].find("record 7"), std::string::npos) << report.problems[0];
 }
 
+// The check meets each entry with its record's key in hand: a wrong entry gives exactly its
+// findings, the tree's first, then the records' in record order, then the repeated keys.
+TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
+  constexpr int kWidth = 40;
+  const std::string longName = "DE LA TOUR D'AUVERGNE-LAURAGUAIS";  // longer than most, kept apart
+  const std::vector<std::string> names = {"MARTIN", "DURAND", "AUBERT", "", "MARTINEZ", longName};
+  // The offset of the key `name` in the file's single leaf.
+  auto keyAt = [](const std::vector<uint8_t>& file, std::string name) {
+    name.resize(kWidth, ' ');
+    auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+    EXPECT_NE(at, file.end()) << name;
+    EXPECT_EQ(std::search(at + 1, file.end(), name.begin(), name.end()), file.end()) << name;
+    return static_cast<size_t>(at - file.begin());
+  };
+  auto pointTo = [&](std::vector<uint8_t>& file, const std::string& name, uint32_t recNo) {
+    const size_t at = keyAt(file, name) - 4;
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(recNo >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    IndexOptions options;
+    std::function<void(std::vector<uint8_t>& file, MemoryTable& table)> damage;
+    std::vector<std::string> problems;
+    int64_t stale, damaged;
+  };
+  const std::vector<Case> cases = {
+      {"two entries for a record, the first matching",
+       ixExpression,
+       [&](auto& file, auto&) { pointTo(file, "MARTINEZ", 1); },
+       {"Tag NOM: record 1 has more than one entry", "Tag NOM: record 5 has no entry"},
+       1,
+       1},
+      {"two entries for a record, the first not matching",
+       ixExpression,
+       [&](auto& file, auto&) { pointTo(file, "MARTIN", 5); },
+       {"Tag NOM: record 1 has no entry", "Tag NOM: record 5 has more than one entry"},
+       1,
+       1},
+      {"entries past the table and before its first record",
+       ixExpression,
+       [&](auto& file, auto&) {
+         pointTo(file, "MARTINEZ", 7);
+         pointTo(file, "AUBERT", 0);
+       },
+       {"Tag NOM: an entry points to record 0, outside the 6 records of the table",
+        "Tag NOM: an entry points to record 7, outside the 6 records of the table", "Tag NOM: record 3 has no entry",
+        "Tag NOM: record 5 has no entry"},
+       2,
+       2},
+      {"a key equal but for a last byte that is not a blank",
+       ixExpression,
+       [&](auto& file, auto&) { file[keyAt(file, "MARTIN") + kWidth - 1] = 'X'; },
+       {"Tag NOM: the entry of record 1 holds another key than the record"},
+       1,
+       0},
+      {"a blank key with a last byte that is not a blank",
+       ixExpression,
+       [&](auto& file, auto&) { file[keyAt(file, "") + kWidth - 1] = 'X'; },
+       {"Tag NOM: the entry of record 4 holds another key than the record"},
+       1,
+       0},
+      {"a record longer than its key",
+       ixExpression,
+       [&](auto&, auto& table) { table.SetName(1, "MARTINS"); },
+       {"Tag NOM: the entry of record 1 holds another key than the record"},
+       1,
+       0},
+      {"a long key that differs in its last letter",
+       ixExpression,
+       [&](auto&, auto& table) { table.SetName(6, "DE LA TOUR D'AUVERGNE-LAURAGUAIT"); },
+       {"Tag NOM: the entry of record 6 holds another key than the record"},
+       1,
+       0},
+      {"a deleted record renamed in a distinct tag",
+       ixPrimary,
+       [&](auto&, auto& table) {
+         table.SetName(2, "DUPONT");
+         table.Record(2)[0] = '*';
+       },
+       {"Tag NOM: deleted record 2 still holds its key in a distinct tag",
+        "Tag NOM: the entry of record 2 holds another key than the record"},
+       2,
+       0},
+      {"a key repeated in a unique tag",
+       ixUnique,
+       [&](auto& file, auto&) {
+         std::string martin = "MARTIN";
+         martin.resize(kWidth, ' ');
+         std::copy(martin.begin(), martin.end(), file.begin() + static_cast<std::ptrdiff_t>(keyAt(file, "MARTINEZ")));
+       },
+       {"Tag NOM: the entry of record 5 holds another key than the record",
+        "Tag NOM: key of record 5 appears twice in a unique tag"},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MemoryTable table(kWidth);
+    auto path = dir / "t.mdx";
+    {
+      auto f = CreateNomIndex(path, table, c.options);
+      for (const std::string& name : names) AppendAndIndex(table, *f, name);
+      ASSERT_TRUE(f->Check().Ok());
+      f->Close();
+    }
+    std::vector<uint8_t> file = ReadAll(path);
+    c.damage(file, table);
+    WriteAll(path, file);
+    auto f = OpenIndex(path, table);
+    IndexCheckReport report = f->Check();
+    EXPECT_EQ(report.problems, c.problems);
+    EXPECT_EQ(report.staleFindings, c.stale);
+    EXPECT_EQ(report.damageFindings, c.damaged);
+    EXPECT_EQ(report.keysChecked, 6);
+  }
+}
+
 TEST(IndexTree, CheckOfASharedFileReadsUnderOneLockOrPageByPageWhenAWriterHoldsOne) {
   TempDir dir;
   MemoryTable table;
@@ -930,6 +1049,72 @@ TEST_F(IndexDamage, CheckNamesBrokenSeparatorsAndOrder) {
   }
   EXPECT_TRUE(order);
   EXPECT_TRUE(separator);
+}
+
+// A page the walk cannot use costs its subtree: its records then have no entry. A child
+// left empty also breaks the separator above it.
+TEST_F(IndexDamage, CheckNamesTheUnusablePageAndTheRecordsItLoses) {
+  constexpr size_t kPage = 512, kPrefix = 8, kEntry = 104;
+  const std::vector<uint8_t> sound = bytes_;
+  auto count = [&](uint32_t page) { return LE32(sound, page * kPage); };
+  auto pointer = [&](uint32_t page, uint32_t i) { return LE32(sound, page * kPage + kPrefix + i * kEntry); };
+  auto inner = [&](uint32_t page) { return pointer(page, count(page)) != 0; };
+  // The leftmost page above the leaves.
+  ASSERT_TRUE(inner(root_));
+  uint32_t parent = root_;
+  while (inner(pointer(parent, 0))) parent = pointer(parent, 0);
+  ASSERT_GE(count(parent), 2u);
+  const uint32_t first = pointer(parent, 1), second = pointer(parent, 2);
+  auto lost = [&](uint32_t leaf) {  // read before the damage
+    std::vector<uint32_t> recNos;
+    for (uint32_t i = 0; i < count(leaf); ++i) recNos.push_back(pointer(leaf, i));
+    std::sort(recNos.begin(), recNos.end());
+    std::vector<std::string> lines;
+    for (uint32_t r : recNos) lines.push_back("Tag NOM: record " + std::to_string(r) + " has no entry");
+    return lines;
+  };
+  const std::string page1 = std::to_string(first), above = std::to_string(parent), root = std::to_string(root_);
+  const size_t thirdChild = parent * kPage + kPrefix + 2 * kEntry;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<size_t, uint32_t>> puts;
+    std::vector<std::string> tree;
+    uint32_t lostLeaf;
+  };
+  const std::vector<Case> cases = {
+      {"an emptied leaf (no keys, no pointer)",
+       {{first * kPage, 0}, {first * kPage + kPrefix, 0}},
+       {"Tag NOM: leaf page " + page1 + " is empty",
+        "Tag NOM: page " + above + ": separator 1 differs from the highest key of its child page " + page1},
+       first},
+      {"a leaf holding more keys than fit",
+       {{first * kPage, 50}},
+       {"Tag NOM: page " + page1 + " holds 50 keys, at most 9 fit"},
+       first},
+      {"a child pointing back to the root",
+       {{thirdChild, root_}},
+       {"Tag NOM: page " + root + " is reached twice (a loop or a shared page)"},
+       second},
+      {"a child shared with its neighbour",
+       {{thirdChild, first}},
+       {"Tag NOM: page " + page1 + " is reached twice (a loop or a shared page)"},
+       second},
+      {"a child past the end of the file",
+       {{thirdChild, 99999}},
+       {"Tag NOM: page number 99999 lies outside the file"},
+       second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bytes_ = sound;
+    for (const auto& [at, value] : c.puts) Put32(at, value);
+    auto f = OpenIndex(path_, table_);
+    IndexCheckReport report = f->Check();
+    std::vector<std::string> expected = c.tree;
+    for (const std::string& line : lost(c.lostLeaf)) expected.push_back(line);
+    EXPECT_EQ(report.problems, expected);
+    EXPECT_EQ(report.damageFindings, static_cast<int64_t>(c.tree.size()));
+  }
 }
 
 TEST_F(IndexDamage, WrongTagEntrySizeIsRefused) {
