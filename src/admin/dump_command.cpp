@@ -60,15 +60,17 @@ int RunDump(const Args& arguments, std::ostream& out) {
   // appended after the check.
   std::unique_ptr<dbf::RecordFilter> test;
   std::vector<bool> passed;  // by record number, as the check read the record
+  int32_t checked = 0;        // the last record the check read
   auto shows = [&](const uint8_t* record) {
     return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
   };
   dbf::IndexFile::RecordVisitor mark;
   if (filter && !tag.empty()) {
     test = view->CompileFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
-    passed.reserve(static_cast<size_t>(std::max(view->GetDbfFile()->RecordCount(), 0)) + 1);
+    passed.resize(static_cast<size_t>(std::max(view->GetDbfFile()->RecordCount(), 0)) + 1);
     mark = [&](int32_t n, const uint8_t* record) {
       if (n < 1) return;
+      checked = std::max(checked, n);
       if (static_cast<size_t>(n) >= passed.size()) passed.resize(static_cast<size_t>(n) + 1);
       bool pass = true;  // a filter that fails on a record fails again in the walk, at its place
       try {
@@ -123,7 +125,6 @@ int RunDump(const Args& arguments, std::ostream& out) {
     // The view's own cursor, stepped without the view: the walk reads records itself.
     dbf::DbfFile& table = *view->GetDbfFile();
     dbf::VirtualCursor& cursor = *view->Cursor();
-    const int64_t checked = static_cast<int64_t>(passed.size()) - 1;
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
     for (cursor.First(); cursor.Next();) {
       const int32_t n = cursor.RecNo();
