@@ -789,8 +789,11 @@ bool IndexFile::ReadAhead(int32_t pageNo, uint8_t* buffer) {
 bool IndexFile::FillReadAhead(int32_t first, int32_t count) {
   readAheadCount_ = 0;
   const int64_t offset = PageOffset(first);
-  // Pages the file held when its size was last asked; a page past them is read alone.
-  const int64_t fit = (CachedSize() - offset) / PageBytes();
+  // Whole pages of the file only; its size is asked again when the run reaches past the
+  // size last seen (once a run, not once a page).
+  const int64_t want = offset + static_cast<int64_t>(count) * PageBytes();
+  const int64_t size = want > CachedSize() ? FileSize() : CachedSize();
+  const int64_t fit = (size - offset) / PageBytes();
   count = static_cast<int32_t>(std::min<int64_t>(count, fit));
   if (count < 2) return false;
   const auto length = static_cast<uint64_t>(count) * static_cast<uint64_t>(PageBytes());

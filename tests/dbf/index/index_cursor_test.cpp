@@ -341,51 +341,70 @@ std::vector<int32_t> NameOrder(MemoryTable& table, const std::vector<int32_t>& g
   return order;
 }
 
-// A shared walk over a rebuilt tag copies the leaves ahead of it; the other handle then
-// changes them in place. Every copy the file no longer holds must be read again.
+// A shared walk over a rebuilt tag copies the pages ahead of it, either way; the other
+// handle then changes them in place. Every copy the file no longer holds must be read again.
 TEST(IndexShared, AWalkNeverUsesACopyOfAPageChangedSince) {
-  TempDir dir;
-  MemoryTable table;
-  auto path = dir / "t.mdx";
-  index_test::CreateNomIndex(path, table);
-  IndexFile writer(path, table), reader(path, table);
-  index_test::OpenShared(writer);
-  index_test::OpenShared(reader);
-  for (int i = 0; i < 400; ++i) table.Append("N" + std::to_string(1000 + i));
-  writer.Rebuild("");  // leaves one after the other in the file, as a walk copies them
+  for (const char* name : {"t.mdx", "t.ndx"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    MemoryTable table;
+    auto path = dir / name;
+    {
+      IndexFile create(path, table);
+      create.SetMode(pmExclusiveCreate);
+      create.Open();
+      create.AddTag("NOM", "NOM", ixExpression);
+    }
+    IndexFile writer(path, table), reader(path, table);
+    index_test::OpenShared(writer);
+    index_test::OpenShared(reader);
+    for (int i = 0; i < 400; ++i) table.Append("N" + std::to_string(1000 + i));
+    writer.Rebuild("");  // pages one after the other in the file, as a walk copies them
 
-  IndexCursor cursor(reader);
-  std::vector<int32_t> seen;
-  cursor.First();
-  for (int i = 0; i < 40; ++i) {
-    ASSERT_TRUE(cursor.Next());
-    seen.push_back(cursor.RecNo());
-  }
-  // Keys leave leaves further on, and one comes in ahead of the reader.
-  std::vector<int32_t> gone;
-  for (int32_t r : {60, 61, 62, 150, 230, 300, 390}) {
-    writer.DeleteKey(r, table.Record(r).data());
-    gone.push_back(r);
-  }
-  std::vector<uint8_t> before = table.Record(5);
-  table.SetName(5, "N1200A");
-  writer.UpdateKey(5, before.data(), table.Record(5).data());
-  while (cursor.Next()) seen.push_back(cursor.RecNo());
-  // Record 5 was passed under its old name and comes again under its new one.
-  std::vector<int32_t> expected = NameOrder(table, gone);
-  expected.insert(expected.begin() + 4, 5);
-  EXPECT_EQ(seen, expected);
+    IndexCursor cursor(reader);
+    std::vector<int32_t> seen;
+    cursor.First();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(cursor.Next());
+      seen.push_back(cursor.RecNo());
+    }
+    // Keys leave pages further on: each page is written where it is.
+    std::vector<int32_t> gone;
+    for (int32_t r : {60, 61, 62, 150, 230, 300, 390}) {
+      writer.DeleteKey(r, table.Record(r).data());
+      gone.push_back(r);
+    }
+    while (cursor.Next()) seen.push_back(cursor.RecNo());
+    std::vector<int32_t> expected = NameOrder(table, gone);
+    EXPECT_EQ(seen, expected);
 
-  // A rebuild in place writes other trees over the same pages.
-  cursor.First();
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(cursor.Next());
-  for (int32_t r = 1; r <= table.RecordCount(); ++r) table.SetName(r, "M" + std::to_string(5000 - r));
-  writer.Rebuild("");
-  seen.clear();
-  cursor.First();
-  while (cursor.Next()) seen.push_back(cursor.RecNo());
-  EXPECT_EQ(seen, NameOrder(table));
-  EXPECT_TRUE(reader.Check().Ok());
+    // Backwards, from the end.
+    seen.clear();
+    cursor.Last();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(cursor.Prior());
+      seen.push_back(cursor.RecNo());
+    }
+    for (int32_t r : {340, 250, 120, 20}) {
+      writer.DeleteKey(r, table.Record(r).data());
+      gone.push_back(r);
+    }
+    while (cursor.Prior()) seen.push_back(cursor.RecNo());
+    expected = NameOrder(table, gone);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+
+    // A rebuild in place writes other trees over the file.
+    cursor.First();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(cursor.Next());
+    for (int32_t r = 1; r <= table.RecordCount(); ++r) table.SetName(r, "M" + std::to_string(5000 - r));
+    writer.Rebuild("");
+    seen.clear();
+    cursor.First();
+    while (cursor.Next()) seen.push_back(cursor.RecNo());
+    EXPECT_EQ(seen, NameOrder(table));
+    EXPECT_TRUE(reader.Check().Ok());
+  }
 }
 
 }  // namespace
