@@ -757,22 +757,11 @@ bool IndexFile::ReadAhead(int32_t pageNo, uint8_t* buffer) {
   const int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
   const int32_t previous = lastPageRead_;
   lastPageRead_ = pageNo;
-  const auto bytes = static_cast<size_t>(PageBytes());
-  for (int pass = 0; pass < 2; ++pass) {
-    const int32_t index = (pageNo - readAheadFirst_) / step;
-    if (readAheadCount_ > 0 && pageNo >= readAheadFirst_ && (pageNo - readAheadFirst_) % step == 0 &&
-        index < readAheadCount_) {
-      const uint8_t* copy = readAhead_.data() + static_cast<size_t>(index) * bytes;
-      auto same = view_.Matches(static_cast<uint64_t>(PageOffset(pageNo)), copy, bytes);
-      if (same && *same) {
-        std::memcpy(buffer, copy, bytes);
-        return true;
-      }
-      // Someone changed the page since it was copied: its neighbours are suspect too.
-      readAheadCount_ = 0;
-      return false;
-    }
-    if (pass > 0) break;
+  auto held = [&] {
+    return readAheadCount_ > 0 && pageNo >= readAheadFirst_ && (pageNo - readAheadFirst_) % step == 0 &&
+           (pageNo - readAheadFirst_) / step < readAheadCount_;
+  };
+  if (!held()) {
     // A walk in file order, either way: copy the run it is heading into.
     int32_t first;
     if (previous > 0 && pageNo == previous + step)
@@ -781,8 +770,17 @@ bool IndexFile::ReadAhead(int32_t pageNo, uint8_t* buffer) {
       first = std::max(pageNo - (kReadAheadPages - 1) * step, IsMdx() ? mdx::kFirstDataBlock : 1);
     else
       return false;
-    if (!FillReadAhead(first, kReadAheadPages)) return false;
+    if (!FillReadAhead(first, kReadAheadPages) || !held()) return false;
   }
+  const auto bytes = static_cast<size_t>(PageBytes());
+  const uint8_t* copy = readAhead_.data() + static_cast<size_t>((pageNo - readAheadFirst_) / step) * bytes;
+  auto same = view_.Matches(static_cast<uint64_t>(PageOffset(pageNo)), copy, bytes);
+  if (same && *same) {
+    std::memcpy(buffer, copy, bytes);
+    return true;
+  }
+  // Someone changed the page since it was copied: its neighbours are suspect too.
+  readAheadCount_ = 0;
   return false;
 }
 
