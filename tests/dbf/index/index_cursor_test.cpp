@@ -364,13 +364,13 @@ TEST(IndexShared, AWalkNeverUsesACopyOfAPageChangedSince) {
     IndexCursor cursor(reader);
     std::vector<int32_t> seen;
     cursor.First();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
       ASSERT_TRUE(cursor.Next());
       seen.push_back(cursor.RecNo());
     }
     // Keys leave pages further on: each page is written where it is.
     std::vector<int32_t> gone;
-    for (int32_t r : {60, 61, 62, 150, 230, 300, 390}) {
+    for (int32_t r : {105, 112, 125, 140, 160, 190, 230, 300, 390}) {
       writer.DeleteKey(r, table.Record(r).data());
       gone.push_back(r);
     }
@@ -381,11 +381,15 @@ TEST(IndexShared, AWalkNeverUsesACopyOfAPageChangedSince) {
     // Backwards, from the end.
     seen.clear();
     cursor.Last();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 80; ++i) {
       ASSERT_TRUE(cursor.Prior());
       seen.push_back(cursor.RecNo());
     }
-    for (int32_t r : {340, 250, 120, 20}) {
+    // The keys a few pages ahead, on the way down.
+    expected = NameOrder(table, gone);
+    std::reverse(expected.begin(), expected.end());
+    for (size_t ahead : {3u, 8u, 15u, 25u, 40u, 70u, 150u}) {
+      int32_t r = expected[79 + ahead];
       writer.DeleteKey(r, table.Record(r).data());
       gone.push_back(r);
     }
