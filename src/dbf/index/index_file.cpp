@@ -762,18 +762,15 @@ bool IndexFile::ReadAhead(int32_t pageNo, uint8_t* buffer) {
            (pageNo - readAheadFirst_) / step < readAheadCount_;
   };
   if (!held()) {
-    // A walk in file order, either way: copy the run it is heading into. The run grows
-    // while walks use up whole runs, so that a file whose pages lie scattered after many
-    // splits copies little in vain.
-    // (Pages of upper levels read between two leaves do not break a walk's run.)
-    const bool afterRun = readAheadCount_ > 0 && pageNo == readAheadFirst_ + readAheadCount_ * step;
-    const bool beforeRun = readAheadCount_ > 0 && pageNo == readAheadFirst_ - step;
-    const bool forward = afterRun || (!beforeRun && previous > 0 && pageNo == previous + step);
-    if (!forward && !beforeRun && !(previous > 0 && pageNo == previous - step)) return false;
-    readAheadRun_ = afterRun || beforeRun ? std::min(readAheadRun_ * 2, kReadAheadPages) : kFirstReadAheadRun;
-    const int32_t first =
-        forward ? pageNo : std::max(pageNo - (readAheadRun_ - 1) * step, IsMdx() ? mdx::kFirstDataBlock : 1);
-    if (!FillReadAhead(first, readAheadRun_) || !held()) return false;
+    // A walk in file order, either way: copy the run it is heading into.
+    int32_t first;
+    if (previous > 0 && pageNo == previous + step)
+      first = pageNo;
+    else if (previous > 0 && pageNo == previous - step)
+      first = std::max(pageNo - (kReadAheadPages - 1) * step, IsMdx() ? mdx::kFirstDataBlock : 1);
+    else
+      return false;
+    if (!FillReadAhead(first, kReadAheadPages) || !held()) return false;
   }
   const auto bytes = static_cast<size_t>(PageBytes());
   const uint8_t* copy = readAhead_.data() + static_cast<size_t>((pageNo - readAheadFirst_) / step) * bytes;

@@ -362,8 +362,7 @@ class IndexFile : public PagedFile, public TableIndex {
   // Read-ahead of a shared walk: when the walk loads the page next to the one it loaded
   // last, the run of pages after it is copied under one shared lock; a copy serves a later
   // load only while the file still holds exactly it. Dropped when the file or tag changes.
-  static constexpr int32_t kReadAheadPages = 32, kFirstReadAheadRun = 4;
-  int32_t readAheadRun_ = kFirstReadAheadRun;
+  static constexpr int32_t kReadAheadPages = 32;
   std::vector<uint8_t> readAhead_;
   int32_t readAheadFirst_ = 0;  // page number of the first copy
   int32_t readAheadCount_ = 0;
