@@ -165,6 +165,26 @@ void BM_CompareNameKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareNameKeys)->ArgName("icu")->Arg(0)->Arg(1);
 
+// The record reads of BM_WalkIndexOrder alone, in the same order collected beforehand:
+// what the index walk costs with a cursor that costs nothing.
+void BM_WalkIndexOrderReadsOnly(benchmark::State& state) {
+  OpenTable t(pmReadWriteOpen);
+  std::vector<uint8_t> r(static_cast<size_t>(t.table->RecordSize()));
+  std::vector<int32_t> order;
+  IndexCursor cursor(*t.nom);
+  cursor.First();
+  while (cursor.Next()) order.push_back(cursor.RecNo());
+  if (order.size() < static_cast<size_t>(kMembers)) state.SkipWithError("walk too short");
+  for (auto _ : state) {
+    for (int32_t n : order) {
+      if (n > t.table->RecordCount()) break;
+      t.table->ReadRecord(n, r.data());
+    }
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+BENCHMARK(BM_WalkIndexOrderReadsOnly)->Unit(benchmark::kMillisecond);
+
 // The index path of a partial-key locate: search the blank-padded prefix (mode 1), read
 // the record found and compare its name's beginning.
 void BM_PartialKeySearch(benchmark::State& state) {

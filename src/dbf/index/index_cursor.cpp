@@ -153,12 +153,19 @@ void IndexCursor::CheckPathForMove(IndexPage* leaf, bool forward) {
 bool IndexCursor::Next() { return Move(true); }
 bool IndexCursor::Prior() { return Move(false); }
 
-// The leaf is looked up once before the move and once after each step, not by every part.
+// The leaf is looked up once before the move and once after each step that left it, not
+// by every part. A step inside the leaf reads no page, so the leaf stays the deepest level.
 bool IndexCursor::Move(bool forward) {
   IndexPage* leaf = Resync();
   int32_t previous = leaf ? leaf->CurrentRecNo() : 0;
   bool moved;
   do {
+    if (leaf && (forward ? leaf->Entry() < leaf->HighBound()
+                         : leaf->Entry() > leaf->LowBound() && leaf->Entry() <= leaf->HighBound())) {
+      leaf->Select(leaf->Entry() + (forward ? 1 : -1));
+      moved = true;
+      continue;
+    }
     CheckPathForMove(leaf, forward);
     moved = forward ? file_.StepForward() : file_.StepBackward();
     leaf = file_.Leaf();

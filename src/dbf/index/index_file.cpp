@@ -59,6 +59,7 @@ void StampDate(uint8_t* p) {
 // After a failed write, memory may hold more of a tree than the file: every tag is read
 // again, and no lock of a page the change was editing stays held.
 void IndexFile::DropCachedState() {
+  DropReadAhead();
   std::set<int32_t> treeLocks;
   for (int t = 0; t < TagCount(); ++t) treeLocks.insert(TreeLockPage(t));
   for (auto held = heldLocks_.begin(); held != heldLocks_.end();) {
@@ -127,6 +128,7 @@ void IndexFile::Open() {
   current_ = -1;
   firstOwnPage_ = INT32_MAX;
   heldLocks_.clear();
+  DropReadAhead();
   notOpened_ = noMaintenance_ = false;
   distinctOnly_ = false;
   expression_ = nullptr;
@@ -252,6 +254,7 @@ void IndexFile::Close() {
   expressionReady_ = false;
   current_ = -1;
   opened_ = false;
+  DropReadAhead();
   view_.Unmap();
   CloseFile();
 }
@@ -397,6 +400,7 @@ void IndexFile::SelectTag(int tag) {
   current_ = tag;
   expression_ = nullptr;
   expressionReady_ = false;
+  DropReadAhead();
   TakeTagSettings();
 }
 
@@ -741,10 +745,72 @@ void IndexFile::ReadIndexPage(int32_t pageNo, uint8_t* buffer, bool whole) {
     if (end > static_cast<int64_t>(size))
       Corrupt("page " + std::to_string(pageNo) + " lies past the end of the file (" + std::to_string(size) + " bytes)");
   }
+  if (whole && ReadAhead(pageNo, buffer)) return;
   ReadBytes(buffer, PageBytes(), PageOffset(pageNo), whole);
 }
 
-void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) { WritePage(pageNo, buffer); }
+// Only a read that would take a lock of its own gains: inside a change of ours, or under a
+// lock over the whole file, reads are plain copies already. A copy taken under the lock is
+// a whole page; the file still holding it byte for byte means it is the page now.
+bool IndexFile::ReadAhead(int32_t pageNo, uint8_t* buffer) {
+  if (!NeedLocks() || !heldLocks_.empty() || wholeFileRead_ != 0 || !view_.IsMapped()) return false;
+  const int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
+  const int32_t previous = lastPageRead_;
+  lastPageRead_ = pageNo;
+  auto held = [&] {
+    return readAheadCount_ > 0 && pageNo >= readAheadFirst_ && (pageNo - readAheadFirst_) % step == 0 &&
+           (pageNo - readAheadFirst_) / step < readAheadCount_;
+  };
+  if (!held()) {
+    // A walk in file order, either way: copy the run it is heading into.
+    int32_t first;
+    if (previous > 0 && pageNo == previous + step)
+      first = pageNo;
+    else if (previous > 0 && pageNo == previous - step)
+      first = std::max(pageNo - (kReadAheadPages - 1) * step, IsMdx() ? mdx::kFirstDataBlock : 1);
+    else
+      return false;
+    if (!FillReadAhead(first, kReadAheadPages) || !held()) return false;
+  }
+  const auto bytes = static_cast<size_t>(PageBytes());
+  const uint8_t* copy = readAhead_.data() + static_cast<size_t>((pageNo - readAheadFirst_) / step) * bytes;
+  auto same = view_.Matches(static_cast<uint64_t>(PageOffset(pageNo)), copy, bytes);
+  if (same && *same) {
+    std::memcpy(buffer, copy, bytes);
+    return true;
+  }
+  // Someone changed the page since it was copied: its neighbours are suspect too.
+  readAheadCount_ = 0;
+  return false;
+}
+
+bool IndexFile::FillReadAhead(int32_t first, int32_t count) {
+  readAheadCount_ = 0;
+  const int64_t offset = PageOffset(first);
+  // Whole pages of the file only; its size is asked again when the run reaches past the
+  // size last seen (once a run, not once a page).
+  const int64_t want = offset + static_cast<int64_t>(count) * PageBytes();
+  const int64_t size = want > CachedSize() ? FileSize() : CachedSize();
+  const int64_t fit = (size - offset) / PageBytes();
+  count = static_cast<int32_t>(std::min<int64_t>(count, fit));
+  if (count < 2) return false;
+  const auto length = static_cast<uint64_t>(count) * static_cast<uint64_t>(PageBytes());
+  if (static_cast<uint64_t>(offset) + length > kPagesLockEnd) return false;
+  readAhead_.resize(static_cast<size_t>(length));
+  // A writer in the run is not waited for: its page is then read alone, under its own lock.
+  if (Stream().Lock(static_cast<uint64_t>(offset), length, false) != platform::LockResult::Ok) return false;
+  const bool read = view_.Read(static_cast<uint64_t>(offset), readAhead_.data(), static_cast<size_t>(length));
+  Stream().Unlock(static_cast<uint64_t>(offset), length);
+  if (!read) return false;
+  readAheadFirst_ = first;
+  readAheadCount_ = count;
+  return true;
+}
+
+void IndexFile::WriteIndexPage(int32_t pageNo, const uint8_t* buffer) {
+  DropReadAhead();
+  WritePage(pageNo, buffer);
+}
 
 bool IndexFile::PageOnDiskIs(int32_t pageNo, const uint8_t* buffer, std::vector<uint8_t>& scratch) {
   // Compared in place in the view when it shows the page: no copy on every step of a walk.

@@ -359,6 +359,22 @@ class IndexFile : public PagedFile, public TableIndex {
   // stays below the bytes at the top of the 32-bit range where files hold their sharing.
   static constexpr uint64_t kPagesLockEnd = 0xE0000000u;
   uint64_t wholeFileRead_ = 0;
+  // Read-ahead of a shared walk: when the walk loads the page next to the one it loaded
+  // last, the run of pages after it is copied under one shared lock; a copy serves a later
+  // load only while the file still holds exactly it. Dropped when the file or tag changes.
+  static constexpr int32_t kReadAheadPages = 32;
+  std::vector<uint8_t> readAhead_;
+  int32_t readAheadFirst_ = 0;  // page number of the first copy
+  int32_t readAheadCount_ = 0;
+  int32_t lastPageRead_ = -1;
+  // Serves page `pageNo` from the read-ahead, filling it first when the walk goes on in
+  // file order; false when the page must be read on its own.
+  bool ReadAhead(int32_t pageNo, uint8_t* buffer);
+  bool FillReadAhead(int32_t first, int32_t count);
+  void DropReadAhead() {
+    readAheadCount_ = 0;
+    lastPageRead_ = -1;
+  }
   KeyCollation collation_;
   std::function<int(int)> onLocaleError_;
   std::vector<uint8_t> searchKey_;

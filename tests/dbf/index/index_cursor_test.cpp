@@ -328,3 +328,88 @@ TEST(IndexShared, AFileCutShortUnderTheReaderEndsTheWalkAndShowsInTheCheck) {
 
 }  // namespace
 }  // namespace dbf
+
+namespace dbf {
+namespace {
+
+// Record numbers of `table` in name order, leaving out `gone`.
+std::vector<int32_t> NameOrder(MemoryTable& table, const std::vector<int32_t>& gone = {}) {
+  std::vector<int32_t> order;
+  for (int32_t r = 1; r <= table.RecordCount(); ++r)
+    if (std::find(gone.begin(), gone.end(), r) == gone.end()) order.push_back(r);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return table.Name(a) < table.Name(b); });
+  return order;
+}
+
+// A shared walk over a rebuilt tag copies the pages ahead of it, either way; the other
+// handle then changes them in place. Every copy the file no longer holds must be read again.
+TEST(IndexShared, AWalkNeverUsesACopyOfAPageChangedSince) {
+  for (const char* name : {"t.mdx", "t.ndx"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    MemoryTable table;
+    auto path = dir / name;
+    {
+      IndexFile create(path, table);
+      create.SetMode(pmExclusiveCreate);
+      create.Open();
+      create.AddTag("NOM", "NOM", ixExpression);
+    }
+    IndexFile writer(path, table), reader(path, table);
+    index_test::OpenShared(writer);
+    index_test::OpenShared(reader);
+    for (int i = 0; i < 400; ++i) table.Append("N" + std::to_string(1000 + i));
+    writer.Rebuild("");  // pages one after the other in the file, as a walk copies them
+
+    IndexCursor cursor(reader);
+    std::vector<int32_t> seen;
+    cursor.First();
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(cursor.Next());
+      seen.push_back(cursor.RecNo());
+    }
+    // Keys leave pages further on: each page is written where it is.
+    std::vector<int32_t> gone;
+    for (int32_t r : {105, 112, 125, 140, 160, 190, 230, 300, 390}) {
+      writer.DeleteKey(r, table.Record(r).data());
+      gone.push_back(r);
+    }
+    while (cursor.Next()) seen.push_back(cursor.RecNo());
+    std::vector<int32_t> expected = NameOrder(table, gone);
+    EXPECT_EQ(seen, expected);
+
+    // Backwards, from the end.
+    seen.clear();
+    cursor.Last();
+    for (int i = 0; i < 80; ++i) {
+      ASSERT_TRUE(cursor.Prior());
+      seen.push_back(cursor.RecNo());
+    }
+    // The keys a few pages ahead, on the way down.
+    expected = NameOrder(table, gone);
+    std::reverse(expected.begin(), expected.end());
+    for (size_t ahead : {3u, 8u, 15u, 25u, 40u, 70u, 150u}) {
+      int32_t r = expected[79 + ahead];
+      writer.DeleteKey(r, table.Record(r).data());
+      gone.push_back(r);
+    }
+    while (cursor.Prior()) seen.push_back(cursor.RecNo());
+    expected = NameOrder(table, gone);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+
+    // A rebuild in place writes other trees over the file.
+    cursor.First();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(cursor.Next());
+    for (int32_t r = 1; r <= table.RecordCount(); ++r) table.SetName(r, "M" + std::to_string(5000 - r));
+    writer.Rebuild("");
+    seen.clear();
+    cursor.First();
+    while (cursor.Next()) seen.push_back(cursor.RecNo());
+    EXPECT_EQ(seen, NameOrder(table));
+    EXPECT_TRUE(reader.Check().Ok());
+  }
+}
+
+}  // namespace
+}  // namespace dbf
