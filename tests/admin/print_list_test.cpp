@@ -117,4 +117,22 @@ TEST_F(PrintList, RefusalsSayWhyAndWriteNothing) {
   }
 }
 
+// print runs in a helper beside tatamix-admin (or in the installed libexec folder). A
+// tatamix-admin copied away from it says so in one line and writes nothing; the other
+// commands, which never load Qt, still run.
+TEST_F(PrintList, AProgramWithoutItsHelperSaysSoAndTheOtherCommandsStillRun) {
+  const std::filesystem::path alone = dir_ / "alone" / "tatamix-admin";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(TATAMIX_ADMIN, alone);
+  auto print = RunProgram(alone.string(), {"print", "--data", Data(), "--report", "belts", "--pdf", Pdf()},
+                          dir_.path() / "alone.err");
+  EXPECT_EQ(print.status, 2);
+  EXPECT_NE(print.err.find("the print helper tatamix-print is missing"), std::string::npos) << print.err;
+  EXPECT_NE(print.err.find("reinstall tatamix"), std::string::npos) << print.err;
+  EXPECT_EQ(Lines(print.err).size(), 1u) << print.err;
+  EXPECT_FALSE(std::filesystem::exists(Pdf()));
+  auto check = RunProgram(alone.string(), {"check", "--data", Data()}, dir_.path() / "alone.err");
+  EXPECT_EQ(check.status, 0) << check.err;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=fr.tatamix.Tatamix
 expected="bin/tatamix
 bin/tatamix-admin
+libexec/tatamix/tatamix-print
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png
@@ -61,6 +62,11 @@ done
 # The installed programs, the metadata and the man pages carry the one version.
 [ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/tatamix" --version)" = "tatamix $version" ] || fail "tatamix --version"
 [ "$("$prefix/bin/tatamix-admin" --version)" = "tatamix-admin $version" ] || fail "tatamix-admin --version"
+# print runs in the helper under libexec, found from the installed tatamix-admin.
+"$prefix/bin/tatamix-admin" init --data "$prefix/data" >/dev/null || fail "tatamix-admin init"
+"$prefix/bin/tatamix-admin" print --report belts --data "$prefix/data" --pdf "$prefix/belts.pdf" | grep -q '"pages":1' ||
+  fail "tatamix-admin print"
+rm -rf "$prefix/data" "$prefix/belts.pdf"
 # A command line the program does not take is refused before any window or file.
 for args in "--data" "--data a --data b" "--bogus"; do
   status=0

@@ -1,0 +1,12 @@
+// The print helper: tatamix-admin runs it for "tatamix-admin print …", with the same words,
+// so that only printing pays for loading Qt.
+#include "admin/command_line.h"
+#include "admin/print_command.h"
+
+namespace {
+
+const admin::Command kCommands[] = {{"print", admin::kPrintUsage, admin::RunPrintCommand}};
+
+}  // namespace
+
+int main(int argc, char** argv) { return admin::RunCommandLine(kCommands, argc, argv); }
