@@ -1,10 +1,12 @@
 // reindex: rebuilds every tag of every index file of a table from its records; the member
-// table also gets its production index or tag NOM back when missing. Needs the table alone.
+// table also gets its production index or tag NOM back when missing. Then rewrites in dBase
+// form the numeric fields a comma-decimal writer left ("80,00"). Needs the table alone.
 #include <ostream>
 
 #include "admin/admin_command.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
+#include "dbf/numeric_repair.h"
 #include "members/member_table_check.h"
 
 namespace admin {
@@ -34,8 +36,12 @@ int RunReindex(const Args& arguments, std::ostream& out) {
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
+  // After the rebuild, so the edits go through sound indexes; a comma number reads as the
+  // number it was meant to be, so no key changes.
+  const dbf::NumericRepairReport numbers = dbf::RepairCommaNumbers(*table);
   out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
-      << ",\"records\":" << table->RecordCount() << ",\"indexes\":[" << indexes << "]}" << std::endl;
+      << ",\"records\":" << table->RecordCount() << ",\"numbers_rewritten\":" << numbers.fields
+      << ",\"indexes\":[" << indexes << "]}" << std::endl;
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "app/start_up.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace app {
 namespace {
@@ -82,7 +83,7 @@ int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, c
   fs::current_path(folder, ec);
   if (ec) {
     dialogs.ShowError(nullptr, QString::fromUtf8(messages::kCannotEnterFolder)
-                                   .arg(FolderText(folder), QString::fromStdString(ec.message())));
+                                   .arg(FolderText(folder), QString::fromStdString(platform::SystemErrorText(ec.value()))));
     return 1;
   }
 
