@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     std::cerr << "tatamix: unknown argument " << argv[1] << " (" << app::kProgramUsage << ")" << std::endl;
     return 2;
   }
-  app::QtDialogs dialogs;
-  app::ErrorHandler errors(dialogs);
+  ui::QtDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   application.SetErrorHandler(&errors);
   const int status = app::RunProgram(dialogs, errors, app::ChosenDataFolder(arguments));
   application.SetErrorHandler(nullptr);

@@ -55,7 +55,7 @@ fs::path ChosenDataFolder(const ProgramArguments& arguments) {
   return fs::absolute(arguments.dataFolder ? *arguments.dataFolder : platform::DefaultDataFolder()).lexically_normal();
 }
 
-FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder) {
+FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const fs::path& folder) {
   if (members::HoldsMemberTable(folder)) return FolderReadiness::kReady;
   if (!dialogs.Ask(nullptr, QString::fromUtf8(messages::kCreateTablesQuestion).arg(FolderText(folder))))
     return FolderReadiness::kDeclined;
@@ -69,7 +69,7 @@ FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder) {
   return FolderReadiness::kReady;
 }
 
-int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks) {
+int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks) {
   switch (PrepareDataFolder(dialogs, folder)) {
     case FolderReadiness::kReady:
       break;
