@@ -13,6 +13,9 @@ inline constexpr const char* kErrorTitle = "Erreur";
 inline constexpr const char* kYesButton = "&Oui";
 inline constexpr const char* kNoButton = "&Non";
 inline constexpr const char* kOkButton = "OK";
+// The buttons of a question whose safe answer is no, the default.
+inline constexpr const char* kCautiousYesButton = " Oui";
+inline constexpr const char* kCautiousNoButton = " Non";
 
 // A failure that carried no message of its own.
 inline constexpr const char* kUnknownFailure = "Erreur inconnue";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "admin/command_line.h"
 #include "admin/export_command.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
@@ -45,7 +46,7 @@ struct ExportCommand : ::testing::Test {
   int Run(std::vector<std::string> args) {
     out.str("");
     err.str("");
-    return admin::RunExportCommand(args, out, err);
+    return admin::RunCommand(admin::kExportCommand, args, out, err);
   }
 };
 
@@ -62,7 +63,8 @@ TEST_F(ExportCommand, RelativeDataFolderIsTakenFromTheCurrentFolder) {
 TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
   const std::string data = dir.path().string();
   ASSERT_EQ(Run({"tab", "--data", data, "--out", (dir / "Tatamix_dbf.tab").string()}), 0) << err.str();
-  EXPECT_EQ(out.str(), "{\"file\":\"" + (dir / "Tatamix_dbf.TXT").string() + "\",\"format\":\"tab\",\"rows\":3}\n");
+  EXPECT_EQ(out.str(), "{\"table\":\"" + (dir / "Tatamix.dbf").string() + "\",\"file\":\"" +
+                           (dir / "Tatamix_dbf.TXT").string() + "\",\"format\":\"tab\",\"records\":3}\n");
   EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.TXT"), ReadGolden("members.tab"));
 
   const std::pair<const char*, const char*> formats[] = {{"html", "members.htm"}, {"txt", "members.txt"},
@@ -71,7 +73,7 @@ TEST_F(ExportCommand, WritesTheProgramsFileUnderTheTypesExtension) {
                                                          {"sylk", "members.slk"}};
   for (auto [format, golden] : formats) {
     ASSERT_EQ(Run({"--type", format, "--data", data, "--out", (dir / "out").string()}), 0) << err.str();
-    EXPECT_EQ(out.str().find("\"rows\":3"), out.str().size() - 10) << out.str();
+    EXPECT_EQ(out.str().find("\"records\":3"), out.str().size() - 13) << out.str();
   }
   ASSERT_EQ(Run({"xls", "--data", data, "--out", (dir / "Tatamix.xls").string()}), 0) << err.str();
   EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), ReadGolden("members.xls.hex"));
@@ -92,7 +94,7 @@ TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTabl
   const std::string data = dir.path().string();
   ASSERT_EQ(Run({"csv", "--data", data, "--out", (dir / "f.csv").string(), "--filter", "CATEGORIE='S\u00e9niors'"}), 0)
       << err.str();
-  EXPECT_EQ(out.str().substr(out.str().size() - 10), "\"rows\":1}\n");
+  EXPECT_EQ(out.str().substr(out.str().size() - 13), "\"records\":1}\n");
   std::vector<std::string> golden = Lines(ReadGolden("members.csv"));
   EXPECT_EQ(Lines(ReadFile(dir / "f.CSV")), (std::vector<std::string>{golden[0], golden[2]}));
 
@@ -103,19 +105,22 @@ TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTabl
 
 TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {
   const std::string data = dir.path().string();
-  const std::vector<std::vector<std::string>> bad = {
-      {},
-      {"pdf", "--data", data},
-      {"csv", "--data"},
-      {"csv", "--data", data, "--data", data},
-      {"csv", "--filter", "NOM=", "--data", data},
-      {"csv", "--colour", "red", "--data", data},
-      {"csv", "extra", "--data", data},
-      {"csv", "--data", (dir / "nowhere").string()},
-      {"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()},
+  // Bad usage exits 2, a table or folder that is not there 3.
+  const std::pair<std::vector<std::string>, int> bad[] = {
+      {{}, 2},
+      {{"pdf", "--data", data}, 2},
+      {{"csv", "--data"}, 2},
+      {{"csv", "--data", data, "--data", data}, 2},
+      {{"csv", "--filter", "NOM=", "--data", data}, 2},
+      {{"csv", "--filter", "NOM='DAU", "--data", data}, 2},
+      {{"csv", "--colour", "red", "--data", data}, 2},
+      {{"csv", "extra", "--data", data}, 2},
+      {{"csv", "--data", (dir / "nowhere").string()}, 3},
+      {{"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()}, 3},
   };
-  for (const auto& args : bad) {
-    EXPECT_EQ(Run(args), 2);
+  for (const auto& [args, status] : bad) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(Run(args), status);
     EXPECT_TRUE(out.str().empty());
     const std::string message = err.str();
     EXPECT_EQ(message.rfind("tatamix-admin: ", 0), 0u) << message;
