@@ -111,7 +111,7 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 }
 
 inline std::filesystem::path GoldenPath(const std::string& name) {
-  return std::filesystem::path(TATAMIX_SOURCE_DIR) / "tests/export/golden" / name;
+  return std::filesystem::path(TATAMIX_SOURCE_DIR) / "tests/exports/golden" / name;
 }
 
 // The bytes of an annotated hex listing: '#' starts a comment, the rest are hex pairs.
