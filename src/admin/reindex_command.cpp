@@ -11,11 +11,11 @@
 
 namespace admin {
 
-int RunReindex(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+namespace {
+
+int RunReindex(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  RejectOperands(args);
 
   // The member table's tag NOM comes from its known definition, whatever the file says.
   auto table = where.memberTable ? members::OpenMemberTableForRebuild(where.path)
@@ -39,10 +39,18 @@ int RunReindex(const Args& arguments, std::ostream& out) {
   // After the rebuild, so the edits go through sound indexes; a comma number reads as the
   // number it was meant to be, so no key changes.
   const dbf::NumericRepairReport numbers = dbf::RepairCommaNumbers(*table);
-  out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
-      << ",\"records\":" << table->RecordCount() << ",\"numbers_rewritten\":" << numbers.fields
+  out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
+      << ",\"numbers_rewritten\":" << numbers.fields
       << ",\"indexes\":[" << indexes << "]}" << std::endl;
   return 0;
 }
+
+const platform::Option kOptions[] = {kDataOption, kTableOption};
+
+}  // namespace
+
+const Command kReindexCommand = {"reindex", "reindex [--data DIR | --table FILE.dbf]",
+                                 "Rebuilds every index tag of a table, opened alone, and rewrites comma numbers.", "reindex --data ~/Tatamix",
+                                 kOptions, RunReindex};
 
 }  // namespace admin

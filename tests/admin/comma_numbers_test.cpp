@@ -126,7 +126,7 @@ TEST_F(CommaNumbers, AFailedRewriteKeepsTheRecordAndTheNextReindexEndsTheWork) {
   WriteCases();
   const std::string before = dbf_test::ReadAll(Table());
   const auto failed = Run({"reindex", "--table", Table().string()}, {"TATAMIX_FAULT=at=2,action=fail,file=poids.dbf"});
-  EXPECT_EQ(failed.status, 2) << failed.out;
+  EXPECT_EQ(failed.status, 3) << failed.out;  // a failure, not a usage error
   EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
   std::vector<std::string> w8 = Bytes(Table(), "W8");
   EXPECT_EQ(Bytes(Table(), "W10")[0], "     80.00");  // the first record was done
