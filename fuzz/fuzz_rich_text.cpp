@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include "members/list_captions.h"
 #include "members/member_views.h"
 #include "reports/member_list.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "support/member_table.h"
 
 namespace {

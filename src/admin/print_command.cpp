@@ -27,7 +27,7 @@
 #include "reports/member_card.h"
 #include "reports/member_list.h"
 #include "reports/reference_sheets.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 namespace admin {
 namespace {

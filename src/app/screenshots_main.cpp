@@ -22,8 +22,8 @@
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "reports/document.h"
-#include "reports/render/page_painter.h"
+#include "pages/document.h"
+#include "pages/render/page_painter.h"
 #include "ui/preview_window.h"
 
 namespace {

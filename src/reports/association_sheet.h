@@ -2,7 +2,7 @@
 // association window. It keeps its title from one run to the next.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // card is made once and keeps its two captions from one run to the next.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "data/data_set.h"
 #include "members/list_captions.h"
 #include "platform/codepage.h"
-#include "reports/band_document.h"
-#include "reports/fixed_document.h"
+#include "pages/band_document.h"
+#include "pages/fixed_document.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {

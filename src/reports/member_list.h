@@ -2,7 +2,7 @@
 // under the two captions the filter commands keep. Pages are laid out as the view is walked.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>

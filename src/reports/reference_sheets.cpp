@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {

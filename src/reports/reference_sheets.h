@@ -2,7 +2,7 @@
 // `year`, and the fixed table of belts and grades. Neither reads the member table.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // holds "logo.jpg" or "banniere.jpg" has the club's own replace them.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <filesystem>
 #include <memory>

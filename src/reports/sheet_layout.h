@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 #include "reports/report_pictures.h"
 
 namespace data {

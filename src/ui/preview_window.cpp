@@ -22,8 +22,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "reports/document.h"
-#include "reports/render/page_painter.h"
+#include "pages/document.h"
+#include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
 #include "ui/dialogs.h"
 

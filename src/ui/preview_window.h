@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 class QLabel;
 class QPrinter;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 #include "ui/dialogs.h"
 
 namespace app {

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"

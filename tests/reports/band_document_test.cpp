@@ -1,6 +1,6 @@
 // The band walk on its own: rows that fill a page exactly stay on it, and a page whose layout
 // fails halfway is laid out whole when asked again.
-#include "reports/band_document.h"
+#include "pages/band_document.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "reports/member_list_fixture.h"
 #include "reports/pdf_boxes.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 namespace {
 

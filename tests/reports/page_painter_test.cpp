@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "reports/pdf_boxes.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "support/files.h"
 #include "support/jpeg_maker.h"
 #include "support/temp_dir.h"

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "support/find.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 // substitute.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 namespace reports {
 

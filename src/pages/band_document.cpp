@@ -6,7 +6,7 @@
 // State between calls: the bookmark of each page's first record (one per page, however long
 // the list), the record the next page starts on, the last record laid out, and a few pages.
 // Every call leaves the dataset on the last record the forward walk laid out.
-#include "reports/band_document.h"
+#include "pages/band_document.h"
 
 #include <stdexcept>
 #include <utility>

@@ -2,7 +2,7 @@
 // report opens at once and keeps only the pages asked for.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <string>
 

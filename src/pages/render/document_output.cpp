@@ -1,5 +1,5 @@
 // The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 #include <QFile>
 #include <QPageLayout>

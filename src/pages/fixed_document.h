@@ -1,7 +1,7 @@
 // A document whose pages are all known when it is made (the one-page reports).
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <string>
 #include <vector>

@@ -1,20 +1,20 @@
-#include "reports/picture_pixels.h"
+#include "pages/picture_pixels.h"
 
 #include <exception>
 
-#include "members/photo.h"
+#include "pictures/picture_codecs.h"
 
 namespace reports {
 
 PicturePixels DecodePicture(const Picture& picture) {
-  members::RgbImage image;
+  pictures::RgbImage image;
   try {
-    switch (members::RecognisePicture(picture.bytes)) {
-      case members::PictureKind::kJpeg:
-        image = members::DecodeJpeg(picture.bytes);
+    switch (pictures::RecognisePicture(picture.bytes)) {
+      case pictures::PictureKind::kJpeg:
+        image = pictures::DecodeJpeg(picture.bytes);
         break;
-      case members::PictureKind::kBitmap:
-        image = members::DecodeBitmap(picture.bytes);
+      case pictures::PictureKind::kBitmap:
+        image = pictures::DecodeBitmap(picture.bytes);
         break;
       default:
         return {};

@@ -1,4 +1,4 @@
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 
 #include <stdexcept>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
 
 namespace {
 

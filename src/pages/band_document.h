@@ -9,7 +9,7 @@
 // Only a few pages are kept, so memory follows the pages shown, not the record count.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <cstddef>
 #include <functional>

@@ -6,7 +6,7 @@
 // Hostile input is bounded: no read past the end, nesting past kMaxRichTextDepth is skipped.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // through libjpeg, bitmap file images), so the card prints what the window shows.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <cstdint>
 #include <vector>

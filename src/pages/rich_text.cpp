@@ -1,7 +1,7 @@
 // RTF reading for the rich-text boxes. The reader is a single pass over the bytes with a stack
 // of group states; every read is checked against the end, numbers are clamped, and a group
 // nested past kMaxRichTextDepth is skipped whole, so no input costs more than its length.
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
 
 #include <algorithm>
 #include <array>
