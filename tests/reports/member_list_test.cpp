@@ -110,6 +110,25 @@ TEST_F(MemberList, TheCaptionsAreTheOnesTheFilterCommandsLeft) {
   EXPECT_EQ(captions.ReportLabel36(), " TOUTES CEINTURES");  // printing set none of them
 }
 
+TEST_F(MemberList, CaptionsHandedAsValuesPrintOnEveryPageWhateverTheSessionsBecome) {
+  AddNumbered(60);
+  auto document = reports::LayMemberList(Dbf1(), {"SAISON 2006 - 2007", "CEINTURES NOIRES"}, pictures);
+  captions.SetReportLabel28("SAISON 2008 - 2009");  // the session changes before the walk
+  const auto pages = AllPages(*document);
+  ASSERT_EQ(pages.size(), 3u);
+  for (const Page& page : pages) {
+    EXPECT_EQ(Named(page, "ReportLabel28")->text, "SAISON 2006 - 2007");
+    EXPECT_EQ(Named(page, "ReportLabel36")->text, "CEINTURES NOIRES");
+  }
+  // A closed view prints no selection and tells the caller, whose own caption stays as it is.
+  views->Close();
+  int emptied = 0;
+  auto closed = reports::LayMemberList(Dbf1(), {"S", "CEINTURES NOIRES"}, pictures, [&] { ++emptied; });
+  EXPECT_EQ(Named(closed->PageAt(0), "ReportLabel36")->text, "");
+  EXPECT_EQ(emptied, 1);
+  EXPECT_EQ(captions.ReportLabel36(), " TOUTES CEINTURES");
+}
+
 TEST_F(MemberList, SixtyMembersBreakWhereTheBandHeightsPutIt) {
   AddNumbered(60 - static_cast<int>(Everybody().size()));
   auto document = Lay();
