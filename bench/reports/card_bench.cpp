@@ -65,7 +65,7 @@ void CardToPdf(benchmark::State& state) {
   for (auto _ : state) {
     c.card.Prepare("2026", "NOIRES");
     auto document = c.card.Lay(c.views.Dbf1(), c.pictures);
-    benchmark::DoNotOptimize(reports::WritePdf(*document, pdf));
+    benchmark::DoNotOptimize(pages::WritePdf(*document, pdf));
   }
 }
 BENCHMARK(CardToPdf)->Unit(benchmark::kMillisecond);
@@ -74,7 +74,7 @@ void CardPageImage(benchmark::State& state) {
   Card c;
   for (auto _ : state) {
     auto document = c.card.Lay(c.views.Dbf1(), c.pictures);
-    benchmark::DoNotOptimize(reports::RenderPage(document->PageAt(0), 96));
+    benchmark::DoNotOptimize(pages::RenderPage(document->PageAt(0), 96));
   }
 }
 BENCHMARK(CardPageImage)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@
 
 #include "pictures/picture_codecs.h"
 
-namespace widgets {
+namespace controls {
 
 // The kinds and pixels are the picture codecs'.
 using pictures::PictureKind;
@@ -50,4 +50,4 @@ struct VisiblePart {
 };
 VisiblePart CentredPart(int imageWidth, int imageHeight, int boxWidth, int boxHeight);
 
-}  // namespace widgets
+}  // namespace controls

@@ -42,7 +42,7 @@ std::string ExportBaseName(std::string_view surname, std::string_view firstName)
   return name;
 }
 
-widgets::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
+controls::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
   PictureKind kind = pictures::RecognisePicture(bytes);
   RgbImage image;
   try {
@@ -55,7 +55,7 @@ widgets::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
   return {kind, std::string(bytes), std::move(image)};
 }
 
-widgets::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
+controls::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
   std::string extension = platform::AnsiLowerCase(platform::Utf8ToAnsi(path.extension().string()));
   PictureKind kind;
   if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" || extension == ".jfif")
@@ -70,7 +70,7 @@ widgets::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const
   return {kind, std::move(bytes), std::move(image)};
 }
 
-widgets::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
+controls::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
   Decoded([&] { pictures::CheckStorable(image); });
   return {PictureKind::kBitmap, pictures::EncodeBitmap(image), image};
 }

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace reports {
+namespace pages {
 namespace {
 
 // Heights add up in binary fractions: a row that fits exactly must not lose its place to rounding.
@@ -163,4 +163,4 @@ void BandDocument::ReturnToWalk() {
   if (mode_ == Mode::kRecords && lastListed_ && source_.GetBookmark() != lastListed_) source_.GotoBookmark(lastListed_);
 }
 
-}  // namespace reports
+}  // namespace pages

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace reports {
+namespace pages {
 
 class Document {
  public:
@@ -24,4 +24,4 @@ class Document {
   virtual Page PageAt(int index) = 0;
 };
 
-}  // namespace reports
+}  // namespace pages

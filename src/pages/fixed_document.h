@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 inline constexpr const char* kPreviewTitle = " Aperçu avant impression";
 
@@ -25,4 +25,4 @@ class FixedDocument : public Document {
   std::string title_;
 };
 
-}  // namespace reports
+}  // namespace pages

@@ -4,7 +4,7 @@
 
 #include "pictures/picture_codecs.h"
 
-namespace reports {
+namespace pages {
 
 PicturePixels DecodePicture(const Picture& picture) {
   pictures::RgbImage image;
@@ -26,4 +26,4 @@ PicturePixels DecodePicture(const Picture& picture) {
   return PicturePixels{image.width, image.height, std::move(image.pixels)};
 }
 
-}  // namespace reports
+}  // namespace pages

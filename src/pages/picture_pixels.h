@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 // 3 bytes (red, green, blue) a pixel, rows top to bottom without padding.
 struct PicturePixels {
@@ -21,4 +21,4 @@ struct PicturePixels {
 // do not decode: such a picture leaves its box blank rather than stopping the report.
 PicturePixels DecodePicture(const Picture& picture);
 
-}  // namespace reports
+}  // namespace pages

@@ -11,7 +11,7 @@
 
 #include "platform/codepage.h"
 
-namespace reports {
+namespace pages {
 namespace {
 
 constexpr int kWindows1252 = 1252;
@@ -481,4 +481,4 @@ std::vector<RichParagraph> ParseRichText(std::string_view text, const Font& base
   return Reader(text, base, colour, align).Read();
 }
 
-}  // namespace reports
+}  // namespace pages

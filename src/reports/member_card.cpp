@@ -10,6 +10,8 @@
 #include "reports/sheet_layout.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 using sheet::kLineHeight;

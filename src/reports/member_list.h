@@ -29,12 +29,12 @@ struct ListTitles {
 // on the last member listed). A view that is not open prints an empty selection caption and
 // one empty row, and calls `selectionEmptied` so the caller's caption may follow. `dbf1` and
 // `pictures` outlive the document.
-std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, ListTitles titles, const ReportPictures& pictures,
+std::unique_ptr<pages::Document> LayMemberList(data::DataSet& dbf1, ListTitles titles, const ReportPictures& pictures,
                                         std::function<void()> selectionEmptied = {});
 
 // The list under the session's captions as they are now; a closed view empties the session's
 // selection caption, which stays empty until a filter command sets it.
-std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptions& captions,
+std::unique_ptr<pages::Document> LayMemberList(data::DataSet& dbf1, members::ListCaptions& captions,
                                         const ReportPictures& pictures);
 
 }  // namespace reports

@@ -8,6 +8,8 @@
 #include "reports/sheet_layout.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 using sheet::kLineHeight;

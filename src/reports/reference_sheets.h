@@ -9,7 +9,7 @@
 
 namespace reports {
 
-std::unique_ptr<Document> LayAgeSheet(int year, const ReportPictures& pictures);
-std::unique_ptr<Document> LayBeltSheet(const ReportPictures& pictures);
+std::unique_ptr<pages::Document> LayAgeSheet(int year, const ReportPictures& pictures);
+std::unique_ptr<pages::Document> LayBeltSheet(const ReportPictures& pictures);
 
 }  // namespace reports

@@ -11,6 +11,8 @@
 #include "pages/picture_pixels.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 constexpr int kQuality = 90;

@@ -57,7 +57,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
       onAnEdge |= column.align == Align::kLeft && std::abs(rule->box.left - (column.left + column.width)) < 1e-9;
     EXPECT_TRUE(onAnEdge) << rule->box.left;
     EXPECT_DOUBLE_EQ(rule->box.height, 4.5);
-    EXPECT_EQ(rule->pen, reports::kBlack);
+    EXPECT_EQ(rule->pen, pages::kBlack);
   }
 
   EXPECT_EQ(Count(page, "Liste des adhérents"), 1);
@@ -65,7 +65,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
   const struct {
     const char* name;
     const char* text;
-    reports::BoxMm box;
+    pages::BoxMm box;
     double points;
   } expected[] = {
       {"ReportLabel28", "TOUTES SAISONS", {54.5, 20.1, 136.3, 14.8}, 36},
@@ -78,7 +78,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
     EXPECT_EQ(shown->box, caption.box);
     EXPECT_EQ(shown->font.points, caption.points);
     EXPECT_EQ(shown->align, Align::kRight);
-    EXPECT_EQ(shown->colour, reports::kHeadingGrey);
+    EXPECT_EQ(shown->colour, pages::kHeadingGrey);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-namespace reports {
+namespace pages {
 namespace {
 
 QPageLayout LayoutOf(const PageSetup& setup) {
@@ -73,4 +73,4 @@ QImage RenderPage(const Page& page, double dotsPerInch) {
   return image;
 }
 
-}  // namespace reports
+}  // namespace pages

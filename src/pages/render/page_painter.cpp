@@ -20,7 +20,7 @@
 #include "pages/picture_pixels.h"
 #include "pages/rich_text.h"
 
-namespace reports {
+namespace pages {
 namespace {
 
 // Fonts of the Windows design that Debian ships under other names with the same metrics.
@@ -290,4 +290,4 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
   }
 }
 
-}  // namespace reports
+}  // namespace pages
