@@ -56,7 +56,7 @@ class LayerCheckTest(unittest.TestCase):
             ("pages/band_document.cpp", '#include "members/member_schema.h"', "of layer members, which layer pages may not use"),
             ("pages/render/page_painter.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer pages/render may not use"),
             ("pictures/picture_codecs.cpp", '#include "members/photo.h"', "of layer members, above its own layer pictures"),
-            ("exports/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer exports may not use"),
+            ("exports/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, above its own layer exports"),
             ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
             ("members/photo_decoder.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
             ("members/photo_decoder.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
