@@ -172,6 +172,80 @@ TEST_F(OutsideReader, XlrdReadsEveryCellOfTheSpreadsheetWithoutAnEncodingOverrid
   EXPECT_EQ(ParseCells(cells.out), expected);
 }
 
+// Texts that a spreadsheet's own number syntax would take for another value: every reader
+// must show them unchanged as text, and only plain decimal numbers as numbers.
+TEST_F(OutsideReader, SpreadsheetReadersKeepTextsThatOnlyLookLikeNumbers) {
+  if (!PythonHas("xlrd")) GTEST_SKIP() << "/usr/bin/python3 has no xlrd (python3-xlrd)";
+  const struct {
+    const char* text;
+    const char* xlrd;  // how xlrd shows the cell: "#" and the value for a number
+  } cases[] = {
+      {"x7E0", "x7E0"}, {"$FF", "$FF"},   {"0x10", "0x10"}, {"0123", "0123"}, {"1e3", "1e3"},
+      {"  12", "  12"}, {"12 ", "12 "},   {"+5", "+5"},     {"1.50", "1.50"}, {"12", "#12"},
+      {"-3.25", "#-3.25"}, {"0.5", "#0.5"},
+  };
+  source_.rows.clear();
+  for (const auto& c : cases) source_.Add({"NOM", platform::FromUtf8(1252, c.text), "", "", "", "", ""});
+  std::filesystem::path sheet = Export(source_, ExportType::xtExcel, dir_ / "Tatamix.xls");
+  auto cells = RunProgram("/usr/bin/python3", {Script(dir_, "read_xls.py", kXlrdCells), sheet.string()},
+                          dir_ / "python.err");
+  ASSERT_EQ(cells.status, 0) << cells.err;
+  Grid xlrd = ParseCells(cells.out);
+  ASSERT_EQ(xlrd.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(xlrd[i + 1][1], cases[i].xlrd) << cases[i].text;
+
+  if (!Installed("ssconvert")) GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
+  const std::filesystem::path csv = dir_ / "sheet.csv";
+  auto convert = RunProgram("ssconvert", {sheet.string(), csv.string()}, dir_ / "ssconvert.err");
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  Grid gnumeric = CsvCells(csv, "utf-8");
+  ASSERT_EQ(gnumeric.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(gnumeric[i + 1][1], cases[i].text) << cases[i].text;
+}
+
+// Gnumeric and xlrd read 16,384 rows of this format: the captions and 16,383 members are
+// read whole by both; one member more is refused with the row-limit message, the old file kept.
+TEST_F(OutsideReader, SpreadsheetReadersTakeEveryRowOfTheLargestSheetAndNoneIsWrittenPastIt) {
+  if (!PythonHas("xlrd")) GTEST_SKIP() << "/usr/bin/python3 has no xlrd (python3-xlrd)";
+  const char* kRows = R"PY(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(sheet.nrows, sheet.cell_value(sheet.nrows - 1, 0))
+)PY";
+  auto members = [](int count) {
+    MemorySource s;
+    s.fields = ExportViewFields();
+    for (int i = 1; i <= count; ++i) s.Add({"M" + std::to_string(i), "A", "", "2024", "", "", ""});
+    return s;
+  };
+  MemorySource largest = members(16383);
+  std::filesystem::path sheet = Export(largest, ExportType::xtExcel, dir_ / "Tatamix.xls");
+  auto rows = RunProgram("/usr/bin/python3", {Script(dir_, "rows.py", kRows), sheet.string()}, dir_ / "python.err");
+  ASSERT_EQ(rows.status, 0) << rows.err;
+  EXPECT_EQ(rows.out, "16384 M16383\n");
+  if (Installed("ssconvert")) {
+    auto convert = RunProgram("ssconvert", {sheet.string(), (dir_ / "sheet.csv").string()}, dir_ / "ssconvert.err");
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    EXPECT_EQ(convert.err.find("corrupted"), std::string::npos) << convert.err;
+    Grid cells = CsvCells(dir_ / "sheet.csv", "utf-8");
+    ASSERT_EQ(cells.size(), 16384u);
+    EXPECT_EQ(cells.back().front(), "M16383");
+  }
+
+  const std::string earlier = ReadFile(sheet);
+  MemorySource tooMany = members(16384);
+  DataSetExport e;
+  Configure(e, tooMany);
+  e.ExportType = ExportType::xtExcel;
+  e.FileName = sheet.string();
+  dataexport::ExportOutcome outcome = e.Execute();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.message,
+            "The export was not saved: A spreadsheet holds at most 16384 rows and this export needs more. Export "
+            "fewer members (with a filter) or choose another format");
+  EXPECT_TRUE(ReadFile(sheet) == earlier);
+}
+
 // A first name holding line breaks, quotes and commas: every reader must see one record
 // per member, the value whole.
 TEST_F(OutsideReader, CsvReadersSeeOneRecordPerMemberWhateverItsValuesHold) {
