@@ -217,7 +217,7 @@ TEST_F(IndexAtStartTest, ATableGdalPackedIsAskedAboutUntouchedAndRebuiltIntoASou
     if (!agree) {
       EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
       ASSERT_FALSE(dialogs.boxes().empty());
-      EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+      EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
       // Nothing written while the question was open, nor after the answer: not even the date.
       EXPECT_TRUE(ReadFile(Table()) == packed);
       EXPECT_TRUE(ReadFile(Mdx()) == index);
