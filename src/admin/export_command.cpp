@@ -10,9 +10,9 @@
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "export/data_set_source.h"
-#include "export/data_set_export.h"
-#include "export/program_settings.h"
+#include "exports/data_set_source.h"
+#include "exports/data_set_export.h"
+#include "exports/program_settings.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
@@ -24,20 +24,20 @@ namespace {
 struct Format {
   const char* name;
   const char* alias;
-  dataexport::ExportType type;
+  exports::ExportType type;
   const char* fileName;  // what the program's command names the file
 };
 
 const Format kFormats[] = {
-    {"html", "htm", dataexport::ExportType::xtHTML, "Tatamix.htm"},
-    {"xls", nullptr, dataexport::ExportType::xtExcel, "Tatamix.xls"},
-    {"doc", nullptr, dataexport::ExportType::xtWord, "Tatamix.doc"},
-    {"txt", nullptr, dataexport::ExportType::xtTXT, "Tatamix.txt"},
-    {"csv", nullptr, dataexport::ExportType::xtCSV, "Tatamix_dbf.csv"},
-    {"tab", nullptr, dataexport::ExportType::xtTAB, "Tatamix_dbf.tab"},
-    {"rtf", nullptr, dataexport::ExportType::xtRTF, "Tatamix.rtf"},
-    {"dif", nullptr, dataexport::ExportType::xtDIF, "Tatamix.dif"},
-    {"sylk", "slk", dataexport::ExportType::xtSYLK, "Tatamix.slk"},
+    {"html", "htm", exports::ExportType::xtHTML, "Tatamix.htm"},
+    {"xls", nullptr, exports::ExportType::xtExcel, "Tatamix.xls"},
+    {"doc", nullptr, exports::ExportType::xtWord, "Tatamix.doc"},
+    {"txt", nullptr, exports::ExportType::xtTXT, "Tatamix.txt"},
+    {"csv", nullptr, exports::ExportType::xtCSV, "Tatamix_dbf.csv"},
+    {"tab", nullptr, exports::ExportType::xtTAB, "Tatamix_dbf.tab"},
+    {"rtf", nullptr, exports::ExportType::xtRTF, "Tatamix.rtf"},
+    {"dif", nullptr, exports::ExportType::xtDIF, "Tatamix.dif"},
+    {"sylk", "slk", exports::ExportType::xtSYLK, "Tatamix.slk"},
 };
 
 
@@ -75,13 +75,13 @@ int RunExport(const Args& args, std::ostream& out) {
     view.SetFiltered(true);
   }
 
-  dataexport::DataSetSource source(view);
-  dataexport::DataSetExport exporter;
-  dataexport::ApplyProgramSettings(exporter);
+  exports::DataSetSource source(view);
+  exports::DataSetExport exporter;
+  exports::ApplyProgramSettings(exporter);
   exporter.DataSet = &source;
   exporter.ExportType = format.type;
   exporter.FileName = file ? *file : format.fileName;
-  dataexport::ExportOutcome outcome = exporter.Execute();
+  exports::ExportOutcome outcome = exporter.Execute();
   exporter.DataSet = nullptr;
   view.Close();
   if (!outcome.succeeded) throw AdminError(outcome.message);

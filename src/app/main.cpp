@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   }
 
   app::Application application(argc, argv);
-  app::QtDialogs dialogs;
-  app::ErrorHandler errors(dialogs);
+  ui::QtDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   application.SetErrorHandler(&errors);
   const int status = app::RunProgram(dialogs, errors, folder, {}, app::DataFolderNamed(arguments));
   application.SetErrorHandler(nullptr);

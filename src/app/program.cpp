@@ -92,7 +92,7 @@ bool DataFolderNamed(const ProgramArguments& arguments) {
   return arguments.dataFolder.has_value() || (data != nullptr && *data != '\0');
 }
 
-FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder, bool named) {
+FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const fs::path& folder, bool named) {
   if (members::HoldsMemberTable(folder)) return FolderReadiness::kReady;
   std::error_code ec;
   if (named && !fs::exists(folder, ec)) {
@@ -111,7 +111,7 @@ FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder, bool
   return FolderReadiness::kReady;
 }
 
-int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks,
+int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks,
                bool named) {
   switch (PrepareDataFolder(dialogs, folder, named)) {
     case FolderReadiness::kReady:

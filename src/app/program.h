@@ -12,10 +12,16 @@
 #include "app/splash_window.h"
 #include "platform/command_line.h"
 
+namespace ui {
+class Dialogs;
+}  // namespace ui
+
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class Dialogs;
-class ErrorHandler;
 struct Windows;
 
 inline constexpr const char* kProgramUsage = "usage: tatamix [--data DIR] [--version] [--help]";
@@ -51,7 +57,7 @@ enum class FolderReadiness { kReady, kDeclined, kFailed };
 // answers no by default. kDeclined when the answer is no, kFailed when creating failed
 // (reported); nothing is written in either case. A folder that holds a member table is kReady
 // as it is: opening it is start-up's business.
-FolderReadiness PrepareDataFolder(Dialogs& dialogs, const std::filesystem::path& folder, bool named = false);
+FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const std::filesystem::path& folder, bool named = false);
 
 struct ProgramHooks {
   SplashWindow::Wait splashWait;              // a real sleep by default
@@ -61,7 +67,7 @@ struct ProgramHooks {
 // Prepares `folder`, makes it the current folder, starts up and runs the message loop until
 // the main window quits. Returns the exit status: 0 also when the user declined to create the
 // tables, 1 when the folder could not be prepared or start-up failed (reported).
-int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
+int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const std::filesystem::path& folder,
                const ProgramHooks& hooks = {}, bool named = false);
 
 }  // namespace app

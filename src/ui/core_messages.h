@@ -2,7 +2,7 @@
 // Every text is the program's exact wording, blanks included.
 #pragma once
 
-namespace app::messages {
+namespace ui::messages {
 
 inline constexpr const char* kApplicationTitle = " TATAMIX 2.0";
 
@@ -45,4 +45,4 @@ inline constexpr const char* kPreviewPrintFailed =
     "L'impression n'a pas pu se faire : %1. Vérifiez l'imprimante, puis recommencez.";
 inline constexpr const char* kPreviewPageFailed = "La page n'a pas pu être préparée : %1.";
 
-}  // namespace app::messages
+}  // namespace ui::messages

@@ -12,7 +12,7 @@
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 // The boxes are built by hand rather than through QMessageBox's statics so that the captions
@@ -100,4 +100,4 @@ void QtDialogs::OpenUrl(const QUrl& url) {
   QDesktopServices::openUrl(url);
 }
 
-}  // namespace app
+}  // namespace ui

@@ -16,7 +16,7 @@ namespace reports {
 class Document;
 }
 
-namespace app {
+namespace ui {
 
 class Dialogs {
  public:
@@ -83,4 +83,4 @@ class QtDialogs : public Dialogs {
   void OpenUrl(const QUrl& url) override;
 };
 
-}  // namespace app
+}  // namespace ui

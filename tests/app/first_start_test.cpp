@@ -164,8 +164,8 @@ class FirstStartTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   bool shown = false;
   bool mainVisible = false;
   QString firstSurname;
@@ -181,7 +181,7 @@ TEST_F(FirstStartTest, YesInAFolderWithoutTablesCreatesTheFourFilesAndShowsTheMa
   EXPECT_EQ(Run(folder), 0);
 
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
   EXPECT_TRUE(dialogs.boxes()[0].text.contains(QString::fromStdString(folder.string())));
   EXPECT_EQ(FileNames(folder), kFourFiles);  // and nothing of the scratch work
   EXPECT_TRUE(shown);
@@ -203,7 +203,7 @@ TEST_F(FirstStartTest, NoEndsWithoutWritingAnything) {
   EXPECT_TRUE(FileNames(dir.path()).empty());
   EXPECT_FALSE(shown);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  for (const ShownBox& box : dialogs.boxes()) EXPECT_EQ(box.kind, BoxKind::Question);
+  for (const ui::ShownBox& box : dialogs.boxes()) EXPECT_EQ(box.kind, ui::BoxKind::Question);
 }
 
 TEST_F(FirstStartTest, DataOnAnotherFolderOpensThatFoldersMembers) {
@@ -223,7 +223,7 @@ TEST_F(FirstStartTest, DataOnAnotherFolderOpensThatFoldersMembers) {
 // question box answers no to Return, and nothing is created.
 TEST_F(FirstStartTest, AMissingNamedFolderIsAskedAboutAndReturnCreatesNothing) {
   const fs::path missing = dir / "partage" / "Tatamix";
-  QtDialogs real;
+  ui::QtDialogs real;
   QStringList buttons;
   QString text;
   app_testing::WhenModal([&](QWidget* modal) {
@@ -254,7 +254,7 @@ TEST_F(FirstStartTest, FilesInTheWayAreReportedAndKept) {
   dialogs.AnswerNext(true);
   EXPECT_EQ(Run(dir.path()), 1);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes()[1].kind, ui::BoxKind::Error);
   EXPECT_TRUE(dialogs.boxes()[1].text.contains("Tatamix.db already exists")) << dialogs.boxes()[1].text.toStdString();
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({"Tatamix.db"}));
   EXPECT_EQ(ReadFile(dir / "Tatamix.db"), "the club's details");
@@ -265,7 +265,7 @@ TEST_F(FirstStartTest, AMemberTableThatCannotBeOpenedIsReportedWithoutTheQuestio
   WriteFile(dir / "Tatamix.dbf", "not a table");
   EXPECT_EQ(Run(dir.path()), 1);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(ReadFile(dir / "Tatamix.dbf"), "not a table");
   EXPECT_FALSE(shown);
 }
