@@ -116,8 +116,8 @@ class PaintSpy : public QObject {
 
 // The window's jobs on the table in `folder`, `runs` times each; prints "job ms rows" lines.
 int WindowJobs(const std::filesystem::path& folder, int runs) {
-  app::ScriptedDialogs dialogs;
-  app::ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   app::StartUpOptions options;
   options.dataFolder = folder;
   options.openTables = app::OpenMemberTables;
@@ -127,7 +127,7 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
   std::unique_ptr<app::Windows> windows = app::StartUp(dialogs, errors, options);
   if (!windows) return 1;
   app::MainWindow& form = *windows->mainWindow;
-  widgets::DbGrid& grid = *Find<widgets::DbGrid>(form, "DBGrid1");
+  ui::DbGrid& grid = *Find<ui::DbGrid>(form, "DBGrid1");
   PaintSpy spy(grid.viewport());
   form.show();
   form.activateWindow();

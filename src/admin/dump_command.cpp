@@ -38,17 +38,13 @@ void Send(std::ostream& out, std::string& piece) {
   piece.clear();
 }
 
-}  // namespace
-
-int RunDump(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+int RunDump(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  bool deleted = TakeFlag(args, "--deleted");
-  auto filter = TakeOption(args, "--filter");
-  auto order = TakeOption(args, "--order");
-  bool recordOrder = TakeFlag(args, "--record-order");
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  const bool deleted = args.Flag("--deleted");
+  const auto filter = FilterOption(args);
+  const auto order = args.Value("--order");
+  const bool recordOrder = args.Flag("--record-order");
+  RejectOperands(args);
   if (order && recordOrder) throw UsageError("--order and --record-order exclude each other");
   if (order && order->empty()) throw UsageError("--order needs a tag name");
 
@@ -64,7 +60,7 @@ int RunDump(const Args& arguments, std::ostream& out) {
   dbf::RecordTest shows;
   dbf::IndexFile::RecordVisitor mark;
   if (filter && !tag.empty()) {
-    test = view->CompileFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
+    test = CompileViewFilter(*view, *filter);
     shows = [&](const uint8_t* record) {
       return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
     };
@@ -83,14 +79,13 @@ int RunDump(const Args& arguments, std::ostream& out) {
   if (sortHere) {
   } else if (order) {
     view->SetIndexName(*order);
-    if (view->IndexName().empty()) throw AdminError("no index tag " + *order + " for " + where.path.string());
+    if (view->IndexName().empty()) throw UsageError("no index tag " + *order + " for " + where.path.string());
   } else if (!recordOrder && where.memberTable) {
     view->SetIndexName(members::kMemberIndexTag);  // record order when the table has no such tag
   }
   const bool marked = test && !sortHere && !view->IndexName().empty();
   if (filter && !marked) {
-    // Filter texts are in the program's code page, as typed in its windows.
-    view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
+    SetViewFilter(*view, *filter);
     view->SetFiltered(true);
   }
   RecordJsonWriter writer(*view->GetDbfFile());
@@ -133,5 +128,20 @@ int RunDump(const Args& arguments, std::ostream& out) {
   if (!piece.empty()) Send(out, piece);
   return 0;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    kTableOption,
+    {"--order", "TAG", "walks the index tag TAG (default NOM for the member table)"},
+    {"--record-order", nullptr, "walks the records in file order"},
+    {"--filter", "EXPR", "lists the records EXPR selects, as the program's filters do"},
+    {"--deleted", nullptr, "lists the deleted records too"},
+};
+
+}  // namespace
+
+const Command kDumpCommand = {
+    "dump", "dump [--data DIR | --table FILE.dbf] [--order TAG | --record-order] [--filter EXPR] [--deleted]",
+    "Prints every record as one JSON object per line.", "dump --filter \"CATEGORIE='Pupilles'\"", kOptions, RunDump};
 
 }  // namespace admin
