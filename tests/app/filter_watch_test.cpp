@@ -40,7 +40,7 @@ class FilterWatchTest : public ::testing::Test {
   }
   ~FilterWatchTest() override { windows.reset(); }
 
-  int GridRows() const { return Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
+  int GridRows() const { return Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
 
   // The members `tatamix-admin dump --filter` lists for the Pupilles.
   int DumpedPupilles() const {
@@ -60,8 +60,8 @@ class FilterWatchTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
