@@ -44,6 +44,7 @@ int RunInfo(const Args& args, std::ostream& out);
 int RunCheck(const Args& args, std::ostream& out);
 int RunReindex(const Args& args, std::ostream& out);
 int RunBackup(const Args& args, std::ostream& out);
+int RunSeason(const Args& args, std::ostream& out);
 
 // Takes "--name VALUE" out of `args`; nullopt when absent. AdminError when VALUE is missing
 // or the option is given twice.

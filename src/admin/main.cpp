@@ -63,6 +63,10 @@ const admin::Command kCommands[] = {
     {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
     {"export", admin::kExportUsage, RunExport},
     {"backup", "backup [--data DIR] --to FOLDER", admin::RunBackup},
+    {"season",
+     "season list [--data DIR] | season show [--data DIR] --member RECNO | season rollover [--data DIR] --to YYYY "
+     "[--drop RECNO,...] [--fees keep|reset] [--dry-run] | season relink [--data DIR]",
+     admin::RunSeason},
 #ifdef TATAMIX_PRINT_HELPER
     {"print", admin::kPrintUsage, RunPrint},
 #endif
