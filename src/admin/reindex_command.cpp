@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "club/companion_table.h"
+#include "club/season_register.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
@@ -36,6 +38,20 @@ int RunReindex(const Args& arguments, std::ostream& out) {
   }
   out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
       << ",\"records\":" << table->RecordCount() << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  // The club register's tables beside the member table, one line each.
+  if (where.memberTable) {
+    const std::filesystem::path folder = where.path.parent_path();
+    if (club::SeasonRegister::Exists(folder)) {
+      const club::CompanionSchema& schema = club::SeasonSchema();
+      int64_t keys = club::CompanionTable::Reindex(folder, schema);
+      std::string tags;
+      for (const club::CompanionTag& tag : schema.tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);
+      const std::filesystem::path path = std::filesystem::absolute(folder / schema.file);
+      out << "{\"table\":" << JsonString(path.string()) << ",\"indexes\":[{\"file\":"
+          << JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) << ",\"tags\":[" << tags
+          << "],\"keys\":" << keys << "}]}" << std::endl;
+    }
+  }
   return 0;
 }
 
