@@ -65,10 +65,30 @@ void Create(const fs::path& folder, const CompanionSchema& schema) {
       file.CreateStructure(FieldDefsOf(schema), 512);
       dbf::TableIndexes& owner = dbf::TableIndexes::Attach(file);
       for (const CompanionTag& tag : schema.tags) owner.OpenIndex(tag.name, tag.expression, dbf::ixExpression, true);
-      if (!schema.tags.empty() && file.MdxFile() == nullptr)
-        throw ClubError("cannot create the index of " + (folder / schema.file).string());
-      if (file.WriteError() || (file.GetMemoFile() && file.GetMemoFile()->WriteError()))
+      // The index layer gives up a tag it cannot write rather than fail: a table placed
+      // without one would be a damaged register from its first day.
+      dbf::IndexFile* index = owner.Production();
+      bool whole = schema.tags.empty() || index != nullptr;
+      for (const CompanionTag& tag : schema.tags) whole = whole && index->FindTag(tag.name) >= 0;
+      if (index != nullptr) {
+        index->Flush();
+        whole = whole && !index->WriteError();
+      }
+      if (!whole || file.WriteError() || (file.GetMemoFile() && file.GetMemoFile()->WriteError()))
         throw ClubError("cannot write in " + folder.string() + " (is the disk full?)");
+      file.Close();
+    }
+    {
+      // Read back as the next opener will: a write the index layer swallowed shows here.
+      dbf::DbfFile file(scratch.path() / schema.file);
+      file.SetMode(dbf::pmReadOnly);
+      dbf::TableIndexes& owner = dbf::TableIndexes::Attach(file);
+      file.Open();
+      dbf::IndexFile* index = owner.Production();
+      bool whole = !file.ForceClose() && (schema.tags.empty() || index != nullptr);
+      for (const CompanionTag& tag : schema.tags) whole = whole && index->FindTag(tag.name) >= 0;
+      if (whole && index != nullptr) whole = index->Check().Ok();
+      if (!whole) throw ClubError("cannot write in " + folder.string() + " (is the disk full?)");
       file.Close();
     }
     for (const fs::path& target : targets) platform::SyncPath(scratch.path() / target.filename());

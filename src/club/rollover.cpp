@@ -275,6 +275,7 @@ RolloverPlan RunRollover(const fs::path& folder, const RolloverRequest& request,
   std::vector<uint8_t> record;
   int done = 0;
   const int total = static_cast<int>(plan.entries.size());
+  try {
   for (const RolloverEntry& e : plan.entries) {
     if (progress) progress(done, total);
     ++done;
@@ -342,6 +343,11 @@ RolloverPlan RunRollover(const fs::path& folder, const RolloverRequest& request,
         for (const char* fee : kFeeFields) members.SetNumber(image, fee, 0);
       return true;
     });
+  }
+  } catch (const ClubError& e) {
+    throw ClubError(std::string(e.what()) + "; the re-registration into " + SeasonName(plan.to) + " stopped after " +
+                    std::to_string(done - 1) + " of " + std::to_string(total) +
+                    " members: run it again to complete it");
   }
   if (progress) progress(total, total);
   journal.Close();
