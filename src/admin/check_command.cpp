@@ -35,21 +35,29 @@ std::string Hex(uint8_t byte) {
 
 // A memo reference is blank or decimal digits, possibly blank-padded.
 // Problems leave as they are found, one line each, so a damaged table's report streams
-// whatever its length.
+// whatever its length; with --json they are kept for the one object written at the end.
 class ProblemLines {
  public:
-  explicit ProblemLines(std::ostream& out) : out_(out) {}
+  ProblemLines(std::ostream& out, bool json) : out_(out), json_(json) {}
   void push_back(std::string problem) {
     for (char& c : problem)
       if (c == '\r' || c == '\n') c = ' ';
-    out_ << problem << '\n' << std::flush;
     ++count_;
+    if (json_) {
+      kept_ += (kept_.empty() ? "" : ",") + JsonString(problem);
+      return;
+    }
+    out_ << problem << '\n' << std::flush;
   }
   bool empty() const { return count_ == 0; }
+  // The problems as the members of a JSON array.
+  const std::string& Kept() const { return kept_; }
 
  private:
   std::ostream& out_;
+  bool json_;
   long count_ = 0;
+  std::string kept_;
 };
 
 bool ParseBlock(std::string_view bytes, int64_t& block) {
@@ -232,15 +240,12 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
          " keys, every row's member found";
 }
 
-}  // namespace
-
-int RunCheck(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+int RunCheck(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  RejectOperands(args);
+  const bool json = args.Flag("--json");
 
-  ProblemLines problems(out);
+  ProblemLines problems(out, json);
   // The flag as stored: opening clears it in memory when the index file is missing.
   bool flagged = false;
   if (std::ifstream in{where.path, std::ios::binary}) {
@@ -255,8 +260,13 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     try {
       table = OpenTable(where.path, false);
     } catch (const dbf::DbfError& tableError) {
-      out << Name(where.path) << ": " << OneLine(tableError.what()) << std::endl;
-      return 1;
+      const std::string problem = Name(where.path) + ": " + OneLine(tableError.what());
+      if (json)
+        out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":false,\"problems\":["
+            << JsonString(problem) << "]}" << std::endl;
+      else
+        out << problem << std::endl;
+      return kExitFinding;
     }
     problems.push_back(Name(std::filesystem::path(table->FileName()).replace_extension(".mdx")) + ": " + e.what());
   }
@@ -288,12 +298,33 @@ int RunCheck(const Args& arguments, std::ostream& out) {
 
   std::string registerLine;
   if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
-  if (!problems.empty()) return 1;
+  if (json) {
+    dbf::MemoFile* memo = table->GetMemoFile();
+    out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
+        << ",\"records\":" << table->RecordCount()
+        << ",\"memo_file\":" << (memo ? JsonString(std::filesystem::absolute(table->MemoFileName()).string()) : "null")
+        << ",\"index_files\":" << table->IndexFiles().size() << ",\"tags\":" << tags << ",\"keys\":" << keys
+        << ",\"problems\":[" << problems.Kept() << "]}" << std::endl;
+    return problems.empty() ? kExitOk : kExitFinding;
+  }
+  if (!problems.empty()) return kExitFinding;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
-  return 0;
+  return kExitOk;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    kTableOption,
+    {"--json", nullptr, "prints the verdict as one JSON object"},
+};
+
+}  // namespace
+
+const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf] [--json]",
+                               "Verifies a table, its memo file and every index without changing them.",
+                               "check --data /home/club/Tatamix", kOptions, RunCheck};
 
 }  // namespace admin

@@ -11,11 +11,11 @@
 
 namespace admin {
 
-int RunReindex(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+namespace {
+
+int RunReindex(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  RejectOperands(args);
 
   // The member table's tag NOM comes from its known definition, whatever the file says.
   auto table = where.memberTable ? members::OpenMemberTableForRebuild(where.path)
@@ -36,8 +36,8 @@ int RunReindex(const Args& arguments, std::ostream& out) {
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
-  out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
-      << ",\"records\":" << table->RecordCount() << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
+      << ",\"indexes\":[" << indexes << "]}" << std::endl;
   // The club register's tables beside the member table, one line each.
   if (where.memberTable) {
     const std::filesystem::path folder = where.path.parent_path();
@@ -54,5 +54,13 @@ int RunReindex(const Args& arguments, std::ostream& out) {
   }
   return 0;
 }
+
+const platform::Option kOptions[] = {kDataOption, kTableOption};
+
+}  // namespace
+
+const Command kReindexCommand = {"reindex", "reindex [--data DIR | --table FILE.dbf]",
+                                 "Rebuilds every index tag of a table, opened alone.", "reindex --data ~/Tatamix",
+                                 kOptions, RunReindex};
 
 }  // namespace admin

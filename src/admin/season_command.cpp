@@ -4,6 +4,8 @@
 // the member table.
 #include <iostream>
 #include <ostream>
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "admin/admin_command.h"
@@ -18,9 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Folder(Args& args) {
-  std::optional<std::string> data = TakeOption(args, "--data");
-  return data ? fs::path(*data) : platform::DefaultDataFolder();
+// Each subcommand takes some of the command's options: the others are refused by name.
+void OnlyOptions(const Args& args, std::initializer_list<std::string_view> taken) {
+  for (std::string_view option : {"--member", "--to", "--drop", "--fees"})
+    if (args.Value(option) && std::find(taken.begin(), taken.end(), option) == taken.end())
+      throw UsageError(args.Operands().front() + " does not take " + std::string(option));
+  if (args.Flag("--dry-run") && std::find(taken.begin(), taken.end(), "--dry-run") == taken.end())
+    throw UsageError(args.Operands().front() + " does not take --dry-run");
+  if (args.Operands().size() > 1) throw UsageError("unexpected argument " + args.Operands()[1]);
 }
 
 std::string Utf8(int codePage, const std::string& bytes) { return JsonString(platform::ToUtf8(codePage, bytes)); }
@@ -48,14 +55,9 @@ int32_t RecordNumber(const std::string& text, const char* what) {
   return static_cast<int32_t>(n);
 }
 
-void NoMoreArguments(const Args& args) {
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
-}
-
-int List(Args& args, std::ostream& out) {
-  const fs::path folder = Folder(args);
-  NoMoreArguments(args);
+int List(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {});
+  const fs::path folder = DataFolder(args);
   if (auto pending = club::PendingRollover(folder))
     std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
               << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
@@ -71,10 +73,10 @@ int List(Args& args, std::ostream& out) {
   return 0;
 }
 
-int Show(Args& args, std::ostream& out) {
-  const fs::path folder = Folder(args);
-  std::optional<std::string> member = TakeOption(args, "--member");
-  NoMoreArguments(args);
+int Show(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {"--member"});
+  const fs::path folder = DataFolder(args);
+  std::optional<std::string> member = args.Value("--member");
   if (!member) throw UsageError("--member RECNO is needed");
   const int32_t recNo = RecordNumber(*member, "--member");
   club::MemberTable members(folder, false);
@@ -100,16 +102,16 @@ int Show(Args& args, std::ostream& out) {
   out.flush();
   for (const club::LinkProblem& p : history.problems)
     std::cerr << "tatamix-admin: " << p.Describe(cp) << "; run tatamix-admin season relink" << std::endl;
-  return history.problems.empty() ? 0 : 1;
+  return history.problems.empty() ? kExitOk : kExitFinding;
 }
 
-int Rollover(Args& args, std::ostream& out) {
-  const fs::path folder = Folder(args);
-  std::optional<std::string> to = TakeOption(args, "--to");
-  std::optional<std::string> drop = TakeOption(args, "--drop");
-  std::optional<std::string> fees = TakeOption(args, "--fees");
-  const bool dryRun = TakeFlag(args, "--dry-run");
-  NoMoreArguments(args);
+int Rollover(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {"--to", "--drop", "--fees", "--dry-run"});
+  const fs::path folder = DataFolder(args);
+  std::optional<std::string> to = args.Value("--to");
+  std::optional<std::string> drop = args.Value("--drop");
+  std::optional<std::string> fees = args.Value("--fees");
+  const bool dryRun = args.Flag("--dry-run");
   if (!to) throw UsageError("--to YYYY is needed");
   std::optional<int> year = club::ParseSeasonYear(*to);
   if (!year) throw UsageError("--to takes the new season's first year (2000 to 9998), not \"" + *to + "\"");
@@ -153,9 +155,9 @@ int Rollover(Args& args, std::ostream& out) {
   return 0;
 }
 
-int Relink(Args& args, std::ostream& out) {
-  const fs::path folder = Folder(args);
-  NoMoreArguments(args);
+int Relink(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {});
+  const fs::path folder = DataFolder(args);
   club::RelinkResult result = club::Relink(folder);
   int cp = platform::kAnsiCodePage;
   if (!result.unmatched.empty()) cp = club::MemberTable(folder, false).CodePage();
@@ -166,21 +168,35 @@ int Relink(Args& args, std::ostream& out) {
         << ",\"born\":" << Date(p.row.fingerprint.birth) << ",\"problem\":" << JsonString(p.Describe(cp)) << "}\n";
   out << "{\"relinked\":" << result.relinked << ",\"renamed\":" << result.renamed
       << ",\"unmatched\":" << result.unmatched.size() << "}" << std::endl;
-  return result.unmatched.empty() ? 0 : 1;
+  return result.unmatched.empty() ? kExitOk : kExitFinding;
 }
 
-}  // namespace
-
-int RunSeason(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
-  if (args.empty()) throw UsageError("season needs list, show, rollover or relink");
-  const std::string what = args.front();
-  args.erase(args.begin());
+int RunSeason(const Args& args, std::ostream& out) {
+  if (args.Operands().empty()) throw UsageError("season needs list, show, rollover or relink");
+  const std::string what = args.Operands().front();
   if (what == "list") return List(args, out);
   if (what == "show") return Show(args, out);
   if (what == "rollover") return Rollover(args, out);
   if (what == "relink") return Relink(args, out);
   throw UsageError("unknown season command \"" + what + "\"");
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    {"--member", "RECNO", "show: the member's record number"},
+    {"--to", "YYYY", "rollover: the new season's first year"},
+    {"--drop", "RECNO,...", "rollover: last season's members who do not come back (lapsed)"},
+    {"--fees", "keep|reset", "rollover: the renewing members' fees kept (default) or set to 0"},
+    {"--dry-run", nullptr, "rollover: prints what would change and writes nothing"},
+};
+
+}  // namespace
+
+const Command kSeasonCommand = {
+    "season",
+    "season list|show|rollover|relink [--data DIR] [--member RECNO] [--to YYYY [--drop RECNO,...] [--fees keep|reset] "
+    "[--dry-run]]",
+    "The club register's seasons: counts, a member's history, the re-registration into a new season, re-linking.",
+    "season rollover --data ~/Tatamix --to 2027 --drop 12,40 --dry-run", kOptions, RunSeason};
 
 }  // namespace admin

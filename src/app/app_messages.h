@@ -42,6 +42,10 @@ namespace app::messages {
 inline constexpr const char* kCreateTablesQuestion =
     "Le dossier « %1 » ne contient pas de fichier des adhérents.\n\n"
     "Créer les fichiers vides de Tatamix dans ce dossier ?";
+// --data naming a folder that is not there: a mistyped name or a share not mounted.
+inline constexpr const char* kMissingFolderQuestion =
+    "Le dossier « %1 » n'existe pas.\n\n"
+    "Le créer, avec les fichiers vides de Tatamix ?";
 inline constexpr const char* kCannotCreateTables =
     "Impossible de créer les fichiers de Tatamix dans « %1 » :\n%2\n\nAucun fichier n'a été écrit.";
 inline constexpr const char* kCannotEnterFolder =

@@ -33,7 +33,7 @@ namespace {
 constexpr int kLinkTops[10] = {24, 48, 72, 96, 120, 144, 168, 192, 224, 248};
 }
 
-LinksWindow::LinksWindow(Dialogs& dialogs, ErrorHandler& errors)
+LinksWindow::LinksWindow(ui::Dialogs& dialogs, ui::ErrorHandler& errors)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs),

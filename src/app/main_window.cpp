@@ -272,7 +272,7 @@ QAction* AddEntry(MainWindow& window, QMenu* menu, const MenuRow& row) {
 
 }  // namespace
 
-MainWindow::MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+MainWindow::MainWindow(Windows& windows, members::MemberSession& session, ui::Dialogs& dialogs, ui::ErrorHandler& errors,
                        Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -497,7 +497,7 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
     }
   }
   if (!moves) return false;
-  widgets::GridLink& rows = DBGrid1->Model().Link();
+  controls::GridLink& rows = DBGrid1->Model().Link();
   const int edited = rows.CurrentRow();
   const int count = rows.RowCount();
   const int top = DBGrid1->verticalScrollBar()->value();

@@ -42,7 +42,7 @@ namespace {
 using data::DataSetState;
 
 QString Ansi(const std::string& text) {
-  return widgets::FromAnsi(text);
+  return ui::FromAnsi(text);
 }
 
 QString MemberText(members::MemberMessage message) {

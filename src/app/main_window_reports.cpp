@@ -25,7 +25,7 @@ namespace app {
 void MainWindow::PrintMemberCard() {
   if (!memberCard_) memberCard_ = std::make_unique<reports::MemberCard>();
   // A season that is not a whole number stops here, before anything is laid out.
-  memberCard_->Prepare(widgets::ToAnsi(EditSAISON->currentText()), widgets::ToAnsi(EditCEINTURES->text()));
+  memberCard_->Prepare(ui::ToAnsi(EditSAISON->currentText()), ui::ToAnsi(EditCEINTURES->text()));
   std::unique_ptr<reports::Document> card =
       memberCard_->Lay(Dbf1(), reports::LoadReportPictures(dataFolder()));
   dialogs_.Preview(this, *card, Printer());

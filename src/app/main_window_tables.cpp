@@ -13,9 +13,9 @@
 #include "club/register_backup.h"
 #include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "export/data_set_export.h"
-#include "export/data_set_source.h"
-#include "export/program_settings.h"
+#include "exports/data_set_export.h"
+#include "exports/data_set_source.h"
+#include "exports/program_settings.h"
 #include "members/member_backup.h"
 #include "members/member_messages.h"
 #include "members/member_views.h"
@@ -32,11 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using data::DataSetState;
 
-QString MemberText(members::MemberMessage message) { return widgets::FromAnsi(members::MessageText(message)); }
+QString MemberText(members::MemberMessage message) { return ui::FromAnsi(members::MessageText(message)); }
 
-dataexport::ExportType TypeOf(members::ExportFormat format) {
+exports::ExportType TypeOf(members::ExportFormat format) {
   using members::ExportFormat;
-  using dataexport::ExportType;
+  using exports::ExportType;
   switch (format) {
     case ExportFormat::kText: return ExportType::xtTXT;
     case ExportFormat::kRichText: return ExportType::xtRTF;
@@ -50,19 +50,19 @@ dataexport::ExportType TypeOf(members::ExportFormat format) {
   return ExportType::xtTXT;
 }
 
-class QtClipboard : public dataexport::Clipboard {
+class QtClipboard : public exports::Clipboard {
  public:
-  void SetText(const std::string& text) override { QApplication::clipboard()->setText(widgets::FromAnsi(text)); }
+  void SetText(const std::string& text) override { QApplication::clipboard()->setText(ui::FromAnsi(text)); }
 };
 
-class DialogNotifier : public dataexport::Notifier {
+class DialogNotifier : public exports::Notifier {
  public:
-  DialogNotifier(Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
-  void Information(const std::string& text) override { dialogs_.Inform(parent_, widgets::FromAnsi(text)); }
-  void Error(const std::string& text) override { dialogs_.ShowError(parent_, widgets::FromAnsi(text)); }
+  DialogNotifier(ui::Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
+  void Information(const std::string& text) override { dialogs_.Inform(parent_, ui::FromAnsi(text)); }
+  void Error(const std::string& text) override { dialogs_.ShowError(parent_, ui::FromAnsi(text)); }
 
  private:
-  Dialogs& dialogs_;
+  ui::Dialogs& dialogs_;
   QWidget* parent_;
 };
 
@@ -71,17 +71,17 @@ class DialogNotifier : public dataexport::Notifier {
 // The window's export component (DataSetExport1) over the export view, with its desktop.
 struct MainWindow::TableExporter {
   TableExporter(MainWindow& form) : source(form.DbfCopy()), notifier(form.dialogs(), &form) {
-    dataexport::ApplyProgramSettings(exporter);
+    exports::ApplyProgramSettings(exporter);
     exporter.DataSet = &source;
     exporter.clipboard = &clipboard;
     exporter.notifier = &notifier;
   }
   ~TableExporter() { exporter.DataSet = nullptr; }
 
-  dataexport::DataSetSource source;
+  exports::DataSetSource source;
   QtClipboard clipboard;
   DialogNotifier notifier;
-  dataexport::DataSetExport exporter;
+  exports::DataSetExport exporter;
 };
 
 MainWindow::TableExporter& MainWindow::Exporter() {
@@ -104,13 +104,13 @@ void MainWindow::BackUpTable() {
       members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
     }, options.waitMilliseconds);
   } catch (const members::BackupError& e) {
-    dialogs_.ShowError(this, widgets::FromAnsi(members::BackupFailureText(e)));
+    dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
     return;
   } catch (const club::ClubError& e) {
     dialogs_.ShowError(this, QString::fromUtf8(e.what()));
     return;
   }
-  dialogs_.Inform(this, widgets::FromAnsi(members::BackupDoneText(widgets::ToAnsi(*folder))));
+  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
 }
 
 void MainWindow::EmptyTable() {
@@ -147,16 +147,16 @@ void MainWindow::CountMembers() {
     }
     if (count > 0) view.First();
   });
-  if (count > 0) StatusBar1->setText(widgets::FromAnsi(members::CountText(count)));
+  if (count > 0) StatusBar1->setText(ui::FromAnsi(members::CountText(count)));
 }
 
 void MainWindow::CopyTable() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopyTable))) return;
-  dataexport::DataSetExport& exporter = Exporter().exporter;
-  exporter.ExportStyle = dataexport::ExportStyle::xsView;
-  exporter.ExportType = dataexport::ExportType::xtClipboard;
-  const dataexport::ExportOutcome outcome = exporter.Execute();
+  exports::DataSetExport& exporter = Exporter().exporter;
+  exporter.ExportStyle = exports::ExportStyle::xsView;
+  exporter.ExportType = exports::ExportType::xtClipboard;
+  const exports::ExportOutcome outcome = exporter.Execute();
   if (!outcome.succeeded) throw std::runtime_error(outcome.message);
 }
 
@@ -178,17 +178,17 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
       DBGrid1->ShowCurrentAtTop();
     });
   }
-  dataexport::DataSetExport& exporter = Exporter().exporter;
+  exports::DataSetExport& exporter = Exporter().exporter;
   // A copy to the clipboard before does not change how a file export writes.
-  exporter.ExportStyle = dataexport::ExportStyle::xsFile;
+  exporter.ExportStyle = exports::ExportStyle::xsFile;
   exporter.ExportType = TypeOf(entry.format);
   exporter.FileName = file.string();
-  const dataexport::ExportOutcome outcome = exporter.Execute();
+  const exports::ExportOutcome outcome = exporter.Execute();
   if (!outcome.succeeded) {
-    dialogs_.ShowError(this, widgets::FromAnsi(members::ExportFailedText(entry, platform::Utf8ToAnsi(outcome.message))));
+    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(entry, platform::Utf8ToAnsi(outcome.message))));
     return;
   }
-  dialogs_.Inform(this, widgets::FromAnsi(members::ExportDoneText(entry)));
+  dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(entry)));
 }
 
 }  // namespace app

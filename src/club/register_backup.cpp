@@ -63,7 +63,8 @@ void Copy(TempCopy& copy, std::vector<char>& buffer) {
 
 std::vector<fs::path> BackUpRegister(const fs::path& dataFolder, const fs::path& folder,
                                      const std::function<void()>& inside, int waitMs) {
-  if (!SeasonRegister::Exists(dataFolder)) {
+  std::error_code ec;
+  if (!SeasonRegister::Exists(dataFolder) || !fs::is_directory(folder, ec)) {  // the member backup says why
     inside();
     return {};
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace widgets {
+namespace controls {
 
 enum class PictureKind { kNone, kJpeg, kBitmap, kMetafile, kIcon };
 
@@ -56,4 +56,4 @@ struct VisiblePart {
 };
 VisiblePart CentredPart(int imageWidth, int imageHeight, int boxWidth, int boxHeight);
 
-}  // namespace widgets
+}  // namespace controls

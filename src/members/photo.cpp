@@ -333,7 +333,7 @@ std::string ExportBaseName(std::string_view surname, std::string_view firstName)
   return name;
 }
 
-widgets::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
+controls::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
   PictureKind kind = RecognisePicture(bytes);
   RgbImage image;
   try {
@@ -346,7 +346,7 @@ widgets::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
   return {kind, std::string(bytes), std::move(image)};
 }
 
-widgets::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
+controls::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
   std::string extension = platform::AnsiLowerCase(platform::Utf8ToAnsi(path.extension().string()));
   PictureKind kind;
   if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" || extension == ".jfif")
@@ -361,7 +361,7 @@ widgets::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const
   return {kind, std::move(bytes), std::move(image)};
 }
 
-widgets::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
+controls::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
   if (image.Empty()) BadBitmap();
   CheckSize(image.width, image.height);
   if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) BadBitmap();

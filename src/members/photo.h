@@ -14,8 +14,8 @@
 namespace members {
 
 // The picture types are the photo box's; the member photo is one decoder of them.
-using widgets::PictureKind;
-using widgets::RgbImage;
+using controls::PictureKind;
+using controls::RgbImage;
 
 // The picture file dialogs of the photo box (plain ASCII, so the same in ANSI).
 inline constexpr const char* kImportDialogCaption = " Importer une image";
@@ -54,14 +54,14 @@ std::string ExportBaseName(std::string_view surname, std::string_view firstName)
 // The decoder the main window hands its photo box: JPEG and bitmap file images, and icons and
 // metafiles recognised by their first bytes and kept as they are (the box draws icons itself).
 // It throws MemberError.
-class PhotoDecoder final : public widgets::PictureDecoder {
+class PhotoDecoder final : public controls::PictureDecoder {
  public:
   // Decoded when recognised, blank otherwise (unreadable content shows a blank box).
-  widgets::Picture FromStored(std::string_view bytes) const override;
+  controls::Picture FromStored(std::string_view bytes) const override;
   // The kind follows the extension (.jpg/.jpeg/.jpe/.jfif, .bmp); the file's bytes are kept.
-  widgets::Picture FromFile(const std::filesystem::path& path) const override;
+  controls::Picture FromFile(const std::filesystem::path& path) const override;
   // Kept as its bitmap file image.
-  widgets::Picture FromBitmap(const RgbImage& image) const override;
+  controls::Picture FromBitmap(const RgbImage& image) const override;
 };
 
 // Reads a whole file. Throws MemberError "Impossible d'ouvrir le fichier %s".

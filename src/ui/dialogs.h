@@ -16,7 +16,7 @@ namespace reports {
 class Document;
 }
 
-namespace app {
+namespace ui {
 
 class Dialogs {
  public:
@@ -25,6 +25,9 @@ class Dialogs {
   // Question box "Confirmation", buttons "&Oui" and "&Non". True only when "&Oui" is chosen;
   // any other way out of the box counts as no.
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
+  // The same question where yes is the risky answer: buttons " Oui" and " Non", " Non" the
+  // default, so Return or Escape answers no.
+  virtual bool AskNoByDefault(QWidget* parent, const QString& text) { return Ask(parent, text); }
   // Information box "Information", button "OK".
   virtual void Inform(QWidget* parent, const QString& text) = 0;
   // Error box "Erreur", button "OK".
@@ -64,6 +67,7 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   bool Ask(QWidget* parent, const QString& text) override;
+  bool AskNoByDefault(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ReportFailure(QWidget* parent, const QString& text) override;
@@ -79,4 +83,4 @@ class QtDialogs : public Dialogs {
   void OpenUrl(const QUrl& url) override;
 };
 
-}  // namespace app
+}  // namespace ui

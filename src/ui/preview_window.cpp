@@ -27,7 +27,7 @@
 #include "ui/core_messages.h"
 #include "ui/dialogs.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 constexpr double kScreenDpi = 96;
@@ -351,4 +351,4 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
   }
 }
 
-}  // namespace app
+}  // namespace ui

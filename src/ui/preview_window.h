@@ -22,7 +22,7 @@ namespace reports {
 class Document;
 }
 
-namespace app {
+namespace ui {
 
 class Dialogs;
 
@@ -106,4 +106,4 @@ class PreviewWindow : public QDialog {
   QTimer* idle_ = nullptr;
 };
 
-}  // namespace app
+}  // namespace ui

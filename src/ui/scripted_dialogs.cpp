@@ -5,7 +5,7 @@
 #include "reports/render/page_painter.h"
 #include "ui/core_messages.h"
 
-namespace app {
+namespace ui {
 
 void ScriptedDialogs::Clear() {
   answers_.clear();
@@ -95,4 +95,4 @@ std::vector<std::string> ShownPreview::Texts(int index) const {
   return out;
 }
 
-}  // namespace app
+}  // namespace ui

@@ -13,7 +13,7 @@
 #include "reports/report_page.h"
 #include "ui/dialogs.h"
 
-namespace app {
+namespace ui {
 
 enum class BoxKind { Question, Information, Error, Failure };
 enum class PickerKind { Open, Save, Folder, PrinterSetup, PrintPreview };
@@ -91,4 +91,4 @@ class ScriptedDialogs : public Dialogs {
   std::vector<QUrl> urls_;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -34,8 +34,9 @@ class SeasonCommand : public ::testing::Test {
  protected:
   void SetUp() override { club_test::MakeClub(folder_, 8, 2026); }
   admin_test::Run Run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    args.insert(args.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(args.size())),
-                {"--data", folder_.string()});
+    // After the command's words: "season list", "check".
+    const std::ptrdiff_t words = args[0] == "season" ? std::min<std::ptrdiff_t>(2, std::ssize(args)) : 1;
+    args.insert(args.begin() + words, {"--data", folder_.string()});
     return Admin(args, dir_.path(), env);
   }
   // What a finished re-registration leaves: the season counts, every member's history, and
@@ -109,22 +110,25 @@ TEST_F(SeasonCommand, BadInputIsRefusedWithWhatToDoAndWritesNothing) {
   const std::string before = ReadAll(folder_ / "Saisons.dbf") + ReadAll(folder_ / "Tatamix.dbf");
   struct Case {
     std::vector<std::string> args;
+    int status;  // 2 for a command line it does not take, 3 for what it cannot do
     std::string message;
   } cases[] = {
-      {{"season", "rollover", "--to", "27"}, "--to takes the new season's first year (2000 to 9998), not \"27\""},
-      {{"season", "rollover", "--to", "deux"}, "not \"deux\""},
-      {{"season", "rollover", "--to", "2027"}, "SAISON 2027 - 2028 already exists in " + (folder_ / "Saisons.dbf").string()},
-      {{"season", "rollover", "--to", "2028", "--drop", "1,x"}, "--drop takes record numbers, not \"x\""},
-      {{"season", "rollover", "--to", "2028", "--fees", "half"}, "--fees takes keep or reset"},
-      {{"season", "show"}, "--member RECNO is needed"},
-      {{"season", "show", "--member", "99"}, "no member record 99"},
-      {{"season", "swap"}, "unknown season command \"swap\""},
+      {{"season", "rollover", "--to", "27"}, 2, "--to takes the new season's first year (2000 to 9998), not \"27\""},
+      {{"season", "rollover", "--to", "deux"}, 2, "not \"deux\""},
+      {{"season", "rollover", "--to", "2027"}, 3,
+       "SAISON 2027 - 2028 already exists in " + (folder_ / "Saisons.dbf").string()},
+      {{"season", "rollover", "--to", "2028", "--drop", "1,x"}, 2, "--drop takes record numbers, not \"x\""},
+      {{"season", "rollover", "--to", "2028", "--fees", "half"}, 2, "--fees takes keep or reset"},
+      {{"season", "list", "--to", "2028"}, 2, "list does not take --to"},
+      {{"season", "show"}, 2, "--member RECNO is needed"},
+      {{"season", "show", "--member", "99"}, 3, "no member record 99"},
+      {{"season", "swap"}, 2, "unknown season command \"swap\""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    if (args.size() > 1) args.insert(args.begin() + 2, {"--data", folder_.string()});
+    args.insert(args.begin() + 2, {"--data", folder_.string()});
     auto run = Admin(args, dir_.path());
-    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.status, c.status) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadAll(folder_ / "Saisons.dbf") + ReadAll(folder_ / "Tatamix.dbf"), before);
@@ -134,7 +138,7 @@ TEST_F(SeasonCommand, BadInputIsRefusedWithWhatToDoAndWritesNothing) {
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("Saisons.dbf"), std::string::npos) << check.out;
   auto list = Run({"season", "list"});
-  EXPECT_EQ(list.status, 2);
+  EXPECT_EQ(list.status, 3);
   EXPECT_NE(list.err.find("restore the club register from a backup"), std::string::npos) << list.err;
 }
 
@@ -173,7 +177,7 @@ TEST_F(SeasonCommand, InterruptedAtEveryWriteItChecksAndCompletes) {
       CopyFolder(folder_, folder);
       args[3] = folder.string();
       auto cut = Admin(args, dir_.path(), {"TATAMIX_FAULT=at=" + std::to_string(at) + ",action=" + action});
-      EXPECT_EQ(cut.status, std::string(action) == "fail" ? 2 : 86) << cut.err;
+      EXPECT_EQ(cut.status, std::string(action) == "fail" ? 3 : 86) << cut.err;
       // Sound, but for an append ended between its record and its count: that one is the
       // engine's to finish at the next opening for writing (as the member table's are).
       auto check = Admin({"check", "--data", folder.string()}, dir_.path());

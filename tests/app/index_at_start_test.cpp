@@ -61,8 +61,8 @@ class IndexAtStartTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -123,7 +123,7 @@ TEST_F(IndexAtStartTest, ADamagedIndexIsReportedAndRebuiltWhenTheUserAgrees) {
 
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     const QString question = dialogs.boxes()[0].text;
-    EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
     EXPECT_TRUE(question.startsWith(QString::fromUtf8("L' index des adhérents est endommagé :\n"))) << question.toStdString();
     EXPECT_TRUE(question.contains("Tatamix.mdx")) << question.toStdString();
     EXPECT_TRUE(question.endsWith("Voulez-vous le reconstruire ?"));
@@ -140,7 +140,7 @@ TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNo
   EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
 
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[1].kind, ui::BoxKind::Failure);
   EXPECT_TRUE(dialogs.boxes()[1].text.contains("Index file \"Tatamix.mdx\" is damaged: page"))
       << dialogs.boxes()[1].text.toStdString();
   EXPECT_TRUE(ReadFile(Table()) == table);

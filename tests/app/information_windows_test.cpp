@@ -123,8 +123,8 @@ TEST(AboutBox, ShowsTheProgramsVersionClearOfTheProductNames) {
 
 class LinksWindowTest : public ::testing::Test {
  protected:
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   LinksWindow form{dialogs, errors};
 
   // The n-th link, from 1.
@@ -187,8 +187,8 @@ TEST_F(LinksWindowTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
   EXPECT_EQ(lines[10], Link(10)->target().toString());
 
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  for (const ShownBox& box : dialogs.boxes()) {
-    EXPECT_EQ(box.kind, BoxKind::Question);
+  for (const ui::ShownBox& box : dialogs.boxes()) {
+    EXPECT_EQ(box.kind, ui::BoxKind::Question);
     EXPECT_EQ(box.text, "Copier le texte vers le presse papiers ?         ");
   }
 }

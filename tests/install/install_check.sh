@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=fr.tatamix.Tatamix
 expected="bin/tatamix
 bin/tatamix-admin
+share/bash-completion/completions/tatamix-admin
 libexec/tatamix/tatamix-print
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png

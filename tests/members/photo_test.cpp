@@ -72,13 +72,13 @@ TEST(Photo, InsertedJpegIsStoredAndExportedByteForByte) {
   std::string jpeg = MakeJpeg();
   WriteFile(dir / "photo.JPG", jpeg);
   const PhotoDecoder decoder;
-  widgets::Picture photo = decoder.FromFile(dir / "photo.JPG");
+  controls::Picture photo = decoder.FromFile(dir / "photo.JPG");
   EXPECT_EQ(photo.kind, PictureKind::kJpeg);
   EXPECT_EQ(photo.bytes, jpeg);
   EXPECT_EQ(photo.image.width, 640);
 
   // After the post the field holds those bytes; showing the member again decodes them.
-  widgets::Picture shown = decoder.FromStored(photo.bytes);
+  controls::Picture shown = decoder.FromStored(photo.bytes);
   EXPECT_EQ(shown.image.height, 480);
   ASSERT_TRUE(ExportPhoto(dir / "DUPONT Jean.jpg", shown.bytes, !shown.Blank()));
   EXPECT_EQ(ReadFile(dir / "DUPONT Jean.jpg"), jpeg);
@@ -123,12 +123,12 @@ TEST(Photo, HugeJpegIsRefusedBeforeDecoding) {
 TEST(Photo, PastedBitmapIsStoredAsBitmapFileImage) {
   RgbImage image = Pattern(5, 3);  // rows need padding
   const PhotoDecoder decoder;
-  widgets::Picture photo = decoder.FromBitmap(image);
+  controls::Picture photo = decoder.FromBitmap(image);
   EXPECT_EQ(photo.kind, PictureKind::kBitmap);
   ASSERT_EQ(photo.bytes.substr(0, 2), "BM");
   EXPECT_EQ(photo.bytes.size(), 54u + 16 * 3);
 
-  widgets::Picture again = decoder.FromStored(photo.bytes);  // moving away and back
+  controls::Picture again = decoder.FromStored(photo.bytes);  // moving away and back
   EXPECT_EQ(again.kind, PictureKind::kBitmap);
   EXPECT_EQ(again.image.pixels, image.pixels);
   EXPECT_EQ(again.bytes, photo.bytes);
@@ -181,12 +181,12 @@ TEST(Photo, StoredBytesItCannotReadShowBlank) {
   const PhotoDecoder decoder;
   for (const std::string& stored : {std::string(), std::string("ab"), std::string("\xFF\xD8 not a jpeg"),
                                     std::string("BMxxxxxxxx")}) {
-    widgets::Picture shown = decoder.FromStored(stored);
+    controls::Picture shown = decoder.FromStored(stored);
     EXPECT_TRUE(shown.Blank());
     EXPECT_TRUE(shown.bytes.empty());
   }
   // Icons and metafiles are kept for the box to draw, undecoded.
-  widgets::Picture icon = decoder.FromStored(std::string("\0\0\1\0", 4));
+  controls::Picture icon = decoder.FromStored(std::string("\0\0\1\0", 4));
   EXPECT_EQ(icon.kind, PictureKind::kIcon);
   EXPECT_EQ(icon.bytes.size(), 4u);
   EXPECT_TRUE(icon.image.Empty());

@@ -114,7 +114,7 @@ TEST_F(MemberCardPdf, SeasonThatIsNotANumberStopsThePrint) {
   AddMember({"NOM=DUPONT", "SAISON=abc"});
   const auto pdf = dir_ / "card.pdf";
   const auto run = Admin({"print", "--report", "card", "--data", Data(), "--pdf", pdf.string()});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tatamix-admin: 'abc' n'est pas une valeur entière correcte\n");
   EXPECT_FALSE(std::filesystem::exists(pdf));

@@ -23,7 +23,7 @@
 #include "support/temp_dir.h"
 #include "ui/scripted_dialogs.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 using support::Find;
@@ -306,4 +306,4 @@ TEST_F(PreviewWindowTest, ClosesWithItsCloseButton) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui
