@@ -36,9 +36,8 @@ int RunReindex(const Args& args, std::ostream& out) {
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
-  out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
-      << ",\"indexes\":[" << indexes << "]}" << std::endl;
-  // The club register's tables beside the member table, one line each.
+  // The club register's tables beside the member table: one line each, after the table's.
+  std::string registerLine;
   if (where.memberTable) {
     const std::filesystem::path folder = where.path.parent_path();
     if (club::SeasonRegister::Exists(folder)) {
@@ -47,11 +46,14 @@ int RunReindex(const Args& args, std::ostream& out) {
       std::string tags;
       for (const club::CompanionTag& tag : schema.tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);
       const std::filesystem::path path = std::filesystem::absolute(folder / schema.file);
-      out << "{\"table\":" << JsonString(path.string()) << ",\"indexes\":[{\"file\":"
-          << JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) << ",\"tags\":[" << tags
-          << "],\"keys\":" << keys << "}]}" << std::endl;
+      registerLine = "{\"table\":" + JsonString(path.string()) + ",\"indexes\":[{\"file\":" +
+                     JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) + ",\"tags\":[" + tags +
+                     "],\"keys\":" + std::to_string(keys) + "}]}";
     }
   }
+  out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
+      << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return 0;
 }
 
