@@ -223,6 +223,7 @@ void MainWindow::QueueAutoEdit() {
 
 void MainWindow::MemberShownChanged() {
   RebuildSheet();
+  RefreshSeasonPage();
 }
 
 void MainWindow::RebuildSheet() {
