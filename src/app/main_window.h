@@ -14,6 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
+class QTreeWidget;
 
 namespace data {
 class DataSource;
@@ -150,6 +151,9 @@ class MainWindow : public QMainWindow {
   // Menu Aide.
   void ShowQuickReference();
   void OpenAssociationWindow();
+  // Menu Club: the re-registration into a new season, the club's seasons.
+  void OpenNewSeasonWindow();
+  void OpenClubSeasons();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -173,6 +177,8 @@ class MainWindow : public QMainWindow {
   void DeletePhoto();
   // The data source reports a change of the member shown or of one of its values.
   void MemberShownChanged();
+  // The " Saisons" page's list follows the member shown while the page is up.
+  void RefreshSeasonPage();
 
   // Reports (main_window_reports.cpp). The card of the member shown, its captions from the
   // season and belt boxes; the member list under the filters' captions, after which the
@@ -201,6 +207,8 @@ class MainWindow : public QMainWindow {
   QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
   QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
   QWidget* TabSheet3;  // " Résultats   ": the results memo
+  QWidget* TabSheet4;  // " Saisons": the member's seasons in the club register
+  QTreeWidget* SeasonGrid;
   QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
   StatusBar* StatusBar1;
 

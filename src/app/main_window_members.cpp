@@ -224,6 +224,7 @@ void MainWindow::QueueAutoEdit() {
 
 void MainWindow::MemberShownChanged() {
   RebuildSheet();
+  RefreshSeasonPage();
 }
 
 void MainWindow::RebuildSheet() {
