@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "admin/admin_command.h"
+#include "dbf/dataset/record_marks.h"
 #include "dbf/dbf_cursor.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace admin {
 namespace {
@@ -30,7 +32,7 @@ void Send(std::ostream& out, std::string& piece) {
   out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   out.flush();
   if (!out) {
-    std::string why = errno ? std::strerror(errno) : "write error";
+    std::string why = errno ? platform::SystemErrorText(errno) : "write error";
     throw AdminError("cannot write the records to the output (" + why +
                      "); check the free space where the output goes");
   }
@@ -55,25 +57,22 @@ int RunDump(const Args& args, std::ostream& out) {
   // only the marked ones (again, since another holder may have changed them since) and those
   // appended after the check.
   std::unique_ptr<dbf::RecordFilter> test;
-  std::vector<bool> passed;  // by record number, as the check read the record
-  int32_t checked = 0;        // the last record the check read
-  auto shows = [&](const uint8_t* record) {
-    return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
-  };
+  dbf::RecordMarks marks;
+  dbf::RecordTest shows;
   dbf::IndexFile::RecordVisitor mark;
   if (filter && !tag.empty()) {
     test = CompileViewFilter(*view, *filter);
-    passed.resize(static_cast<size_t>(std::max(view->GetDbfFile()->RecordCount(), 0)) + 1);
+    shows = [&](const uint8_t* record) {
+      return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
+    };
+    marks.Reset(view->GetDbfFile()->RecordCount());
     mark = [&](int32_t n, const uint8_t* record) {
-      if (n < 1) return;
-      checked = std::max(checked, n);
-      if (static_cast<size_t>(n) >= passed.size()) passed.resize(static_cast<size_t>(n) + 1);
       bool pass = true;  // a filter that fails on a record fails again in the walk, at its place
       try {
         pass = shows(record);
       } catch (...) {
       }
-      passed[static_cast<size_t>(n)] = pass;
+      marks.Set(n, pass);
     };
   }
   // An index left behind by another program: record order here, sorted below.
@@ -118,16 +117,7 @@ int RunDump(const Args& args, std::ostream& out) {
     }
   } else if (marked) {
     // The view's own cursor, stepped without the view: the walk reads records itself.
-    dbf::DbfFile& table = *view->GetDbfFile();
-    dbf::VirtualCursor& cursor = *view->Cursor();
-    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    for (cursor.First(); cursor.Next();) {
-      const int32_t n = cursor.RecNo();
-      if (n < 1) break;
-      if (n <= checked && !passed[static_cast<size_t>(n)]) continue;
-      if (!table.ReadRecord(n, record.data())) break;
-      if (shows(record.data())) emit(n, record.data());
-    }
+    dbf::WalkMarked(*view->Cursor(), *view->GetDbfFile(), marks, shows, emit);
   } else {
     for (view->First(); !view->Eof(); view->Next()) {
       // The record as the walk read it: the one place a record reaches the output.

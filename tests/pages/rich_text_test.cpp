@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "pages/rich_text.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ std::string Describe(const std::vector<pages::RichParagraph>& paragraphs) {
     if (!out.empty()) out += " | ";
     out += p.align == Align::kLeft ? "L " : p.align == Align::kCentre ? "C " : "R ";
     for (const auto& run : p.runs) {
-      char size[16];
-      std::snprintf(size, sizeof size, "%g", run.font.points);
+      const std::string size = platform::FormatGeneral(run.font.points, 6);
       out += run.text + "{" + (run.font.bold ? "b" : "") + (run.font.italic ? "i" : "") +
              (run.font.underline ? "u" : "") + "/" + size;
       if (run.font.family != "Arial") out += "/" + run.font.family;
