@@ -40,7 +40,7 @@ const Case kCases[] = {
     {"W7", " 1250,5", "1250.5", "has a comma for its decimal point", " 1250.5"},
     {"W8", "  -3,50 ", "-3.5", "has a comma for its decimal point", "   -3.50"},
     {"W10", "          ", "null", nullptr, "          "},
-    {"W10", "**********", nullptr, "is asterisks", "**********"},
+    {"W10", "**********", "null", nullptr, "**********"},  // another program's unset value: counted, not damage
     {"W8", "  12abc ", nullptr, "is not a number", "  12abc "},
     {"W7", "   12.5", "12.5", nullptr, "   12.5"},
 };
@@ -115,9 +115,9 @@ TEST_F(CommaNumbers, EachFieldIsReadCheckedAndRewrittenAsItsCaseSays) {
   for (size_t i = 0; i < std::size(kCases); ++i) EXPECT_EQ(after[kCases[i].field][i], kCases[i].repaired) << kCases[i].raw;
   const auto dumpAfter = Run({"dump", "--table", Table().string(), "--record-order"});
   EXPECT_EQ(dumpAfter.out, dump.out);  // the numbers read the same before and after
-  // What reindex leaves is what it cannot know: asterisks and text.
+  // What reindex leaves is what it cannot know: text (asterisks are counted on the OK line).
   const auto checkAfter = Run({"check", "--table", Table().string()});
-  EXPECT_EQ(Lines(checkAfter.out).size(), 2u) << checkAfter.out;
+  EXPECT_EQ(Lines(checkAfter.out).size(), 1u) << checkAfter.out;
 }
 
 // A write that fails part-way leaves each record either rewritten or as it was; the next
