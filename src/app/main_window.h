@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <variant>
 
 class QDialog;
 class QMenu;
@@ -59,7 +61,7 @@ namespace app {
 
 class PageControles;
 class StatusBar;
-class WidgetBoxTexts;
+class LinkBoxTexts;
 struct Windows;
 
 class MainWindow : public QMainWindow {
@@ -233,11 +235,19 @@ class MainWindow : public QMainWindow {
   // The photo box's context menu.
   QMenu* PopupMenu2;
 
-  // The boxes by field name, as the member modules read and fill them.
-  class FormBoxes;
-  // What the filter commands read of the boxes: the hidden category and belt boxes, which
-  // show their value in capitals for the captions, and the names for the double click.
-  WidgetBoxTexts FilterBoxes();
+  // The one binding of the window's boxes to their fields, in binding order. BindBoxes binds
+  // every row; FormBoxes hands the member modules and the filter commands the text boxes among
+  // them (a field's check box or radio group also has a hidden text box).
+  using BoxOf = std::variant<ui::DbEdit* MainWindow::*, ui::DbComboBox* MainWindow::*, ui::DbMemo* MainWindow::*,
+                             ui::DbImage* MainWindow::*, ui::DbCheckBox* MainWindow::*,
+                             ui::DbRadioGroup* MainWindow::*>;
+  struct BoxBinding {
+    const char* field;
+    BoxOf box;
+  };
+  static std::span<const BoxBinding> BoxBindings();
+  // The text boxes by field name, as the member modules and the filter commands read and fill them.
+  LinkBoxTexts FormBoxes();
   void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();
