@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_export.h"
 #include "exports/data_set_source.h"
@@ -147,6 +148,12 @@ void MainWindow::CopyTable() {
 
 void MainWindow::ExportTable(const members::TableExport& entry) {
   if (!TableOpen()) return;
+  if (exportFolder_.empty() && options_.settings) {
+    // The folder of an earlier run's export, while it is still there.
+    std::error_code ec;
+    const fs::path kept = options_.settings->ExportFolder();
+    if (!kept.empty() && fs::is_directory(kept, ec)) exportFolder_ = kept;
+  }
   if (exportFolder_.empty()) exportFolder_ = dataFolder();
   const QString proposed = QString::fromStdString((exportFolder_ / entry.fileName).string());
   const QString suffix = QFileInfo(QString::fromLatin1(entry.fileName)).suffix();
@@ -156,6 +163,7 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
   if (!chosen || chosen->isEmpty()) return;
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
+  if (options_.settings) options_.settings->SetExportFolder(exportFolder_);
 
   if (entry.showsEveryone && Dbf1().Filtered()) {
     WithoutAutoEdit([this] {
