@@ -2,6 +2,7 @@
 // le fichier" copies them (held still against other holders, each copy put in place only
 // once complete), for a cron job. Prints the folder and the files written.
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
@@ -18,6 +19,7 @@ int RunBackup(const Args& args, std::ostream& out) {
   const std::filesystem::path target = std::filesystem::absolute(*to).lexically_normal();
   members::BackupResult result;
   try {
+    TerminalProgress progress("tatamix-admin backup");
     result = members::BackUpMemberTable(folder, target);
   } catch (const members::BackupError& e) {
     // A folder that is not there is not created: a mistyped --to would back up out of sight.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -119,7 +120,7 @@ void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, cons
   }
 }
 
-void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+void CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgress& progress) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -145,6 +146,7 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   for (int32_t n = 1; n <= count; ++n) {
+    progress.Set(n);
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
       break;
@@ -234,7 +236,9 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  CheckRecords(*table, problems);
+  // The records, then each index file.
+  TerminalProgress progress("tatamix-admin check", table->RecordCount());
+  CheckRecords(*table, problems, progress);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
@@ -20,6 +21,7 @@ int RunReindex(const Args& args, std::ostream& out) {
                                  : OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
   std::string indexes;
+  TerminalProgress progress("tatamix-admin reindex", static_cast<int64_t>(table->IndexFiles().size()));
   for (const auto& index : table->IndexFiles()) {
     table->RebuildIndex(index.get(), "");
     dbf::IndexFile* file = owner.FileOf(index.get());
@@ -31,6 +33,7 @@ int RunReindex(const Args& args, std::ostream& out) {
     std::string tags;
     for (const std::string& tag : file->TagNames()) tags += (tags.empty() ? "" : ",") + JsonString(tag);
     if (!indexes.empty()) indexes += ",";
+    progress.Set(static_cast<int64_t>(&index - table->IndexFiles().data()) + 1);
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
