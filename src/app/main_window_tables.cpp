@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/app_messages.h"
+#include "app/export_progress.h"
 #include "app/status_bar.h"
 #include "app/user_settings.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -161,6 +163,8 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
   const std::optional<QString> chosen =
       dialogs_.SaveFileName(this, MemberText(members::MemberMessage::kExportFolderCaption), proposed, filter);
   if (!chosen || chosen->isEmpty()) return;
+  // The save dialog is gone from the screen before the export holds the window.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
   if (options_.settings) options_.settings->SetExportFolder(exportFolder_);
@@ -176,7 +180,12 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
   exporter.ExportStyle = exports::ExportStyle::xsFile;
   exporter.ExportType = TypeOf(entry.format);
   exporter.FileName = file.string();
+  ExportProgress progress(this, QString::fromUtf8(messages::kExportInProgress));
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   const exports::ExportOutcome outcome = exporter.Execute();
+  exporter.progress = nullptr;
+  exporter.Options.Exclude(exports::ExportOption::xoShowProgress);
   if (!outcome.succeeded) {
     dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(entry, platform::Utf8ToAnsi(outcome.message))));
     return;
