@@ -30,7 +30,9 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
-struct TableExport;
+}
+namespace exports {
+struct ExportFormat;
 }
 namespace reports {
 class AssociationSheet;
@@ -130,7 +132,7 @@ class MainWindow : public QMainWindow {
   void RefreshTable();
   void CountMembers();
   void CopyTable();
-  void ExportTable(const members::TableExport& entry);
+  void ExportTable(const exports::ExportFormat& format);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();

@@ -15,6 +15,7 @@
 #include "app/user_settings.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace app {
 namespace {
@@ -126,7 +127,7 @@ int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& f
   fs::current_path(folder, ec);
   if (ec) {
     dialogs.ShowError(nullptr, QString::fromUtf8(messages::kCannotEnterFolder)
-                                   .arg(FolderText(folder), QString::fromStdString(ec.message())));
+                                   .arg(FolderText(folder), QString::fromStdString(platform::SystemErrorText(ec.value()))));
     return 1;
   }
 

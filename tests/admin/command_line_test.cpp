@@ -186,7 +186,7 @@ TEST_F(CommandLine, ResultsShareOneVocabularyOfKeysWithAbsolutePaths) {
   EXPECT_EQ(Run({"info", "club/Tatamix.dbf"}).out.rfind("{\"table\":\"" + table + "\",", 0), 0u);
   EXPECT_EQ(Run({"check", "--json", "--table", "club/./Tatamix.dbf"}).out,
             "{\"table\":\"" + table + "\",\"ok\":true,\"records\":3,\"memo_file\":\"" + Data() +
-                "/Tatamix.dbt\",\"index_files\":1,\"tags\":1,\"keys\":3,\"problems\":[]}\n");
+                "/Tatamix.dbt\",\"index_files\":1,\"tags\":1,\"keys\":3,\"asterisk_fields\":0,\"problems\":[]}\n");
   EXPECT_EQ(Run({"reindex", "--data", "club"}).out.rfind("{\"table\":\"" + table + "\",\"records\":3,", 0), 0u);
   EXPECT_EQ(Run({"export", "csv", "--data", "club", "--out", "liste.csv"}).out,
             "{\"table\":\"" + table + "\",\"file\":\"" + (dir / "liste.CSV").string() +
