@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
 #include "club/season_register.h"
@@ -165,7 +166,7 @@ bool IsAsteriskFill(std::string_view bytes) {
 
 // Returns how many numeric fields hold asterisks (another program's mark for a value that
 // did not fit or was never set; they read as empty).
-int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgress& progress) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -192,6 +193,7 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
+    progress.Set(n);
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
       break;
@@ -335,7 +337,9 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  const int64_t asterisks = CheckRecords(*table, problems);
+  // The records, then each index file.
+  TerminalProgress progress("tatamix-admin check", table->RecordCount());
+  const int64_t asterisks = CheckRecords(*table, problems, progress);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);

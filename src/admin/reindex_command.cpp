@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "club/companion_table.h"
 #include "club/season_register.h"
 #include "dbf/index/index_file.h"
@@ -24,6 +25,7 @@ int RunReindex(const Args& args, std::ostream& out) {
                                  : OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
   std::string indexes;
+  TerminalProgress progress("tatamix-admin reindex", static_cast<int64_t>(table->IndexFiles().size()));
   for (const auto& index : table->IndexFiles()) {
     table->RebuildIndex(index.get(), "");
     dbf::IndexFile* file = owner.FileOf(index.get());
@@ -35,6 +37,7 @@ int RunReindex(const Args& args, std::ostream& out) {
     std::string tags;
     for (const std::string& tag : file->TagNames()) tags += (tags.empty() ? "" : ",") + JsonString(tag);
     if (!indexes.empty()) indexes += ",";
+    progress.Set(static_cast<int64_t>(&index - table->IndexFiles().data()) + 1);
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }

@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/user_settings.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
@@ -328,6 +330,9 @@ QPrinter& MainWindow::Printer() {
     // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
     printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
+    // The printer chosen in an earlier run, while it is still there.
+    const QString kept = options_.settings ? options_.settings->PrinterName() : QString();
+    if (!kept.isEmpty() && QPrinterInfo::availablePrinterNames().contains(kept)) printer_->setPrinterName(kept);
   }
   return *printer_;
 }
@@ -542,7 +547,8 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  dialogs_.PrinterSetup(this, Printer());
+  if (dialogs_.PrinterSetup(this, Printer()) && options_.settings)
+    options_.settings->SetPrinterName(Printer().printerName());
 }
 void MainWindow::QuitProgram() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();

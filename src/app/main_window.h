@@ -15,6 +15,10 @@ class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+
+namespace app {
+class UserSettings;
+}
 class QPushButton;
 class QTreeWidget;
 
@@ -75,6 +79,7 @@ class MainWindow : public QMainWindow {
   struct Options {
     TableOpener openTables;            // none: the window starts without a table
     std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
+    UserSettings* settings = nullptr;  // the last export folder and the printer; none: kept for the run only
   };
 
   // `windows` is the set this window belongs to; the others are reached through it. `session`

@@ -7,7 +7,10 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/app_messages.h"
+#include "app/export_progress.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
 #include "club/club_texts.h"
 #include "club/companion_table.h"
 #include "club/register_backup.h"
@@ -147,6 +150,12 @@ void MainWindow::CopyTable() {
 
 void MainWindow::ExportTable(const exports::ExportFormat& format) {
   if (!TableOpen()) return;
+  if (exportFolder_.empty() && options_.settings) {
+    // The folder of an earlier run's export, while it is still there.
+    std::error_code ec;
+    const fs::path kept = options_.settings->ExportFolder();
+    if (!kept.empty() && fs::is_directory(kept, ec)) exportFolder_ = kept;
+  }
   if (exportFolder_.empty()) exportFolder_ = dataFolder();
   const QString proposed = QString::fromStdString((exportFolder_ / format.fileName).string());
   const QString suffix = QFileInfo(QString::fromLatin1(format.fileName)).suffix();
@@ -154,8 +163,11 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   const std::optional<QString> chosen =
       dialogs_.SaveFileName(this, MemberText(members::MemberMessage::kExportFolderCaption), proposed, filter);
   if (!chosen || chosen->isEmpty()) return;
+  // The save dialog is gone from the screen before the export holds the window.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
+  if (options_.settings) options_.settings->SetExportFolder(exportFolder_);
 
   if (format.showsEveryone && Dbf1().Filtered()) {
     WithoutAutoEdit([this] {
@@ -168,7 +180,12 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   exporter.ExportStyle = exports::ExportStyle::xsFile;
   exporter.ExportType = format.type;
   exporter.FileName = file.string();
+  ExportProgress progress(this, QString::fromUtf8(messages::kExportInProgress));
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   const exports::ExportOutcome outcome = exporter.Execute();
+  exporter.progress = nullptr;
+  exporter.Options.Exclude(exports::ExportOption::xoShowProgress);
   if (!outcome.succeeded) {
     dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, platform::Utf8ToAnsi(outcome.message))));
     return;
