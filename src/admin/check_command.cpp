@@ -90,13 +90,15 @@ void CheckNumber(const dbf::DbfFile& table, int field, int32_t recNo, const uint
   if (def.IsBinary() || (def.NativeFieldType() != 'N' && def.NativeFieldType() != 'F')) return;
   const std::string_view bytes = table.FieldBytes(field, record);
   const platform::NumericKind kind = platform::ReadNumericText(bytes).kind;
-  if (kind == platform::NumericKind::kEmpty || kind == platform::NumericKind::kNumber) return;
+  // Asterisks are another program's mark for a value that did not fit or was never set: read
+  // as empty and counted by the caller, not damage.
+  if (kind == platform::NumericKind::kEmpty || kind == platform::NumericKind::kNumber ||
+      kind == platform::NumericKind::kOverflow)
+    return;
   std::string problem = Name(table.FileName()) + ": record " + std::to_string(recNo) + " field " + def.FieldName() +
                         ": \"" + Printable(bytes) + "\" ";
   if (kind == platform::NumericKind::kCommaDecimal)
     problem += "has a comma for its decimal point (tatamix-admin reindex rewrites it)";
-  else if (kind == platform::NumericKind::kOverflow)
-    problem += "is asterisks: its number did not fit the field";
   else
     problem += "is not a number";
   problems.push_back(problem);
@@ -150,7 +152,16 @@ void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, cons
   }
 }
 
-void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+bool IsAsteriskFill(std::string_view bytes) {
+  const size_t first = bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  bytes = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+  return bytes.find_first_not_of('*') == std::string_view::npos;
+}
+
+// Returns how many numeric fields hold asterisks (another program's mark for a value that
+// did not fit or was never set; they read as empty).
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -175,6 +186,7 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<int64_t> headerless, references;
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
@@ -185,6 +197,8 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
                          Hex(record[0]));
     for (int i = 0; i < defs.Count(); ++i) {
       CheckNumber(table, i, n, record.data(), problems);
+      const char letter = defs[i].NativeFieldType();
+      if ((letter == 'N' || letter == 'F') && IsAsteriskFill(table.FieldBytes(i, record.data()))) ++asterisks;
       if (!defs[i].IsMemo()) continue;
       int64_t block = 0;
       const std::string owner = "record " + std::to_string(n) + " field " + defs[i].FieldName();
@@ -221,6 +235,7 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
     }
   }
   if (memo) CheckMemoLayout(table, extents, headerless, references, problems);
+  return asterisks;
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
@@ -258,6 +273,11 @@ int RunCheck(const Args& args, std::ostream& out) {
   if (indexMissing && (flagged || where.memberTable))
     problems.push_back(Name(table->FileName()) + ": " + (flagged ? "production index flag set but " : "") + Name(mdx) +
                        " is missing");
+  // Another program's rewrite (GDAL packing the table) clears the flag: every command that
+  // needs tag NOM then refuses the table.
+  if (!indexMissing && !flagged && where.memberTable)
+    problems.push_back(Name(table->FileName()) + ": production index flag not set, so " + Name(mdx) +
+                       " is not its index (tatamix-admin reindex sets it again)");
   std::vector<std::string> layout = where.memberTable ? members::MemberFieldFindings(*table)
                                                       : members::FieldLayoutFindings(*table);
   for (const std::string& problem : layout) problems.push_back(problem);
@@ -266,7 +286,7 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  CheckRecords(*table, problems);
+  const int64_t asterisks = CheckRecords(*table, problems);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
@@ -285,13 +305,16 @@ int RunCheck(const Args& args, std::ostream& out) {
         << ",\"records\":" << table->RecordCount()
         << ",\"memo_file\":" << (memo ? JsonString(std::filesystem::absolute(table->MemoFileName()).string()) : "null")
         << ",\"index_files\":" << table->IndexFiles().size() << ",\"tags\":" << tags << ",\"keys\":" << keys
+        << ",\"asterisk_fields\":" << asterisks
         << ",\"problems\":[" << problems.Kept() << "]}" << std::endl;
     return problems.empty() ? kExitOk : kExitFinding;
   }
   if (!problems.empty()) return kExitFinding;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
-      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;
+      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
+  if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
+  out << std::endl;
   return kExitOk;
 }
 

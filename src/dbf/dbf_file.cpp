@@ -69,6 +69,8 @@ std::string_view Part(std::string_view raw, size_t from, size_t count) {
   return raw.substr(from, count);
 }
 
+bool IsAsteriskFill(std::string_view text) { return text.find_first_not_of('*') == std::string_view::npos; }
+
 bool IsIntegerKind(FieldType t) {
   return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftMemo || t == ftBlob ||
          t == ftDBaseOle;
@@ -642,6 +644,10 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
   const std::string_view raw = FieldBytes(fieldIndex, record);
   const std::string_view text = letter == 'C' ? TrimRight(raw) : TrimBoth(raw);
   if (text.empty()) return false;
+  // dBase writes ? in a logical it does not know; other programs fill a number that did not
+  // fit, or was never set, with asterisks. Neither is a value.
+  if (letter == 'L' && text.front() == '?') return false;
+  if ((letter == 'N' || letter == 'F') && IsAsteriskFill(text)) return false;
   if (dest == nullptr) return true;
   if (IsStringKind(requested)) {
     *dest = std::string(text);

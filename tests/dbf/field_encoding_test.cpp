@@ -136,6 +136,11 @@ TEST_F(FieldEncoding, TextFieldsReadAsTheStoredTextSays) {
       {"L", "t", dbf::ftBoolean, true},
       {"L", "Y", dbf::ftBoolean, false},
       {"L", " ", dbf::ftBoolean, std::nullopt},
+      {"L", "?", dbf::ftBoolean, std::nullopt},  // dBase's unknown
+      {"L", "?", dbf::ftString, std::nullopt},
+      {"N4", "****", dbf::ftSmallint, std::nullopt},  // another program's value that did not fit
+      {"N62", "  ****", dbf::ftFloat, std::nullopt},
+      {"N62", "  **.*", dbf::ftFloat, 0.0},  // not a fill: a text that does not parse, as "abc"
       {"C10", "  a b     ", dbf::ftString, std::string("  a b")},
       {"C10", "          ", dbf::ftString, std::nullopt},
       {"T", "20070315256000", dbf::ftDateTime, static_cast<double>(zeroDate) * 86400000.0},  // hour 25
