@@ -22,8 +22,8 @@
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
-#include "platform/numeric_text.h"
 #include "dbf/record_pass.h"
+#include "platform/numeric_text.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -677,14 +677,15 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
         int64_t i = 0;
         if (!ParseInt64(text, i)) {
           // "80,00" (written under a comma locale) is 80; anything else that is no integer, 0.
-          platform::NumericReading n = letter == 'N' || letter == 'F' ? platform::ReadNumericText(text) : platform::NumericReading{};
+          const platform::NumericReading n =
+              letter == 'N' || letter == 'F' ? platform::ReadNumericText(text) : platform::NumericReading{};
           i = n.kind == platform::NumericKind::kCommaDecimal ? DoubleToInt64(n.value) : 0;
         }
         StoreNumber(dest, requested, 0, i, true);
       } else {
         double d = 0;
         if (!ParseDouble(text, d)) {
-          platform::NumericReading n = platform::ReadNumericText(text);
+          const platform::NumericReading n = platform::ReadNumericText(text);
           d = n.kind == platform::NumericKind::kCommaDecimal ? n.value : 0;
         }
         StoreNumber(dest, requested, d, 0, false);
