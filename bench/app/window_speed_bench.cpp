@@ -96,7 +96,7 @@ bool ProcessUntil(Done done) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > 60000) return false;
+    if (timer.elapsed() > 20000) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
@@ -148,7 +148,8 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
       act();
       if (!ProcessUntil([&] { return spy.paints > paints && done(); })) {
         std::fprintf(stderr, "%s: the grid did not show the result\n", job);
-        std::exit(1);
+        std::printf("%s -1 -1\n", job);
+        return;
       }
       times.push_back(Ms(Clock::now() - start));
       rows = grid.Model().rowCount();
@@ -200,6 +201,7 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
     Timing d = Run({admin, "dump", "--data", folder.string(), "--filter", "CATEGORIE ='Pupilles'"}, true);
     Timing f = Run({floor, table, "filter", "Pupilles"});
     Timing w = Run({self, "--window", folder.string(), "--runs", "3"}, true);
+    if (pass == 0) std::fputs(w.out.c_str(), stdout);
     if (d.status != 0 || f.status != 0 || w.status != 0) {
       std::fprintf(stderr, "a run failed (dump %d, floor %d, window %d)\n", d.status, f.status, w.status);
       return false;

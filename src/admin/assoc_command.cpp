@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 #include "platform/text_fit.h"
 
@@ -61,9 +62,7 @@ std::string ValueJson(const FieldDef& field, const Value& v) {
       return JsonString(field.kind == association::fkTime ? platform::FormatTime(*d) : platform::FormatDateTime(*d));
     }
     if (!std::isfinite(*d)) return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", *d);
-    return buf;
+    return platform::FormatGeneral(*d, 15);
   }
   return JsonString(platform::AnsiToUtf8(std::get<std::string>(v)));
 }

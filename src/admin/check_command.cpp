@@ -12,6 +12,7 @@
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
+#include "platform/numeric_text.h"
 
 namespace admin {
 namespace {
@@ -69,6 +70,38 @@ bool ParseBlock(std::string_view bytes, int64_t& block) {
     block = block * 10 + (bytes[i] - '0');
   }
   return true;
+}
+
+// Field bytes as shown in a finding: printable ASCII as it is, any other byte as \xNN.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) out += c;
+    else out += "\\x" + Hex(b);
+  }
+  return out;
+}
+
+// A numeric field holds blanks or a number in dBase form; a comma for the point is what a
+// writer under a French C locale left, and reindex rewrites it.
+void CheckNumber(const dbf::DbfFile& table, int field, int32_t recNo, const uint8_t* record, ProblemLines& problems) {
+  const dbf::DbfFieldDef& def = table.FieldDefs()[field];
+  if (def.IsBinary() || (def.NativeFieldType() != 'N' && def.NativeFieldType() != 'F')) return;
+  const std::string_view bytes = table.FieldBytes(field, record);
+  const platform::NumericKind kind = platform::ReadNumericText(bytes).kind;
+  // Asterisks are another program's mark for a value that did not fit or was never set: read
+  // as empty and counted by the caller, not damage.
+  if (kind == platform::NumericKind::kEmpty || kind == platform::NumericKind::kNumber ||
+      kind == platform::NumericKind::kOverflow)
+    return;
+  std::string problem = Name(table.FileName()) + ": record " + std::to_string(recNo) + " field " + def.FieldName() +
+                        ": \"" + Printable(bytes) + "\" ";
+  if (kind == platform::NumericKind::kCommaDecimal)
+    problem += "has a comma for its decimal point (tatamix-admin reindex rewrites it)";
+  else
+    problem += "is not a number";
+  problems.push_back(problem);
 }
 
 // Where one memo value lies, in blocks, and who refers to it.
@@ -163,6 +196,7 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
       problems.push_back(name + ": record " + std::to_string(n) + " has deletion flag 0x" +
                          Hex(record[0]));
     for (int i = 0; i < defs.Count(); ++i) {
+      CheckNumber(table, i, n, record.data(), problems);
       const char letter = defs[i].NativeFieldType();
       if ((letter == 'N' || letter == 'F') && IsAsteriskFill(table.FieldBytes(i, record.data()))) ++asterisks;
       if (!defs[i].IsMemo()) continue;

@@ -26,7 +26,9 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
-struct TableExport;
+}
+namespace exports {
+struct ExportFormat;
 }
 namespace reports {
 class AssociationSheet;
@@ -125,7 +127,7 @@ class MainWindow : public QMainWindow {
   void RefreshTable();
   void CountMembers();
   void CopyTable();
-  void ExportTable(const members::TableExport& entry);
+  void ExportTable(const exports::ExportFormat& format);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();

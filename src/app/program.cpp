@@ -14,6 +14,7 @@
 #include "app/start_up.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace app {
 namespace {
@@ -125,7 +126,7 @@ int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& f
   fs::current_path(folder, ec);
   if (ec) {
     dialogs.ShowError(nullptr, QString::fromUtf8(messages::kCannotEnterFolder)
-                                   .arg(FolderText(folder), QString::fromStdString(ec.message())));
+                                   .arg(FolderText(folder), QString::fromStdString(platform::SystemErrorText(ec.value()))));
     return 1;
   }
 

@@ -121,8 +121,11 @@ TEST_F(CommandLine, EachFormGivesItsStatusAndStreams) {
     SCOPED_TRACE(shown);
     const Outcome run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (!c.out.empty()) EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
-    else EXPECT_EQ(run.out, "");
+    if (!c.out.empty()) {
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
     if (!c.err.empty()) {
       EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
       EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u) << run.err;

@@ -121,6 +121,22 @@ TEST(AboutBox, ShowsTheProgramsVersionClearOfTheProductNames) {
     EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
 }
 
+TEST(AboutBox, SaysItIsFreeSoftwareAndNamesTheLibrariesAndTheirLicences) {
+  AboutBox form;
+  auto* licence = form.findChild<QLabel*>("LicenceLabel");
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(licence->text(), "Logiciel libre, licence GPL 3");
+  const QRect at = licence->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(at));
+  for (const char* other : {"Label1", "Label2", "TitleLabel1", "VersionLabel", "Image1"})
+    EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
+  const QString details = licence->toolTip();
+  for (const QString& part : {QString("Tatamix ") + platform::kVersion, QString("Copyright © "),
+                              QString("version 3 ou toute version ultérieure"), QString("Qt ") + qVersion() + ", licence LGPL 3",
+                              QString("ICU, licence Unicode"), QString("libjpeg-turbo")})
+    EXPECT_TRUE(details.contains(part)) << part.toStdString() << " in " << details.toStdString();
+}
+
 class LinksWindowTest : public ::testing::Test {
  protected:
   ui::ScriptedDialogs dialogs;

@@ -1,12 +1,12 @@
 // A document whose pages are all known when it is made (the one-page reports).
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 inline constexpr const char* kPreviewTitle = " Aperçu avant impression";
 
@@ -25,4 +25,4 @@ class FixedDocument : public Document {
   std::string title_;
 };
 
-}  // namespace reports
+}  // namespace pages

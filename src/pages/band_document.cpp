@@ -6,12 +6,12 @@
 // State between calls: the bookmark of each page's first record (one per page, however long
 // the list), the record the next page starts on, the last record laid out, and a few pages.
 // Every call leaves the dataset on the last record the forward walk laid out.
-#include "reports/band_document.h"
+#include "pages/band_document.h"
 
 #include <stdexcept>
 #include <utility>
 
-namespace reports {
+namespace pages {
 namespace {
 
 // Heights add up in binary fractions: a row that fits exactly must not lose its place to rounding.
@@ -163,4 +163,4 @@ void BandDocument::ReturnToWalk() {
   if (mode_ == Mode::kRecords && lastListed_ && source_.GetBookmark() != lastListed_) source_.GotoBookmark(lastListed_);
 }
 
-}  // namespace reports
+}  // namespace pages

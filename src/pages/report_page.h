@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 struct Rgb {
   uint8_t red = 0, green = 0, blue = 0;
@@ -110,4 +110,4 @@ struct Band {
 // Adds `items` to `page`, moved by (`leftMm`, `topMm`) from where they are placed.
 void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, double topMm);
 
-}  // namespace reports
+}  // namespace pages

@@ -1,6 +1,6 @@
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
-namespace reports {
+namespace pages {
 
 void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, double topMm) {
   page.items.reserve(page.items.size() + items.size());
@@ -15,4 +15,4 @@ void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, doubl
   }
 }
 
-}  // namespace reports
+}  // namespace pages

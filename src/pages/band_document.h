@@ -9,7 +9,7 @@
 // Only a few pages are kept, so memory follows the pages shown, not the record count.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <cstddef>
 #include <functional>
@@ -20,7 +20,7 @@
 
 #include "data/data_set.h"
 
-namespace reports {
+namespace pages {
 
 struct BandLayout {
   PageSetup setup;
@@ -88,4 +88,4 @@ class BandDocument : public Document {
   std::list<std::pair<int, Page>> kept_;    // most recently used first
 };
 
-}  // namespace reports
+}  // namespace pages

@@ -1,5 +1,5 @@
 // The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-namespace reports {
+namespace pages {
 namespace {
 
 QPageLayout LayoutOf(const PageSetup& setup) {
@@ -73,4 +73,4 @@ QImage RenderPage(const Page& page, double dotsPerInch) {
   return image;
 }
 
-}  // namespace reports
+}  // namespace pages

@@ -2,11 +2,11 @@
 // report opens at once and keeps only the pages asked for.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <string>
 
-namespace reports {
+namespace pages {
 
 class Document {
  public:
@@ -24,4 +24,4 @@ class Document {
   virtual Page PageAt(int index) = 0;
 };
 
-}  // namespace reports
+}  // namespace pages

@@ -1,4 +1,4 @@
-// Picture recognition and decoding for the photo box. JPEG goes through libjpeg, whose fatal
+// Picture recognition, decoding and encoding. JPEG goes through libjpeg, whose fatal
 // errors come back by longjmp to the one function that set the jump, so no C++ object lives in
 // the frames it skips. Bitmap file images are read here through bounds-checked helpers:
 //   file header  0 "BM", 2 file size, 10 offset of the pixels (little-endian)
@@ -6,7 +6,7 @@
 //                 bits per pixel, compression (0 plain, 3 bit fields), ..., colours used;
 //   palette after the info header (and after the three masks of a 40-byte bit-field header),
 //   rows padded to four bytes.
-#include "members/photo.h"
+#include "pictures/picture_codecs.h"
 
 #include <jpeglib.h>
 
@@ -15,15 +15,16 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 
-#include "members/member_messages.h"
-#include "platform/codepage.h"
-#include "platform/locale.h"
-
-namespace members {
+namespace pictures {
 namespace {
+
+[[noreturn]] void BadBitmap() { throw PictureError("Image bitmap incorrecte"); }
+
+[[noreturn]] void TooLarge(int64_t width, int64_t height) {
+  throw PictureError("Image trop grande (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)");
+}
 
 // --- little-endian helpers -------------------------------------------------------------
 
@@ -48,7 +49,7 @@ class Bytes {
 
  private:
   void Need(size_t offset, size_t length) const {
-    if (!Has(offset, length)) throw MemberError(MessageText(MemberMessage::kInvalidBitmap));
+    if (!Has(offset, length)) BadBitmap();
   }
   std::string_view data_;
 };
@@ -63,11 +64,8 @@ void PutU32(std::string& out, uint32_t v) {
   PutU16(out, static_cast<uint16_t>(v >> 16));
 }
 
-[[noreturn]] void BadBitmap() { throw MemberError(MessageText(MemberMessage::kInvalidBitmap)); }
-
 void CheckSize(int64_t width, int64_t height) {
-  if (width * height > kMaxPicturePixels)
-    throw MemberError(FormatMessage(MemberMessage::kPictureTooLarge, static_cast<long>(width), static_cast<long>(height)));
+  if (width * height > kMaxPicturePixels) TooLarge(width, height);
 }
 
 // --- JPEG ------------------------------------------------------------------------------
@@ -162,9 +160,8 @@ RgbImage DecodeJpeg(std::string_view bytes) {
   JDIMENSION width = 0, height = 0;
   JpegResult result = DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
                                      static_cast<unsigned long>(bytes.size()), &image, &row, &code, &width, &height);
-  if (result == JpegResult::kTooLarge)
-    throw MemberError(FormatMessage(MemberMessage::kPictureTooLarge, static_cast<long>(width), static_cast<long>(height)));
-  if (result == JpegResult::kError) throw MemberError(FormatMessage(MemberMessage::kJpegError, static_cast<long>(code)));
+  if (result == JpegResult::kTooLarge) TooLarge(width, height);
+  if (result == JpegResult::kError) throw PictureError("JPEG error #" + std::to_string(code));
   return image;
 }
 
@@ -257,6 +254,12 @@ RgbImage DecodeBitmap(std::string_view data) {
   return image;
 }
 
+void CheckStorable(const RgbImage& image) {
+  if (image.Empty()) BadBitmap();
+  CheckSize(image.width, image.height);
+  if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) BadBitmap();
+}
+
 std::string EncodeJpeg(const RgbImage& image, int quality) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
@@ -315,77 +318,4 @@ std::string EncodeBitmap(const RgbImage& image) {
   return out;
 }
 
-const char* ExportExtension(PictureKind kind) {
-  switch (kind) {
-    case PictureKind::kBitmap: return ".bmp";
-    case PictureKind::kMetafile: return ".wmf";
-    case PictureKind::kIcon: return ".ico";
-    case PictureKind::kJpeg:
-    case PictureKind::kNone: break;
-  }
-  return ".jpg";
-}
-
-std::string ExportBaseName(std::string_view surname, std::string_view firstName) {
-  std::string name(surname);
-  name += ' ';
-  name += firstName;
-  return name;
-}
-
-controls::Picture PhotoDecoder::FromStored(std::string_view bytes) const {
-  PictureKind kind = RecognisePicture(bytes);
-  RgbImage image;
-  try {
-    if (kind == PictureKind::kJpeg) image = DecodeJpeg(bytes);
-    if (kind == PictureKind::kBitmap) image = DecodeBitmap(bytes);
-  } catch (const MemberError&) {
-    return {};  // unreadable content shows a blank box
-  }
-  if (kind == PictureKind::kNone) return {};
-  return {kind, std::string(bytes), std::move(image)};
-}
-
-controls::Picture PhotoDecoder::FromFile(const std::filesystem::path& path) const {
-  std::string extension = platform::AnsiLowerCase(platform::Utf8ToAnsi(path.extension().string()));
-  PictureKind kind;
-  if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" || extension == ".jfif")
-    kind = PictureKind::kJpeg;
-  else if (extension == ".bmp")
-    kind = PictureKind::kBitmap;
-  else
-    throw MemberError(FormatMessage(MemberMessage::kUnknownPictureExtension,
-                                    extension.empty() ? std::string() : extension.substr(1)));
-  std::string bytes = ReadPictureFile(path);
-  RgbImage image = kind == PictureKind::kJpeg ? DecodeJpeg(bytes) : DecodeBitmap(bytes);
-  return {kind, std::move(bytes), std::move(image)};
-}
-
-controls::Picture PhotoDecoder::FromBitmap(const RgbImage& image) const {
-  if (image.Empty()) BadBitmap();
-  CheckSize(image.width, image.height);
-  if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) BadBitmap();
-  return {PictureKind::kBitmap, EncodeBitmap(image), image};
-}
-
-std::string ReadPictureFile(const std::filesystem::path& path) {
-  std::error_code error;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
-  std::string bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad())
-    throw MemberError(FormatMessage(MemberMessage::kCannotOpenFile, platform::Utf8ToAnsi(path.string())));
-  return bytes;
-}
-
-bool ExportPhoto(const std::filesystem::path& path, std::string_view storedBytes, bool boxHasPicture) {
-  if (!boxHasPicture || storedBytes.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(storedBytes.data(), static_cast<std::streamsize>(storedBytes.size()));
-  if (out) out.close();
-  if (!out) throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, platform::Utf8ToAnsi(path.string())));
-  return true;
-}
-
-}  // namespace members
+}  // namespace pictures

@@ -1,9 +1,9 @@
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 
 #include <stdexcept>
 #include <utility>
 
-namespace reports {
+namespace pages {
 
 FixedDocument::FixedDocument(std::vector<Page> pages, std::string title)
     : pages_(std::move(pages)), title_(std::move(title)) {}
@@ -14,4 +14,4 @@ Page FixedDocument::PageAt(int index) {
   return pages_[static_cast<size_t>(index)];
 }
 
-}  // namespace reports
+}  // namespace pages

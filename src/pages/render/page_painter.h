@@ -4,7 +4,7 @@
 // substitute.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 
 #include <QImage>
 #include <QString>
@@ -13,7 +13,7 @@
 class QPagedPaintDevice;
 class QPainter;
 
-namespace reports {
+namespace pages {
 
 // Draws `page` on `painter`, whose device is `dotsPerInch` in both directions and whose
 // origin is the paper's top-left corner.
@@ -32,4 +32,4 @@ int WritePdf(Document& document, const QString& path, const std::function<void(i
 // Page `index` as an image at `dotsPerInch` (white paper).
 QImage RenderPage(const Page& page, double dotsPerInch);
 
-}  // namespace reports
+}  // namespace pages

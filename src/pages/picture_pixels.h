@@ -2,12 +2,12 @@
 // through libjpeg, bitmap file images), so the card prints what the window shows.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 // 3 bytes (red, green, blue) a pixel, rows top to bottom without padding.
 struct PicturePixels {
@@ -21,4 +21,4 @@ struct PicturePixels {
 // do not decode: such a picture leaves its box blank rather than stopping the report.
 PicturePixels DecodePicture(const Picture& picture);
 
-}  // namespace reports
+}  // namespace pages

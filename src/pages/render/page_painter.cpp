@@ -3,7 +3,7 @@
 // and a PDF lay text out alike. Fonts are resolved once per family and held to what was
 // asked: Arial, Times New Roman and Courier New are drawn with their Liberation twins, and a
 // family that is not installed stops the page with a message rather than a look-alike.
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -17,10 +17,10 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "reports/picture_pixels.h"
-#include "reports/rich_text.h"
+#include "pages/picture_pixels.h"
+#include "pages/rich_text.h"
 
-namespace reports {
+namespace pages {
 namespace {
 
 // Fonts of the Windows design that Debian ships under other names with the same metrics.
@@ -290,4 +290,4 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
   }
 }
 
-}  // namespace reports
+}  // namespace pages

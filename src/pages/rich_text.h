@@ -6,13 +6,13 @@
 // Hostile input is bounded: no read past the end, nesting past kMaxRichTextDepth is skipped.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace reports {
+namespace pages {
 
 inline constexpr int kMaxRichTextDepth = 64;
 
@@ -43,4 +43,4 @@ bool IsRichText(std::string_view text);
 std::vector<RichParagraph> ParseRichText(std::string_view text, const Font& base, Rgb colour = kBlack,
                                          Align align = Align::kLeft);
 
-}  // namespace reports
+}  // namespace pages

@@ -1,7 +1,7 @@
 // RTF reading for the rich-text boxes. The reader is a single pass over the bytes with a stack
 // of group states; every read is checked against the end, numbers are clamped, and a group
 // nested past kMaxRichTextDepth is skipped whole, so no input costs more than its length.
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "platform/codepage.h"
 
-namespace reports {
+namespace pages {
 namespace {
 
 constexpr int kWindows1252 = 1252;
@@ -481,4 +481,4 @@ std::vector<RichParagraph> ParseRichText(std::string_view text, const Font& base
   return Reader(text, base, colour, align).Read();
 }
 
-}  // namespace reports
+}  // namespace pages

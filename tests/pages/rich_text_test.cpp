@@ -5,25 +5,25 @@
 
 #include <cstdio>
 
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
+#include "platform/numbers.h"
 
 namespace {
 
-using reports::Align;
-using reports::ParseRichText;
+using pages::Align;
+using pages::ParseRichText;
 
-std::string Describe(const std::vector<reports::RichParagraph>& paragraphs) {
+std::string Describe(const std::vector<pages::RichParagraph>& paragraphs) {
   std::string out;
   for (const auto& p : paragraphs) {
     if (!out.empty()) out += " | ";
     out += p.align == Align::kLeft ? "L " : p.align == Align::kCentre ? "C " : "R ";
     for (const auto& run : p.runs) {
-      char size[16];
-      std::snprintf(size, sizeof size, "%g", run.font.points);
+      const std::string size = platform::FormatGeneral(run.font.points, 6);
       out += run.text + "{" + (run.font.bold ? "b" : "") + (run.font.italic ? "i" : "") +
              (run.font.underline ? "u" : "") + "/" + size;
       if (run.font.family != "Arial") out += "/" + run.font.family;
-      if (!(run.colour == reports::kBlack)) {
+      if (!(run.colour == pages::kBlack)) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "/#%02x%02x%02x", run.colour.red, run.colour.green, run.colour.blue);
         out += colour;
@@ -89,18 +89,18 @@ const Case kCases[] = {
 TEST(RichText, EachInputPrintsAsRead) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Describe(ParseRichText(c.input, reports::Font{})), c.printed);
+    EXPECT_EQ(Describe(ParseRichText(c.input, pages::Font{})), c.printed);
   }
 }
 
 TEST(RichText, BaseFontColourAndAlignmentApplyWhereTheTextSetsNone) {
-  reports::Font base;
+  pages::Font base;
   base.family = "Courier New";
   base.points = 12;
   base.bold = true;
-  const auto plain = ParseRichText("x", base, reports::Rgb{1, 2, 3}, Align::kRight);
+  const auto plain = ParseRichText("x", base, pages::Rgb{1, 2, 3}, Align::kRight);
   EXPECT_EQ(Describe(plain), "R x{b/12/Courier New/#010203}");
-  const auto rich = ParseRichText("{\\rtf1 x\\par\\pard\\b0 y}", base, reports::Rgb{1, 2, 3}, Align::kRight);
+  const auto rich = ParseRichText("{\\rtf1 x\\par\\pard\\b0 y}", base, pages::Rgb{1, 2, 3}, Align::kRight);
   EXPECT_EQ(Describe(rich), "R x{b/12/Courier New/#010203} | R y{/12/Courier New/#010203}");
 }
 
