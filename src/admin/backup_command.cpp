@@ -2,6 +2,7 @@
 // le fichier" copies them (held still against other holders, each copy put in place only
 // once complete), for a cron job. Prints the folder and the files written.
 #include "admin/admin_command.h"
+#include "admin/progress.h"
 #include "club/companion_table.h"
 #include "club/register_backup.h"
 #include "members/member_backup.h"
@@ -21,6 +22,7 @@ int RunBackup(const Args& args, std::ostream& out) {
   members::BackupResult result;
   std::vector<std::filesystem::path> registerFiles;
   try {
+    TerminalProgress progress("tatamix-admin backup");
     // The club register is held still around the member table's copy: both are one state.
     registerFiles = club::BackUpRegister(folder, target, [&] { result = members::BackUpMemberTable(folder, target); });
   } catch (const club::ClubError& e) {

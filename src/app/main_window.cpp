@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/user_settings.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
@@ -37,6 +39,7 @@
 #include "app/windows.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
+#include "exports/export_formats.h"
 #include "members/table_commands.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
@@ -75,14 +78,11 @@ template <int belt>
 void Belt(MainWindow& window) {
   window.FilterByBelt(belt);
 }
-template <members::ExportFormat format>
-void Export(MainWindow& window) {
-  for (const members::TableExport& entry : members::kTableExports)
-    if (entry.format == format) window.ExportTable(entry);
-}
 
 // One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
-enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator };
+// kExportEntries stands for the entries of the export table's formats in `exports`, at the end of
+// the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator, kExportEntries };
 
 struct MenuRow {
   Row kind;
@@ -91,6 +91,7 @@ struct MenuRow {
   QKeySequence key;
   Glyph glyph = Glyph::Bullet;
   Command command = nullptr;
+  exports::ExportMenu exports = exports::ExportMenu::kNone;
 };
 
 MenuRow Menu(const char* name, const char* caption) {
@@ -107,6 +108,9 @@ MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command com
 }
 MenuRow Separator() {
   return {Row::kSeparator};
+}
+MenuRow ExportEntries(exports::ExportMenu menu) {
+  return {Row::kExportEntries, "", "", {}, Glyph::Table, nullptr, menu};
 }
 
 const QKeySequence kNoKey;
@@ -144,15 +148,9 @@ const MenuRow kMainMenu[] = {
     Entry("Compterlatable1", " Compter la table", Ctrl(Qt::Key_P), Glyph::Table, Run<&MainWindow::CountMembers>),
     Separator(),
     SubMenu("Convertirlatable1", " Convertir la table ", Glyph::Table),
-    SubEntry("FormatTXT1", " Format TXT       ", Glyph::Table, Export<members::ExportFormat::kText>),
-    SubEntry("FormatRTF1", " Format RTF", Glyph::Table, Export<members::ExportFormat::kRichText>),
-    SubEntry("FormatDOC1", " Format DOC", Glyph::Table, Export<members::ExportFormat::kDocument>),
-    SubEntry("FormatHTM1", " Format HTM", Glyph::Table, Export<members::ExportFormat::kWebPage>),
+    ExportEntries(exports::ExportMenu::kConvert),
     SubMenu("Exporterlatable1", " Exporter la table", Glyph::Table),
-    SubEntry("FichierCSV1", " Fichier CSV       ", Glyph::Table, Export<members::ExportFormat::kCsv>),
-    SubEntry("FormatDIF1", " Format DIF", Glyph::Table, Export<members::ExportFormat::kDif>),
-    SubEntry("FichierTAB1", " Fichier TAB", Glyph::Table, Export<members::ExportFormat::kTab>),
-    SubEntry("FichierXLS1", " Fichier XLS", Glyph::Table, Export<members::ExportFormat::kSpreadsheet>),
+    ExportEntries(exports::ExportMenu::kExport),
     Separator(),
     // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
     // first, so this entry is reached by mouse or menu navigation only.
@@ -332,6 +330,9 @@ QPrinter& MainWindow::Printer() {
     // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
     printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
+    // The printer chosen in an earlier run, while it is still there.
+    const QString kept = options_.settings ? options_.settings->PrinterName() : QString();
+    if (!kept.isEmpty() && QPrinterInfo::availablePrinterNames().contains(kept)) printer_->setPrinterName(kept);
   }
   return *printer_;
 }
@@ -351,6 +352,16 @@ void MainWindow::BuildMenus() {
       case Row::kEntry: AddEntry(*this, menu, row); break;
       case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
       case Row::kSeparator: menu->addSeparator(); break;
+      case Row::kExportEntries:
+        for (const exports::ExportFormat& format : exports::ExportFormats()) {
+          if (format.menu != row.exports) continue;
+          QAction* action = subMenu->addAction(QIcon(pictures::Icon(row.glyph, 16)), Text(format.menuCaption));
+          action->setObjectName(QString::fromLatin1(format.menuName));
+          action->setShortcut(QKeySequence(QString::fromLatin1(format.menuKey)));
+          connect(action, &QAction::triggered, this,
+                  [this, &format] { errors().Run(this, [this, &format] { ExportTable(format); }); });
+        }
+        break;
     }
   }
 }
@@ -536,7 +547,8 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  dialogs_.PrinterSetup(this, Printer());
+  if (dialogs_.PrinterSetup(this, Printer()) && options_.settings)
+    options_.settings->SetPrinterName(Printer().printerName());
 }
 void MainWindow::QuitProgram() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();

@@ -7,12 +7,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <variant>
 
 class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+
+namespace app {
+class UserSettings;
+}
 class QPushButton;
 class QTreeWidget;
 
@@ -27,7 +33,9 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
-struct TableExport;
+}
+namespace exports {
+struct ExportFormat;
 }
 namespace reports {
 class AssociationSheet;
@@ -57,7 +65,7 @@ namespace app {
 
 class PageControles;
 class StatusBar;
-class WidgetBoxTexts;
+class LinkBoxTexts;
 struct Windows;
 
 class MainWindow : public QMainWindow {
@@ -71,6 +79,7 @@ class MainWindow : public QMainWindow {
   struct Options {
     TableOpener openTables;            // none: the window starts without a table
     std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
+    UserSettings* settings = nullptr;  // the last export folder and the printer; none: kept for the run only
   };
 
   // `windows` is the set this window belongs to; the others are reached through it. `session`
@@ -126,7 +135,7 @@ class MainWindow : public QMainWindow {
   void RefreshTable();
   void CountMembers();
   void CopyTable();
-  void ExportTable(const members::TableExport& entry);
+  void ExportTable(const exports::ExportFormat& format);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();
@@ -231,11 +240,19 @@ class MainWindow : public QMainWindow {
   // The photo box's context menu.
   QMenu* PopupMenu2;
 
-  // The boxes by field name, as the member modules read and fill them.
-  class FormBoxes;
-  // What the filter commands read of the boxes: the hidden category and belt boxes, which
-  // show their value in capitals for the captions, and the names for the double click.
-  WidgetBoxTexts FilterBoxes();
+  // The one binding of the window's boxes to their fields, in binding order. BindBoxes binds
+  // every row; FormBoxes hands the member modules and the filter commands the text boxes among
+  // them (a field's check box or radio group also has a hidden text box).
+  using BoxOf = std::variant<ui::DbEdit* MainWindow::*, ui::DbComboBox* MainWindow::*, ui::DbMemo* MainWindow::*,
+                             ui::DbImage* MainWindow::*, ui::DbCheckBox* MainWindow::*,
+                             ui::DbRadioGroup* MainWindow::*>;
+  struct BoxBinding {
+    const char* field;
+    BoxOf box;
+  };
+  static std::span<const BoxBinding> BoxBindings();
+  // The text boxes by field name, as the member modules and the filter commands read and fill them.
+  LinkBoxTexts FormBoxes();
   void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();

@@ -110,6 +110,7 @@ void DbfDataset::SetShowDeleted(bool value) {
   if (Active()) CheckBrowseMode();
   showDeleted_ = value;
   DropMarks();
+  RecordSetChanged();
   if (Active()) Resync();
 }
 
@@ -122,6 +123,7 @@ void DbfDataset::SetUseFloatFields(bool value) {
 void DbfDataset::SetIndexName(std::string name) {
   requestedIndexName_ = std::move(name);
   if (!Active()) return;
+  RecordSetChanged();
   CheckBrowseMode();
   SelectCursor();
   ResyncAtCursor();  // the active record's bookmark belonged to the old cursor
@@ -220,6 +222,17 @@ void DbfDataset::InternalOpen() {
   }
 }
 
+void DbfDataset::CloseUntouched() {
+  stampOnClose_ = false;
+  try {
+    Close();
+  } catch (...) {
+    stampOnClose_ = true;
+    throw;
+  }
+  stampOnClose_ = true;
+}
+
 void DbfDataset::InternalClose() {
   blobStreams_.clear();
   filter_.reset();
@@ -230,7 +243,7 @@ void DbfDataset::InternalClose() {
       // Even a table that was only read gets today's date and its end-of-file byte. A shared
       // table's header is re-read under its lock first: another holder may have appended
       // since, and its record count must not be written back stale.
-      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
+      if (!readOnly_ && stampOnClose_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -853,6 +866,7 @@ void DbfDataset::EmptyTable() {
   CheckActive();
   dbfFile_->Zap();
   DropMarks();
+  RecordSetChanged();
   cursor_->Count();  // the cursor learns the new count
   InvalidateBlobStreams();
   RememberStorage();
