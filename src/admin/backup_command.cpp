@@ -1,6 +1,6 @@
-// backup: the member table's three files copied into a folder as the window's " Sauvegarder
-// le fichier" copies them (held still against other holders, each copy put in place only
-// once complete), for a cron job. Prints the folder and the files written.
+// backup: the member table's three files copied into a new dated set folder of FOLDER as the
+// window's " Sauvegarder le fichier" copies them (held still against other holders, the set
+// put in place only once complete), for a cron job. Prints the set's folder and its files.
 #include "admin/admin_command.h"
 #include "members/member_backup.h"
 #include "platform/host.h"
@@ -22,7 +22,7 @@ int RunBackup(const Args& arguments, std::ostream& out) {
   } catch (const members::BackupError& e) {
     // A folder that is not there is not created: a mistyped --to would back up out of sight.
     if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");
-    throw AdminError(std::string(e.what()) + "; the earlier backup there is unchanged");
+    throw AdminError(std::string(e.what()) + "; the earlier backups there are unchanged");
   }
   out << "{\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";
   for (size_t i = 0; i < result.files.size(); ++i)

@@ -3,6 +3,7 @@
 // "OK" line and status 0.
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -10,6 +11,8 @@
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
+#include "members/member_backup.h"
+#include "members/member_schema.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
 
@@ -187,9 +190,20 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
 
 int RunCheck(const Args& arguments, std::ostream& out) {
   Args args = arguments;
+  std::optional<std::string> backup = TakeOption(args, "--backup");
+  if (backup && (std::find(args.begin(), args.end(), "--data") != args.end() ||
+                 std::find(args.begin(), args.end(), "--table") != args.end()))
+    throw UsageError("--backup excludes --data and --table");
   TableLocation where = TableFromOptions(args);
   RejectUnknownOptions(args);
   if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  if (backup) {
+    // The last complete set: a scratch folder a crash left is never one.
+    std::optional<std::filesystem::path> set = members::LatestBackupSet(*backup);
+    if (!set) throw AdminError("no complete backup in " + *backup + " (a backup is a Tatamix-AAAAMMJJ-HHMMSS folder)");
+    where = {*set / members::kMemberTableFile, true};
+    out << "backup " << set->string() << std::endl;
+  }
 
   ProblemLines problems(out);
   // The flag as stored: opening clears it in memory when the index file is missing.

@@ -13,6 +13,7 @@
 #include "export/data_set_source.h"
 #include "export/data_set_export.h"
 #include "export/program_settings.h"
+#include "members/data_folder.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -86,6 +87,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     const Format& format = FindFormat(*type);
 
     const std::filesystem::path folder = data ? std::filesystem::absolute(*data) : platform::DefaultDataFolder();
+    members::ProtectTableFiles(folder);
     dbf::DbfDataset view;
     members::ConfigureMemberView(view, folder,
                                  {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],

@@ -58,7 +58,7 @@ const admin::Command kCommands[] = {
      admin::RunDump},
     {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...", admin::RunAdd},
     {"info", "info FILE.dbf", admin::RunInfo},
-    {"check", "check [--data DIR | --table FILE.dbf]", admin::RunCheck},
+    {"check", "check [--data DIR | --table FILE.dbf | --backup FOLDER]", admin::RunCheck},
     {"reindex", "reindex [--data DIR | --table FILE.dbf]", admin::RunReindex},
     {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
     {"export", admin::kExportUsage, RunExport},

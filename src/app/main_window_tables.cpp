@@ -94,13 +94,16 @@ void MainWindow::BackUpTable() {
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
+  members::BackupResult result;
   try {
-    members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    result = members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, widgets::FromAnsi(members::BackupFailureText(e)));
     return;
   }
-  dialogs_.Inform(this, widgets::FromAnsi(members::BackupDoneText(widgets::ToAnsi(*folder))));
+  // The dated folder of this backup, where a restore finds it.
+  dialogs_.Inform(this, widgets::FromAnsi(members::BackupDoneText(
+                            widgets::ToAnsi(QString::fromStdString(result.folder.string())))));
 }
 
 void MainWindow::EmptyTable() {
