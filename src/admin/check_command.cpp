@@ -215,6 +215,11 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   std::unique_ptr<dbf::DbfFile> table;
   try {
     table = OpenIndexedTable(where.path, dbf::pmReadOnly);
+  } catch (const AdminError& unusable) {
+    // A table the engine abandons (a header length or record length of 0) is damage to report.
+    if (!platform::FileExists(where.path)) throw;
+    out << Name(where.path) << ": " << OneLine(unusable.what()) << std::endl;
+    return 1;
   } catch (const dbf::DbfError& e) {
     // The table alone may open: then the damage is in its index or its memo file.
     try {
