@@ -26,6 +26,7 @@
 #include "platform/file.h"
 #include "platform/file_place.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace members {
 namespace {
@@ -33,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Describe(const fs::path& file, int code, const std::string& detail) {
-  return "cannot back up " + file.string() + ": " + (detail.empty() ? std::strerror(code) : detail);
+  return "cannot back up " + file.string() + ": " + (detail.empty() ? platform::SystemErrorText(code) : detail);
 }
 
 // Scratch folders are named for the host and the process, so a later backup can tell one a

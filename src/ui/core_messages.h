@@ -2,7 +2,7 @@
 // Every text is the program's exact wording, blanks included.
 #pragma once
 
-namespace app::messages {
+namespace ui::messages {
 
 inline constexpr const char* kApplicationTitle = " TATAMIX 2.0";
 
@@ -13,6 +13,9 @@ inline constexpr const char* kErrorTitle = "Erreur";
 inline constexpr const char* kYesButton = "&Oui";
 inline constexpr const char* kNoButton = "&Non";
 inline constexpr const char* kOkButton = "OK";
+// The buttons of a question whose safe answer is no, the default.
+inline constexpr const char* kCautiousYesButton = " Oui";
+inline constexpr const char* kCautiousNoButton = " Non";
 
 // A failure that carried no message of its own.
 inline constexpr const char* kUnknownFailure = "Erreur inconnue";
@@ -42,4 +45,4 @@ inline constexpr const char* kPreviewPrintFailed =
     "L'impression n'a pas pu se faire : %1. Vérifiez l'imprimante, puis recommencez.";
 inline constexpr const char* kPreviewPageFailed = "La page n'a pas pu être préparée : %1.";
 
-}  // namespace app::messages
+}  // namespace ui::messages

@@ -12,19 +12,21 @@
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 // The boxes are built by hand rather than through QMessageBox's statics so that the captions
 // and button texts are the program's, whatever translation Qt has loaded.
 QMessageBox::ButtonRole RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const QString& text,
-                               bool question) {
+                               bool question, bool noByDefault = false) {
   QMessageBox box(icon, QString::fromUtf8(title), text, QMessageBox::NoButton, parent);
   QAbstractButton* yes = nullptr;
   if (question) {
-    yes = box.addButton(QString::fromUtf8(messages::kYesButton), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QString::fromUtf8(messages::kNoButton), QMessageBox::NoRole);
-    box.setDefaultButton(static_cast<QPushButton*>(yes));
+    yes = box.addButton(QString::fromUtf8(noByDefault ? messages::kCautiousYesButton : messages::kYesButton),
+                        QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8(noByDefault ? messages::kCautiousNoButton : messages::kNoButton),
+                                    QMessageBox::NoRole);
+    box.setDefaultButton(noByDefault ? no : static_cast<QPushButton*>(yes));
     box.setEscapeButton(no);
   } else {
     QPushButton* ok = box.addButton(QString::fromUtf8(messages::kOkButton), QMessageBox::AcceptRole);
@@ -45,6 +47,10 @@ std::optional<QString> Chosen(const QString& name) {
 
 bool QtDialogs::Ask(QWidget* parent, const QString& text) {
   return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true) == QMessageBox::YesRole;
+}
+
+bool QtDialogs::AskNoByDefault(QWidget* parent, const QString& text) {
+  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true, true) == QMessageBox::YesRole;
 }
 
 void QtDialogs::Inform(QWidget* parent, const QString& text) {
@@ -85,7 +91,7 @@ bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtDialogs::Preview(QWidget* parent, reports::Document& document, QPrinter& printer) {
+void QtDialogs::Preview(QWidget* parent, pages::Document& document, QPrinter& printer) {
   PreviewWindow preview(document, printer, *this, parent);
   preview.exec();
 }
@@ -94,4 +100,4 @@ void QtDialogs::OpenUrl(const QUrl& url) {
   QDesktopServices::openUrl(url);
 }
 
-}  // namespace app
+}  // namespace ui

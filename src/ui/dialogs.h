@@ -12,11 +12,11 @@ class QPrinter;
 class QUrl;
 class QWidget;
 
-namespace reports {
+namespace pages {
 class Document;
 }
 
-namespace app {
+namespace ui {
 
 class Dialogs {
  public:
@@ -25,6 +25,9 @@ class Dialogs {
   // Question box "Confirmation", buttons "&Oui" and "&Non". True only when "&Oui" is chosen;
   // any other way out of the box counts as no.
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
+  // The same question where yes is the risky answer: buttons " Oui" and " Non", " Non" the
+  // default, so Return or Escape answers no.
+  virtual bool AskNoByDefault(QWidget* parent, const QString& text) { return Ask(parent, text); }
   // Information box "Information", button "OK".
   virtual void Inform(QWidget* parent, const QString& text) = 0;
   // Error box "Erreur", button "OK".
@@ -54,7 +57,7 @@ class Dialogs {
   // Modal preview of `document` (titled with its title), from which it is printed on
   // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
   // end (a report walking a table ends on its last record).
-  virtual void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) = 0;
+  virtual void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) = 0;
 
   // Hands a web address or a file to the desktop's program for it.
   virtual void OpenUrl(const QUrl& url) = 0;
@@ -64,6 +67,7 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   bool Ask(QWidget* parent, const QString& text) override;
+  bool AskNoByDefault(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ReportFailure(QWidget* parent, const QString& text) override;
@@ -75,8 +79,8 @@ class QtDialogs : public Dialogs {
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };
 
-}  // namespace app
+}  // namespace ui

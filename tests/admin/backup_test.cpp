@@ -96,8 +96,9 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   const std::vector<fs::path> sets = SetsIn(to);
   ASSERT_EQ(sets.size(), 1u);
   const fs::path set = sets[0];
-  EXPECT_EQ(run.out, "{\"folder\":\"" + set.string() + "\",\"files\":[\"" + (set / "Tatamix.dbf").string() + "\",\"" +
-                         (set / "Tatamix.dbt").string() + "\",\"" + (set / "Tatamix.mdx").string() + "\"]}\n");
+  EXPECT_EQ(run.out, "{\"table\":\"" + Data() + "/Tatamix.dbf\",\"folder\":\"" + set.string() + "\",\"files\":[\"" +
+                         (set / "Tatamix.dbf").string() + "\",\"" + (set / "Tatamix.dbt").string() + "\",\"" +
+                         (set / "Tatamix.mdx").string() + "\"]}\n");
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadAll(set / name), ReadAll(dir / "data" / name)) << name;
   auto check = Admin({"check", "--backup", to.string()}, dir.path());
@@ -107,21 +108,22 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   struct Case {
     std::vector<std::string> args;
     const char* says;
+    int status;  // 2 bad usage, 3 a failure
   };
   const Case cases[] = {
-      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)"},
+      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)", 2},
       {{"backup", "--data", Data(), "--to", (dir / "absent").string()},
-       "absent: No such file or directory; create the folder first"},
-      {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory"},
-      {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra"},
-      {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself"},
-      {{"check", "--backup", (dir / "absent").string()}, "no complete backup in"},
-      {{"check", "--backup", to.string(), "--data", Data()}, "--backup excludes --data and --table"},
+       "absent: No such file or directory; create the folder first", 3},
+      {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory", 3},
+      {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra", 2},
+      {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself", 3},
+      {{"check", "--backup", (dir / "absent").string()}, "no complete backup in", 3},
+      {{"check", "--backup", to.string(), "--data", Data()}, "--backup excludes --data and --table", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     auto refused = Admin(c.args, dir.path());
-    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.status, c.status);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
   }
@@ -150,7 +152,7 @@ TEST_F(BackupCommandTest, TwentyBackupsWhileAnotherProcessAppendsAndEditsAreSoun
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     // check names the set it checked: the last complete one.
     const std::string set = check.out.substr(7, check.out.find('\n') - 7);
-    EXPECT_EQ(set, Between(backup.out, "{\"folder\":\"", "\""));
+    EXPECT_EQ(set, Between(backup.out, "\"folder\":\"", "\""));
     auto dump = Admin({"dump", "--data", set}, dir.path());
     ASSERT_EQ(dump.status, 0) << dump.err;
     std::set<long> ids;

@@ -116,7 +116,7 @@ TEST_F(OutputSafety, NoOutputLandsOnATableFileWhateverItsName) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
     if (c.args[0] == "print" && !print) continue;
     auto run = Admin(c.args, dir.path());
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 3);  // an output that cannot be written
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("it is the table file " + c.file + "; choose another name"), std::string::npos) << run.err;
     EXPECT_EQ(Tables(), before);

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
@@ -52,7 +52,7 @@ std::shared_ptr<SeenBox> WatchBox(const QString& press) {
 }
 
 TEST(QtDialogs, QuestionIsConfirmationWithOuiAndNon) {
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   auto seen = WatchBox("&Oui");
   EXPECT_TRUE(dialogs.Ask(nullptr, "Voulez-vous vraiment quitter le programme ?         "));
   EXPECT_EQ(seen->title, "Confirmation");
@@ -69,16 +69,16 @@ TEST(QtDialogs, QuestionIsConfirmationWithOuiAndNon) {
 
 TEST(QtDialogs, NoticesCarryTheirCaptionIconAndOk) {
   struct Case {
-    void (QtDialogs::*show)(QWidget*, const QString&);
+    void (ui::QtDialogs::*show)(QWidget*, const QString&);
     const char* title;
     QMessageBox::Icon icon;
   };
   const Case cases[] = {
-      {&QtDialogs::Inform, "Information", QMessageBox::Information},
-      {&QtDialogs::ShowError, "Erreur", QMessageBox::Critical},
-      {&QtDialogs::ReportFailure, " TATAMIX 2.0", QMessageBox::Critical},
+      {&ui::QtDialogs::Inform, "Information", QMessageBox::Information},
+      {&ui::QtDialogs::ShowError, "Erreur", QMessageBox::Critical},
+      {&ui::QtDialogs::ReportFailure, " TATAMIX 2.0", QMessageBox::Critical},
   };
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   for (const Case& c : cases) {
     auto seen = WatchBox("OK");
     (dialogs.*c.show)(nullptr, QString::fromUtf8("Le nom de l' adhérent est indispensable !   "));
@@ -90,7 +90,7 @@ TEST(QtDialogs, NoticesCarryTheirCaptionIconAndOk) {
 }
 
 TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
-  ScriptedDialogs dialogs;
+  ui::ScriptedDialogs dialogs;
   dialogs.AnswerNext(true);
   dialogs.AnswerNext(false);
   dialogs.PickNext(QString("/tmp/a.jpg"));
@@ -106,31 +106,31 @@ TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
   EXPECT_TRUE(dialogs.boxes()[1].scripted);
   EXPECT_FALSE(dialogs.boxes()[2].scripted);
   ASSERT_EQ(dialogs.pickers().size(), 3u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Open);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Open);
   EXPECT_EQ(dialogs.pickers()[1].start, "/tmp/b.jpg");
-  EXPECT_EQ(dialogs.pickers()[2].kind, PickerKind::Folder);
+  EXPECT_EQ(dialogs.pickers()[2].kind, ui::PickerKind::Folder);
 }
 
 // Two pages, each with its number as its one text.
-reports::FixedDocument TwoPages() {
-  std::vector<reports::Page> pages(2);
+pages::FixedDocument TwoPages() {
+  std::vector<pages::Page> pages(2);
   for (int n = 0; n < 2; ++n) {
-    reports::TextItem text;
+    pages::TextItem text;
     text.box = {20, 20, 80, 10};
     text.text = "Page " + std::to_string(n + 1);
     pages[n].items.push_back(text);
   }
-  return reports::FixedDocument(std::move(pages));
+  return pages::FixedDocument(std::move(pages));
 }
 
 TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   QString title, count;
   bool modal = false;
   WhenModal([&](QWidget* widget) {
-    auto* window = qobject_cast<PreviewWindow*>(widget);
+    auto* window = qobject_cast<ui::PreviewWindow*>(widget);
     if (window == nullptr) return;
     title = window->windowTitle();
     modal = window->isModal();
@@ -144,14 +144,14 @@ TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
 
 TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
   testing_support::TempDir dir;
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
-  ScriptedDialogs dialogs;
+  ui::ScriptedDialogs dialogs;
   const QString pdf = QString::fromStdString((dir / "apercu.pdf").string());
   dialogs.RenderPreviewsTo(pdf);
   dialogs.Preview(nullptr, document, printer);
   ASSERT_EQ(dialogs.previews().size(), 1u);
-  const ShownPreview& shown = dialogs.previews()[0];
+  const ui::ShownPreview& shown = dialogs.previews()[0];
   EXPECT_EQ(shown.title, QString::fromUtf8(" Aperçu avant impression"));
   EXPECT_EQ(shown.pageCount, 2);
   EXPECT_EQ(shown.printer, &printer);
@@ -159,7 +159,7 @@ TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
   EXPECT_EQ(shown.Texts(), (std::vector<std::string>{"Page 1", "Page 2"}));
   EXPECT_GT(std::filesystem::file_size(dir / "apercu.pdf"), 0u);
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrintPreview);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PrintPreview);
 }
 
 }  // namespace
@@ -185,10 +185,10 @@ TEST(QtDialogs, ThePictureDialogPreviewsThePictureSelected) {
     notes.write("not a picture");
   }
 
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   std::vector<QSize> previews;
   WhenModal([&](QWidget* modal) {
-    auto* dialog = dynamic_cast<PictureFileDialog*>(modal);
+    auto* dialog = dynamic_cast<ui::PictureFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), " Importer une image");
     // The user types each name into the dialog's name box (a click in the list fills it too).

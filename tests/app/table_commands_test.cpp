@@ -67,12 +67,12 @@ class TableCommandsTest : public ::testing::Test {
     Find<QAction>(form, entry)->trigger();
     SettleEvents();
   }
-  int GridRows() const { return Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
+  int GridRows() const { return Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
   QString Status() const { return Find<StatusBar>(form, "StatusBar1")->text(); }
   // The texts of the boxes shown since the last call.
-  std::vector<std::pair<BoxKind, QString>> TakeBoxes() {
-    std::vector<std::pair<BoxKind, QString>> out;
-    for (const ShownBox& box : dialogs.boxes()) out.emplace_back(box.kind, box.text);
+  std::vector<std::pair<ui::BoxKind, QString>> TakeBoxes() {
+    std::vector<std::pair<ui::BoxKind, QString>> out;
+    for (const ui::ShownBox& box : dialogs.boxes()) out.emplace_back(box.kind, box.text);
     dialogs.Clear();
     return out;
   }
@@ -90,8 +90,8 @@ class TableCommandsTest : public ::testing::Test {
 
   testing_support::TempDir data;
   testing_support::TempDir elsewhere;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -105,11 +105,11 @@ TEST_F(TableCommandsTest, BackupWritesANewSetEachTimeWithoutAskingAndNamesItsFol
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Folder);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Folder);
   EXPECT_EQ(dialogs.pickers()[0].caption, "Choisissez le dossier de sauvegarde");
   EXPECT_EQ(dialogs.pickers()[0].start, "");
   const fs::path first = members::LatestBackupSet(folder).value_or(folder);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, done(first)}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(first)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadFile(first / name), ReadFile(data / name)) << name;
 
@@ -121,7 +121,7 @@ TEST_F(TableCommandsTest, BackupWritesANewSetEachTimeWithoutAskingAndNamesItsFol
   Trigger("Sauvegarderlefichier1");
   const fs::path second = members::LatestBackupSet(folder).value_or(folder);
   EXPECT_NE(second, first);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, done(second)}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(second)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadFile(second / name), ReadFile(data / name)) << name;
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
@@ -139,7 +139,7 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   form->Dbf1().FieldByName("PRENOM").SetText("Pas encore");
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
-  ASSERT_EQ(TakeBoxes().at(0).first, BoxKind::Information);
+  ASSERT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
   const fs::path set = members::LatestBackupSet(folder).value_or(folder);
   EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
   EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Pas encore"), std::string::npos);
@@ -188,7 +188,7 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     platform::ClearFaultPlan();
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, BoxKind::Error);
+    EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
     // A full disk stops the first copy; a read-only medium the set's folder.
     const fs::path named = std::string(c.what) == "full" ? folder / "Tatamix.dbf" : folder;
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
@@ -210,7 +210,7 @@ TEST_F(TableCommandsTest, CountWritesTheMembersTheFilterLetsThroughAndAZeroCount
   dialogs.AnswerNext(true);
   Trigger("Compterlatable1");
   EXPECT_EQ(Status(), "4 enregistrements");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
 
   Trigger("Pupilles");
   form->Dbf1().Last();
@@ -257,7 +257,7 @@ TEST_F(TableCommandsTest, FilteredExportsWriteTheCategoryAndOnlySomeShowEveryone
     SCOPED_TRACE(c.entry);
     if (c.gridRowsAfter == 2) Trigger("Pupilles");
     Export(c.entry, elsewhere.path(), c.given);
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, Utf8(c.message)}}));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, Utf8(c.message)}}));
     const std::string text = ReadFile(elsewhere / c.written);
     EXPECT_EQ(Mentions(text, "DUPONT"), 1);
     EXPECT_EQ(Mentions(text, "DURAND"), 1);
@@ -271,7 +271,7 @@ TEST_F(TableCommandsTest, TheSaveDialogProposesTheNameInTheDataFolderThenInTheLa
   dialogs.PickNext(std::nullopt);
   Trigger("FormatTXT1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Save);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Save);
   EXPECT_EQ(dialogs.pickers()[0].start, QString::fromStdString((data / "Tatamix.txt").string()));
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_FALSE(fs::exists(data / "Tatamix.TXT"));
@@ -290,13 +290,13 @@ TEST_F(TableCommandsTest, CopyTablePutsTheRowsOnTheClipboardAndTheNextFileExport
   QApplication::clipboard()->clear();
   dialogs.AnswerNext(true);
   Trigger("Copierlatable1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{
-                             {BoxKind::Question, Utf8("Copier la table vers le presse papiers ?         ")}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{
+                             {ui::BoxKind::Question, Utf8("Copier la table vers le presse papiers ?         ")}}));
   const QString copied = QApplication::clipboard()->text();
   EXPECT_TRUE(copied.contains("DUPONT") && copied.contains("ROBERT")) << copied.toStdString();
 
   Export("FormatTXT1", elsewhere.path(), "Tatamix.txt");
-  EXPECT_EQ(TakeBoxes().at(0).first, BoxKind::Information);
+  EXPECT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
   EXPECT_EQ(Mentions(ReadFile(elsewhere / "Tatamix.TXT"), "ROBERT"), 1);
   EXPECT_EQ(QApplication::clipboard()->text(), copied);
 
@@ -322,7 +322,7 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   Export("FormatTXT1", folder, "Tatamix.txt");
   const auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].first, BoxKind::Error);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
   EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
@@ -335,13 +335,13 @@ TEST_F(TableCommandsTest, EmptyingAsksFirstThenLeavesASoundEmptyTableWithItsMemo
   const QString question = Utf8("Effacer le contenu de la table ?         ");
   dialogs.AnswerNext(false);
   Trigger("Effacerlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 4);
   EXPECT_EQ(form->Dbf1().GetDbfFile()->RecordCount(), 4);
 
   dialogs.AnswerNext(true);
   Trigger("Effacerlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 0);
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
