@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,6 +33,7 @@
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
 #include "app/windows.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
 #include "members/table_commands.h"
@@ -447,6 +449,9 @@ bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {
   if (widget->window() != this && (openMenu == nullptr || !findChildren<QMenu*>().contains(openMenu))) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const QList<QAction*> menus = MainMenu1->actions();
+  // The Alt of a second Alt+letter would close the open menu before the letter comes, and the
+  // letter would open the first menu of its initial again: the menu stays open for the letter.
+  if (key->key() == Qt::Key_Alt && openMenu != nullptr) return true;
   if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
     if (openMenu != nullptr) return false;
     MainMenu1->setActiveAction(menus.value(0));
@@ -471,7 +476,8 @@ bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {
     MainMenu1->setActiveAction(menu);
     return true;
   }
-  return false;
+  // An Alt+letter no menu and no shortcut takes is not typed into the box that has the focus.
+  return openMenu == nullptr;
 }
 
 bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
@@ -525,10 +531,35 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  dialogs_.PrinterSetup(this, Printer());
+  dialogs_.PageSetup(this, Text(messages::kPageSetupCaption), Printer());
 }
 void MainWindow::QuitProgram() {
-  if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
+  if (dialogs_.Ask(this, Text(messages::kQuitQuestion)) && SettlePendingChanges()) emit QuitConfirmed();
+}
+
+bool MainWindow::SettlePendingChanges() {
+  if (!TableOpen()) return true;
+  dbf::DbfDataset& view = Dbf1();
+  if (view.State() != data::DataSetState::Edit && view.State() != data::DataSetState::Insert) return true;
+  // The boxes hand over what was typed; only a real change is worth a question.
+  view.UpdateRecord();
+  if (!view.Modified()) return true;
+  switch (dialogs_.AskYesNoCancel(this, Text(messages::kSaveChangesQuestion))) {
+    case Answer::kYes: view.CheckBrowseMode(); return true;  // a refused post raises: the program stays
+    case Answer::kNo: view.Cancel(); return true;
+    case Answer::kCancel: return false;
+  }
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  errors_.Run(this, [this, &mayClose] { mayClose = SettlePendingChanges(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 // Information windows.
 void MainWindow::ShowQuickReference() {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "app/app_messages.h"
 #include "app/main_window.h"
 #include "app/status_bar.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -86,10 +87,14 @@ MainWindow::TableExporter& MainWindow::Exporter() {
 }
 
 void MainWindow::BackUpTable() {
-  if (!TableOpen()) return;
+  BackUp();
+}
+
+bool MainWindow::BackUp() {
+  if (!TableOpen()) return false;
   const std::optional<QString> folder =
       dialogs_.FolderName(this, MemberText(members::MemberMessage::kBackupFolderCaption), QString());
-  if (!folder || folder->isEmpty()) return;
+  if (!folder || folder->isEmpty()) return false;
   members::BackupOptions options;
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
@@ -98,14 +103,25 @@ void MainWindow::BackUpTable() {
     members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, widgets::FromAnsi(members::BackupFailureText(e)));
-    return;
+    return false;
   }
   dialogs_.Inform(this, widgets::FromAnsi(members::BackupDoneText(widgets::ToAnsi(*folder))));
+  return true;
 }
 
 void MainWindow::EmptyTable() {
   if (!TableOpen()) return;
-  if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskEmptyTable))) return;
+  QString question = MemberText(members::MemberMessage::kAskEmptyTable);
+  if (Dbf1().OpenElsewhere()) question.prepend(QString::fromUtf8(messages::kTableOpenElsewhere));
+  if (!dialogs_.AskDefaultNo(this, question)) return;
+  // The last chance to keep the members: a backup declined or failed empties nothing.
+  switch (dialogs_.AskYesNoCancel(this, QString::fromUtf8(messages::kBackUpBeforeEmptyQuestion))) {
+    case Answer::kYes:
+      if (!BackUp()) return;
+      break;
+    case Answer::kNo: break;
+    case Answer::kCancel: return;
+  }
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     Dbf1().Refresh();

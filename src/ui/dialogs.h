@@ -18,6 +18,9 @@ class Document;
 
 namespace app {
 
+// The answer to a question that can also be withdrawn.
+enum class Answer { kYes, kNo, kCancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -25,6 +28,12 @@ class Dialogs {
   // Question box "Confirmation", buttons "&Oui" and "&Non". True only when "&Oui" is chosen;
   // any other way out of the box counts as no.
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
+  // The same box with "&Non" its default button, for a question whose yes destroys something:
+  // Return pressed out of habit keeps things as they are.
+  virtual bool AskDefaultNo(QWidget* parent, const QString& text) = 0;
+  // Question box "Confirmation", buttons "&Oui", "&Non" and "Annuler" ("&Oui" the default);
+  // Escape and the box's close button count as "Annuler".
+  virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
   // Information box "Information", button "OK".
   virtual void Inform(QWidget* parent, const QString& text) = 0;
   // Error box "Erreur", button "OK".
@@ -48,9 +57,12 @@ class Dialogs {
   // Folder picker; nullopt when the user cancels.
   virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
 
-  // The system's print dialog on `printer` (choice of printer, paper, orientation, copies):
-  // the printer set-up, and the step before printing from the preview. True when confirmed.
+  // The system's print dialog on `printer` (choice of printer, paper, orientation, copies),
+  // the step before printing from the preview. True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+  // The page set-up titled `caption` on `printer`: paper, orientation, margins and the printer
+  // itself; nothing is printed. True when confirmed (the printer then holds the choices).
+  virtual bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) = 0;
   // Modal preview of `document` (titled with its title), from which it is printed on
   // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
   // end (a report walking a table ends on its last record).
@@ -64,6 +76,8 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   bool Ask(QWidget* parent, const QString& text) override;
+  bool AskDefaultNo(QWidget* parent, const QString& text) override;
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ReportFailure(QWidget* parent, const QString& text) override;
@@ -75,6 +89,7 @@ class QtDialogs : public Dialogs {
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
   void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };

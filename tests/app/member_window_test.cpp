@@ -522,27 +522,49 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   EXPECT_TRUE(dialogs.Exhausted());
 }
 
-TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndTheRecordDropped) {
+TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndWhatWasTypedStays) {
   Seed({kMartin});
   Start();
-  Trigger(Find<QAction>(form, "Nouveau1"));
+  QTest::keyClick(Find<widgets::DbGrid>(form, "DBGrid1"), Qt::Key_N, Qt::ControlModifier);
+  Settle();
   Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "sans nom");
-  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  Find<PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  QTest::keyClick(Find<widgets::DbEdit>(form, "EditTAILLE"), Qt::Key_E, Qt::ControlModifier);
+  Settle();
   std::vector<ShownBox> errorsShown = Boxes(BoxKind::Error);
   ASSERT_EQ(errorsShown.size(), 1u);
   EXPECT_EQ(errorsShown[0].title, "Erreur");
   EXPECT_EQ(errorsShown[0].text, "Le nom de l' adhérent est indispensable !            ");
+  // Still the new member, on the first page, the surname box ready for the name.
+  EXPECT_EQ(State(), DataSetState::Insert);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Sans nom");
+  EXPECT_EQ(Find<PageControles>(form, "PageControl1")->currentWidget(), Find<QWidget>(form, "TabSheet1"));
+  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbEdit>(form, "EditNOM"));
   EXPECT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");  // the insert is cancelled
+  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "DUBOIS");
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
+  std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  const Record& dubois = stored[0].at("NOM") == "DUBOIS" ? stored[0] : stored[1];
+  EXPECT_EQ(dubois.at("NOM"), "DUBOIS");
+  EXPECT_EQ(dubois.at("PRENOM"), "Sans nom");
 
-  // An edited record whose surname was wiped shows its stored values again.
+  // An edited member whose surname was wiped keeps its other changes until cancelled.
+  Trigger(Find<QAction>(form, "Premier1"));
+  const QString surname = Find<widgets::DbEdit>(form, "EditNOM")->text();
+  const QString firstName = Find<widgets::DbEdit>(form, "EditPRENOM")->text();
+  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "x");
   Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
   Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
   QTest::keyClick(Find<widgets::DbEdit>(form, "EditNOM"), Qt::Key_Backspace);
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Boxes(BoxKind::Error).size(), 2u);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
-  EXPECT_EQ(Stored()[0].at("NOM"), "MARTIN");
+  EXPECT_EQ(State(), DataSetState::Edit);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), firstName + "x");
+  Click(Find<app::ToolbarIcon>(form, "ToolAnnuler"));
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), surname);
+  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), firstName);
+  EXPECT_EQ(Stored().size(), 2u);
 }
 
 TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLeft) {

@@ -128,6 +128,8 @@ class DbfDataset : public data::DataSet {
   // posts and deletes, or the previous call): another program added, changed or deleted
   // records. One header read and two status queries, cheap enough to ask every second.
   bool ChangedElsewhere();
+  // Another process (another workstation, tatamix-admin) has the table open for writing.
+  bool OpenElsewhere() const;
 
   // --- Events (none is needed by the program) ---
   std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
