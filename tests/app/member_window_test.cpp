@@ -1041,6 +1041,48 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
 }
 
+// A name typed without an extension takes the picture's own kind; the completed name, which
+// the picker never saw, is asked about before an existing file is replaced.
+TEST_F(PhotoTest, AnExportNameWithoutExtensionTakesThePicturesKind) {
+  Seed({kMartin});
+  Start();
+  struct Case {
+    const char* source;
+    const char* format;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {{"photo.jpg", "JPG", "sans extension", "sans extension.jpg"},
+                        {"photo.bmp", "BMP", "bitmap.", "bitmap.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    const std::filesystem::path source = dir / c.source;
+    ASSERT_TRUE(image.save(QString::fromStdString(source.string()), c.format));
+    dialogs.PickNext(QString::fromStdString(source.string()));
+    Trigger(Find<QAction>(form, "Inserer1"));
+    dialogs.PickNext(QString::fromStdString((dir / c.typed).string()));
+    Trigger(Find<QAction>(form, "Exporter1"));
+    EXPECT_EQ(ReadFile(dir / c.written), ReadFile(source));
+    EXPECT_FALSE(std::filesystem::exists(dir / c.typed));
+  }
+  ASSERT_TRUE(Boxes(BoxKind::Question).empty());
+  // Again onto the file now there: "&Non" (the default) keeps it, "&Oui" replaces it.
+  WriteFile(dir / "bitmap.bmp", "kept");
+  for (bool replace : {false, true}) {
+    dialogs.AnswerNext(replace);
+    dialogs.PickNext(QString::fromStdString((dir / "bitmap").string()));
+    Trigger(Find<QAction>(form, "Exporter1"));
+    EXPECT_EQ(ReadFile(dir / "bitmap.bmp") == "kept", !replace);
+  }
+  const std::vector<ShownBox> asked = Boxes(BoxKind::Question);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].defaultNo);
+  EXPECT_EQ(asked[0].text, QString::fromUtf8("Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?")
+                               .arg(QString::fromStdString((dir / "bitmap.bmp").string())));
+}
+
 // The photo menu's Ctrl+Z is its " Annuler", which cancels the record's changes as the main
 // menu's does; the spies tell which entry the key reached.
 TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
