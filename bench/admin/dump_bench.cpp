@@ -65,57 +65,6 @@ Timing Run(const std::vector<std::string>& argv) {
   return t;
 }
 
-void Fill(dbf::DbfFile& table, std::vector<uint8_t>& record, const char* field, const std::string& utf8) {
-  dbf::FieldValue v = platform::FromUtf8(table.UseCodePage(), utf8);
-  table.SetFieldValue(table.FieldIndex(field), dbf::ftString, record.data(), &v);
-}
-void Fill(dbf::DbfFile& table, std::vector<uint8_t>& record, const char* field, double number) {
-  dbf::FieldValue v = number;
-  table.SetFieldValue(table.FieldIndex(field), dbf::ftFloat, record.data(), &v);
-}
-
-// `count` members, one in nine a Pupille, surnames in no order, memos empty.
-void Generate(const std::filesystem::path& folder, int count) {
-  auto table = bench_support::CreateMemberTable(folder / members::kMemberTableFile, dbf::pmExclusiveOpen);
-  const char* surnames[] = {"AUBERTIN", "BAUDRIER", "CHAMBELLAND", "DAUVERGNE", "ESTEBANNE", "FAUCONNET",
-                            "GAUDICHON", "LAGRENÉE", "MARÉCHAUX", "NOIRCLERC", "QUINTAVEL", "ÉTIENNOT"};
-  const char* firsts[] = {"Julien", "Théo", "Léa", "Chloé", "Hélène", "François", "Noël", "Anaïs"};
-  const char* categories[] = {"Poussins 1", "Poussins 2", "Pupilles", "Benjamins", "Minimes",
-                              "Cadets",     "Juniors",    "Séniors",  "Vétérans"};
-  std::mt19937 rng(20070901u);
-  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
-  for (int i = 0; i < count; ++i) {
-    table->InitRecord(record.data());
-    std::string surname = surnames[rng() % 12];
-    surname += " " + std::to_string(rng() % 100000);
-    Fill(*table, record, "NOM", surname);
-    Fill(*table, record, "PRENOM", firsts[rng() % 8]);
-    dbf::FieldValue born = dbf::DateTimeToDays(platform::EncodeDate(1960 + static_cast<int>(rng() % 60), 5, 17));
-    table->SetFieldValue(table->FieldIndex("NAISSANCE"), dbf::ftDate, record.data(), &born);
-    Fill(*table, record, "NATION", "Française");
-    Fill(*table, record, "PROFESSION", "Électricien");
-    Fill(*table, record, "TAILLE", 150.0 + static_cast<double>(rng() % 45));
-    Fill(*table, record, "POIDS", 60.25 + static_cast<double>(rng() % 30));
-    Fill(*table, record, "ADRESSE", std::to_string(rng() % 140) + " rue des Lilas");
-    Fill(*table, record, "CODE", "60000");
-    Fill(*table, record, "VILLE", "BEAUVAIS");
-    Fill(*table, record, "PHONE", "06" + std::to_string(10000000 + rng() % 89999999));
-    Fill(*table, record, "MAIL", "membre" + std::to_string(i) + "@exemple.fr");
-    for (const char* doc : {"PHOTOS", "CERTIFICAT", "AUTORISAT1", "AUTORISAT2", "MUTUELLE"})
-      Fill(*table, record, doc, rng() % 5 ? "Vrai" : "Faux");
-    for (const char* fee : {"COTENFANT", "COTADULTE", "LICENCE", "FORFAIT", "PASSEPORT", "REDUCTION", "TOTAL"})
-      Fill(*table, record, fee, static_cast<double>(rng() % 120));
-    Fill(*table, record, "SAISON", std::to_string(2000 + rng() % 26));
-    Fill(*table, record, "CATEGORIE", categories[i % 9]);
-    Fill(*table, record, "CEINTURES", "Vertes bleues");
-    Fill(*table, record, "SEXE", rng() % 2 ? "Masculin" : "Féminin");
-    Fill(*table, record, "ACTUEL", 58.5 + static_cast<double>(rng() % 40));
-    table->AppendRecord(record.data());
-  }
-  dbf::TableIndexes::Attach(*table).OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
-  table->Close();
-}
-
 struct Tool {
   const char* name;
   std::vector<std::string> argv;
@@ -156,7 +105,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--admin") == 0) admin = argv[i + 1];  // another build, for a before/after
     if (std::strcmp(argv[i], "--make") == 0) {  // only the table, into a new folder, for profiling
       std::filesystem::create_directories(argv[i + 1]);
-      Generate(argv[i + 1], members);
+      bench_support::WriteFilledMembers(argv[i + 1], members);
       return 0;
     }
   }
@@ -168,7 +117,7 @@ int main(int argc, char** argv) {
   // spawn, which must stay small for the figures to be the tools' own.
   pid_t maker = fork();
   if (maker == 0) {
-    Generate(folder, members);
+    bench_support::WriteFilledMembers(folder, members);
     _exit(0);
   }
   int made = -1;

@@ -171,14 +171,14 @@ struct Program {
   // The main window shown as the message loop shows it: painted and active.
   bool Show() {
     app::MainWindow& form = *windows->mainWindow;
-    PaintSpy spy(Find<widgets::DbGrid>(form, "DBGrid1")->viewport());
+    PaintSpy spy(Find<ui::DbGrid>(form, "DBGrid1")->viewport());
     form.show();
     form.activateWindow();
     return ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); });
   }
 
-  app::ScriptedDialogs dialogs;
-  app::ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   app::StartUpOptions options;
   std::unique_ptr<app::Windows> windows;
   Clock::time_point started, waitEnded;
@@ -209,12 +209,12 @@ void GridClick(benchmark::State& state) {
     return;
   }
   app::MainWindow& form = *program.windows->mainWindow;
-  widgets::DbGrid& grid = *Find<widgets::DbGrid>(form, "DBGrid1");
+  ui::DbGrid& grid = *Find<ui::DbGrid>(form, "DBGrid1");
   const int top = static_cast<int>(state.range(0));
   grid.scrollTo(grid.Model().index(top, 1), QAbstractItemView::PositionAtTop);
   ProcessUntil([] { return true; });
   QApplication::processEvents();
-  PaintSpy spy(&*Find<widgets::DbEdit>(form, "EditNOM"));
+  PaintSpy spy(&*Find<ui::DbEdit>(form, "EditNOM"));
 
   int turn = 0;
   for (auto _ : state) {
@@ -226,7 +226,7 @@ void GridClick(benchmark::State& state) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     const bool shown = ProcessUntil([&] { return spy.paints > paints; });
     const auto end = Clock::now();
-    if (!shown || Find<widgets::DbEdit>(form, "EditNOM")->text() != name) {
+    if (!shown || Find<ui::DbEdit>(form, "EditNOM")->text() != name) {
       state.SkipWithError("the boxes did not show the member clicked");
       return;
     }

@@ -65,10 +65,10 @@ struct DataFolder {
 };
 
 // The scripted dialogs, but a preview is the real window: shown, its page painted, closed.
-class ShowingDialogs : public app::ScriptedDialogs {
+class ShowingDialogs : public ui::ScriptedDialogs {
  public:
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override {
-    app::PreviewWindow window(document, printer, *this, parent);
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override {
+    ui::PreviewWindow window(document, printer, *this, parent);
     QWidget* page = support::Find<QWidget>(&window, "PageView");
     window.show();
     QElapsedTimer timer;
@@ -88,7 +88,7 @@ class ShowingDialogs : public app::ScriptedDialogs {
 void CardPreviewShown(benchmark::State& state) {
   DataFolder data;
   ShowingDialogs dialogs;
-  app::ErrorHandler errors{dialogs};
+  ui::ErrorHandler errors{dialogs};
   app::StartUpOptions options;
   options.dataFolder = data.folder.path();
   options.openTables = app::OpenMemberTables;

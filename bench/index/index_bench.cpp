@@ -2,11 +2,13 @@
 // page 850 under the French language driver, so keys compare in the French locale.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,6 @@
 #include "dbf/index/index_cursor.h"
 #include "dbf/index/index_keys.h"
 #include "dbf/index/table_indexes.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ struct MemberTable {
   std::vector<std::string> names;
 
   MemberTable() {
-    dir = platform::TemporaryFileName("tatamix_index_bench");
-    std::filesystem::create_directories(dir);
+    std::string folder = (std::filesystem::temp_directory_path() / "tatamix_index_bench.XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    dir = folder;
     DbfFieldDefs defs;
     defs.Add("NOM", 'C', 100);
     defs.Add("PRENOM", 'C', 100);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "dbf/index/table_indexes.h"
+#include "platform/codepage.h"
+#include "platform/regional.h"
 #include "members/member_schema.h"
 #include "members/member_table_check.h"
 
@@ -83,6 +86,59 @@ inline void WriteMembers(const std::filesystem::path& path, int count,
   }
   table->Close();
   members::RebuildMemberIndex(path);
+}
+
+inline void Fill(dbf::DbfFile& table, std::vector<uint8_t>& record, const char* field, const std::string& utf8) {
+  dbf::FieldValue v = platform::FromUtf8(table.UseCodePage(), utf8);
+  table.SetFieldValue(table.FieldIndex(field), dbf::ftString, record.data(), &v);
+}
+inline void Fill(dbf::DbfFile& table, std::vector<uint8_t>& record, const char* field, double number) {
+  dbf::FieldValue v = number;
+  table.SetFieldValue(table.FieldIndex(field), dbf::ftFloat, record.data(), &v);
+}
+
+// The member table in `folder` with `count` members, every field filled but the memos (empty),
+// the nine categories in turn (one in nine a Pupille), surnames in no order; then its
+// production index with tag NOM.
+inline void WriteFilledMembers(const std::filesystem::path& folder, int count) {
+  auto table = CreateMemberTable(folder / members::kMemberTableFile, dbf::pmExclusiveOpen);
+  const char* surnames[] = {"AUBERTIN", "BAUDRIER", "CHAMBELLAND", "DAUVERGNE", "ESTEBANNE", "FAUCONNET",
+                            "GAUDICHON", "LAGRENÉE", "MARÉCHAUX", "NOIRCLERC", "QUINTAVEL", "ÉTIENNOT"};
+  const char* firsts[] = {"Julien", "Théo", "Léa", "Chloé", "Hélène", "François", "Noël", "Anaïs"};
+  const char* categories[] = {"Poussins 1", "Poussins 2", "Pupilles", "Benjamins", "Minimes",
+                              "Cadets",     "Juniors",    "Séniors",  "Vétérans"};
+  std::mt19937 rng(20070901u);
+  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
+  for (int i = 0; i < count; ++i) {
+    table->InitRecord(record.data());
+    std::string surname = surnames[rng() % 12];
+    surname += " " + std::to_string(rng() % 100000);
+    Fill(*table, record, "NOM", surname);
+    Fill(*table, record, "PRENOM", firsts[rng() % 8]);
+    dbf::FieldValue born = dbf::DateTimeToDays(platform::EncodeDate(1960 + static_cast<int>(rng() % 60), 5, 17));
+    table->SetFieldValue(table->FieldIndex("NAISSANCE"), dbf::ftDate, record.data(), &born);
+    Fill(*table, record, "NATION", "Française");
+    Fill(*table, record, "PROFESSION", "Électricien");
+    Fill(*table, record, "TAILLE", 150.0 + static_cast<double>(rng() % 45));
+    Fill(*table, record, "POIDS", 60.25 + static_cast<double>(rng() % 30));
+    Fill(*table, record, "ADRESSE", std::to_string(rng() % 140) + " rue des Lilas");
+    Fill(*table, record, "CODE", "60000");
+    Fill(*table, record, "VILLE", "BEAUVAIS");
+    Fill(*table, record, "PHONE", "06" + std::to_string(10000000 + rng() % 89999999));
+    Fill(*table, record, "MAIL", "membre" + std::to_string(i) + "@exemple.fr");
+    for (const char* doc : {"PHOTOS", "CERTIFICAT", "AUTORISAT1", "AUTORISAT2", "MUTUELLE"})
+      Fill(*table, record, doc, rng() % 5 ? "Vrai" : "Faux");
+    for (const char* fee : {"COTENFANT", "COTADULTE", "LICENCE", "FORFAIT", "PASSEPORT", "REDUCTION", "TOTAL"})
+      Fill(*table, record, fee, static_cast<double>(rng() % 120));
+    Fill(*table, record, "SAISON", std::to_string(2000 + rng() % 26));
+    Fill(*table, record, "CATEGORIE", categories[i % 9]);
+    Fill(*table, record, "CEINTURES", "Vertes bleues");
+    Fill(*table, record, "SEXE", rng() % 2 ? "Masculin" : "Féminin");
+    Fill(*table, record, "ACTUEL", 58.5 + static_cast<double>(rng() % 40));
+    table->AppendRecord(record.data());
+  }
+  dbf::TableIndexes::Attach(*table).OpenIndex(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false);
+  table->Close();
 }
 
 }  // namespace bench_support

@@ -1,5 +1,7 @@
 // add: one record from FIELD=VALUE arguments, values as the program shows them (dates
-// dd/MM/yyyy, decimal comma). Every value is checked before anything is written.
+// dd/MM/yyyy, decimal comma) or as dump prints them (ISO dates, decimal point), so a dumped
+// record can be added back. Every value is checked before anything is written.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "admin/admin_command.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 #include "platform/text_fit.h"
 
@@ -25,9 +28,8 @@ struct Assignment {
 };
 
 bool FitsFixed(double x, int width, int decimals) {
-  char buffer[400];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
-  return n > 0 && n <= width;
+  const std::string text = platform::FormatFixedPoint(x, decimals);
+  return !text.empty() && static_cast<int>(text.size()) <= width;
 }
 
 std::optional<bool> ParseLogical(std::string text) {
@@ -39,6 +41,27 @@ std::optional<bool> ParseLogical(std::string text) {
   return std::nullopt;
 }
 
+// An ISO date as dump prints it ("2012-03-14", "2012-03-14T08:30:00") in the program's form
+// ("14/03/2012 08:30:00"), for the one date parser; any other text as it is.
+std::string ProgramDate(const std::string& text) {
+  auto digits = [&text](size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i)
+      if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 4) || text.size() < 10 || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
+    return text;
+  if (text.size() > 10 && text[10] != 'T' && text[10] != ' ') return text;
+  return text.substr(8, 2) + "/" + text.substr(5, 2) + "/" + text.substr(0, 4) +
+         (text.size() > 10 ? " " + text.substr(11) : std::string());
+}
+
+// A number with a decimal point, as dump prints it, in the program's form with a comma.
+std::string ProgramNumber(std::string text) {
+  if (text.find(',') == std::string::npos) std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
 // Text reaches the table through the program's code page: what either page lacks takes its
 // usual stand-in, and a character neither holds is refused rather than stored as "?".
 std::string FitToTable(const dbf::DbfFile& table, const dbf::DbfFieldDef& def, const std::string& utf8) {
@@ -47,25 +70,25 @@ std::string FitToTable(const dbf::DbfFile& table, const dbf::DbfFieldDef& def, c
                                     ? platform::FitTextToCodePages(utf8, {platform::kAnsiCodePage, cp})
                                     : platform::FitTextToCodePages(utf8, {platform::kAnsiCodePage});
   if (!fitted.ok())
-    throw AdminError("character \"" + platform::Utf8Of(fitted.refused) + "\" (" + platform::CodePointName(fitted.refused) +
+    throw UsageError("character \"" + platform::Utf8Of(fitted.refused) + "\" (" + platform::CodePointName(fitted.refused) +
                      ") of " + def.FieldName() + " has no place in the table's code page; type it another way");
   return fitted.text;
 }
 
 Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::string& text) {
   int index = table.FieldIndex(name);
-  if (index < 0) throw AdminError("no field " + name + " in the table");
+  if (index < 0) throw UsageError("no field " + name + " in the table");
   const dbf::DbfFieldDef& def = table.FieldDefs()[index];
-  if (def.IsLockField()) throw AdminError(name + " is not a data field");
+  if (def.IsLockField()) throw UsageError(name + " is not a data field");
   Assignment a{index, std::nullopt, {}, text};
   if (text.empty()) return a;
-  auto bad = [&](const char* kind) { return AdminError("\"" + text + "\" is not " + kind + " for " + def.FieldName()); };
+  auto bad = [&](const char* kind) { return UsageError("\"" + text + "\" is not " + kind + " for " + def.FieldName()); };
   switch (def.NativeFieldType()) {
     case 'C': {
       a.text = FitToTable(table, def, text);
       std::string bytes = Utf8ToTableText(table, a.text);
       if (bytes.size() > static_cast<size_t>(def.Size()))
-        throw AdminError("value of " + def.FieldName() + " longer than " + std::to_string(def.Size()) + " characters");
+        throw UsageError("value of " + def.FieldName() + " longer than " + std::to_string(def.Size()) + " characters");
       a.value = bytes;
       return a;
     }
@@ -75,7 +98,7 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
       return a;
     case 'B':
     case 'G': {
-      if (text[0] != '@') throw AdminError("binary field " + def.FieldName() + " takes @FILE");
+      if (text[0] != '@') throw UsageError("binary field " + def.FieldName() + " takes @FILE");
       std::ifstream in(text.substr(1), std::ios::binary);
       if (!in) throw AdminError("cannot read " + text.substr(1));
       a.memo.assign(std::istreambuf_iterator<char>(in), {});
@@ -90,14 +113,15 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
     case 'D':
     case 'T':
     case '@': {
-      auto dt = def.NativeFieldType() == 'D' ? platform::ParseDate(text) : platform::ParseDateTime(text);
-      if (!dt) throw bad("a date (dd/MM/yyyy)");
+      const std::string date = ProgramDate(text);
+      auto dt = def.NativeFieldType() == 'D' ? platform::ParseDate(date) : platform::ParseDateTime(date);
+      if (!dt) throw bad("a date (dd/MM/yyyy or yyyy-mm-dd)");
       a.value = *dt;  // written as a platform date-time
       return a;
     }
     default: break;
   }
-  auto number = platform::ParseFloat(text);
+  auto number = platform::ParseFloat(ProgramNumber(text));
   if (!number || !std::isfinite(*number)) throw bad("a number");
   dbf::FieldType type = def.GetFieldType();
   bool integer = type == dbf::ftSmallint || type == dbf::ftInteger || type == dbf::ftLargeint || type == dbf::ftAutoInc;
@@ -105,20 +129,17 @@ Assignment Parse(const dbf::DbfFile& table, const std::string& name, const std::
   if (def.IsBinary()) {
     if (integer && std::fabs(*number) > 2147483647.0) throw bad("a 32-bit integer");
   } else if (!FitsFixed(*number, def.Size(), def.Precision())) {
-    throw AdminError(text + " does not fit in " + def.FieldName());
+    throw UsageError(text + " does not fit in " + def.FieldName());
   }
   if (integer) a.value = static_cast<int64_t>(*number);
   else a.value = *number;
   return a;
 }
 
-}  // namespace
-
-int RunAdd(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
-  TableLocation where = TableFromOptions(args);
+int RunAdd(const Args& options, std::ostream& out) {
+  TableLocation where = TableFromOptions(options);
   const std::filesystem::path& path = where.path;
-  RejectUnknownOptions(args);
+  const std::vector<std::string>& args = options.Operands();
   if (args.empty()) throw UsageError("no FIELD=VALUE given");
 
   std::vector<Assignment> assignments;
@@ -172,5 +193,13 @@ int RunAdd(const Args& arguments, std::ostream& out) {
   out << RecordJson(table, recNo, record.data()) << std::endl;
   return 0;
 }
+
+const platform::Option kOptions[] = {kDataOption, kTableOption};
+
+}  // namespace
+
+const Command kAddCommand = {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...",
+                             "Appends one record and prints it as dump does.",
+                             "add NOM=DUPONT PRENOM=Marie NAISSANCE=14/03/2012 SEXE=Féminin", kOptions, RunAdd};
 
 }  // namespace admin

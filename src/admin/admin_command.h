@@ -1,10 +1,11 @@
-// The commands of tatamix-admin and what they share: argument errors, the member table's
-// location, and records written as JSON.
+// The commands of tatamix-admin and what they share: the command table's row, the error
+// types and exit statuses, the member table's location, and records written as JSON.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -14,54 +15,78 @@
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_file.h"
+#include "platform/command_line.h"
 
 namespace admin {
 
-// Bad arguments or an unusable file: reported on one line, exit status 2.
+// A runtime failure (a missing or unusable file, a lock, a full disk): one line, exit status 3.
 class AdminError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Arguments the command does not take: the message is followed by the command's usage.
-class UsageError : public AdminError {
- public:
-  using AdminError::AdminError;
-};
+// Arguments the command does not take: the message is followed by the command's usage, exit
+// status 2. The one parser's error type, so the parser and the commands throw the same.
+using UsageError = platform::UsageError;
 
-using Args = std::vector<std::string>;
+// The exit statuses of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFinding = 1;  // check found damage
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailure = 3;
 
+using Args = platform::ParsedArguments;
+
+// One row of the command table: what the help prints and what runs. A new command is its
+// file (which defines its row) and one line in the table of main.cpp.
 struct Command {
   const char* name;
-  const char* usage;
+  const char* synopsis;  // the words after "tatamix-admin"
+  const char* purpose;   // one line
+  const char* example;   // one command line, without "tatamix-admin "
+  std::span<const platform::Option> options;
   int (*run)(const Args& args, std::ostream& out);
 };
 
-int RunInit(const Args& args, std::ostream& out);
-int RunDump(const Args& args, std::ostream& out);
-int RunAdd(const Args& args, std::ostream& out);
-int RunInfo(const Args& args, std::ostream& out);
-int RunCheck(const Args& args, std::ostream& out);
-int RunReindex(const Args& args, std::ostream& out);
-int RunBackup(const Args& args, std::ostream& out);
+extern const Command kInitCommand;
+extern const Command kDumpCommand;
+extern const Command kAddCommand;
+extern const Command kInfoCommand;
+extern const Command kCheckCommand;
+extern const Command kReindexCommand;
+extern const Command kAssocCommand;
+extern const Command kExportCommand;
+extern const Command kBackupCommand;
+// print's row without its run: the run lies in the print helper (Qt), or execs it.
+Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 
-// Takes "--name VALUE" out of `args`; nullopt when absent. AdminError when VALUE is missing
-// or the option is given twice.
-std::optional<std::string> TakeOption(Args& args, const std::string& name);
-// Takes a flag "--name" out of `args`.
-bool TakeFlag(Args& args, const std::string& name);
-// Refuses anything left that starts with "--".
-void RejectUnknownOptions(const Args& args);
+// The options most commands share.
+inline constexpr platform::Option kDataOption{"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"};
+inline constexpr platform::Option kTableOption{"--table", "FILE.dbf", "another table than the member table"};
+
+// The folder of "--data DIR", else DefaultDataFolder(); UsageError when neither HOME nor
+// TATAMIX_DATA names one.
+std::filesystem::path DataFolder(const Args& args);
 
 // The member table named by "--data DIR" (DIR/Tatamix.dbf, default ~/Tatamix) or
-// "--table FILE.dbf" (not both).
-std::filesystem::path TablePathFromOptions(Args& args);
-// The same, telling whether it is the member table of a data folder (--data or the default).
+// "--table FILE.dbf" (not both), as an absolute path.
 struct TableLocation {
   std::filesystem::path path;
   bool memberTable = false;
 };
-TableLocation TableFromOptions(Args& args);
+TableLocation TableFromOptions(const Args& args);
+// Refuses operands when the command takes none.
+void RejectOperands(const Args& args);
+
+// The text of "--filter EXPR" in the program's code page, as its windows give filters.
+// UsageError for a quote left open: the expression language would take the rest of the text
+// as the literal and select nothing, which reads as "no such member".
+std::optional<std::string> FilterOption(const Args& args);
+// Sets `text` as `view`'s filter; a text that does not parse is a UsageError with the
+// parser's message. The filter is not yet applied.
+void SetViewFilter(dbf::DbfDataset& view, const std::string& text);
+// The same check for a filter compiled apart from the view.
+std::unique_ptr<dbf::RecordFilter> CompileViewFilter(dbf::DbfDataset& view, const std::string& text);
 
 // A dataset over the table, open, with every field; read-only unless `write`. Writing to
 // the member table declares its index NOM, so a missing one is made as the program does.

@@ -1,4 +1,4 @@
-// What the commands share: options, the member table's place, records as JSON.
+// What the commands share: the data folder, the member table's place, records as JSON.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -15,48 +15,59 @@
 
 namespace admin {
 
-std::optional<std::string> TakeOption(Args& args, const std::string& name) {
-  std::optional<std::string> value;
-  for (size_t i = 0; i < args.size();) {
-    if (args[i] != name) {
-      ++i;
-      continue;
-    }
-    if (value) throw UsageError(name + " given twice");
-    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw UsageError(name + " needs a value");
-    value = args[i + 1];
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+std::filesystem::path DataFolder(const Args& args) {
+  if (auto data = args.Value("--data")) {
+    if (data->empty()) throw UsageError("--data needs a folder");
+    return std::filesystem::absolute(*data).lexically_normal();
   }
-  return value;
+  std::optional<std::filesystem::path> folder = platform::DefaultDataFolder();
+  if (!folder) throw UsageError(platform::kNoDataFolder);
+  return std::filesystem::absolute(*folder).lexically_normal();
 }
 
-bool TakeFlag(Args& args, const std::string& name) {
-  bool found = false;
-  for (size_t i = 0; i < args.size();) {
-    if (args[i] == name) {
-      found = true;
-      args.erase(args.begin() + static_cast<long>(i));
-    } else {
-      ++i;
-    }
+TableLocation TableFromOptions(const Args& args) {
+  auto table = args.Value("--table");
+  if (table && args.Value("--data")) throw UsageError("--data and --table exclude each other");
+  if (table) {
+    if (table->empty()) throw UsageError("--table needs a file");
+    return {std::filesystem::absolute(*table).lexically_normal(), false};
   }
-  return found;
+  return {DataFolder(args) / members::kMemberTableFile, true};
 }
 
-void RejectUnknownOptions(const Args& args) {
-  for (const std::string& a : args)
-    if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+void RejectOperands(const Args& args) {
+  if (!args.Operands().empty()) throw UsageError("unexpected argument " + args.Operands().front());
 }
 
-std::filesystem::path TablePathFromOptions(Args& args) { return TableFromOptions(args).path; }
+std::optional<std::string> FilterOption(const Args& args) {
+  std::optional<std::string> filter = args.Value("--filter");
+  if (!filter) return filter;
+  for (size_t i = 0; i < filter->size(); ++i) {
+    const char quote = (*filter)[i];
+    if (quote != '\'' && quote != '"') continue;
+    const size_t close = filter->find(quote, i + 1);
+    if (close == std::string::npos)
+      throw UsageError("the filter's quote " + std::string(1, quote) + " at character " + std::to_string(i + 1) +
+                       " is not closed: " + *filter);
+    i = close;
+  }
+  return platform::FromUtf8(platform::kAnsiCodePage, *filter);
+}
 
-TableLocation TableFromOptions(Args& args) {
-  auto data = TakeOption(args, "--data");
-  auto table = TakeOption(args, "--table");
-  if (data && table) throw UsageError("--data and --table exclude each other");
-  if (table) return {*table, false};
-  std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
-  return {folder / members::kMemberTableFile, true};
+void SetViewFilter(dbf::DbfDataset& view, const std::string& text) {
+  try {
+    view.SetFilter(text);
+  } catch (const std::exception& e) {
+    throw UsageError(std::string("the filter does not parse: ") + platform::AnsiToUtf8(e.what()));
+  }
+}
+
+std::unique_ptr<dbf::RecordFilter> CompileViewFilter(dbf::DbfDataset& view, const std::string& text) {
+  try {
+    return view.CompileFilter(text);
+  } catch (const std::exception& e) {
+    throw UsageError(std::string("the filter does not parse: ") + platform::AnsiToUtf8(e.what()));
+  }
 }
 
 std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool write) {

@@ -6,12 +6,14 @@
 #include <optional>
 #include <stdexcept>
 
+#include "admin/admin_command.h"
 #include "admin/json_text.h"
 #include "association/alp_file.h"
 #include "association/association_schema.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 
 namespace admin {
@@ -22,10 +24,7 @@ using association::AlpResult;
 using association::FieldDef;
 using association::Value;
 
-class AssocError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using AssocError = AdminError;
 
 // Field names as the dataset shows them: a repeated name gets "_1", "_2", ...
 std::vector<std::string> ShownNames(const AlpFile& file) {
@@ -62,9 +61,7 @@ std::string ValueJson(const FieldDef& field, const Value& v) {
       return JsonString(field.kind == association::fkTime ? platform::FormatTime(*d) : platform::FormatDateTime(*d));
     }
     if (!std::isfinite(*d)) return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", *d);
-    return buf;
+    return platform::FormatGeneral(*d, 15);
   }
   return JsonString(platform::AnsiToUtf8(std::get<std::string>(v)));
 }
@@ -85,12 +82,12 @@ std::string RecordJson(const AlpFile& file, const std::vector<uint8_t>& data) {
 // VALUE for `field`, as the program's texts read it (decimal comma, dd/MM/yyyy dates).
 Value ParseValue(const FieldDef& field, const std::string& name, const std::string& utf8) {
   if (utf8.empty()) return Value{};
-  auto bad = [&]() { return AssocError("invalid value for " + name + ": " + utf8); };
+  auto bad = [&]() { return UsageError("invalid value for " + name + ": " + utf8); };
   switch (field.kind) {
     case association::fkString: {
       std::string ansi = platform::Utf8ToAnsi(utf8);
       if (ansi.size() > field.length)
-        throw AssocError(name + " holds at most " + std::to_string(field.length) + " characters");
+        throw UsageError(name + " holds at most " + std::to_string(field.length) + " characters");
       return ansi;
     }
     case association::fkSmallInt:
@@ -118,36 +115,16 @@ Value ParseValue(const FieldDef& field, const std::string& name, const std::stri
       return *v;
     }
     default:
-      throw AssocError(name + " cannot be changed from the command line");
+      throw UsageError(name + " cannot be changed from the command line");
   }
 }
 
-std::filesystem::path TablePath(std::vector<std::string>& args) {
-  std::optional<std::string> data;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data") {
-      if (data) throw AssocError("--data given twice");
-      if (i + 1 >= args.size()) throw AssocError("--data needs a folder");
-      data = args[++i];
-    } else if (args[i].rfind("--", 0) == 0) {
-      throw AssocError("unknown option " + args[i]);
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  args = rest;
-  std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
-  return folder / association::kAssociationTableFile;
-}
-
-int Run(const std::vector<std::string>& arguments, std::ostream& out) {
-  std::vector<std::string> args = arguments;
-  std::filesystem::path path = TablePath(args);
+int Run(const Args& args, std::ostream& out) {
+  const std::filesystem::path path = DataFolder(args) / association::kAssociationTableFile;
   std::vector<std::pair<std::string, std::string>> changes;
-  for (const std::string& a : args) {
+  for (const std::string& a : args.Operands()) {
     size_t eq = a.find('=');
-    if (eq == std::string::npos || eq == 0) throw AssocError("expected FIELD=VALUE, got " + a);
+    if (eq == std::string::npos || eq == 0) throw UsageError("expected FIELD=VALUE, got " + a);
     changes.emplace_back(a.substr(0, eq), a.substr(eq + 1));
   }
 
@@ -170,11 +147,11 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out) {
       int number = 0;
       for (size_t i = 0; i < names.size(); ++i)
         if (platform::AnsiCompare(names[i], platform::Utf8ToAnsi(name), true) == 0) number = static_cast<int>(i) + 1;
-      if (number == 0) throw AssocError("no field " + name + " in " + path.string());
+      if (number == 0) throw UsageError("no field " + name + " in " + path.string());
       const FieldDef& field = file.Fields()[static_cast<size_t>(number - 1)];
-      if (field.kind == association::fkAutoInc) throw AssocError(name + " is read-only");
+      if (field.kind == association::fkAutoInc) throw UsageError(name + " is read-only");
       r = file.PutField(number, ParseValue(field, name, value), data);
-      if (r != AlpResult::kOk) throw AssocError("invalid value for " + name + ": " + value);
+      if (r != AlpResult::kOk) throw UsageError("invalid value for " + name + ": " + value);
     }
     // The table holds one record; an empty one gets it added.
     r = hasRecord ? file.Update(data) : file.Append(data);
@@ -188,19 +165,13 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out) {
   return 0;
 }
 
+const platform::Option kOptions[] = {kDataOption};
+
 }  // namespace
 
-int RunAssocCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
-    return Run(args, out);
-  } catch (const std::exception& e) {
-    std::string text = e.what();
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    err << "tatamix-admin: " << text << " (usage: tatamix-admin assoc [--data DIR] [FIELD=VALUE...])" << std::endl;
-    return 2;
-  }
-}
+const Command kAssocCommand = {"assoc", "assoc [--data DIR] [FIELD=VALUE...]",
+                               "Prints the association's details, or changes the fields given and prints them.",
+                               "assoc PRESIDE=\"Jean Martin\" PHONECLUB=0123456789", kOptions, Run};
 
 int CreateAssociationTable(const std::filesystem::path& dataDir, std::ostream& err) {
   const std::filesystem::path path = dataDir / association::kAssociationTableFile;

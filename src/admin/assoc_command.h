@@ -9,11 +9,10 @@
 
 namespace admin {
 
-// assoc [--data DIR] [FIELD=VALUE...]: without assignments prints the first record of
-// DIR/Tatamix.db (default ~/Tatamix) as one JSON object; with them changes those fields (text
-// as UTF-8, an empty value blanks the field), stores the record and prints it. Exit status 0,
-// or 2 with one line on `err` (bad arguments, unusable file; nothing is written then).
-int RunAssocCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// assoc [--data DIR] [FIELD=VALUE...] is kAssocCommand (admin_command.h): without
+// assignments it prints the first record of DIR/Tatamix.db as one JSON object; with them it
+// changes those fields (text as UTF-8, an empty value blanks the field), stores the record and
+// prints it.
 
 // Creates DIR/Tatamix.db holding one blank association record. 0, or 2 with one line on `err`
 // when the file exists or cannot be written.

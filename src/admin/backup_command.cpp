@@ -3,19 +3,19 @@
 // once complete), for a cron job. Prints the folder and the files written.
 #include "admin/admin_command.h"
 #include "members/member_backup.h"
+#include "members/member_schema.h"
 #include "platform/host.h"
 
 namespace admin {
 
-int RunBackup(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
-  std::optional<std::string> data = TakeOption(args, "--data");
-  std::optional<std::string> to = TakeOption(args, "--to");
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
-  if (!to) throw UsageError("--to FOLDER is needed");
-  const std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
-  const std::filesystem::path target = std::filesystem::absolute(*to);
+namespace {
+
+int RunBackup(const Args& args, std::ostream& out) {
+  const std::optional<std::string> to = args.Value("--to");
+  RejectOperands(args);
+  if (!to || to->empty()) throw UsageError("--to FOLDER is needed");
+  const std::filesystem::path folder = DataFolder(args);
+  const std::filesystem::path target = std::filesystem::absolute(*to).lexically_normal();
   members::BackupResult result;
   try {
     result = members::BackUpMemberTable(folder, target);
@@ -24,11 +24,23 @@ int RunBackup(const Args& arguments, std::ostream& out) {
     if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");
     throw AdminError(std::string(e.what()) + "; the earlier backup there is unchanged");
   }
-  out << "{\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";
+  out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
+      << ",\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";
   for (size_t i = 0; i < result.files.size(); ++i)
     out << (i ? "," : "") << JsonString(result.files[i].string());
   out << "]}" << std::endl;
   return 0;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    {"--to", "FOLDER", "the folder the copies go to (it must exist)"},
+};
+
+}  // namespace
+
+const Command kBackupCommand = {"backup", "backup [--data DIR] --to FOLDER",
+                                "Copies the member table's three files into a folder, as the program's backup does.",
+                                "backup --data /home/club/Tatamix --to /media/usb/Sauvegarde", kOptions, RunBackup};
 
 }  // namespace admin

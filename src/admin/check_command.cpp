@@ -12,6 +12,7 @@
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
+#include "platform/numeric_text.h"
 
 namespace admin {
 namespace {
@@ -31,21 +32,29 @@ std::string Hex(uint8_t byte) {
 
 // A memo reference is blank or decimal digits, possibly blank-padded.
 // Problems leave as they are found, one line each, so a damaged table's report streams
-// whatever its length.
+// whatever its length; with --json they are kept for the one object written at the end.
 class ProblemLines {
  public:
-  explicit ProblemLines(std::ostream& out) : out_(out) {}
+  ProblemLines(std::ostream& out, bool json) : out_(out), json_(json) {}
   void push_back(std::string problem) {
     for (char& c : problem)
       if (c == '\r' || c == '\n') c = ' ';
-    out_ << problem << '\n' << std::flush;
     ++count_;
+    if (json_) {
+      kept_ += (kept_.empty() ? "" : ",") + JsonString(problem);
+      return;
+    }
+    out_ << problem << '\n' << std::flush;
   }
   bool empty() const { return count_ == 0; }
+  // The problems as the members of a JSON array.
+  const std::string& Kept() const { return kept_; }
 
  private:
   std::ostream& out_;
+  bool json_;
   long count_ = 0;
+  std::string kept_;
 };
 
 bool ParseBlock(std::string_view bytes, int64_t& block) {
@@ -61,6 +70,38 @@ bool ParseBlock(std::string_view bytes, int64_t& block) {
     block = block * 10 + (bytes[i] - '0');
   }
   return true;
+}
+
+// Field bytes as shown in a finding: printable ASCII as it is, any other byte as \xNN.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) out += c;
+    else out += "\\x" + Hex(b);
+  }
+  return out;
+}
+
+// A numeric field holds blanks or a number in dBase form; a comma for the point is what a
+// writer under a French C locale left, and reindex rewrites it.
+void CheckNumber(const dbf::DbfFile& table, int field, int32_t recNo, const uint8_t* record, ProblemLines& problems) {
+  const dbf::DbfFieldDef& def = table.FieldDefs()[field];
+  if (def.IsBinary() || (def.NativeFieldType() != 'N' && def.NativeFieldType() != 'F')) return;
+  const std::string_view bytes = table.FieldBytes(field, record);
+  const platform::NumericKind kind = platform::ReadNumericText(bytes).kind;
+  // Asterisks are another program's mark for a value that did not fit or was never set: read
+  // as empty and counted by the caller, not damage.
+  if (kind == platform::NumericKind::kEmpty || kind == platform::NumericKind::kNumber ||
+      kind == platform::NumericKind::kOverflow)
+    return;
+  std::string problem = Name(table.FileName()) + ": record " + std::to_string(recNo) + " field " + def.FieldName() +
+                        ": \"" + Printable(bytes) + "\" ";
+  if (kind == platform::NumericKind::kCommaDecimal)
+    problem += "has a comma for its decimal point (tatamix-admin reindex rewrites it)";
+  else
+    problem += "is not a number";
+  problems.push_back(problem);
 }
 
 // Where one memo value lies, in blocks, and who refers to it.
@@ -111,7 +152,16 @@ void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, cons
   }
 }
 
-void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+bool IsAsteriskFill(std::string_view bytes) {
+  const size_t first = bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  bytes = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+  return bytes.find_first_not_of('*') == std::string_view::npos;
+}
+
+// Returns how many numeric fields hold asterisks (another program's mark for a value that
+// did not fit or was never set; they read as empty).
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -136,6 +186,7 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<int64_t> headerless, references;
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
@@ -145,6 +196,9 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
       problems.push_back(name + ": record " + std::to_string(n) + " has deletion flag 0x" +
                          Hex(record[0]));
     for (int i = 0; i < defs.Count(); ++i) {
+      CheckNumber(table, i, n, record.data(), problems);
+      const char letter = defs[i].NativeFieldType();
+      if ((letter == 'N' || letter == 'F') && IsAsteriskFill(table.FieldBytes(i, record.data()))) ++asterisks;
       if (!defs[i].IsMemo()) continue;
       int64_t block = 0;
       const std::string owner = "record " + std::to_string(n) + " field " + defs[i].FieldName();
@@ -181,17 +235,15 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
     }
   }
   if (memo) CheckMemoLayout(table, extents, headerless, references, problems);
+  return asterisks;
 }
 
-}  // namespace
-
-int RunCheck(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+int RunCheck(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  RejectOperands(args);
+  const bool json = args.Flag("--json");
 
-  ProblemLines problems(out);
+  ProblemLines problems(out, json);
   // The flag as stored: opening clears it in memory when the index file is missing.
   bool flagged = false;
   if (std::ifstream in{where.path, std::ios::binary}) {
@@ -206,8 +258,13 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     try {
       table = OpenTable(where.path, false);
     } catch (const dbf::DbfError& tableError) {
-      out << Name(where.path) << ": " << OneLine(tableError.what()) << std::endl;
-      return 1;
+      const std::string problem = Name(where.path) + ": " + OneLine(tableError.what());
+      if (json)
+        out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":false,\"problems\":["
+            << JsonString(problem) << "]}" << std::endl;
+      else
+        out << problem << std::endl;
+      return kExitFinding;
     }
     problems.push_back(Name(std::filesystem::path(table->FileName()).replace_extension(".mdx")) + ": " + e.what());
   }
@@ -216,6 +273,11 @@ int RunCheck(const Args& arguments, std::ostream& out) {
   if (indexMissing && (flagged || where.memberTable))
     problems.push_back(Name(table->FileName()) + ": " + (flagged ? "production index flag set but " : "") + Name(mdx) +
                        " is missing");
+  // Another program's rewrite (GDAL packing the table) clears the flag: every command that
+  // needs tag NOM then refuses the table.
+  if (!indexMissing && !flagged && where.memberTable)
+    problems.push_back(Name(table->FileName()) + ": production index flag not set, so " + Name(mdx) +
+                       " is not its index (tatamix-admin reindex sets it again)");
   std::vector<std::string> layout = where.memberTable ? members::MemberFieldFindings(*table)
                                                       : members::FieldLayoutFindings(*table);
   for (const std::string& problem : layout) problems.push_back(problem);
@@ -224,7 +286,7 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  CheckRecords(*table, problems);
+  const int64_t asterisks = CheckRecords(*table, problems);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
@@ -237,11 +299,35 @@ int RunCheck(const Args& arguments, std::ostream& out) {
     tags += file->TagCount();
   }
 
-  if (!problems.empty()) return 1;
+  if (json) {
+    dbf::MemoFile* memo = table->GetMemoFile();
+    out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
+        << ",\"records\":" << table->RecordCount()
+        << ",\"memo_file\":" << (memo ? JsonString(std::filesystem::absolute(table->MemoFileName()).string()) : "null")
+        << ",\"index_files\":" << table->IndexFiles().size() << ",\"tags\":" << tags << ",\"keys\":" << keys
+        << ",\"asterisk_fields\":" << asterisks
+        << ",\"problems\":[" << problems.Kept() << "]}" << std::endl;
+    return problems.empty() ? kExitOk : kExitFinding;
+  }
+  if (!problems.empty()) return kExitFinding;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
-      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;
-  return 0;
+      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
+  if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
+  out << std::endl;
+  return kExitOk;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    kTableOption,
+    {"--json", nullptr, "prints the verdict as one JSON object"},
+};
+
+}  // namespace
+
+const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf] [--json]",
+                               "Verifies a table, its memo file and every index without changing them.",
+                               "check --data /home/club/Tatamix", kOptions, RunCheck};
 
 }  // namespace admin

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "admin/admin_command.h"
+#include "dbf/dataset/record_marks.h"
 #include "dbf/dbf_cursor.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace admin {
 namespace {
@@ -30,24 +32,20 @@ void Send(std::ostream& out, std::string& piece) {
   out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   out.flush();
   if (!out) {
-    std::string why = errno ? std::strerror(errno) : "write error";
+    std::string why = errno ? platform::SystemErrorText(errno) : "write error";
     throw AdminError("cannot write the records to the output (" + why +
                      "); check the free space where the output goes");
   }
   piece.clear();
 }
 
-}  // namespace
-
-int RunDump(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+int RunDump(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  bool deleted = TakeFlag(args, "--deleted");
-  auto filter = TakeOption(args, "--filter");
-  auto order = TakeOption(args, "--order");
-  bool recordOrder = TakeFlag(args, "--record-order");
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  const bool deleted = args.Flag("--deleted");
+  const auto filter = FilterOption(args);
+  const auto order = args.Value("--order");
+  const bool recordOrder = args.Flag("--record-order");
+  RejectOperands(args);
   if (order && recordOrder) throw UsageError("--order and --record-order exclude each other");
   if (order && order->empty()) throw UsageError("--order needs a tag name");
 
@@ -59,25 +57,22 @@ int RunDump(const Args& arguments, std::ostream& out) {
   // only the marked ones (again, since another holder may have changed them since) and those
   // appended after the check.
   std::unique_ptr<dbf::RecordFilter> test;
-  std::vector<bool> passed;  // by record number, as the check read the record
-  int32_t checked = 0;        // the last record the check read
-  auto shows = [&](const uint8_t* record) {
-    return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
-  };
+  dbf::RecordMarks marks;
+  dbf::RecordTest shows;
   dbf::IndexFile::RecordVisitor mark;
   if (filter && !tag.empty()) {
-    test = view->CompileFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
-    passed.resize(static_cast<size_t>(std::max(view->GetDbfFile()->RecordCount(), 0)) + 1);
+    test = CompileViewFilter(*view, *filter);
+    shows = [&](const uint8_t* record) {
+      return (deleted || !dbf::DbfFile::IsDeleted(record)) && test->Accepts(record);
+    };
+    marks.Reset(view->GetDbfFile()->RecordCount());
     mark = [&](int32_t n, const uint8_t* record) {
-      if (n < 1) return;
-      checked = std::max(checked, n);
-      if (static_cast<size_t>(n) >= passed.size()) passed.resize(static_cast<size_t>(n) + 1);
       bool pass = true;  // a filter that fails on a record fails again in the walk, at its place
       try {
         pass = shows(record);
       } catch (...) {
       }
-      passed[static_cast<size_t>(n)] = pass;
+      marks.Set(n, pass);
     };
   }
   // An index left behind by another program: record order here, sorted below.
@@ -85,14 +80,13 @@ int RunDump(const Args& arguments, std::ostream& out) {
   if (sortHere) {
   } else if (order) {
     view->SetIndexName(*order);
-    if (view->IndexName().empty()) throw AdminError("no index tag " + *order + " for " + where.path.string());
+    if (view->IndexName().empty()) throw UsageError("no index tag " + *order + " for " + where.path.string());
   } else if (!recordOrder && where.memberTable) {
     view->SetIndexName(members::kMemberIndexTag);  // record order when the table has no such tag
   }
   const bool marked = test && !sortHere && !view->IndexName().empty();
   if (filter && !marked) {
-    // Filter texts are in the program's code page, as typed in its windows.
-    view->SetFilter(platform::FromUtf8(platform::kAnsiCodePage, *filter));
+    SetViewFilter(*view, *filter);
     view->SetFiltered(true);
   }
   RecordJsonWriter writer(*view->GetDbfFile());
@@ -123,16 +117,7 @@ int RunDump(const Args& arguments, std::ostream& out) {
     }
   } else if (marked) {
     // The view's own cursor, stepped without the view: the walk reads records itself.
-    dbf::DbfFile& table = *view->GetDbfFile();
-    dbf::VirtualCursor& cursor = *view->Cursor();
-    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    for (cursor.First(); cursor.Next();) {
-      const int32_t n = cursor.RecNo();
-      if (n < 1) break;
-      if (n <= checked && !passed[static_cast<size_t>(n)]) continue;
-      if (!table.ReadRecord(n, record.data())) break;
-      if (shows(record.data())) emit(n, record.data());
-    }
+    dbf::WalkMarked(*view->Cursor(), *view->GetDbfFile(), marks, shows, emit);
   } else {
     for (view->First(); !view->Eof(); view->Next()) {
       // The record as the walk read it: the one place a record reaches the output.
@@ -144,5 +129,20 @@ int RunDump(const Args& arguments, std::ostream& out) {
   if (!piece.empty()) Send(out, piece);
   return 0;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    kTableOption,
+    {"--order", "TAG", "walks the index tag TAG (default NOM for the member table)"},
+    {"--record-order", nullptr, "walks the records in file order"},
+    {"--filter", "EXPR", "lists the records EXPR selects, as the program's filters do"},
+    {"--deleted", nullptr, "lists the deleted records too"},
+};
+
+}  // namespace
+
+const Command kDumpCommand = {
+    "dump", "dump [--data DIR | --table FILE.dbf] [--order TAG | --record-order] [--filter EXPR] [--deleted]",
+    "Prints every record as one JSON object per line.", "dump --filter \"CATEGORIE='Pupilles'\"", kOptions, RunDump};
 
 }  // namespace admin

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "export/data_set_source.h"
-#include "export/data_set_export.h"
-#include "export/program_settings.h"
+#include "exports/data_set_source.h"
+#include "exports/data_set_export.h"
+#include "exports/export_formats.h"
+#include "exports/program_settings.h"
+#include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -20,108 +24,82 @@
 namespace admin {
 namespace {
 
-class ExportUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-struct Format {
-  const char* name;
-  const char* alias;
-  dataexport::ExportType type;
-  const char* fileName;  // what the program's command names the file
-};
-
-const Format kFormats[] = {
-    {"html", "htm", dataexport::ExportType::xtHTML, "Tatamix.htm"},
-    {"xls", nullptr, dataexport::ExportType::xtExcel, "Tatamix.xls"},
-    {"doc", nullptr, dataexport::ExportType::xtWord, "Tatamix.doc"},
-    {"txt", nullptr, dataexport::ExportType::xtTXT, "Tatamix.txt"},
-    {"csv", nullptr, dataexport::ExportType::xtCSV, "Tatamix_dbf.csv"},
-    {"tab", nullptr, dataexport::ExportType::xtTAB, "Tatamix_dbf.tab"},
-    {"rtf", nullptr, dataexport::ExportType::xtRTF, "Tatamix.rtf"},
-    {"dif", nullptr, dataexport::ExportType::xtDIF, "Tatamix.dif"},
-    {"sylk", "slk", dataexport::ExportType::xtSYLK, "Tatamix.slk"},
-};
-
-
-std::optional<std::string> TakeValue(std::vector<std::string>& args, const std::string& name) {
-  std::optional<std::string> value;
-  for (size_t i = 0; i < args.size();) {
-    if (args[i] != name) {
-      ++i;
-      continue;
-    }
-    if (value) throw ExportUsageError(name + " given twice");
-    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw ExportUsageError(name + " needs a value");
-    value = args[i + 1];
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+// The formats' words in the order of the types, as the help and the manual list them: "html,
+// xls, ... or sylk".
+std::string FormatWords() {
+  std::vector<std::string> words;
+  for (int t = 0; t <= static_cast<int>(exports::ExportType::xtClipboard); ++t)
+    if (const char* word = exports::FormatOf(static_cast<exports::ExportType>(t)).cliWord) words.push_back(word);
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
   }
-  return value;
+  return text;
 }
 
-const Format& FindFormat(const std::string& name) {
-  for (const Format& f : kFormats)
-    if (name == f.name || (f.alias && name == f.alias)) return f;
-  throw ExportUsageError("unknown format \"" + name + "\"");
+const exports::ExportFormat& FindFormat(const std::string& name) {
+  if (const exports::ExportFormat* format = exports::FormatNamed(name)) return *format;
+  throw UsageError("unknown format \"" + name + "\" (" + FormatWords() + ")");
 }
+
+int RunExport(const Args& args, std::ostream& out) {
+  std::optional<std::string> type = args.Value("--type");
+  const std::optional<std::string> file = args.Value("--out");
+  const std::optional<std::string> filter = FilterOption(args);
+  std::vector<std::string> words = args.Operands();
+  if (!type) {
+    if (words.empty()) throw UsageError("which format?");
+    type = words.front();
+    words.erase(words.begin());
+  }
+  if (!words.empty()) throw UsageError("unexpected argument " + words.front());
+  if (file && file->empty()) throw UsageError("--out needs a file name");
+  const exports::ExportFormat& format = FindFormat(*type);
+
+  const std::filesystem::path folder = DataFolder(args);
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, folder,
+                               {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],
+                                members::kExportFields[3], members::kExportFields[4], members::kExportFields[5],
+                                members::kExportFields[6]});
+  view.SetReadOnly(true);  // an export only reads
+  view.Open();
+  RequireSoundMemberIndex(view);
+  if (filter) {
+    SetViewFilter(view, *filter);
+    view.SetFiltered(true);
+  }
+
+  exports::DataSetSource source(view);
+  exports::DataSetExport exporter;
+  exports::ApplyProgramSettings(exporter);
+  exporter.DataSet = &source;
+  exporter.ExportType = format.type;
+  exporter.FileName = file ? *file : format.fileName;
+  exports::ExportOutcome outcome = exporter.Execute();
+  exporter.DataSet = nullptr;
+  view.Close();
+  if (!outcome.succeeded) throw AdminError(outcome.message);
+
+  out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
+      << ",\"file\":" << JsonString(std::filesystem::absolute(outcome.output).lexically_normal().string())
+      << ",\"format\":" << JsonString(format.cliWord) << ",\"records\":" << outcome.exportedRows << "}" << std::endl;
+  return 0;
+}
+
+const platform::Option kOptions[] = {
+    {"--type", "FORMAT", "html, xls, doc, txt, csv, tab, rtf, dif or sylk (or the first word)"},
+    kDataOption,
+    {"--out", "FILE", "the file written (default the program's name for the format, here)"},
+    {"--filter", "EXPR", "exports the members EXPR selects, as the program's filters do"},
+};
 
 }  // namespace
 
-int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  try {
-    std::vector<std::string> args = arguments;
-    std::optional<std::string> type = TakeValue(args, "--type");
-    std::optional<std::string> data = TakeValue(args, "--data");
-    std::optional<std::string> file = TakeValue(args, "--out");
-    std::optional<std::string> filter = TakeValue(args, "--filter");
-    for (const std::string& a : args)
-      if (a.rfind("--", 0) == 0) throw ExportUsageError("unknown option " + a);
-    if (!type) {
-      if (args.empty()) throw ExportUsageError("which format?");
-      type = args.front();
-      args.erase(args.begin());
-    }
-    if (!args.empty()) throw ExportUsageError("unexpected argument " + args.front());
-    const Format& format = FindFormat(*type);
-
-    const std::filesystem::path folder = data ? std::filesystem::absolute(*data) : platform::DefaultDataFolder();
-    dbf::DbfDataset view;
-    members::ConfigureMemberView(view, folder,
-                                 {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],
-                                  members::kExportFields[3], members::kExportFields[4], members::kExportFields[5],
-                                  members::kExportFields[6]});
-    view.SetReadOnly(true);  // an export only reads
-    view.Open();
-    RequireSoundMemberIndex(view);
-    if (filter) {
-      view.SetFilter(platform::Utf8ToAnsi(*filter));  // the parser's error for a bad text
-      view.SetFiltered(true);
-    }
-
-    dataexport::DataSetSource source(view);
-    dataexport::DataSetExport exporter;
-    dataexport::ApplyProgramSettings(exporter);
-    exporter.DataSet = &source;
-    exporter.ExportType = format.type;
-    exporter.FileName = file ? *file : format.fileName;
-    dataexport::ExportOutcome outcome = exporter.Execute();
-    exporter.DataSet = nullptr;
-    view.Close();
-    if (!outcome.succeeded) throw std::runtime_error(outcome.message);
-
-    out << "{\"file\":" << JsonString(std::filesystem::absolute(outcome.output).string()) << ",\"format\":" << JsonString(format.name)
-        << ",\"rows\":" << outcome.exportedRows << "}" << std::endl;
-    return 0;
-  } catch (const ExportUsageError& e) {
-    err << "tatamix-admin: " << e.what() << " (usage: tatamix-admin " << kExportUsage << ")" << std::endl;
-  } catch (const std::exception& e) {
-    std::string message = e.what();
-    for (char& c : message)
-      if (c == '\r' || c == '\n') c = ' ';
-    err << "tatamix-admin: " << message << std::endl;
-  }
-  return 2;
-}
+const Command kExportCommand = {"export", "export [--type] FORMAT [--data DIR] [--out FILE] [--filter EXPR]",
+                                "Writes the member list in one of the program's export formats.",
+                                "export xls --out /tmp/membres.xls --filter \"CATEGORIE='Pupilles'\"", kOptions,
+                                RunExport};
 
 }  // namespace admin

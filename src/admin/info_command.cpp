@@ -1,5 +1,6 @@
 // info: what a table file's header says, as one JSON object.
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 
 #include "admin/admin_command.h"
@@ -14,17 +15,17 @@ std::string HexByte(unsigned value) {
   return buffer;
 }
 
-}  // namespace
-
-int RunInfo(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
-  RejectUnknownOptions(args);
+int RunInfo(const Args& options, std::ostream& out) {
+  const std::vector<std::string>& args = options.Operands();
   if (args.size() != 1) throw UsageError(args.empty() ? "which table?" : "one table only");
-  auto table = OpenTable(args.front(), false);
+  auto table = OpenTable(std::filesystem::absolute(args.front()).lexically_normal(), false);
   const uint8_t* h = table->Header();
-  std::string json = "{\"file\":" + JsonString(std::filesystem::absolute(table->FileName()).string());
+  std::string json = "{\"table\":" + JsonString(table->FileName().string());
   json += ",\"level\":" + std::to_string(dbf::TableLevelFromVersion(table->Version()));
-  json += ",\"version_byte\":\"" + HexByte(h[0]) + "\"";
+  // The byte as stored: opening marks a table with memo fields in memory.
+  char stored = static_cast<char>(h[0]);
+  if (std::ifstream in{table->FileName(), std::ios::binary}) in.read(&stored, 1);
+  json += ",\"version_byte\":\"" + HexByte(static_cast<uint8_t>(stored)) + "\"";
   if (table->Version() == dbf::dvBase7) {
     std::string name(reinterpret_cast<const char*>(h + 32), 32);
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
@@ -48,7 +49,7 @@ int RunInfo(const Args& arguments, std::ostream& out) {
   }
   json += "]";
   if (dbf::MemoFile* memo = table->GetMemoFile()) {
-    json += ",\"memo_file\":" + JsonString(memo->FileName().filename().string());
+    json += ",\"memo_file\":" + JsonString(memo->FileName().string());
     json += ",\"memo_block_size\":" + std::to_string(memo->BlockSize());
   } else {
     json += ",\"memo_file\":null,\"memo_block_size\":null";
@@ -56,5 +57,10 @@ int RunInfo(const Args& arguments, std::ostream& out) {
   out << json << "}" << std::endl;
   return 0;
 }
+
+}  // namespace
+
+const Command kInfoCommand = {"info", "info FILE.dbf", "Prints what a table file's header says as one JSON object.",
+                              "info ~/Tatamix/Tatamix.dbf", {}, RunInfo};
 
 }  // namespace admin

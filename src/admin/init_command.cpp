@@ -11,12 +11,11 @@
 
 namespace admin {
 
-int RunInit(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
-  auto data = TakeOption(args, "--data");
-  auto demo = TakeOption(args, "--demo");
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+namespace {
+
+int RunInit(const Args& args, std::ostream& out) {
+  const auto demo = args.Value("--demo");
+  RejectOperands(args);
   int count = 0;
   if (demo) {
     auto n = platform::ParseInteger(*demo);
@@ -24,7 +23,7 @@ int RunInit(const Args& arguments, std::ostream& out) {
       throw UsageError("--demo takes a number of members from 0 to 1000000");
     count = static_cast<int>(*n);
   }
-  const std::filesystem::path folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
+  const std::filesystem::path folder = DataFolder(args);
   try {
     members::CreateDataFolder(folder, [count](dbf::DbfFile& file) {
       if (count > 0) AppendDemoMembers(file, count, 20070901u);
@@ -33,9 +32,19 @@ int RunInit(const Args& arguments, std::ostream& out) {
     throw AdminError(e.what());
   }
   const std::filesystem::path table = folder / members::kMemberTableFile;
-  out << "{\"table\":" << JsonString(std::filesystem::absolute(table).string()) << ",\"records\":" << count << "}"
-      << std::endl;
+  out << "{\"table\":" << JsonString(table.string()) << ",\"records\":" << count << "}" << std::endl;
   return 0;
 }
+
+const platform::Option kOptions[] = {
+    kDataOption,
+    {"--demo", "N", "appends N invented members (0 to 1000000)"},
+};
+
+}  // namespace
+
+const Command kInitCommand = {"init", "init [--data DIR] [--demo N]",
+                              "Creates the empty member table and association table of a data folder.",
+                              "init --data ~/Tatamix --demo 30", kOptions, RunInit};
 
 }  // namespace admin

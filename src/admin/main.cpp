@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "admin/admin_command.h"
-#include "admin/assoc_command.h"
 #include "admin/command_line.h"
-#include "admin/export_command.h"
 #include "admin/print_command.h"
+#include "platform/text.h"
 
 namespace {
-
-// These two report their own errors on standard error.
-int RunAssoc(const admin::Args& args, std::ostream& out) { return admin::RunAssocCommand(args, out, std::cerr); }
-int RunExport(const admin::Args& args, std::ostream& out) { return admin::RunExportCommand(args, out, std::cerr); }
 
 #ifdef TATAMIX_PRINT_HELPER
 // The helper sits beside this program in the build tree and in the installed libexec folder,
@@ -27,7 +22,7 @@ int RunExport(const admin::Args& args, std::ostream& out) { return admin::RunExp
 std::filesystem::path PrintHelper() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw admin::AdminError("cannot find where tatamix-admin lies (" + ec.message() + ")");
+  if (ec) throw admin::AdminError("cannot find where tatamix-admin lies (" + platform::SystemErrorText(ec.value()) + ")");
   const std::filesystem::path folder = self.parent_path();
   for (const std::filesystem::path& candidate :
        {folder / TATAMIX_PRINT_HELPER_INSTALLED / TATAMIX_PRINT_HELPER, folder / TATAMIX_PRINT_HELPER}) {
@@ -38,36 +33,42 @@ std::filesystem::path PrintHelper() {
                           "; reinstall tatamix");
 }
 
-int RunPrint(const admin::Args& args, std::ostream& out) {
+// The words as given: the helper parses them again with the same row.
+std::vector<std::string> printWords;
+
+int RunPrint(const admin::Args&, std::ostream& out) {
   const std::filesystem::path helper = PrintHelper();
   out.flush();
   std::vector<std::string> words = {"tatamix-admin", "print"};
-  words.insert(words.end(), args.begin(), args.end());
+  words.insert(words.end(), printWords.begin(), printWords.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   execv(helper.c_str(), argv.data());
-  throw admin::AdminError("cannot start the print helper " + helper.string() + " (" + std::strerror(errno) +
+  throw admin::AdminError("cannot start the print helper " + helper.string() + " (" + platform::SystemErrorText(errno) +
                           "); reinstall tatamix");
 }
 #endif
 
-const admin::Command kCommands[] = {
-    {"init", "init [--data DIR] [--demo N]", admin::RunInit},
-    {"dump", "dump [--data DIR | --table FILE.dbf] [--order TAG | --record-order] [--filter EXPR] [--deleted]",
-     admin::RunDump},
-    {"add", "add [--data DIR | --table FILE.dbf] FIELD=VALUE...", admin::RunAdd},
-    {"info", "info FILE.dbf", admin::RunInfo},
-    {"check", "check [--data DIR | --table FILE.dbf]", admin::RunCheck},
-    {"reindex", "reindex [--data DIR | --table FILE.dbf]", admin::RunReindex},
-    {"assoc", "assoc [--data DIR] [FIELD=VALUE...]", RunAssoc},
-    {"export", admin::kExportUsage, RunExport},
-    {"backup", "backup [--data DIR] --to FOLDER", admin::RunBackup},
 #ifdef TATAMIX_PRINT_HELPER
-    {"print", admin::kPrintUsage, RunPrint},
+const admin::Command kPrint = admin::PrintCommand(RunPrint);
+#endif
+
+// Every command, in the order the help lists them: one row each.
+const admin::Command* const kCommands[] = {
+    &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
+    &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
+    &admin::kBackupCommand,
+#ifdef TATAMIX_PRINT_HELPER
+    &kPrint,
 #endif
 };
 
 }  // namespace
 
-int main(int argc, char** argv) { return admin::RunCommandLine(kCommands, argc, argv); }
+int main(int argc, char** argv) {
+#ifdef TATAMIX_PRINT_HELPER
+  if (argc > 2) printWords.assign(argv + 2, argv + argc);
+#endif
+  return admin::RunCommandLine(kCommands, argc, argv);
+}

@@ -27,7 +27,7 @@
 #include "reports/member_card.h"
 #include "reports/member_list.h"
 #include "reports/reference_sheets.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 namespace admin {
 namespace {
@@ -39,7 +39,8 @@ struct PrintContext {
   std::optional<int32_t> member;
   int year = 0;
   reports::ReportPictures pictures;
-  std::optional<std::string> filter, seasonCaption, beltCaption;  // UTF-8
+  std::optional<std::string> filter;                      // in the program's code page
+  std::optional<std::string> seasonCaption, beltCaption;  // UTF-8
   std::unique_ptr<dbf::DbfDataset> view;
   members::ListCaptions captions;
 };
@@ -66,7 +67,7 @@ std::unique_ptr<dbf::DbfDataset> OpenMembers(const PrintContext& context) {
   return view;
 }
 
-std::unique_ptr<reports::Document> Card(PrintContext& context) {
+std::unique_ptr<pages::Document> Card(PrintContext& context) {
   auto view = OpenMembers(context);
   reports::MemberCard card;
   // The captions come from the season and belt boxes, and the belt box shows capitals.
@@ -76,13 +77,13 @@ std::unique_ptr<reports::Document> Card(PrintContext& context) {
   return card.Lay(*view, context.pictures);
 }
 
-std::unique_ptr<reports::Document> Ages(PrintContext& context) {
+std::unique_ptr<pages::Document> Ages(PrintContext& context) {
   return reports::LayAgeSheet(context.year, context.pictures);
 }
 
-std::unique_ptr<reports::Document> Belts(PrintContext& context) { return reports::LayBeltSheet(context.pictures); }
+std::unique_ptr<pages::Document> Belts(PrintContext& context) { return reports::LayBeltSheet(context.pictures); }
 
-std::unique_ptr<reports::Document> Association(PrintContext& context) {
+std::unique_ptr<pages::Document> Association(PrintContext& context) {
   const std::filesystem::path path = context.folder / association::kAssociationTableFile;
   if (!std::filesystem::exists(path)) throw AdminError("no association table " + path.string());
   association::ALPTable table;
@@ -97,7 +98,7 @@ std::unique_ptr<reports::Document> Association(PrintContext& context) {
 
 // The main view as the program holds it (every field, tag NOM), with the filter and captions
 // the filter commands would have left.
-std::unique_ptr<reports::Document> List(PrintContext& context) {
+std::unique_ptr<pages::Document> List(PrintContext& context) {
   const std::filesystem::path table = context.folder / members::kMemberTableFile;
   if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
   context.view = std::make_unique<dbf::DbfDataset>();
@@ -106,8 +107,7 @@ std::unique_ptr<reports::Document> List(PrintContext& context) {
   context.view->Open();
   RequireSoundMemberIndex(*context.view);
   if (context.filter) {
-    // Filter texts and captions are in the program's code page, as its windows give them.
-    context.view->SetFilter(platform::Utf8ToAnsi(*context.filter));
+    SetViewFilter(*context.view, *context.filter);
     context.view->SetFiltered(true);
   }
   if (context.seasonCaption) context.captions.SetReportLabel28(platform::Utf8ToAnsi(*context.seasonCaption));
@@ -117,7 +117,7 @@ std::unique_ptr<reports::Document> List(PrintContext& context) {
 
 struct Report {
   const char* name;
-  std::unique_ptr<reports::Document> (*lay)(PrintContext&);
+  std::unique_ptr<pages::Document> (*lay)(PrintContext&);
 };
 
 // Every report the command prints, by the name --report takes.
@@ -153,18 +153,15 @@ void EnsureGuiApplication() {
 
 }  // namespace
 
-int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
-  Args args = given;
-  const auto reportName = TakeOption(args, "--report");
-  const auto data = TakeOption(args, "--data");
-  const auto member = TakeOption(args, "--member");
-  const auto year = TakeOption(args, "--year");
-  const auto pdf = TakeOption(args, "--pdf");
-  auto filter = TakeOption(args, "--filter");
-  auto seasonCaption = TakeOption(args, "--season-caption");
-  auto beltCaption = TakeOption(args, "--belt-caption");
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+int RunPrintCommand(const Args& args, std::ostream& out) {
+  const auto reportName = args.Value("--report");
+  const auto member = args.Value("--member");
+  const auto year = args.Value("--year");
+  auto pdf = args.Value("--pdf");
+  auto filter = FilterOption(args);
+  auto seasonCaption = args.Value("--season-caption");
+  auto beltCaption = args.Value("--belt-caption");
+  RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
   const Report* report = nullptr;
@@ -178,7 +175,7 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
 
   PrintContext context;
-  context.folder = data ? std::filesystem::path(*data) : platform::DefaultDataFolder();
+  context.folder = DataFolder(args);
   if (member) context.member = WholeArgument("--member", *member, 1, 0x7FFFFFFF);
   context.year = year ? WholeArgument("--year", *year, 1, 9999) : CurrentYear();
   if (!std::filesystem::is_directory(context.folder))
@@ -188,7 +185,7 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
 
-  std::unique_ptr<reports::Document> document;
+  std::unique_ptr<pages::Document> document;
   try {
     document = report->lay(context);
   } catch (const members::MemberError& e) {
@@ -196,13 +193,14 @@ int RunPrintCommand(const std::vector<std::string>& given, std::ostream& out) {
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
   EnsureGuiApplication();
+  const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;
   try {
-    pages = reports::WritePdf(*document, QString::fromStdString(*pdf));
+    pages = pages::WritePdf(*document, QString::fromStdString(file));
   } catch (const std::runtime_error& e) {
-    throw AdminError("cannot write " + *pdf + ": " + e.what());
+    throw AdminError("cannot write " + file + ": " + e.what());
   }
-  out << "{\"file\":" << JsonString(*pdf) << ",\"pages\":" << pages << "}" << std::endl;
+  out << "{\"file\":" << JsonString(file) << ",\"pages\":" << pages << "}" << std::endl;
   return 0;
 }
 

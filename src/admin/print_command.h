@@ -1,19 +1,16 @@
 // tatamix-admin print: lays out one of the program's reports and writes it to a PDF file with
-// the same renderer as the preview and the printer, headless.
+// the same renderer as the preview and the printer, headless. Its row (PrintCommand) is in the
+// command table of tatamix-admin, which execs the print helper that runs it.
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
+
+#include "admin/admin_command.h"
 
 namespace admin {
 
-inline constexpr const char* kPrintUsage =
-    "print --report card|ages|belts|association|list [--data DIR] [--member RECNO] [--year YYYY] "
-    "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] --pdf OUT.pdf";
-
-// `args` are the words after "print". Prints {"file":…,"pages":N} on `out` and returns 0;
-// throws UsageError for bad arguments and AdminError for unusable files (nothing written).
-int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out);
+// Prints {"file":…,"pages":N} on `out` and returns 0; throws UsageError for bad arguments and
+// AdminError for unusable files (nothing written).
+int RunPrintCommand(const Args& args, std::ostream& out);
 
 }  // namespace admin

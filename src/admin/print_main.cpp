@@ -5,7 +5,8 @@
 
 namespace {
 
-const admin::Command kCommands[] = {{"print", admin::kPrintUsage, admin::RunPrintCommand}};
+const admin::Command kPrint = admin::PrintCommand(admin::RunPrintCommand);
+const admin::Command* const kCommands[] = {&kPrint};
 
 }  // namespace
 

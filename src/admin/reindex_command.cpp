@@ -1,19 +1,21 @@
 // reindex: rebuilds every tag of every index file of a table from its records; the member
-// table also gets its production index or tag NOM back when missing. Needs the table alone.
+// table also gets its production index or tag NOM back when missing. Then rewrites in dBase
+// form the numeric fields a comma-decimal writer left ("80,00"). Needs the table alone.
 #include <ostream>
 
 #include "admin/admin_command.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
+#include "dbf/numeric_repair.h"
 #include "members/member_table_check.h"
 
 namespace admin {
 
-int RunReindex(const Args& arguments, std::ostream& out) {
-  Args args = arguments;
+namespace {
+
+int RunReindex(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
-  RejectUnknownOptions(args);
-  if (!args.empty()) throw UsageError("unexpected argument " + args.front());
+  RejectOperands(args);
 
   // The member table's tag NOM comes from its known definition, whatever the file says.
   auto table = where.memberTable ? members::OpenMemberTableForRebuild(where.path)
@@ -34,9 +36,21 @@ int RunReindex(const Args& arguments, std::ostream& out) {
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
-  out << "{\"table\":" << JsonString(std::filesystem::absolute(where.path).string())
-      << ",\"records\":" << table->RecordCount() << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  // After the rebuild, so the edits go through sound indexes; a comma number reads as the
+  // number it was meant to be, so no key changes.
+  const dbf::NumericRepairReport numbers = dbf::RepairCommaNumbers(*table);
+  out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
+      << ",\"numbers_rewritten\":" << numbers.fields
+      << ",\"indexes\":[" << indexes << "]}" << std::endl;
   return 0;
 }
+
+const platform::Option kOptions[] = {kDataOption, kTableOption};
+
+}  // namespace
+
+const Command kReindexCommand = {"reindex", "reindex [--data DIR | --table FILE.dbf]",
+                                 "Rebuilds every index tag of a table, opened alone, and rewrites comma numbers.", "reindex --data ~/Tatamix",
+                                 kOptions, RunReindex};
 
 }  // namespace admin

@@ -13,6 +13,19 @@ inline constexpr const char* kInternetCaption = " Internet";
 inline constexpr const char* kIndexCaption = " Index";
 // The about box's version line; %1 is the version.
 inline constexpr const char* kAboutVersion = "Version %1";
+// The licence under the version, and what pointing at it tells: %1 the version, %2 the years,
+// %3 the Qt version.
+inline constexpr const char* kAboutLicence = "Logiciel libre, licence GPL 3";
+inline constexpr const char* kAboutDetails =
+    "Tatamix %1\n"
+    "Copyright © %2 les auteurs de Tatamix\n\n"
+    "Logiciel libre : vous pouvez le redistribuer et le modifier selon les termes de la licence "
+    "publique générale GNU (GPL), version 3 ou toute version ultérieure. Il est fourni sans "
+    "aucune garantie.\n\n"
+    "Bibliothèques :\n"
+    "Qt %3, licence LGPL 3\n"
+    "ICU, licence Unicode\n"
+    "libjpeg-turbo, licences IJG et BSD";
 
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
 // Quitting while the member shown holds changes not saved yet.
@@ -51,6 +64,10 @@ namespace app::messages {
 inline constexpr const char* kCreateTablesQuestion =
     "Le dossier « %1 » ne contient pas de fichier des adhérents.\n\n"
     "Créer les fichiers vides de Tatamix dans ce dossier ?";
+// --data naming a folder that is not there: a mistyped name or a share not mounted.
+inline constexpr const char* kMissingFolderQuestion =
+    "Le dossier « %1 » n'existe pas.\n\n"
+    "Le créer, avec les fichiers vides de Tatamix ?";
 inline constexpr const char* kCannotCreateTables =
     "Impossible de créer les fichiers de Tatamix dans « %1 » :\n%2\n\nAucun fichier n'a été écrit.";
 inline constexpr const char* kCannotEnterFolder =

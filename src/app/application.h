@@ -8,9 +8,12 @@
 
 class QTranslator;
 
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class ErrorHandler;
 
 class Application : public QApplication {
  public:
@@ -18,12 +21,12 @@ class Application : public QApplication {
   ~Application() override;
 
   // Where failures escaping event handlers are reported; null reports nothing and drops them.
-  void SetErrorHandler(ErrorHandler* handler) { errors_ = handler; }
+  void SetErrorHandler(ui::ErrorHandler* handler) { errors_ = handler; }
 
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
-  ErrorHandler* errors_ = nullptr;
+  ui::ErrorHandler* errors_ = nullptr;
   std::unique_ptr<QTranslator> translator_;
 };
 

@@ -8,20 +8,23 @@
 #include "association/alp_table.h"
 #include "app/association_window.h"
 
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class ErrorHandler;
 
-class AssociationMessages : public association::AssociationWindowMessages {
+class AssociationMessages : public app::AssociationWindowMessages {
  public:
-  explicit AssociationMessages(ErrorHandler& errors) : errors_(errors) {}
+  explicit AssociationMessages(ui::ErrorHandler& errors) : errors_(errors) {}
   AssociationMessages(const AssociationMessages&) = delete;
   AssociationMessages& operator=(const AssociationMessages&) = delete;
 
   void ReportFailure(QWidget* parent, const QString& text) override;
 
  private:
-  ErrorHandler& errors_;
+  ui::ErrorHandler& errors_;
 };
 
 // The association table for the window: "Tatamix.db" in `dataFolder` (the current folder when

@@ -21,7 +21,7 @@
 #include "ui/db_edit.h"
 #include "ui/db_memo.h"
 
-namespace association {
+namespace app {
 namespace {
 
 struct Row {
@@ -67,14 +67,14 @@ QPixmap Emblem() {
 }
 
 const char* EditorName(const char* field) {
-  for (const AssociationField& f : AssociationFields())
+  for (const association::AssociationField& f : association::AssociationFields())
     if (std::string(f.name) == field) return f.editor;
   return "";
 }
 
 }  // namespace
 
-AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages& messages,
+AssociationWindow::AssociationWindow(association::ALPTable& table, AssociationWindowMessages& messages,
                                      const std::function<double()>& clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -87,9 +87,9 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
   setModal(true);
 
   if (!table_.Active()) {
-    if (table_.TableName().empty()) table_.SetTableName(kAssociationTableFile);
+    if (table_.TableName().empty()) table_.SetTableName(association::kAssociationTableFile);
     if (table_.FieldCount() == 0)
-      for (const AssociationField& f : AssociationFields()) table_.AddField(f.name, data::FieldType::String, f.size);
+      for (const association::AssociationField& f : association::AssociationFields()) table_.AddField(f.name, data::FieldType::String, f.size);
   }
   source_.SetDataSet(&table_);
 
@@ -133,14 +133,14 @@ AssociationWindow::AssociationWindow(ALPTable& table, AssociationWindowMessages&
     auto* label = new QLabel(QString::fromUtf8(row.caption), fiches);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(0, row.top, 120, 21);
-    auto* edit = new widgets::DbEdit(fiches);
+    auto* edit = new ui::DbEdit(fiches);
     edit->SetDataSource(&source_);
     edit->SetDataField(row.field);
     edit->setObjectName(EditorName(row.field));
     edit->setGeometry(128, row.top, row.width, 21);
     edits_[row.field] = edit;
   }
-  memo_ = new widgets::DbMemo(contacts);
+  memo_ = new ui::DbMemo(contacts);
   memo_->SetCaretAtEnd(true);  // typing adds to the contacts
   memo_->SetDataSource(&source_);
   memo_->SetDataField("CONTACTS");
@@ -254,4 +254,4 @@ bool AssociationWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace association
+}  // namespace app

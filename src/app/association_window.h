@@ -19,12 +19,12 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-namespace widgets {
+namespace ui {
 class DbEdit;
 class DbMemo;
-}  // namespace widgets
+}  // namespace ui
 
-namespace association {
+namespace app {
 
 // How the window reports failures: the application's failure box with the message.
 class AssociationWindowMessages {
@@ -40,7 +40,7 @@ class AssociationWindow : public QDialog {
   // "Tatamix.db" when not set up yet) and opens it. Throws ALPException with the engine's
   // message when the file is missing or unreadable. The season's first year is today's by
   // `clock` (date-time values; platform::Now when empty), read once here.
-  AssociationWindow(ALPTable& table, AssociationWindowMessages& messages, const std::function<double()>& clock = {},
+  AssociationWindow(association::ALPTable& table, AssociationWindowMessages& messages, const std::function<double()>& clock = {},
                     QWidget* parent = nullptr);
   ~AssociationWindow() override;
 
@@ -67,11 +67,11 @@ class AssociationWindow : public QDialog {
   void ShowEditButtons(bool editing);
   void Report(const std::exception& error);
 
-  ALPTable& table_;
+  association::ALPTable& table_;
   AssociationWindowMessages& messages_;
   data::DataSource source_;
-  std::map<std::string, widgets::DbEdit*> edits_;  // by field name
-  widgets::DbMemo* memo_ = nullptr;
+  std::map<std::string, ui::DbEdit*> edits_;  // by field name
+  ui::DbMemo* memo_ = nullptr;
   QLabel* image_ = nullptr;
   QPushButton* buttons_[6] = {};
   QPushButton* editButton_ = nullptr;
@@ -80,4 +80,4 @@ class AssociationWindow : public QDialog {
   QTabWidget* pages_ = nullptr;
 };
 
-}  // namespace association
+}  // namespace app

@@ -10,12 +10,12 @@
 #include "app/filter_window_texts.h"
 #include "platform/regional.h"
 
-namespace members {
+namespace app {
 
 ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable,
-                                       MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+                                       members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
     : FilterWindow(objectName, texts::kInterroger, prompt, session, dialogs, parent) {
-  combo_ = new widgets::MatchingComboBox(this);
+  combo_ = new ui::MatchingComboBox(this);
   combo_->setObjectName("ComboBox1");
   combo_->setEditable(editable);
   combo_->setInsertPolicy(QComboBox::NoInsert);
@@ -25,10 +25,10 @@ ChoiceFilterWindow::ChoiceFilterWindow(const char* objectName, const char* promp
 
 std::string ChoiceFilterWindow::BoxText() const {
   // A pasted "Française" with a typographic sign filters on what the table can hold.
-  return widgets::ToAnsi(widgets::FitToStorage(combo_->currentText(), &views_.Dbf1()));
+  return ui::ToAnsi(ui::FitToStorage(combo_->currentText(), &views_.Dbf1()));
 }
 
-SeasonFilterWindow::SeasonFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent,
+SeasonFilterWindow::SeasonFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent,
                      std::function<double()> today)
     : ChoiceFilterWindow("AnneeForm", texts::kPromptAnnee, true, session, dialogs, parent),
       today_(today ? std::move(today) : std::function<double()>(platform::Today)) {
@@ -38,7 +38,7 @@ SeasonFilterWindow::SeasonFilterWindow(MemberSession& session, app::Dialogs& dia
 void SeasonFilterWindow::FillSeasons(int year) {
   if (year == itemsYear_) return;
   combo_->clear();
-  for (const std::string& item : SeasonList(year)) combo_->addItem(widgets::FromAnsi(item));
+  for (const std::string& item : members::SeasonList(year)) combo_->addItem(ui::FromAnsi(item));
   itemsYear_ = year;
 }
 
@@ -48,14 +48,14 @@ void SeasonFilterWindow::WindowActivated() {
   FillSeasons(platform::DecodeDate(date).year);
   // The last four characters of today's date in the short date format: this year.
   std::string today = platform::FormatDate(date);
-  combo_->setEditText(widgets::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
+  combo_->setEditText(ui::FromAnsi(today.size() > 4 ? today.substr(today.size() - 4) : today));
 }
 
 void SeasonFilterWindow::Validate() {
   filters_.YearFilter(BoxText());
 }
 
-SexFilterWindow::SexFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+SexFilterWindow::SexFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
     : ChoiceFilterWindow("SexeForm", texts::kPromptSexe, false, session, dialogs, parent) {
   for (const char* sex : texts::kSexes) combo_->addItem(QString::fromUtf8(sex));
   combo_->setCurrentIndex(-1);
@@ -66,10 +66,10 @@ void SexFilterWindow::WindowActivated() {
 }
 
 void SexFilterWindow::Validate() {
-  filters_.FieldFilter(WindowFilter::kSexe, BoxText());
+  filters_.FieldFilter(members::WindowFilter::kSexe, BoxText());
 }
 
-NationalityFilterWindow::NationalityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+NationalityFilterWindow::NationalityFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
     : ChoiceFilterWindow("NationForm", texts::kPromptNation, true, session, dialogs, parent) {
   for (const char* nation : texts::kNations) combo_->addItem(QString::fromUtf8(nation));
 }
@@ -80,7 +80,7 @@ void NationalityFilterWindow::WindowActivated() {
 }
 
 void NationalityFilterWindow::Validate() {
-  filters_.FieldFilter(WindowFilter::kNation, BoxText());
+  filters_.FieldFilter(members::WindowFilter::kNation, BoxText());
 }
 
-}  // namespace members
+}  // namespace app

@@ -8,7 +8,7 @@
 
 class QComboBox;
 
-namespace members {
+namespace app {
 
 class ChoiceFilterWindow : public FilterWindow {
   Q_OBJECT
@@ -17,10 +17,10 @@ class ChoiceFilterWindow : public FilterWindow {
   QComboBox* combo_ = nullptr;
 
   // `editable`: any text may be typed besides the items (UTF-8).
-  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, MemberSession& session,
-                     app::Dialogs& dialogs, QWidget* parent);
+  ChoiceFilterWindow(const char* objectName, const char* prompt, bool editable, members::MemberSession& session,
+                     ui::Dialogs& dialogs, QWidget* parent);
   // The box's text in ANSI, fitted to what the member table holds; throws
-  // widgets::RefusedCharacter for a character it cannot hold.
+  // ui::RefusedCharacter for a character it cannot hold.
   std::string BoxText() const;
 };
 
@@ -31,7 +31,7 @@ class SeasonFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  SeasonFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr,
+  SeasonFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr,
             std::function<double()> today = {});
   void WindowActivated() override;
 
@@ -51,7 +51,7 @@ class SexFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  SexFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
+  SexFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -63,11 +63,11 @@ class NationalityFilterWindow final : public ChoiceFilterWindow {
   Q_OBJECT
 
  public:
-  NationalityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
+  NationalityFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
   void Validate() override;
 };
 
-}  // namespace members
+}  // namespace app

@@ -7,7 +7,7 @@
 
 #include "app/filter_window_texts.h"
 
-namespace members {
+namespace app {
 namespace {
 
 constexpr int kWidth = 312;
@@ -17,8 +17,8 @@ constexpr int kBoxWidth = 200;
 
 }  // namespace
 
-FilterWindow::FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberSession& session,
-                           app::Dialogs& dialogs, QWidget* parent)
+FilterWindow::FilterWindow(const char* objectName, const char* caption, const char* prompt, members::MemberSession& session,
+                           ui::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       views_(session.Views()),
       filters_(session.Filters()),
@@ -69,4 +69,4 @@ void FilterWindow::showEvent(QShowEvent* event) {
   if (input_) input_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-}  // namespace members
+}  // namespace app

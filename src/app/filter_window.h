@@ -13,7 +13,7 @@
 class QLabel;
 class QPushButton;
 
-namespace members {
+namespace app {
 
 class FilterWindow : public QDialog {
   Q_OBJECT
@@ -27,8 +27,8 @@ class FilterWindow : public QDialog {
  protected:
   // `caption` and `prompt` are UTF-8.
   // The window filters the views of `session` and writes its captions.
-  FilterWindow(const char* objectName, const char* caption, const char* prompt, MemberSession& session,
-               app::Dialogs& dialogs, QWidget* parent);
+  FilterWindow(const char* objectName, const char* caption, const char* prompt, members::MemberSession& session,
+               ui::Dialogs& dialogs, QWidget* parent);
   // Places the window's input box (owned by the window).
   void SetInput(QWidget* input);
   // The filter of "Valider"; what it throws keeps the window open.
@@ -36,9 +36,9 @@ class FilterWindow : public QDialog {
 
   void showEvent(QShowEvent* event) override;
 
-  MemberViews& views_;
-  MemberFilters& filters_;
-  app::ErrorHandler errors_;
+  members::MemberViews& views_;
+  members::MemberFilters& filters_;
+  ui::ErrorHandler errors_;
 
  private:
   QWidget* input_ = nullptr;
@@ -48,4 +48,4 @@ class FilterWindow : public QDialog {
   QPushButton* cancel_ = nullptr;    // "Annuler"
 };
 
-}  // namespace members
+}  // namespace app

@@ -1,7 +1,7 @@
 // The texts of the filter and search windows, UTF-8, blanks included.
 #pragma once
 
-namespace members::texts {
+namespace app::texts {
 
 inline constexpr const char* kInterroger = " Interroger";
 inline constexpr const char* kRechercher = " Rechercher";
@@ -21,4 +21,4 @@ inline constexpr const char* kNations[] = {"Allemande", "Anglaise",   "Belge",  
 inline constexpr const char* kPresetNation = "Française";
 inline constexpr int kVisibleRows = 5;
 
-}  // namespace members::texts
+}  // namespace app::texts

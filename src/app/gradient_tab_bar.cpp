@@ -3,7 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace association {
+namespace app {
 
 GradientTabBar::GradientTabBar(QWidget* parent) : QTabBar(parent) { setDrawBase(false); }
 
@@ -37,4 +37,4 @@ void GradientTabBar::paintEvent(QPaintEvent*) {
   }
 }
 
-}  // namespace association
+}  // namespace app

@@ -4,7 +4,7 @@
 
 #include <QTabBar>
 
-namespace association {
+namespace app {
 
 class GradientTabBar : public QTabBar {
   Q_OBJECT
@@ -16,4 +16,4 @@ class GradientTabBar : public QTabBar {
   void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace association
+}  // namespace app

@@ -6,7 +6,7 @@
 
 namespace app {
 
-LinkLabel::LinkLabel(const QString& caption, const QUrl& target, Dialogs& dialogs, QWidget* parent)
+LinkLabel::LinkLabel(const QString& caption, const QUrl& target, ui::Dialogs& dialogs, QWidget* parent)
     : QLabel(caption, parent), target_(target), dialogs_(dialogs) {
   setCursor(Qt::PointingHandCursor);
   ShowHover(false);

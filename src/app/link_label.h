@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QUrl>
 
+namespace ui {
+class Dialogs;
+}  // namespace ui
+
 namespace app {
 
-class Dialogs;
 
 class LinkLabel : public QLabel {
  public:
-  LinkLabel(const QString& caption, const QUrl& target, Dialogs& dialogs, QWidget* parent = nullptr);
+  LinkLabel(const QString& caption, const QUrl& target, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   const QUrl& target() const { return target_; }
   bool hovered() const { return hovered_; }
 
@@ -24,7 +27,7 @@ class LinkLabel : public QLabel {
   void ShowHover(bool hovered);
 
   QUrl target_;
-  Dialogs& dialogs_;
+  ui::Dialogs& dialogs_;
   bool hovered_ = false;
 };
 

@@ -10,10 +10,16 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace ui {
+class Dialogs;
+}  // namespace ui
+
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class Dialogs;
-class ErrorHandler;
 class LinkLabel;
 class PageControles;
 
@@ -28,7 +34,7 @@ extern const std::array<WebLink, 10> kWebLinks;
 
 class LinksWindow : public QDialog {
  public:
-  LinksWindow(Dialogs& dialogs, ErrorHandler& errors);
+  LinksWindow(ui::Dialogs& dialogs, ui::ErrorHandler& errors);
 
   // The text "Copier" copies: the targets one per line, an empty line after the eighth.
   QString AddressList() const;
@@ -40,8 +46,8 @@ class LinksWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Dialogs& dialogs_;
-  ErrorHandler& errors_;
+  ui::Dialogs& dialogs_;
+  ui::ErrorHandler& errors_;
   QLabel* picture_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* close_ = nullptr;

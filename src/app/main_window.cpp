@@ -36,6 +36,7 @@
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
+#include "exports/export_formats.h"
 #include "members/table_commands.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
@@ -74,14 +75,11 @@ template <int belt>
 void Belt(MainWindow& window) {
   window.FilterByBelt(belt);
 }
-template <members::ExportFormat format>
-void Export(MainWindow& window) {
-  for (const members::TableExport& entry : members::kTableExports)
-    if (entry.format == format) window.ExportTable(entry);
-}
 
 // One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
-enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator };
+// kExportEntries stands for the entries of the export table's formats in `exports`, at the end of
+// the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator, kExportEntries };
 
 struct MenuRow {
   Row kind;
@@ -90,6 +88,7 @@ struct MenuRow {
   QKeySequence key;
   Glyph glyph = Glyph::Bullet;
   Command command = nullptr;
+  exports::ExportMenu exports = exports::ExportMenu::kNone;
 };
 
 MenuRow Menu(const char* name, const char* caption) {
@@ -106,6 +105,9 @@ MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command com
 }
 MenuRow Separator() {
   return {Row::kSeparator};
+}
+MenuRow ExportEntries(exports::ExportMenu menu) {
+  return {Row::kExportEntries, "", "", {}, Glyph::Table, nullptr, menu};
 }
 
 const QKeySequence kNoKey;
@@ -143,15 +145,9 @@ const MenuRow kMainMenu[] = {
     Entry("Compterlatable1", " Compter la table", Ctrl(Qt::Key_P), Glyph::Table, Run<&MainWindow::CountMembers>),
     Separator(),
     SubMenu("Convertirlatable1", " Convertir la table ", Glyph::Table),
-    SubEntry("FormatTXT1", " Format TXT       ", Glyph::Table, Export<members::ExportFormat::kText>),
-    SubEntry("FormatRTF1", " Format RTF", Glyph::Table, Export<members::ExportFormat::kRichText>),
-    SubEntry("FormatDOC1", " Format DOC", Glyph::Table, Export<members::ExportFormat::kDocument>),
-    SubEntry("FormatHTM1", " Format HTM", Glyph::Table, Export<members::ExportFormat::kWebPage>),
+    ExportEntries(exports::ExportMenu::kConvert),
     SubMenu("Exporterlatable1", " Exporter la table", Glyph::Table),
-    SubEntry("FichierCSV1", " Fichier CSV       ", Glyph::Table, Export<members::ExportFormat::kCsv>),
-    SubEntry("FormatDIF1", " Format DIF", Glyph::Table, Export<members::ExportFormat::kDif>),
-    SubEntry("FichierTAB1", " Fichier TAB", Glyph::Table, Export<members::ExportFormat::kTab>),
-    SubEntry("FichierXLS1", " Fichier XLS", Glyph::Table, Export<members::ExportFormat::kSpreadsheet>),
+    ExportEntries(exports::ExportMenu::kExport),
     Separator(),
     // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
     // first, so this entry is reached by mouse or menu navigation only.
@@ -274,7 +270,7 @@ QAction* AddEntry(MainWindow& window, QMenu* menu, const MenuRow& row) {
 
 }  // namespace
 
-MainWindow::MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+MainWindow::MainWindow(Windows& windows, members::MemberSession& session, ui::Dialogs& dialogs, ui::ErrorHandler& errors,
                        Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -346,6 +342,16 @@ void MainWindow::BuildMenus() {
       case Row::kEntry: AddEntry(*this, menu, row); break;
       case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
       case Row::kSeparator: menu->addSeparator(); break;
+      case Row::kExportEntries:
+        for (const exports::ExportFormat& format : exports::ExportFormats()) {
+          if (format.menu != row.exports) continue;
+          QAction* action = subMenu->addAction(QIcon(pictures::Icon(row.glyph, 16)), Text(format.menuCaption));
+          action->setObjectName(QString::fromLatin1(format.menuName));
+          action->setShortcut(QKeySequence(QString::fromLatin1(format.menuKey)));
+          connect(action, &QAction::triggered, this,
+                  [this, &format] { errors().Run(this, [this, &format] { ExportTable(format); }); });
+        }
+        break;
     }
   }
 }
@@ -503,7 +509,7 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
     }
   }
   if (!moves) return false;
-  widgets::GridLink& rows = DBGrid1->Model().Link();
+  controls::GridLink& rows = DBGrid1->Model().Link();
   const int edited = rows.CurrentRow();
   const int count = rows.RowCount();
   const int top = DBGrid1->verticalScrollBar()->value();
@@ -545,9 +551,9 @@ bool MainWindow::SettlePendingChanges() {
   view.UpdateRecord();
   if (!view.Modified()) return true;
   switch (dialogs_.AskYesNoCancel(this, Text(messages::kSaveChangesQuestion))) {
-    case Answer::kYes: view.CheckBrowseMode(); return true;  // a refused post raises: the program stays
-    case Answer::kNo: view.Cancel(); return true;
-    case Answer::kCancel: return false;
+    case ui::Answer::kYes: view.CheckBrowseMode(); return true;  // a refused post raises: the program stays
+    case ui::Answer::kNo: view.Cancel(); return true;
+    case ui::Answer::kCancel: return false;
   }
   return false;
 }

@@ -26,13 +26,15 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
-struct TableExport;
+}
+namespace exports {
+struct ExportFormat;
 }
 namespace reports {
 class AssociationSheet;
 class MemberCard;
 }
-namespace widgets {
+namespace ui {
 class DbCheckBox;
 class DbComboBox;
 class DbEdit;
@@ -40,14 +42,20 @@ class DbGrid;
 class DbImage;
 class DbMemo;
 class DbRadioGroup;
-}  // namespace widgets
+}  // namespace ui
 
 class QTimer;
 
+namespace ui {
+class Dialogs;
+}  // namespace ui
+
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class Dialogs;
-class ErrorHandler;
 class PageControles;
 class StatusBar;
 class WidgetBoxTexts;
@@ -68,13 +76,13 @@ class MainWindow : public QMainWindow {
 
   // `windows` is the set this window belongs to; the others are reached through it. `session`
   // holds the member table's views over its data folder and must outlive the window.
-  MainWindow(Windows& windows, members::MemberSession& session, Dialogs& dialogs, ErrorHandler& errors,
+  MainWindow(Windows& windows, members::MemberSession& session, ui::Dialogs& dialogs, ui::ErrorHandler& errors,
              Options options);
   ~MainWindow() override;
 
   Windows& windows() const { return windows_; }
-  Dialogs& dialogs() const { return dialogs_; }
-  ErrorHandler& errors() const { return errors_; }
+  ui::Dialogs& dialogs() const { return dialogs_; }
+  ui::ErrorHandler& errors() const { return errors_; }
   const std::filesystem::path& dataFolder() const;
   // The application's printer, chosen in the printer set-up and used by every report.
   QPrinter& Printer();
@@ -119,7 +127,7 @@ class MainWindow : public QMainWindow {
   void RefreshTable();
   void CountMembers();
   void CopyTable();
-  void ExportTable(const members::TableExport& entry);
+  void ExportTable(const exports::ExportFormat& format);
   // Menu Affichage.
   void GoToFirstMember();
   void GoToPreviousMember();
@@ -199,20 +207,20 @@ class MainWindow : public QMainWindow {
   StatusBar* StatusBar1;
 
   // The member boxes, by field (see the page builders for their places).
-  widgets::DbEdit *EditNOM, *EditPRENOM, *EditNAISSANCE, *EditADRESSE, *EditCODE, *EditPHONE, *EditFAX, *EditMAIL;
-  widgets::DbComboBox *DBComboBox1 /*NATION*/, *DBComboBox2 /*PROFESSION*/, *EditVILLE, *DBComboBox4 /*SEXE*/;
-  widgets::DbMemo* DBMemo2;  // CONTACTS
-  widgets::DbImage* DBImage1;  // IMAGEKAR
-  widgets::DbComboBox *EditSAISON, *EditEnfants, *EditADULTES, *EditLICENCE, *EditFORFAIT, *EditPASSEPORT,
+  ui::DbEdit *EditNOM, *EditPRENOM, *EditNAISSANCE, *EditADRESSE, *EditCODE, *EditPHONE, *EditFAX, *EditMAIL;
+  ui::DbComboBox *DBComboBox1 /*NATION*/, *DBComboBox2 /*PROFESSION*/, *EditVILLE, *DBComboBox4 /*SEXE*/;
+  ui::DbMemo* DBMemo2;  // CONTACTS
+  ui::DbImage* DBImage1;  // IMAGEKAR
+  ui::DbComboBox *EditSAISON, *EditEnfants, *EditADULTES, *EditLICENCE, *EditFORFAIT, *EditPASSEPORT,
       *EditREDUCTION;
-  widgets::DbEdit *EditTAILLE, *EditIDEAL, *EditACTUEL, *EditTOTAL;
-  widgets::DbRadioGroup *DBRadioGroup2 /*CATEGORIE*/, *DBRadioGroup4 /*CEINTURES*/;
-  widgets::DbCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3, *DBCheckBox4, *DBCheckBox5;
-  widgets::DbMemo* DBMemo1;  // RESULTATS
+  ui::DbEdit *EditTAILLE, *EditIDEAL, *EditACTUEL, *EditTOTAL;
+  ui::DbRadioGroup *DBRadioGroup2 /*CATEGORIE*/, *DBRadioGroup4 /*CEINTURES*/;
+  ui::DbCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3, *DBCheckBox4, *DBCheckBox5;
+  ui::DbMemo* DBMemo1;  // RESULTATS
   // Hidden boxes (outside the client area) that show a field's text for the sheet and reports.
-  widgets::DbEdit *EditPHOTOS, *EditCERTIFICAT, *EditPARENTAL, *EditCOMPETITION, *EditMUTUELLE, *EditCATEGORIE,
+  ui::DbEdit *EditPHOTOS, *EditCERTIFICAT, *EditPARENTAL, *EditCOMPETITION, *EditMUTUELLE, *EditCATEGORIE,
       *EditCEINTURES;
-  widgets::DbGrid* DBGrid1;
+  ui::DbGrid* DBGrid1;
   QPlainTextEdit* RichEdit1;  // holds the member sheet, never shown
   // The two calculations, as commands with no visible button.
   QPushButton *ButtonPOIDS, *ButtonCOTISATION;
@@ -267,8 +275,8 @@ class MainWindow : public QMainWindow {
 
   Windows& windows_;
   members::MemberSession& session_;
-  Dialogs& dialogs_;
-  ErrorHandler& errors_;
+  ui::Dialogs& dialogs_;
+  ui::ErrorHandler& errors_;
   Options options_;
   std::unique_ptr<QPrinter> printer_;
   std::string sheet_;

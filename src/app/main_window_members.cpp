@@ -42,7 +42,7 @@ namespace {
 using data::DataSetState;
 
 QString Ansi(const std::string& text) {
-  return widgets::FromAnsi(text);
+  return ui::FromAnsi(text);
 }
 
 QString MemberText(members::MemberMessage message) {
@@ -153,13 +153,14 @@ void MainWindow::OpenTrustedViews() {
     Views().Open();
     members::TableVerdict verdict = members::VerifyMemberTable(*Dbf1().GetDbfFile());
     if (verdict.state == members::TableState::kSound) return;
-    Views().Close();
+    // Nothing is written before the user answers, not even the date of the header.
+    Views().CloseUntouched();
     // Fields that are not the member table's: no index can mend that.
     if (verdict.tableDamaged) throw dbf::DbfError(verdict.Summary());
     stale = verdict.state == members::TableState::kStale;
     damage = verdict.Summary();
   } catch (const dbf::DbfDamageError& e) {
-    Views().Close();
+    Views().CloseUntouched();
     damage = e.what();
   }
   // Another program's records are ours to index; damage is the user's call.
@@ -331,7 +332,7 @@ void MainWindow::CancelMemberChanges() {
 }
 
 void MainWindow::Delete() {
-  if (dialogs_.AskDefaultNo(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
+  if (dialogs_.AskNoByDefault(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
   Dbf1().Refresh();
 }
 
@@ -410,7 +411,7 @@ void MainWindow::SavePhotoAs() {
     target += members::ExportExtension(kind == members::PictureKind::kNone ? members::PictureKind::kJpeg : kind);
     std::error_code ec;
     if (std::filesystem::exists(target, ec) &&
-        !dialogs_.AskDefaultNo(this, QString::fromUtf8(messages::kOverwriteQuestion)
+        !dialogs_.AskNoByDefault(this, QString::fromUtf8(ui::messages::kOverwriteQuestion)
                                          .arg(QString::fromStdString(target.string()))))
       return;
   }

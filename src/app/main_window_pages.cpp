@@ -33,18 +33,18 @@ QLabel* Label(QWidget* page, const char* text, int x, int y, int width) {
   return label;
 }
 
-widgets::DbEdit* Edit(QWidget* page, const char* name, int x, int y, int width) {
-  auto* box = new widgets::DbEdit(page);
+ui::DbEdit* Edit(QWidget* page, const char* name, int x, int y, int width) {
+  auto* box = new ui::DbEdit(page);
   box->setObjectName(QString::fromLatin1(name));
   box->setGeometry(x, y, width, kHeight);
   return box;
 }
 
-widgets::DbComboBox* Combo(QWidget* page, const char* name, const char* field, int x, int y, int width) {
+ui::DbComboBox* Combo(QWidget* page, const char* name, const char* field, int x, int y, int width) {
   const members::PickList* list = members::FindPickList(field);
-  auto style = list != nullptr && list->style == members::PickStyle::kDropDownList ? widgets::ComboStyle::kDropDownList
-                                                                                   : widgets::ComboStyle::kDropDown;
-  auto* box = new widgets::DbComboBox(style, page);
+  auto style = list != nullptr && list->style == members::PickStyle::kDropDownList ? ui::ComboStyle::kDropDownList
+                                                                                   : ui::ComboStyle::kDropDown;
+  auto* box = new ui::DbComboBox(style, page);
   box->setObjectName(QString::fromLatin1(name));
   box->setGeometry(x, y, width, kHeight);
   if (list != nullptr) {
@@ -75,7 +75,7 @@ void MainWindow::BuildFiches() {
   Label(page, "Nationalité", label, 12 + 4 * kRow, 100);
   DBComboBox1 = Combo(page, "DBComboBox1", "NATION", box, 12 + 4 * kRow, narrow);
 
-  DBImage1 = new widgets::DbImage(page);
+  DBImage1 = new ui::DbImage(page);
   DBImage1->setObjectName(QStringLiteral("DBImage1"));
   DBImage1->setGeometry(306, 12, 122, 131);
 
@@ -96,13 +96,13 @@ void MainWindow::BuildFiches() {
   EditMAIL = Edit(page, "EditMAIL", box, 12 + 9 * kRow + 6, wide);
   const int contactsTop = 12 + 10 * kRow + 6;
   Label(page, "Contacts", label, contactsTop, 100);
-  DBMemo2 = new widgets::DbMemo(page);
+  DBMemo2 = new ui::DbMemo(page);
   DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
   DBMemo2->setGeometry(box, contactsTop, wide, 436 - contactsTop);
 
-  EditNOM->SetCharCase(data::CharCase::Upper);
-  EditPRENOM->SetKeyFilter(widgets::CapitalAtStart);
-  for (widgets::DbEdit* digits : {EditCODE, EditPHONE, EditFAX}) digits->SetKeyFilter(widgets::DigitsOnly);
+  EditNOM->SetCharCase(controls::CharCase::Upper);
+  EditPRENOM->SetKeyFilter(controls::CapitalAtStart);
+  for (ui::DbEdit* digits : {EditCODE, EditPHONE, EditFAX}) digits->SetKeyFilter(controls::DigitsOnly);
 }
 
 void MainWindow::BuildDossiers() {
@@ -121,16 +121,16 @@ void MainWindow::BuildDossiers() {
   Label(page, "Poids idéal", label, 8 + 3 * kRow, 80);
   EditIDEAL = Edit(page, "EditIDEAL", box, 8 + 3 * kRow, 70);
   Label(page, "kg", box + 74, 8 + 3 * kRow, 24);
-  EditTAILLE->SetKeyFilter(widgets::DigitsOnly);
-  EditACTUEL->SetKeyFilter(widgets::DigitsAndDecimal);
-  EditIDEAL->SetKeyFilter(widgets::DigitsAndDecimal);
+  EditTAILLE->SetKeyFilter(controls::DigitsOnly);
+  EditACTUEL->SetKeyFilter(controls::DigitsAndDecimal);
+  EditIDEAL->SetKeyFilter(controls::DigitsAndDecimal);
 
   const int feeLabel = 206, feeBox = 336, feeWidth = 90;
   struct Fee {
     const char* caption;
     const char* name;
     const char* field;
-    widgets::DbComboBox** box;
+    ui::DbComboBox** box;
   };
   const Fee fees[] = {{"Cotisation enfants", "EditEnfants", "COTENFANT", &EditEnfants},
                       {"Cotisation adultes", "EditADULTES", "COTADULTE", &EditADULTES},
@@ -141,22 +141,22 @@ void MainWindow::BuildDossiers() {
   for (int i = 0; i < 6; ++i) {
     Label(page, fees[i].caption, feeLabel, 8 + i * kRow, 128);
     *fees[i].box = Combo(page, fees[i].name, fees[i].field, feeBox, 8 + i * kRow, feeWidth);
-    (*fees[i].box)->SetKeyFilter(widgets::DecimalPoint);
+    (*fees[i].box)->SetKeyFilter(controls::DecimalPoint);
   }
   Label(page, "Total", feeLabel, 8 + 6 * kRow, 128);
   EditTOTAL = Edit(page, "EditTOTAL", feeBox, 8 + 6 * kRow, feeWidth);
-  EditTOTAL->SetKeyFilter(widgets::DecimalPoint);
+  EditTOTAL->SetKeyFilter(controls::DecimalPoint);
 
   const int groupsTop = 8 + 7 * kRow;
-  DBRadioGroup2 = new widgets::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);
+  DBRadioGroup2 = new ui::DbRadioGroup(QString::fromUtf8(" Catégories  "), page);
   DBRadioGroup2->setObjectName(QStringLiteral("DBRadioGroup2"));
   DBRadioGroup2->SetItems(Items("CATEGORIE"), 3);
   DBRadioGroup2->setGeometry(8, groupsTop, 420, 82);
-  DBRadioGroup4 = new widgets::DbRadioGroup(QString::fromUtf8(" Ceintures  "), page);
+  DBRadioGroup4 = new ui::DbRadioGroup(QString::fromUtf8(" Ceintures  "), page);
   DBRadioGroup4->setObjectName(QStringLiteral("DBRadioGroup4"));
   DBRadioGroup4->SetItems(Items("CEINTURES"), 4);
   DBRadioGroup4->setGeometry(8, groupsTop + 84, 420, 82);
-  for (widgets::DbRadioGroup* group : {DBRadioGroup2, DBRadioGroup4}) {
+  for (ui::DbRadioGroup* group : {DBRadioGroup2, DBRadioGroup4}) {
     if (QLayout* rows = group->layout()) {
       rows->setContentsMargins(8, 2, 8, 2);
       rows->setSpacing(0);
@@ -166,10 +166,10 @@ void MainWindow::BuildDossiers() {
   const char* documents[] = {"2 photos d' identité", "Certificat médical de moins de 3 mois",
                              "Autorisation parentale pour les mineurs", "Autorisation de compétition pour les mineurs",
                              "Mutuelle complémentaire facultative"};
-  widgets::DbCheckBox** boxes[] = {&DBCheckBox1, &DBCheckBox2, &DBCheckBox3, &DBCheckBox4, &DBCheckBox5};
+  ui::DbCheckBox** boxes[] = {&DBCheckBox1, &DBCheckBox2, &DBCheckBox3, &DBCheckBox4, &DBCheckBox5};
   const int checksTop = groupsTop + 84 + 86;
   for (int i = 0; i < 5; ++i) {
-    auto* check = new widgets::DbCheckBox(QString::fromUtf8(documents[i]), page);
+    auto* check = new ui::DbCheckBox(QString::fromUtf8(documents[i]), page);
     check->setObjectName(QStringLiteral("DBCheckBox%1").arg(i + 1));
     check->setGeometry(12, checksTop + i * 18, 410, 18);
     *boxes[i] = check;
@@ -177,20 +177,20 @@ void MainWindow::BuildDossiers() {
 }
 
 void MainWindow::BuildResultats() {
-  DBMemo1 = new widgets::DbMemo(TabSheet3);
+  DBMemo1 = new ui::DbMemo(TabSheet3);
   DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
   DBMemo1->setGeometry(8, 8, 420, 428);
 }
 
 void MainWindow::BuildGrid() {
-  DBGrid1 = new widgets::DbGrid(GridPanel);
+  DBGrid1 = new ui::DbGrid(GridPanel);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setGeometry(4, 4, GridPanel->width() - 8, GridPanel->height() - 8);
   DBGrid1->SetColumns({{"NUMERO", 20}, {"NOM", 140}, {"PRENOM", 111}});
   // The number never shows: every row of its column carries the same small icon.
   DBGrid1->Model().SetIconColumn(0, pictures::Icon(pictures::Glyph::Bullet, 16));
   DBGrid1->setTabKeyNavigation(true);
-  connect(DBGrid1, &widgets::DbGrid::rowDoubleClicked, this,
+  connect(DBGrid1, &ui::DbGrid::rowDoubleClicked, this,
           [this] { errors_.Run(this, [this] { ShowNamesakes(); }); });
 }
 
@@ -199,7 +199,7 @@ void MainWindow::BuildHiddenBoxes() {
   QWidget* client = centralWidget();
   int y = 0;
   auto hidden = [&](const char* name) {
-    widgets::DbEdit* box = Edit(client, name, 2000, y, 120);
+    ui::DbEdit* box = Edit(client, name, 2000, y, 120);
     box->setFocusPolicy(Qt::NoFocus);
     y += kHeight;
     return box;
@@ -211,8 +211,8 @@ void MainWindow::BuildHiddenBoxes() {
   EditMUTUELLE = hidden("EditMUTUELLE");
   EditCATEGORIE = hidden("EditCATEGORIE");
   EditCEINTURES = hidden("EditCEINTURES");
-  EditCATEGORIE->SetCharCase(data::CharCase::Upper);
-  EditCEINTURES->SetCharCase(data::CharCase::Upper);
+  EditCATEGORIE->SetCharCase(controls::CharCase::Upper);
+  EditCEINTURES->SetCharCase(controls::CharCase::Upper);
 
   RichEdit1 = new QPlainTextEdit(client);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

@@ -10,9 +10,10 @@
 #include "app/main_window.h"
 #include "app/status_bar.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "export/data_set_export.h"
-#include "export/data_set_source.h"
-#include "export/program_settings.h"
+#include "exports/data_set_export.h"
+#include "exports/data_set_source.h"
+#include "exports/export_formats.h"
+#include "exports/program_settings.h"
 #include "members/member_backup.h"
 #include "members/member_messages.h"
 #include "members/member_views.h"
@@ -29,37 +30,21 @@ namespace {
 namespace fs = std::filesystem;
 using data::DataSetState;
 
-QString MemberText(members::MemberMessage message) { return widgets::FromAnsi(members::MessageText(message)); }
+QString MemberText(members::MemberMessage message) { return ui::FromAnsi(members::MessageText(message)); }
 
-dataexport::ExportType TypeOf(members::ExportFormat format) {
-  using members::ExportFormat;
-  using dataexport::ExportType;
-  switch (format) {
-    case ExportFormat::kText: return ExportType::xtTXT;
-    case ExportFormat::kRichText: return ExportType::xtRTF;
-    case ExportFormat::kDocument: return ExportType::xtWord;
-    case ExportFormat::kWebPage: return ExportType::xtHTML;
-    case ExportFormat::kCsv: return ExportType::xtCSV;
-    case ExportFormat::kDif: return ExportType::xtDIF;
-    case ExportFormat::kTab: return ExportType::xtTAB;
-    case ExportFormat::kSpreadsheet: return ExportType::xtExcel;
-  }
-  return ExportType::xtTXT;
-}
-
-class QtClipboard : public dataexport::Clipboard {
+class QtClipboard : public exports::Clipboard {
  public:
-  void SetText(const std::string& text) override { QApplication::clipboard()->setText(widgets::FromAnsi(text)); }
+  void SetText(const std::string& text) override { QApplication::clipboard()->setText(ui::FromAnsi(text)); }
 };
 
-class DialogNotifier : public dataexport::Notifier {
+class DialogNotifier : public exports::Notifier {
  public:
-  DialogNotifier(Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
-  void Information(const std::string& text) override { dialogs_.Inform(parent_, widgets::FromAnsi(text)); }
-  void Error(const std::string& text) override { dialogs_.ShowError(parent_, widgets::FromAnsi(text)); }
+  DialogNotifier(ui::Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
+  void Information(const std::string& text) override { dialogs_.Inform(parent_, ui::FromAnsi(text)); }
+  void Error(const std::string& text) override { dialogs_.ShowError(parent_, ui::FromAnsi(text)); }
 
  private:
-  Dialogs& dialogs_;
+  ui::Dialogs& dialogs_;
   QWidget* parent_;
 };
 
@@ -68,17 +53,17 @@ class DialogNotifier : public dataexport::Notifier {
 // The window's export component (DataSetExport1) over the export view, with its desktop.
 struct MainWindow::TableExporter {
   TableExporter(MainWindow& form) : source(form.DbfCopy()), notifier(form.dialogs(), &form) {
-    dataexport::ApplyProgramSettings(exporter);
+    exports::ApplyProgramSettings(exporter);
     exporter.DataSet = &source;
     exporter.clipboard = &clipboard;
     exporter.notifier = &notifier;
   }
   ~TableExporter() { exporter.DataSet = nullptr; }
 
-  dataexport::DataSetSource source;
+  exports::DataSetSource source;
   QtClipboard clipboard;
   DialogNotifier notifier;
-  dataexport::DataSetExport exporter;
+  exports::DataSetExport exporter;
 };
 
 MainWindow::TableExporter& MainWindow::Exporter() {
@@ -102,10 +87,10 @@ bool MainWindow::BackUp() {
   try {
     members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
-    dialogs_.ShowError(this, widgets::FromAnsi(members::BackupFailureText(e)));
+    dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
     return false;
   }
-  dialogs_.Inform(this, widgets::FromAnsi(members::BackupDoneText(widgets::ToAnsi(*folder))));
+  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
   return true;
 }
 
@@ -113,14 +98,14 @@ void MainWindow::EmptyTable() {
   if (!TableOpen()) return;
   QString question = MemberText(members::MemberMessage::kAskEmptyTable);
   if (Dbf1().OpenElsewhere()) question.prepend(QString::fromUtf8(messages::kTableOpenElsewhere));
-  if (!dialogs_.AskDefaultNo(this, question)) return;
+  if (!dialogs_.AskNoByDefault(this, question)) return;
   // The last chance to keep the members: a backup declined or failed empties nothing.
   switch (dialogs_.AskYesNoCancel(this, QString::fromUtf8(messages::kBackUpBeforeEmptyQuestion))) {
-    case Answer::kYes:
+    case ui::Answer::kYes:
       if (!BackUp()) return;
       break;
-    case Answer::kNo: break;
-    case Answer::kCancel: return;
+    case ui::Answer::kNo: break;
+    case ui::Answer::kCancel: return;
   }
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
@@ -148,24 +133,24 @@ void MainWindow::CountMembers() {
     }
     if (count > 0) view.First();
   });
-  if (count > 0) StatusBar1->setText(widgets::FromAnsi(members::CountText(count)));
+  if (count > 0) StatusBar1->setText(ui::FromAnsi(members::CountText(count)));
 }
 
 void MainWindow::CopyTable() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskCopyTable))) return;
-  dataexport::DataSetExport& exporter = Exporter().exporter;
-  exporter.ExportStyle = dataexport::ExportStyle::xsView;
-  exporter.ExportType = dataexport::ExportType::xtClipboard;
-  const dataexport::ExportOutcome outcome = exporter.Execute();
+  exports::DataSetExport& exporter = Exporter().exporter;
+  exporter.ExportStyle = exports::ExportStyle::xsView;
+  exporter.ExportType = exports::ExportType::xtClipboard;
+  const exports::ExportOutcome outcome = exporter.Execute();
   if (!outcome.succeeded) throw std::runtime_error(outcome.message);
 }
 
-void MainWindow::ExportTable(const members::TableExport& entry) {
+void MainWindow::ExportTable(const exports::ExportFormat& format) {
   if (!TableOpen()) return;
   if (exportFolder_.empty()) exportFolder_ = dataFolder();
-  const QString proposed = QString::fromStdString((exportFolder_ / entry.fileName).string());
-  const QString suffix = QFileInfo(QString::fromLatin1(entry.fileName)).suffix();
+  const QString proposed = QString::fromStdString((exportFolder_ / format.fileName).string());
+  const QString suffix = QFileInfo(QString::fromLatin1(format.fileName)).suffix();
   const QString filter = QStringLiteral("%1 (*.%2);;Tous (*)").arg(suffix.toUpper(), suffix);
   const std::optional<QString> chosen =
       dialogs_.SaveFileName(this, MemberText(members::MemberMessage::kExportFolderCaption), proposed, filter);
@@ -173,23 +158,23 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
 
-  if (entry.showsEveryone && Dbf1().Filtered()) {
+  if (format.showsEveryone && Dbf1().Filtered()) {
     WithoutAutoEdit([this] {
       Dbf1().SetFilteredAndRefresh(false);
       DBGrid1->ShowCurrentAtTop();
     });
   }
-  dataexport::DataSetExport& exporter = Exporter().exporter;
+  exports::DataSetExport& exporter = Exporter().exporter;
   // A copy to the clipboard before does not change how a file export writes.
-  exporter.ExportStyle = dataexport::ExportStyle::xsFile;
-  exporter.ExportType = TypeOf(entry.format);
+  exporter.ExportStyle = exports::ExportStyle::xsFile;
+  exporter.ExportType = format.type;
   exporter.FileName = file.string();
-  const dataexport::ExportOutcome outcome = exporter.Execute();
+  const exports::ExportOutcome outcome = exporter.Execute();
   if (!outcome.succeeded) {
-    dialogs_.ShowError(this, widgets::FromAnsi(members::ExportFailedText(entry, platform::Utf8ToAnsi(outcome.message))));
+    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, platform::Utf8ToAnsi(outcome.message))));
     return;
   }
-  dialogs_.Inform(this, widgets::FromAnsi(members::ExportDoneText(entry)));
+  dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(format)));
 }
 
 }  // namespace app

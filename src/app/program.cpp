@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <cstring>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/app_messages.h"
@@ -11,6 +14,7 @@
 #include "app/start_up.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace app {
 namespace {
@@ -23,42 +27,81 @@ QString FolderText(const fs::path& folder) {
 
 }  // namespace
 
+namespace {
+
+// The program's options, then Qt's own, which pass through to the application object.
+const platform::Option kOptions[] = {
+    {"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"},
+    {"--version", nullptr, "prints the version"},
+};
+const platform::Option kQtOptions[] = {
+    {"-platform", "NAME", ""},         {"-platformpluginpath", "PATH", ""}, {"-platformtheme", "NAME", ""},
+    {"-plugin", "NAME", ""},           {"-qwindowgeometry", "GEOMETRY", ""}, {"-qwindowicon", "FILE", ""},
+    {"-qwindowtitle", "TITLE", ""},    {"-reverse", nullptr, ""},           {"-session", "ID", ""},
+    {"-style", "NAME", ""},            {"-stylesheet", "FILE", ""},         {"-display", "NAME", ""},
+    {"-geometry", "GEOMETRY", ""},
+};
+
+}  // namespace
+
+std::string ProgramHelp() {
+  return std::string(kProgramUsage) +
+         "\n\nThe membership manager of the club: its member table and association details, in one data "
+         "folder.\n\nOptions:\n" +
+         platform::OptionLines(kOptions) +
+         "\nQt's own options (-platform NAME, -style NAME, -reverse, ...) are passed to Qt.\n"
+         "\nEnvironment: TATAMIX_DATA (the data folder when --data is not given), HOME, QT_QPA_PLATFORM.\n"
+         "\nExample:\n  tatamix --data /mnt/partage/Tatamix\n";
+}
+
 ProgramArguments TakeProgramArguments(int& argc, char** argv) {
+  std::vector<platform::Option> options(std::begin(kOptions), std::end(kOptions));
+  options.insert(options.end(), std::begin(kQtOptions), std::end(kQtOptions));
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const platform::ParsedArguments parsed = platform::ParseArguments(options, words);
+  if (!parsed.Operands().empty()) throw UsageError("unexpected argument " + parsed.Operands().front());
   ProgramArguments arguments;
-  auto setData = [&arguments](const std::string& value) {
-    if (arguments.dataFolder) throw UsageError("--data given twice");
-    if (value.empty()) throw UsageError("--data needs a folder");
-    arguments.dataFolder = fs::path(value);
-  };
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--version") {
-      arguments.version = true;
-    } else if (arg == "--help" || arg == "-h") {
-      arguments.help = true;
-    } else if (arg == "--data") {
-      if (i + 1 >= argc) throw UsageError("--data needs a folder");
-      setData(argv[++i]);
-    } else if (arg.rfind("--data=", 0) == 0) {
-      setData(arg.substr(std::strlen("--data=")));
-    } else {
-      argv[kept++] = argv[i];
-    }
+  if (auto data = parsed.Value("--data")) {
+    if (data->empty()) throw UsageError("--data needs a folder");
+    arguments.dataFolder = fs::path(*data);
   }
+  arguments.version = parsed.Flag("--version");
+  arguments.help = parsed.Help();
+  // Qt's options go back into argv, in the table's order, for the application object.
+  int kept = 1;
+  static std::vector<std::string> qtWords;
+  qtWords.clear();
+  for (const platform::Option& o : kQtOptions) {
+    if (o.value == nullptr ? !parsed.Flag(o.name) : !parsed.Value(o.name)) continue;
+    qtWords.push_back(o.name);
+    if (o.value != nullptr) qtWords.push_back(*parsed.Value(o.name));
+  }
+  for (std::string& w : qtWords) argv[kept++] = w.data();
   argc = kept;
   argv[argc] = nullptr;
   return arguments;
 }
 
 fs::path ChosenDataFolder(const ProgramArguments& arguments) {
-  return fs::absolute(arguments.dataFolder ? *arguments.dataFolder : platform::DefaultDataFolder()).lexically_normal();
+  std::optional<fs::path> folder = arguments.dataFolder ? arguments.dataFolder : platform::DefaultDataFolder();
+  if (!folder) throw UsageError(platform::kNoDataFolder);
+  return fs::absolute(*folder).lexically_normal();
 }
 
-FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder) {
+bool DataFolderNamed(const ProgramArguments& arguments) {
+  const char* data = std::getenv("TATAMIX_DATA");
+  return arguments.dataFolder.has_value() || (data != nullptr && *data != '\0');
+}
+
+FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const fs::path& folder, bool named) {
   if (members::HoldsMemberTable(folder)) return FolderReadiness::kReady;
-  if (!dialogs.Ask(nullptr, QString::fromUtf8(messages::kCreateTablesQuestion).arg(FolderText(folder))))
+  std::error_code ec;
+  if (named && !fs::exists(folder, ec)) {
+    if (!dialogs.AskNoByDefault(nullptr, QString::fromUtf8(messages::kMissingFolderQuestion).arg(FolderText(folder))))
+      return FolderReadiness::kDeclined;
+  } else if (!dialogs.Ask(nullptr, QString::fromUtf8(messages::kCreateTablesQuestion).arg(FolderText(folder)))) {
     return FolderReadiness::kDeclined;
+  }
   try {
     members::CreateDataFolder(folder);
   } catch (const members::DataFolderError& e) {
@@ -69,8 +112,9 @@ FolderReadiness PrepareDataFolder(Dialogs& dialogs, const fs::path& folder) {
   return FolderReadiness::kReady;
 }
 
-int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks) {
-  switch (PrepareDataFolder(dialogs, folder)) {
+int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& folder, const ProgramHooks& hooks,
+               bool named) {
+  switch (PrepareDataFolder(dialogs, folder, named)) {
     case FolderReadiness::kReady:
       break;
     case FolderReadiness::kDeclined:
@@ -82,7 +126,7 @@ int RunProgram(Dialogs& dialogs, ErrorHandler& errors, const fs::path& folder, c
   fs::current_path(folder, ec);
   if (ec) {
     dialogs.ShowError(nullptr, QString::fromUtf8(messages::kCannotEnterFolder)
-                                   .arg(FolderText(folder), QString::fromStdString(ec.message())));
+                                   .arg(FolderText(folder), QString::fromStdString(platform::SystemErrorText(ec.value()))));
     return 1;
   }
 

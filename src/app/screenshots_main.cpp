@@ -22,8 +22,8 @@
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "reports/document.h"
-#include "reports/render/page_painter.h"
+#include "pages/document.h"
+#include "pages/render/page_painter.h"
 #include "ui/preview_window.h"
 
 namespace {
@@ -49,7 +49,7 @@ QString WritePhotos(dbf::DbfDataset& members, const QDir& folder) {
   for (members.First(); !members.Eof() && written < 4; members.Next()) {
     const std::string bytes = members.FieldByName("IMAGEKAR").AsString();
     if (bytes.size() < 3 || bytes.compare(0, 2, "\xFF\xD8") != 0) continue;
-    const QString name = widgets::FromAnsi(members.FieldByName("NOM").Text() + " " +
+    const QString name = ui::FromAnsi(members.FieldByName("NOM").Text() + " " +
                                            members.FieldByName("PRENOM").Text() + ".jpg");
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) continue;
@@ -62,24 +62,24 @@ QString WritePhotos(dbf::DbfDataset& members, const QDir& folder) {
 
 // The program's dialogs, but a preview saves its first page as a PNG (and, once asked, the
 // preview window itself) instead of waiting for the user.
-class ReportDialogs : public app::QtDialogs {
+class ReportDialogs : public ui::QtDialogs {
  public:
   explicit ReportDialogs(const QDir& folder) : folder_(folder) {}
   void Capture(const char* page, const char* window = nullptr) {
     page_ = page;
     window_ = window;
   }
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override {
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override {
     if (page_ == nullptr) return;
     const QString file = folder_.filePath(QString::fromLatin1(page_));
-    if (reports::RenderPage(document.PageAt(0), 96).save(file, "PNG")) {
+    if (pages::RenderPage(document.PageAt(0), 96).save(file, "PNG")) {
       std::printf("%s\n", file.toLocal8Bit().constData());
     } else {
       std::fprintf(stderr, "tatamix-screenshots: cannot write %s\n", file.toLocal8Bit().constData());
       ok = false;
     }
     if (window_ != nullptr) {
-      app::PreviewWindow preview(document, printer, *this, parent);
+      ui::PreviewWindow preview(document, printer, *this, parent);
       ok &= Save(preview, folder_, window_);
     }
     page_ = window_ = nullptr;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ReportDialogs dialogs(folder);
-  app::ErrorHandler errors(dialogs);
+  ui::ErrorHandler errors(dialogs);
   application.SetErrorHandler(&errors);
 
   bool ok = true;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   {
     QTemporaryDir photos;
     const QString first = WritePhotos(main.Dbf1(), QDir(photos.path()));
-    app::PictureFileDialog import(nullptr, QString::fromUtf8(" Importer une image"), photos.path(),
+    ui::PictureFileDialog import(nullptr, QString::fromUtf8(" Importer une image"), photos.path(),
                                   QString::fromUtf8(" JPEG Formats (*.JPG *.jpg *.jpeg)"));
     import.show();
     // The folder's listing arrives on its own time; then the first photo is named.

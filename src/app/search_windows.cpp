@@ -6,12 +6,12 @@
 #include "app/filter_window_texts.h"
 #include "platform/locale.h"
 
-namespace members {
+namespace app {
 
 SearchBoxWindow::SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
-                       data::CharCase charCase, MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
+                       controls::CharCase charCase, members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
     : FilterWindow(objectName, caption, prompt, session, dialogs, parent), field_(field), charCase_(charCase) {
-  edit_ = new widgets::LocateEdit(this);
+  edit_ = new ui::LocateEdit(this);
   edit_->setObjectName("Edit1");
   edit_->SetCharCase(charCase);
   edit_->SetDataSource(&views_.DataSource1());
@@ -22,17 +22,17 @@ SearchBoxWindow::SearchBoxWindow(const char* objectName, const char* caption, co
 void SearchBoxWindow::PresetFromMember() {
   dbf::DbfDataset& view = views_.Dbf1();
   std::string text = view.Active() && !view.IsEmpty() ? view.FieldByName(field_).DisplayText() : std::string();
-  if (charCase_ == data::CharCase::Upper) text = platform::AnsiUpperCase(text);
-  edit_->setText(widgets::FromAnsi(text));
+  if (charCase_ == controls::CharCase::Upper) text = platform::AnsiUpperCase(text);
+  edit_->setText(ui::FromAnsi(text));
   edit_->selectAll();
 }
 
 std::string SearchBoxWindow::BoxText() const {
-  return widgets::ToAnsi(edit_->text());
+  return ui::ToAnsi(edit_->text());
 }
 
-SurnameFilterWindow::SurnameFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", data::CharCase::Upper,
+SurnameFilterWindow::SurnameFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("NomForm", texts::kInterroger, texts::kPromptNom, "NOM", controls::CharCase::Upper,
                       session, dialogs, parent) {}
 
 void SurnameFilterWindow::WindowActivated() {
@@ -41,11 +41,11 @@ void SurnameFilterWindow::WindowActivated() {
 }
 
 void SurnameFilterWindow::Validate() {
-  filters_.FieldFilter(WindowFilter::kNom, BoxText());
+  filters_.FieldFilter(members::WindowFilter::kNom, BoxText());
 }
 
-CityFilterWindow::CityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", data::CharCase::Upper,
+CityFilterWindow::CityFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("VilleForm", texts::kInterroger, texts::kPromptVille, "VILLE", controls::CharCase::Upper,
                       session, dialogs, parent) {}
 
 void CityFilterWindow::WindowActivated() {
@@ -54,11 +54,11 @@ void CityFilterWindow::WindowActivated() {
 }
 
 void CityFilterWindow::Validate() {
-  filters_.FieldFilter(WindowFilter::kVille, BoxText());
+  filters_.FieldFilter(members::WindowFilter::kVille, BoxText());
 }
 
-SearchWindow::SearchWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent)
-    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", data::CharCase::Normal,
+SearchWindow::SearchWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent)
+    : SearchBoxWindow("Form3", texts::kRechercher, texts::kPromptRecherche, "NOM", controls::CharCase::Normal,
                       session, dialogs, parent) {}
 
 void SearchWindow::WindowActivated() {
@@ -66,4 +66,4 @@ void SearchWindow::WindowActivated() {
   PresetFromMember();
 }
 
-}  // namespace members
+}  // namespace app

@@ -8,11 +8,11 @@
 #include "controls/text_control_link.h"
 #include "app/filter_window.h"
 
-namespace widgets {
+namespace ui {
 class LocateEdit;
 }
 
-namespace members {
+namespace app {
 
 class SearchBoxWindow : public FilterWindow {
   Q_OBJECT
@@ -21,16 +21,16 @@ class SearchBoxWindow : public FilterWindow {
   // A search box over `field` of the main view's data source; with capitals it shows and
   // takes capitals.
   SearchBoxWindow(const char* objectName, const char* caption, const char* prompt, const char* field,
-             data::CharCase charCase, MemberSession& session, app::Dialogs& dialogs, QWidget* parent);
+             controls::CharCase charCase, members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent);
   // The box shows the current member's value (none without a member).
   void PresetFromMember();
   // The box's text in ANSI.
   std::string BoxText() const;
 
  private:
-  widgets::LocateEdit* edit_ = nullptr;
+  ui::LocateEdit* edit_ = nullptr;
   std::string field_;
-  data::CharCase charCase_;
+  controls::CharCase charCase_;
 };
 
 // TNomForm: the surname filter.
@@ -38,7 +38,7 @@ class SurnameFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  SurnameFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
+  SurnameFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -50,7 +50,7 @@ class CityFilterWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  CityFilterWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
+  CityFilterWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
@@ -63,11 +63,11 @@ class SearchWindow final : public SearchBoxWindow {
   Q_OBJECT
 
  public:
-  SearchWindow(MemberSession& session, app::Dialogs& dialogs, QWidget* parent = nullptr);
+  SearchWindow(members::MemberSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   void WindowActivated() override;
 
  protected:
   void Validate() override {}
 };
 
-}  // namespace members
+}  // namespace app

@@ -7,7 +7,7 @@ namespace {
 
 // The one place where the windows of the run are created, in their fixed order. The reports
 // (5, 7, 8, 14, 15) are no windows here: the main window lays each out when it is printed.
-void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options) {
+void CreateWindows(Windows& windows, ui::Dialogs& dialogs, ui::ErrorHandler& errors, const StartUpOptions& options) {
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
   };
@@ -18,12 +18,12 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   created(*windows.mainWindow);
   windows.aboutBox = std::make_unique<AboutBox>();
   created(*windows.aboutBox);
-  windows.searchWindow = std::make_unique<members::SearchWindow>(session, dialogs);
+  windows.searchWindow = std::make_unique<app::SearchWindow>(session, dialogs);
   created(*windows.searchWindow);
   // The association window opens Tatamix.db at once; a missing or unreadable file ends here.
   windows.associationMessages = std::make_unique<AssociationMessages>(errors);
   windows.alpTable1 = AssociationTable(options.dataFolder);
-  windows.associationWindow = std::make_unique<association::AssociationWindow>(
+  windows.associationWindow = std::make_unique<app::AssociationWindow>(
       *windows.alpTable1, *windows.associationMessages, options.clock);
   created(*windows.associationWindow);
   windows.associationWindow->OnPrint = [&windows](const std::string& seasonYearText) {
@@ -31,15 +31,15 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
   };
   windows.linksWindow = std::make_unique<LinksWindow>(dialogs, errors);
   created(*windows.linksWindow);
-  windows.nationalityFilter = std::make_unique<members::NationalityFilterWindow>(session, dialogs);
+  windows.nationalityFilter = std::make_unique<app::NationalityFilterWindow>(session, dialogs);
   created(*windows.nationalityFilter);
-  windows.seasonFilter = std::make_unique<members::SeasonFilterWindow>(session, dialogs);
+  windows.seasonFilter = std::make_unique<app::SeasonFilterWindow>(session, dialogs);
   created(*windows.seasonFilter);
-  windows.surnameFilter = std::make_unique<members::SurnameFilterWindow>(session, dialogs);
+  windows.surnameFilter = std::make_unique<app::SurnameFilterWindow>(session, dialogs);
   created(*windows.surnameFilter);
-  windows.sexFilter = std::make_unique<members::SexFilterWindow>(session, dialogs);
+  windows.sexFilter = std::make_unique<app::SexFilterWindow>(session, dialogs);
   created(*windows.sexFilter);
-  windows.cityFilter = std::make_unique<members::CityFilterWindow>(session, dialogs);
+  windows.cityFilter = std::make_unique<app::CityFilterWindow>(session, dialogs);
   created(*windows.cityFilter);
   windows.quickReference = std::make_unique<QuickReferenceWindow>();
   created(*windows.quickReference);
@@ -47,7 +47,7 @@ void CreateWindows(Windows& windows, Dialogs& dialogs, ErrorHandler& errors, con
 
 }  // namespace
 
-std::unique_ptr<Windows> StartUp(Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options) {
+std::unique_ptr<Windows> StartUp(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const StartUpOptions& options) {
   auto splash = std::make_unique<SplashWindow>(options.splashWait);
   splash->ShowNow();
   auto windows = std::make_unique<Windows>();

@@ -13,10 +13,16 @@
 
 class QWidget;
 
+namespace ui {
+class Dialogs;
+}  // namespace ui
+
+namespace ui {
+class ErrorHandler;
+}  // namespace ui
+
 namespace app {
 
-class Dialogs;
-class ErrorHandler;
 
 struct StartUpOptions {
   std::filesystem::path dataFolder;       // the member table and Tatamix.db
@@ -28,6 +34,6 @@ struct StartUpOptions {
 
 // Runs start-up up to the message loop. Returns the windows, the main window not yet shown;
 // or null after the failure has been reported through `errors`.
-std::unique_ptr<Windows> StartUp(Dialogs& dialogs, ErrorHandler& errors, const StartUpOptions& options);
+std::unique_ptr<Windows> StartUp(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const StartUpOptions& options);
 
 }  // namespace app

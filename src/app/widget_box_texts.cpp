@@ -7,17 +7,17 @@
 
 namespace app {
 
-using widgets::BoxToMemo;
-using widgets::FromAnsi;
-using widgets::ToAnsi;
+using ui::BoxToMemo;
+using ui::FromAnsi;
+using ui::ToAnsi;
 
 std::string WidgetBoxTexts::Text(std::string_view field) const {
   auto it = boxes_.find(field);
   if (it == boxes_.end()) return {};
   struct Visitor {
-    std::string operator()(widgets::DbEdit* box) const { return ToAnsi(box->text()); }
-    std::string operator()(widgets::DbComboBox* box) const { return ToAnsi(box->currentText()); }
-    std::string operator()(widgets::DbMemo* box) const { return BoxToMemo(box->toPlainText()); }
+    std::string operator()(ui::DbEdit* box) const { return ToAnsi(box->text()); }
+    std::string operator()(ui::DbComboBox* box) const { return ToAnsi(box->currentText()); }
+    std::string operator()(ui::DbMemo* box) const { return BoxToMemo(box->toPlainText()); }
   };
   return std::visit(Visitor{}, it->second);
 }
@@ -27,10 +27,10 @@ void WidgetBoxTexts::SetText(std::string_view field, std::string_view text) {
   if (it == boxes_.end()) return;
   struct Visitor {
     std::string_view text;
-    void operator()(widgets::DbEdit* box) const { box->TypeText(FromAnsi(text)); }
-    void operator()(widgets::DbComboBox* box) const { box->TypeText(FromAnsi(text)); }
-    void operator()(widgets::DbMemo* box) const {
-      if (box->Link().KeyPress(data::kPasteKey)) box->Link().TextEdited(BoxToMemo(FromAnsi(text)));
+    void operator()(ui::DbEdit* box) const { box->TypeText(FromAnsi(text)); }
+    void operator()(ui::DbComboBox* box) const { box->TypeText(FromAnsi(text)); }
+    void operator()(ui::DbMemo* box) const {
+      if (box->Link().KeyPress(controls::kPasteKey)) box->Link().TextEdited(BoxToMemo(FromAnsi(text)));
     }
   };
   std::visit(Visitor{text}, it->second);

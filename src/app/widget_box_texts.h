@@ -9,20 +9,20 @@
 
 #include "members/box_texts.h"
 
-namespace widgets {
+namespace ui {
 class DbComboBox;
 class DbEdit;
 class DbMemo;
-}  // namespace widgets
+}  // namespace ui
 
 namespace app {
 
 class WidgetBoxTexts : public members::EditableBoxTexts {
  public:
   // The box that shows `field`; a later box for the same field replaces the earlier one.
-  void Add(std::string field, widgets::DbEdit* box) { boxes_[std::move(field)] = box; }
-  void Add(std::string field, widgets::DbComboBox* box) { boxes_[std::move(field)] = box; }
-  void Add(std::string field, widgets::DbMemo* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, ui::DbEdit* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, ui::DbComboBox* box) { boxes_[std::move(field)] = box; }
+  void Add(std::string field, ui::DbMemo* box) { boxes_[std::move(field)] = box; }
 
   // ANSI; a memo's lines end in CR LF. Empty for a field without a box.
   std::string Text(std::string_view field) const override;
@@ -31,7 +31,7 @@ class WidgetBoxTexts : public members::EditableBoxTexts {
   void SetText(std::string_view field, std::string_view text) override;
 
  private:
-  std::map<std::string, std::variant<widgets::DbEdit*, widgets::DbComboBox*, widgets::DbMemo*>, std::less<>> boxes_;
+  std::map<std::string, std::variant<ui::DbEdit*, ui::DbComboBox*, ui::DbMemo*>, std::less<>> boxes_;
 };
 
 }  // namespace app

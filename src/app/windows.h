@@ -23,20 +23,20 @@ struct Windows {
   std::unique_ptr<members::MemberSession> session;
   std::unique_ptr<MainWindow> mainWindow;                // 1  main window
   std::unique_ptr<AboutBox> aboutBox;                // 2  about box
-  std::unique_ptr<members::SearchWindow> searchWindow;       // 3  member search
+  std::unique_ptr<app::SearchWindow> searchWindow;       // 3  member search
   // The association window's table and failure reports: they outlive the window.
   std::unique_ptr<AssociationMessages> associationMessages;
   std::unique_ptr<association::ALPTable> alpTable1;
-  std::unique_ptr<association::AssociationWindow> associationWindow;   // 4  association
+  std::unique_ptr<app::AssociationWindow> associationWindow;   // 4  association
                                                // 5  ReportFiche, member card
   std::unique_ptr<LinksWindow> linksWindow;  // 6  web links
                                                // 7  ReportFicheBis, association sheet
                                                // 8  ReportListe, member list
-  std::unique_ptr<members::NationalityFilterWindow> nationalityFilter;  // 9  nationality filter
-  std::unique_ptr<members::SeasonFilterWindow> seasonFilter;    // 10 season filter
-  std::unique_ptr<members::SurnameFilterWindow> surnameFilter;        // 11 surname filter
-  std::unique_ptr<members::SexFilterWindow> sexFilter;      // 12 sex filter
-  std::unique_ptr<members::CityFilterWindow> cityFilter;    // 13 city filter
+  std::unique_ptr<app::NationalityFilterWindow> nationalityFilter;  // 9  nationality filter
+  std::unique_ptr<app::SeasonFilterWindow> seasonFilter;    // 10 season filter
+  std::unique_ptr<app::SurnameFilterWindow> surnameFilter;        // 11 surname filter
+  std::unique_ptr<app::SexFilterWindow> sexFilter;      // 12 sex filter
+  std::unique_ptr<app::CityFilterWindow> cityFilter;    // 13 city filter
                                                // 14 ReportAges, 15 ReportCeintures
   std::unique_ptr<QuickReferenceWindow> quickReference;        // 16 command index
 };

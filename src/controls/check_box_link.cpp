@@ -2,7 +2,7 @@
 
 #include "platform/locale.h"
 
-namespace widgets {
+namespace controls {
 
 CheckBoxLink::CheckBoxLink(std::string checkedText, std::string uncheckedText)
     : checkedText_(std::move(checkedText)), uncheckedText_(std::move(uncheckedText)) {
@@ -49,4 +49,4 @@ bool CheckBoxLink::Toggle() {
   return true;
 }
 
-}  // namespace widgets
+}  // namespace controls

@@ -8,7 +8,7 @@
 
 #include "data/data_source.h"
 
-namespace widgets {
+namespace controls {
 
 enum class CheckState { kUnchecked, kChecked, kGrayed };
 
@@ -35,4 +35,4 @@ class CheckBoxLink : public data::FieldDataLink {
   CheckState state_ = CheckState::kGrayed;
 };
 
-}  // namespace widgets
+}  // namespace controls

@@ -1,6 +1,6 @@
 #include "controls/grid_link.h"
 
-namespace widgets {
+namespace controls {
 
 GridLink::GridLink(std::vector<std::string> columnFields) : columns_(std::move(columnFields)) {}
 
@@ -202,4 +202,4 @@ void GridLink::LayoutChanged() {
   Reload();
 }
 
-}  // namespace widgets
+}  // namespace controls

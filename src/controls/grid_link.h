@@ -13,7 +13,7 @@
 
 #include "data/data_source.h"
 
-namespace widgets {
+namespace controls {
 
 class GridLink : public data::DataLink {
  public:
@@ -72,4 +72,4 @@ class GridLink : public data::DataLink {
   bool keepRowsOnce_ = false;   // the next change of the whole view ends an untouched edit
 };
 
-}  // namespace widgets
+}  // namespace controls

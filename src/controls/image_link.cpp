@@ -1,6 +1,6 @@
 #include "controls/image_link.h"
 
-namespace widgets {
+namespace controls {
 
 ImageLink::ImageLink() {
   OnDataChange = [this] { Load(); };
@@ -69,4 +69,4 @@ bool ImageLink::Clear() {
   return true;
 }
 
-}  // namespace widgets
+}  // namespace controls

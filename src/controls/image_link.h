@@ -11,7 +11,7 @@
 #include "controls/picture_decoder.h"
 #include "data/data_source.h"
 
-namespace widgets {
+namespace controls {
 
 class ImageLink : public data::FieldDataLink {
  public:
@@ -50,4 +50,4 @@ class ImageLink : public data::FieldDataLink {
   bool modified_ = false;  // the picture differs from the field's; the post writes it
 };
 
-}  // namespace widgets
+}  // namespace controls

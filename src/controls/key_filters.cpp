@@ -2,7 +2,7 @@
 
 #include "platform/regional.h"
 
-namespace widgets {
+namespace controls {
 
 char DigitsOnly(char key, int) { return (key >= '0' && key <= '9') || key == '\b' ? key : 0; }
 
@@ -18,4 +18,4 @@ char CapitalAtStart(char key, int caret) {
   return key;
 }
 
-}  // namespace widgets
+}  // namespace controls

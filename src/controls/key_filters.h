@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace widgets {
+namespace controls {
 
 using KeyFilter = std::function<char(char key, int caret)>;
 
@@ -18,4 +18,4 @@ char DecimalPoint(char key, int caret);
 // A letter a to z typed at the very start becomes a capital (first name).
 char CapitalAtStart(char key, int caret);
 
-}  // namespace widgets
+}  // namespace controls

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace widgets {
+namespace controls {
 
 VisiblePart CentredPart(int imageWidth, int imageHeight, int boxWidth, int boxHeight) {
   // Integer halves truncate towards zero, as the box's own arithmetic does.
@@ -18,4 +18,4 @@ VisiblePart CentredPart(int imageWidth, int imageHeight, int boxWidth, int boxHe
   return part;
 }
 
-}  // namespace widgets
+}  // namespace controls

@@ -1,6 +1,6 @@
 #include "controls/radio_group_link.h"
 
-namespace widgets {
+namespace controls {
 namespace {
 
 // No index at all, not even "none": the next Show reports whatever it is given.
@@ -52,4 +52,4 @@ bool RadioGroupLink::Choose(int index) {
   return true;
 }
 
-}  // namespace widgets
+}  // namespace controls

@@ -9,7 +9,7 @@
 
 #include "data/data_source.h"
 
-namespace widgets {
+namespace controls {
 
 class RadioGroupLink : public data::FieldDataLink {
  public:
@@ -35,4 +35,4 @@ class RadioGroupLink : public data::FieldDataLink {
   int index_ = -1;
 };
 
-}  // namespace widgets
+}  // namespace controls

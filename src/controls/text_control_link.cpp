@@ -5,7 +5,7 @@
 
 #include "platform/locale.h"
 
-namespace data {
+namespace controls {
 
 TextControlLink::TextControlLink() {
   OnDataChange = [this] { Load(); };
@@ -24,7 +24,7 @@ void TextControlLink::SetShowsWholeValue(bool value) {
 }
 
 int TextControlLink::MaxLength() const {
-  Field* field = GetField();
+  data::Field* field = GetField();
   return field && IsStringType(field->DataType()) ? field->Size() : 0;
 }
 
@@ -52,7 +52,7 @@ void TextControlLink::Show(std::string text) {
 }
 
 void TextControlLink::Load() {
-  Field* field = GetField();
+  data::Field* field = GetField();
   if (!field) {
     Show({});
     return;
@@ -66,7 +66,7 @@ void TextControlLink::Load() {
 }
 
 void TextControlLink::Store() {
-  Field* field = GetField();
+  data::Field* field = GetField();
   if (field) field->SetText(text_);
 }
 
@@ -75,7 +75,7 @@ bool TextControlLink::KeyPress(char key) {
     Escape();
     return false;
   }
-  Field* field = GetField();
+  data::Field* field = GetField();
   if (!field) return false;
   bool printable = static_cast<unsigned char>(key) >= 32;
   if (printable && !field->IsValidChar(key)) return false;
@@ -105,4 +105,4 @@ void TextControlLink::Escape() {
   if (OnSelectAll) OnSelectAll();
 }
 
-}  // namespace data
+}  // namespace controls

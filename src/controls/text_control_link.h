@@ -10,7 +10,7 @@
 
 #include "data/data_source.h"
 
-namespace data {
+namespace controls {
 
 enum class CharCase { Normal, Upper, Lower };
 
@@ -20,7 +20,7 @@ inline constexpr char kPasteKey = '\x16';   // Ctrl+V
 inline constexpr char kCutKey = '\x18';     // Ctrl+X
 inline constexpr char kEscapeKey = '\x1b';
 
-class TextControlLink : public FieldDataLink {
+class TextControlLink : public data::FieldDataLink {
  public:
   TextControlLink();
 
@@ -67,4 +67,4 @@ class TextControlLink : public FieldDataLink {
   bool focused_ = false;
 };
 
-}  // namespace data
+}  // namespace controls

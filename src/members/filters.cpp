@@ -82,8 +82,15 @@ void MemberFilters::MenuFilter(const FilterMenu& menu, int entry, const BoxTexts
   const PickList* values = FindPickList(menu.field);
   if (!values || entry < 0 || static_cast<size_t>(entry) >= values->items.size())
     throw std::out_of_range("filter menu entry");
-  UnfilterBoth();
-  FilterBoth(FilterText(menu.field, " =", values->items[static_cast<size_t>(entry)]));
+  {
+    // What the main view's boxes and grid show is read once the views are filtered, not the
+    // whole table between the two switches; the caption below reads the boxes after that.
+    // An edit is ended first, in the boxes' sight, as the first switch would end it.
+    dbf1_.CheckBrowseMode();
+    data::ControlsDisabler held(dbf1_);
+    UnfilterBoth();
+    FilterBoth(FilterText(menu.field, " =", values->items[static_cast<size_t>(entry)]));
+  }
   captions_.SetReportLabel28(ListCaptions::kAllSeasons);
   captions_.SetReportLabel36(menu.captionHead + platform::AnsiUpperCase(boxes.Text(menu.field)));
 }
@@ -124,8 +131,12 @@ void MemberFilters::UnfilterMain() {
 }
 
 void MemberFilters::ShowNamesakes(const BoxTexts& boxes) {
+  const std::string text =
+      FilterText("NOM", " =", boxes.Text("NOM")) + kAnd + FilterText("PRENOM", " =", boxes.Text("PRENOM"));
+  dbf1_.CheckBrowseMode();
+  data::ControlsDisabler held(dbf1_);
   UnfilterBoth();
-  FilterBoth(FilterText("NOM", " =", boxes.Text("NOM")) + kAnd + FilterText("PRENOM", " =", boxes.Text("PRENOM")));
+  FilterBoth(text);
 }
 
 }  // namespace members

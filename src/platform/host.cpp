@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 
 namespace platform {
@@ -15,18 +14,10 @@ std::string ComputerName() {
   return s;
 }
 
-std::filesystem::path DefaultDataFolder() {
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / "Tatamix";
-}
-
-std::filesystem::path TemporaryFileName(const std::string& prefix) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path dir = std::filesystem::temp_directory_path();
-  for (;;) {
-    auto candidate = dir / (prefix + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".tmp");
-    if (!std::filesystem::exists(candidate)) return candidate;
-  }
+std::optional<std::filesystem::path> DefaultDataFolder() {
+  if (const char* data = std::getenv("TATAMIX_DATA"); data && *data) return std::filesystem::path(data);
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / "Tatamix";
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -9,10 +10,13 @@ namespace platform {
 // The computer name, at most 261 characters.
 std::string ComputerName();
 
-// The program's data folder, ~/Tatamix.
-std::filesystem::path DefaultDataFolder();
+// The program's data folder when no --data names one: $TATAMIX_DATA, else $HOME/Tatamix.
+// nullopt when neither variable is set (a service account, a cron job without HOME): the
+// caller says so rather than creating a Tatamix folder wherever it runs.
+std::optional<std::filesystem::path> DefaultDataFolder();
 
-// A fresh temporary file name in the system's temporary folder.
-std::filesystem::path TemporaryFileName(const std::string& prefix);
+// What to tell the user when DefaultDataFolder() is nullopt.
+inline constexpr const char* kNoDataFolder =
+    "no data folder: HOME is not set; give --data DIR or set TATAMIX_DATA";
 
 }  // namespace platform

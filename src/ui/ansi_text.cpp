@@ -1,6 +1,6 @@
 #include "ui/ansi_text.h"
 
-namespace widgets {
+namespace ui {
 
 QString MemoToBox(std::string_view ansi) {
   QString text = FromAnsi(ansi);
@@ -18,4 +18,4 @@ std::string BoxToMemo(const QString& text) {
   return ToAnsi(out);
 }
 
-}  // namespace widgets
+}  // namespace ui

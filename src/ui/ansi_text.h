@@ -7,7 +7,7 @@
 
 #include "platform/codepage.h"
 
-namespace widgets {
+namespace ui {
 
 inline QString FromAnsi(std::string_view ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 inline std::string ToAnsi(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
@@ -16,4 +16,4 @@ inline std::string ToAnsi(const QString& text) { return platform::Utf8ToAnsi(tex
 QString MemoToBox(std::string_view ansi);
 std::string BoxToMemo(const QString& text);
 
-}  // namespace widgets
+}  // namespace ui

@@ -2,7 +2,7 @@
 // Every text is the program's exact wording, blanks included.
 #pragma once
 
-namespace app::messages {
+namespace ui::messages {
 
 inline constexpr const char* kApplicationTitle = " TATAMIX 2.0";
 
@@ -14,6 +14,9 @@ inline constexpr const char* kYesButton = "&Oui";
 inline constexpr const char* kNoButton = "&Non";
 inline constexpr const char* kOkButton = "OK";
 inline constexpr const char* kCancelButton = "Annuler";
+// The buttons of a question whose safe answer is no, the default.
+inline constexpr const char* kCautiousYesButton = " Oui";
+inline constexpr const char* kCautiousNoButton = " Non";
 
 // A save picker's choice that names an existing file ("%1").
 inline constexpr const char* kOverwriteQuestion = "Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?";
@@ -46,7 +49,6 @@ inline constexpr const char* kPreviewPrintFailed =
     "L'impression n'a pas pu se faire : %1. Vérifiez l'imprimante, puis recommencez.";
 inline constexpr const char* kPreviewPageFailed = "La page n'a pas pu être préparée : %1.";
 
-
 // The printer set-up's parts.
 inline constexpr const char* kSetupPrinter = "Imprimante";
 inline constexpr const char* kSetupNoPrinter = "Aucune imprimante installée";
@@ -60,4 +62,4 @@ inline constexpr const char* kSetupTop = "Haut";
 inline constexpr const char* kSetupRight = "Droite";
 inline constexpr const char* kSetupBottom = "Bas";
 
-}  // namespace app::messages
+}  // namespace ui::messages

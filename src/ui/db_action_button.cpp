@@ -1,6 +1,6 @@
 #include "ui/db_action_button.h"
 
-namespace widgets {
+namespace ui {
 
 bool ExecuteDataSetAction(data::DataSource* source, DataSetAction action) {
   data::DataSet* dataset = source ? source->GetDataSet() : nullptr;
@@ -26,4 +26,4 @@ DbActionButton::DbActionButton(DataSetAction action, const QString& caption, QWi
   connect(this, &QPushButton::clicked, this, [this] { Execute(); });
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -7,7 +7,7 @@
 
 #include "data/data_source.h"
 
-namespace widgets {
+namespace ui {
 
 enum class DataSetAction { kFirst, kPrior, kNext, kLast, kInsert, kEdit, kPost, kCancel, kDelete, kRefresh };
 
@@ -28,4 +28,4 @@ class DbActionButton : public QPushButton {
   data::DataSource* source_ = nullptr;
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -2,19 +2,19 @@
 
 #include <QKeyEvent>
 
-namespace widgets {
+namespace ui {
 
 DbCheckBox::DbCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
   setTristate(true);  // for showing the greyed state; clicks never reach it
-  link_.OnStateChanged = [this](CheckState state) { ShowState(state); };
+  link_.OnStateChanged = [this](controls::CheckState state) { ShowState(state); };
   ShowState(link_.State());
 }
 
-void DbCheckBox::ShowState(CheckState state) {
+void DbCheckBox::ShowState(controls::CheckState state) {
   switch (state) {
-    case CheckState::kChecked: setCheckState(Qt::Checked); break;
-    case CheckState::kUnchecked: setCheckState(Qt::Unchecked); break;
-    case CheckState::kGrayed: setCheckState(Qt::PartiallyChecked); break;
+    case controls::CheckState::kChecked: setCheckState(Qt::Checked); break;
+    case controls::CheckState::kUnchecked: setCheckState(Qt::Unchecked); break;
+    case controls::CheckState::kGrayed: setCheckState(Qt::PartiallyChecked); break;
   }
 }
 
@@ -32,4 +32,4 @@ void DbCheckBox::keyPressEvent(QKeyEvent* event) {
   QCheckBox::keyPressEvent(event);
 }
 
-}  // namespace widgets
+}  // namespace ui

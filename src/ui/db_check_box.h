@@ -6,7 +6,7 @@
 
 #include "controls/check_box_link.h"
 
-namespace widgets {
+namespace ui {
 
 class DbCheckBox : public QCheckBox {
   Q_OBJECT
@@ -14,7 +14,7 @@ class DbCheckBox : public QCheckBox {
  public:
   explicit DbCheckBox(const QString& caption = {}, QWidget* parent = nullptr);
 
-  CheckBoxLink& Link() { return link_; }
+  controls::CheckBoxLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field) { link_.SetFieldName(std::move(field)); }
 
@@ -23,9 +23,9 @@ class DbCheckBox : public QCheckBox {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void ShowState(CheckState state);
+  void ShowState(controls::CheckState state);
 
-  CheckBoxLink link_;
+  controls::CheckBoxLink link_;
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -10,7 +10,7 @@
 #include "ui/typed_text.h"
 #include "platform/locale.h"
 
-namespace widgets {
+namespace ui {
 
 DbComboBox::DbComboBox(ComboStyle style, QWidget* parent) : MatchingComboBox(parent), style_(style) {
   setEditable(style_ == ComboStyle::kDropDown);
@@ -108,4 +108,4 @@ void DbComboBox::focusOutEvent(QFocusEvent* event) {
   LeaveBox(*this, link_);
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -10,7 +10,7 @@
 #include "ui/matching_combo_box.h"
 #include "controls/text_control_link.h"
 
-namespace widgets {
+namespace ui {
 
 enum class ComboStyle { kDropDown, kDropDownList };
 
@@ -20,13 +20,13 @@ class DbComboBox : public MatchingComboBox {
  public:
   explicit DbComboBox(ComboStyle style = ComboStyle::kDropDown, QWidget* parent = nullptr);
 
-  data::TextControlLink& Link() { return link_; }
+  controls::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
   // ANSI items, blanks kept; `sorted` orders them as the system compares text.
   void SetItems(std::vector<std::string> items, bool sorted = false);
   const std::vector<std::string>& Items() const { return items_; }
-  void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+  void SetKeyFilter(controls::KeyFilter filter) { filter_ = std::move(filter); }
   // Puts `text` into the box as if the user had typed it (see DbEdit::TypeText).
   bool TypeText(const QString& text);
 
@@ -41,10 +41,10 @@ class DbComboBox : public MatchingComboBox {
   void Chosen(int index);
 
   ComboStyle style_;
-  data::TextControlLink link_;
+  controls::TextControlLink link_;
   std::vector<std::string> items_;
-  KeyFilter filter_;
+  controls::KeyFilter filter_;
   bool showing_ = false;
 };
 
-}  // namespace widgets
+}  // namespace ui

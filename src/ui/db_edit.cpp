@@ -6,7 +6,7 @@
 #include "ui/text_box_keys.h"
 #include "ui/typed_text.h"
 
-namespace widgets {
+namespace ui {
 
 void ShowTextKeepingCaret(QLineEdit& box, const QString& text) {
   if (box.text() == text) return;
@@ -65,4 +65,4 @@ void DbEdit::focusOutEvent(QFocusEvent* event) {
   LeaveBox(*this, link_);
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "controls/key_filters.h"
 #include "controls/text_control_link.h"
 
-namespace widgets {
+namespace ui {
 
 class DbEdit : public QLineEdit {
   Q_OBJECT
@@ -16,12 +16,12 @@ class DbEdit : public QLineEdit {
  public:
   explicit DbEdit(QWidget* parent = nullptr);
 
-  data::TextControlLink& Link() { return link_; }
+  controls::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
-  void SetCharCase(data::CharCase charCase) { link_.SetCharCase(charCase); }
+  void SetCharCase(controls::CharCase charCase) { link_.SetCharCase(charCase); }
   // A rule for each typed character before the link sees it (digits only, ...).
-  void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+  void SetKeyFilter(controls::KeyFilter filter) { filter_ = std::move(filter); }
   // Puts `text` into the box as if the user had typed it: the dataset enters edit state and
   // the field takes the text when the record is written. False when the record cannot change.
   bool TypeText(const QString& text);
@@ -36,11 +36,11 @@ class DbEdit : public QLineEdit {
   void ShowLinkText(const std::string& text);
   void UpdateLimits();
 
-  data::TextControlLink link_;
-  KeyFilter filter_;
+  controls::TextControlLink link_;
+  controls::KeyFilter filter_;
 };
 
 // Shows `text` in a line edit, keeping the caret where it was when only the case changed.
 void ShowTextKeepingCaret(QLineEdit& box, const QString& text);
 
-}  // namespace widgets
+}  // namespace ui

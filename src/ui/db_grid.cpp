@@ -6,7 +6,7 @@
 
 #include "ui/ansi_text.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 // Draws the icon column: the cell's background, then the picture 2 pixels from the left
@@ -139,4 +139,4 @@ void DbGrid::focusOutEvent(QFocusEvent* event) {
   if (dataset && dataset->State() == data::DataSetState::Insert && !dataset->Modified()) dataset->Cancel();
 }
 
-}  // namespace widgets
+}  // namespace ui

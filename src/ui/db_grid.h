@@ -12,7 +12,7 @@
 
 #include "controls/grid_link.h"
 
-namespace widgets {
+namespace ui {
 
 class DataGridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -20,7 +20,7 @@ class DataGridModel : public QAbstractTableModel {
  public:
   explicit DataGridModel(QObject* parent = nullptr);
 
-  GridLink& Link() { return link_; }
+  controls::GridLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetColumns(std::vector<std::string> fields);
   // Columns that show `icon` instead of their text.
@@ -37,7 +37,7 @@ class DataGridModel : public QAbstractTableModel {
   void currentRowChanged(int row);
 
  private:
-  GridLink link_;
+  controls::GridLink link_;
   int iconColumn_ = -1;
   QPixmap icon_;
 };
@@ -70,4 +70,4 @@ class DbGrid : public QTableView {
   bool following_ = false;
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <cstring>
 
-namespace widgets {
+namespace ui {
 
-QImage ToQImage(const RgbImage& image) {
+QImage ToQImage(const controls::RgbImage& image) {
   if (image.Empty()) return {};
   QImage out(image.width, image.height, QImage::Format_RGB888);
   const size_t rowBytes = static_cast<size_t>(image.width) * 3;
@@ -18,8 +18,8 @@ QImage ToQImage(const RgbImage& image) {
   return out;
 }
 
-RgbImage FromQImage(const QImage& image) {
-  RgbImage out;
+controls::RgbImage FromQImage(const QImage& image) {
+  controls::RgbImage out;
   if (image.isNull()) return out;
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   out.width = rgb.width();
@@ -41,8 +41,8 @@ DbImage::DbImage(QWidget* parent) : QFrame(parent) {
 }
 
 void DbImage::PictureChanged() {
-  const widgets::Picture& shown = link_.Shown();
-  if (shown.kind == PictureKind::kIcon)
+  const controls::Picture& shown = link_.Shown();
+  if (shown.kind == controls::PictureKind::kIcon)
     picture_ = QImage::fromData(reinterpret_cast<const uchar*>(shown.bytes.data()),
                                 static_cast<int>(shown.bytes.size()), "ICO");
   else
@@ -105,11 +105,11 @@ void DbImage::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (picture_.isNull()) return;
   QRect box = contentsRect();
-  VisiblePart part = CentredPart(picture_.width(), picture_.height(), box.width(), box.height());
+  controls::VisiblePart part = controls::CentredPart(picture_.width(), picture_.height(), box.width(), box.height());
   QPainter painter(this);
   painter.setClipRect(box);
   painter.drawImage(QPoint(box.left() + part.boxX, box.top() + part.boxY), picture_,
                     QRect(part.sourceX, part.sourceY, part.width, part.height));
 }
 
-}  // namespace widgets
+}  // namespace ui

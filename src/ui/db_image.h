@@ -10,7 +10,7 @@
 
 #include "controls/image_link.h"
 
-namespace widgets {
+namespace ui {
 
 class DbImage : public QFrame {
   Q_OBJECT
@@ -18,11 +18,11 @@ class DbImage : public QFrame {
  public:
   explicit DbImage(QWidget* parent = nullptr);
 
-  ImageLink& Link() { return link_; }
+  controls::ImageLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field) { link_.SetFieldName(std::move(field)); }
   // The decoder of the pictures the field stores (see ImageLink::SetDecoder).
-  void SetDecoder(const PictureDecoder* decoder) { link_.SetDecoder(decoder); }
+  void SetDecoder(const controls::PictureDecoder* decoder) { link_.SetDecoder(decoder); }
 
   bool HasPicture() const { return link_.HasPicture(); }
   // What the box shows (null when blank).
@@ -50,12 +50,12 @@ class DbImage : public QFrame {
   void PictureChanged();
   QAction* ActionFor(const QKeyEvent& event) const;
 
-  ImageLink link_;
+  controls::ImageLink link_;
   QImage picture_;
 };
 
 // RGB pixels as a Qt image and back.
-QImage ToQImage(const RgbImage& image);
-RgbImage FromQImage(const QImage& image);
+QImage ToQImage(const controls::RgbImage& image);
+controls::RgbImage FromQImage(const QImage& image);
 
-}  // namespace widgets
+}  // namespace ui

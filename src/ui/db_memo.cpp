@@ -9,7 +9,7 @@
 #include "ui/text_box_keys.h"
 #include "ui/typed_text.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 bool TypesCharacter(const QKeyEvent& event) {
@@ -112,4 +112,4 @@ void DbMemo::focusOutEvent(QFocusEvent* event) {
   LeaveBox(*this, link_);
 }
 
-}  // namespace widgets
+}  // namespace ui

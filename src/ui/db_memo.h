@@ -10,7 +10,7 @@
 
 #include "controls/text_control_link.h"
 
-namespace widgets {
+namespace ui {
 
 class DbMemo : public QPlainTextEdit {
   Q_OBJECT
@@ -18,7 +18,7 @@ class DbMemo : public QPlainTextEdit {
  public:
   explicit DbMemo(QWidget* parent = nullptr);
 
-  data::TextControlLink& Link() { return link_; }
+  controls::TextControlLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field);
   // The caret goes to the end of each value shown (at the start without this).
@@ -40,9 +40,9 @@ class DbMemo : public QPlainTextEdit {
   // Inserts `text` (lines ending in LF) as far as the field has room; beeps when cut.
   void InsertFitting(const QString& text);
 
-  data::TextControlLink link_;
+  controls::TextControlLink link_;
   bool showing_ = false;
   bool caretAtEnd_ = false;
 };
 
-}  // namespace widgets
+}  // namespace ui

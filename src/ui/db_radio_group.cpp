@@ -7,7 +7,7 @@
 
 #include "ui/ansi_text.h"
 
-namespace widgets {
+namespace ui {
 
 DbRadioGroup::DbRadioGroup(const QString& caption, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)), layout_(new QGridLayout(this)) {
@@ -52,4 +52,4 @@ void DbRadioGroup::keyPressEvent(QKeyEvent* event) {
   QGroupBox::keyPressEvent(event);
 }
 
-}  // namespace widgets
+}  // namespace ui

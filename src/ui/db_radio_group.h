@@ -12,7 +12,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 
-namespace widgets {
+namespace ui {
 
 class DbRadioGroup : public QGroupBox {
   Q_OBJECT
@@ -20,7 +20,7 @@ class DbRadioGroup : public QGroupBox {
  public:
   explicit DbRadioGroup(const QString& caption = {}, QWidget* parent = nullptr);
 
-  RadioGroupLink& Link() { return link_; }
+  controls::RadioGroupLink& Link() { return link_; }
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field) { link_.SetFieldName(std::move(field)); }
   // ANSI items, one button each, laid out column by column.
@@ -34,9 +34,9 @@ class DbRadioGroup : public QGroupBox {
  private:
   void ShowIndex(int index);
 
-  RadioGroupLink link_;
+  controls::RadioGroupLink link_;
   QButtonGroup* buttons_;
   QGridLayout* layout_;
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -15,33 +15,30 @@
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 // The boxes are built by hand rather than through QMessageBox's statics so that the captions
 // and button texts are the program's, whatever translation Qt has loaded.
-enum class Buttons { kOk, kYesNo, kYesNoDefaultNo, kYesNoCancel };
-
-Answer RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const QString& text, Buttons buttons) {
+QMessageBox::ButtonRole RunBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const QString& text,
+                               bool question, bool noByDefault = false) {
   QMessageBox box(icon, QString::fromUtf8(title), text, QMessageBox::NoButton, parent);
-  if (buttons == Buttons::kOk) {
+  QAbstractButton* yes = nullptr;
+  if (question) {
+    yes = box.addButton(QString::fromUtf8(noByDefault ? messages::kCautiousYesButton : messages::kYesButton),
+                        QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8(noByDefault ? messages::kCautiousNoButton : messages::kNoButton),
+                                    QMessageBox::NoRole);
+    box.setDefaultButton(noByDefault ? no : static_cast<QPushButton*>(yes));
+    box.setEscapeButton(no);
+  } else {
     QPushButton* ok = box.addButton(QString::fromUtf8(messages::kOkButton), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
-    return Answer::kYes;
   }
-  QPushButton* yes = box.addButton(QString::fromUtf8(messages::kYesButton), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QString::fromUtf8(messages::kNoButton), QMessageBox::NoRole);
-  QPushButton* cancel = nullptr;
-  if (buttons == Buttons::kYesNoCancel)
-    cancel = box.addButton(QString::fromUtf8(messages::kCancelButton), QMessageBox::RejectRole);
-  box.setDefaultButton(buttons == Buttons::kYesNoDefaultNo ? no : yes);
-  box.setEscapeButton(cancel != nullptr ? cancel : no);
   box.exec();
-  if (box.clickedButton() == yes) return Answer::kYes;
-  if (box.clickedButton() == no) return Answer::kNo;
-  return cancel != nullptr ? Answer::kCancel : Answer::kNo;
+  if (question) return box.clickedButton() == yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+  return QMessageBox::AcceptRole;
 }
 
 std::optional<QString> Chosen(const QString& name) {
@@ -52,28 +49,37 @@ std::optional<QString> Chosen(const QString& name) {
 }  // namespace
 
 bool QtDialogs::Ask(QWidget* parent, const QString& text) {
-  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, Buttons::kYesNo) == Answer::kYes;
+  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true) == QMessageBox::YesRole;
 }
 
-bool QtDialogs::AskDefaultNo(QWidget* parent, const QString& text) {
-  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, Buttons::kYesNoDefaultNo) ==
-         Answer::kYes;
+bool QtDialogs::AskNoByDefault(QWidget* parent, const QString& text) {
+  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true, true) == QMessageBox::YesRole;
 }
 
 Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
-  return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, Buttons::kYesNoCancel);
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(messages::kQuestionTitle), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* yes = box.addButton(QString::fromUtf8(messages::kYesButton), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QString::fromUtf8(messages::kNoButton), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(QString::fromUtf8(messages::kCancelButton), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == yes) return Answer::kYes;
+  if (box.clickedButton() == no) return Answer::kNo;
+  return Answer::kCancel;
 }
 
 void QtDialogs::Inform(QWidget* parent, const QString& text) {
-  RunBox(parent, QMessageBox::Information, messages::kInformationTitle, text, Buttons::kOk);
+  RunBox(parent, QMessageBox::Information, messages::kInformationTitle, text, false);
 }
 
 void QtDialogs::ShowError(QWidget* parent, const QString& text) {
-  RunBox(parent, QMessageBox::Critical, messages::kErrorTitle, text, Buttons::kOk);
+  RunBox(parent, QMessageBox::Critical, messages::kErrorTitle, text, false);
 }
 
 void QtDialogs::ReportFailure(QWidget* parent, const QString& text) {
-  RunBox(parent, QMessageBox::Critical, messages::kApplicationTitle, text, Buttons::kOk);
+  RunBox(parent, QMessageBox::Critical, messages::kApplicationTitle, text, false);
 }
 
 std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString& start,
@@ -83,14 +89,14 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& c
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                                const QString& filter) {
-  // The question before replacing a file is ours, so that "&Non" is its default button.
+  // The question before replacing a file is ours, so that " Non" is its default button.
   QString proposed = start;
   for (;;) {
     const QString name =
         QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return std::nullopt;
     if (!QFileInfo::exists(name) ||
-        AskDefaultNo(parent, QString::fromUtf8(messages::kOverwriteQuestion).arg(QDir::toNativeSeparators(name))))
+        AskNoByDefault(parent, QString::fromUtf8(messages::kOverwriteQuestion).arg(QDir::toNativeSeparators(name))))
       return name;
     proposed = name;
   }
@@ -117,7 +123,7 @@ bool QtDialogs::PageSetup(QWidget* parent, const QString& caption, QPrinter& pri
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtDialogs::Preview(QWidget* parent, reports::Document& document, QPrinter& printer) {
+void QtDialogs::Preview(QWidget* parent, pages::Document& document, QPrinter& printer) {
   PreviewWindow preview(document, printer, *this, parent);
   preview.exec();
 }
@@ -126,4 +132,4 @@ void QtDialogs::OpenUrl(const QUrl& url) {
   QDesktopServices::openUrl(url);
 }
 
-}  // namespace app
+}  // namespace ui

@@ -12,11 +12,11 @@ class QPrinter;
 class QUrl;
 class QWidget;
 
-namespace reports {
+namespace pages {
 class Document;
 }
 
-namespace app {
+namespace ui {
 
 // The answer to a question that can also be withdrawn.
 enum class Answer { kYes, kNo, kCancel };
@@ -28,9 +28,9 @@ class Dialogs {
   // Question box "Confirmation", buttons "&Oui" and "&Non". True only when "&Oui" is chosen;
   // any other way out of the box counts as no.
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
-  // The same box with "&Non" its default button, for a question whose yes destroys something:
-  // Return pressed out of habit keeps things as they are.
-  virtual bool AskDefaultNo(QWidget* parent, const QString& text) = 0;
+  // The same question where yes is the risky answer: buttons " Oui" and " Non", " Non" the
+  // default, so Return or Escape answers no.
+  virtual bool AskNoByDefault(QWidget* parent, const QString& text) { return Ask(parent, text); }
   // Question box "Confirmation", buttons "&Oui", "&Non" and "Annuler" ("&Oui" the default);
   // Escape and the box's close button count as "Annuler".
   virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
@@ -57,8 +57,8 @@ class Dialogs {
   // Folder picker; nullopt when the user cancels.
   virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
 
-  // The system's print dialog on `printer` (choice of printer, paper, orientation, copies),
-  // the step before printing from the preview. True when confirmed.
+  // The system's print dialog on `printer` (choice of printer, paper, orientation, copies):
+  // the printer set-up, and the step before printing from the preview. True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
   // The page set-up titled `caption` on `printer`: paper, orientation, margins and the printer
   // itself; nothing is printed. True when confirmed (the printer then holds the choices).
@@ -66,7 +66,7 @@ class Dialogs {
   // Modal preview of `document` (titled with its title), from which it is printed on
   // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
   // end (a report walking a table ends on its last record).
-  virtual void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) = 0;
+  virtual void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) = 0;
 
   // Hands a web address or a file to the desktop's program for it.
   virtual void OpenUrl(const QUrl& url) = 0;
@@ -76,7 +76,7 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   bool Ask(QWidget* parent, const QString& text) override;
-  bool AskDefaultNo(QWidget* parent, const QString& text) override;
+  bool AskNoByDefault(QWidget* parent, const QString& text) override;
   Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
@@ -90,8 +90,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };
 
-}  // namespace app
+}  // namespace ui

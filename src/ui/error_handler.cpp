@@ -5,7 +5,7 @@
 #include "ui/core_messages.h"
 #include "platform/codepage.h"
 
-namespace app {
+namespace ui {
 
 QString FailureText(const QString& message) {
   if (message.isEmpty() || message.back() <= QChar(u'.')) return message;
@@ -53,4 +53,4 @@ void ErrorHandler::Report(QWidget* parent, const QString& message) {
   reporting_ = false;
 }
 
-}  // namespace app
+}  // namespace ui

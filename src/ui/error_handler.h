@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace app {
+namespace ui {
 
 // `message` as the report shows it: a full stop is added when its last character has a code
 // after the full stop's (letters, digits, "/", ":", "?", accented letters...); an empty text,
@@ -39,4 +39,4 @@ class ErrorHandler {
   bool reporting_ = false;
 };
 
-}  // namespace app
+}  // namespace ui

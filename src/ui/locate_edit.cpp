@@ -4,7 +4,7 @@
 #include "ui/typed_text.h"
 #include "platform/locale.h"
 
-namespace widgets {
+namespace ui {
 
 LocateEdit::LocateEdit(QWidget* parent) : QLineEdit(parent) {
   link_.OnDataChange = [this] { ShowField(); };
@@ -16,7 +16,7 @@ void LocateEdit::ShowField() {
   if (hasFocus()) return;  // what the user types stays
   data::Field* field = link_.GetField();
   std::string text = field ? field->DisplayText() : std::string();
-  if (charCase_ == data::CharCase::Upper) text = platform::AnsiUpperCase(text);
+  if (charCase_ == controls::CharCase::Upper) text = platform::AnsiUpperCase(text);
   setText(FromAnsi(text));
   selectAll();
   shown_ = this->text();
@@ -28,7 +28,7 @@ void LocateEdit::Search(const QString& typed) {
   shown_ = this->text();
   if (!fitted) return;
   std::string text = *fitted;
-  if (charCase_ == data::CharCase::Upper) {
+  if (charCase_ == controls::CharCase::Upper) {
     std::string upper = platform::AnsiUpperCase(text);
     if (upper != text) {
       int caret = cursorPosition();
@@ -54,4 +54,4 @@ void LocateEdit::focusOutEvent(QFocusEvent* event) {
   ShowField();
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -11,7 +11,7 @@
 #include "data/data_source.h"
 #include "controls/text_control_link.h"
 
-namespace widgets {
+namespace ui {
 
 class LocateEdit : public QLineEdit {
   Q_OBJECT
@@ -22,7 +22,7 @@ class LocateEdit : public QLineEdit {
   void SetDataSource(data::DataSource* source) { link_.SetDataSource(source); }
   void SetDataField(std::string field) { link_.SetFieldName(std::move(field)); }
   // Capitals: the box shows and searches what is typed in capitals.
-  void SetCharCase(data::CharCase charCase) { charCase_ = charCase; }
+  void SetCharCase(controls::CharCase charCase) { charCase_ = charCase; }
   // The last search's outcome.
   bool LastFound() const { return found_; }
 
@@ -35,9 +35,9 @@ class LocateEdit : public QLineEdit {
   void Search(const QString& text);
 
   data::FieldDataLink link_;
-  data::CharCase charCase_ = data::CharCase::Normal;
+  controls::CharCase charCase_ = controls::CharCase::Normal;
   bool found_ = false;
   QString shown_;  // the text before the user's change
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include "ui/ansi_text.h"
 #include "platform/regional.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 QString WithoutTrailingBlanks(QString text) {
@@ -44,4 +44,4 @@ void MatchingComboBox::showPopup() {
   list->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -6,7 +6,7 @@
 
 #include <QComboBox>
 
-namespace widgets {
+namespace ui {
 
 class MatchingComboBox : public QComboBox {
   Q_OBJECT
@@ -19,4 +19,4 @@ class MatchingComboBox : public QComboBox {
   void showPopup() override;
 };
 
-}  // namespace widgets
+}  // namespace ui

@@ -17,7 +17,7 @@
 
 #include "ui/core_messages.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 QString Text(const char* utf8) {
@@ -112,4 +112,4 @@ void PageSetupDialog::accept() {
   QDialog::accept();
 }
 
-}  // namespace app
+}  // namespace ui

@@ -11,7 +11,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QPrinter;
 
-namespace app {
+namespace ui {
 
 class PageSetupDialog : public QDialog {
  public:
@@ -32,4 +32,4 @@ class PageSetupDialog : public QDialog {
   QDoubleSpinBox* margins_[4];  // left, top, right, bottom
 };
 
-}  // namespace app
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-namespace app {
+namespace ui {
 
 PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& caption, const QString& folder,
                                      const QString& filter)
@@ -47,4 +47,4 @@ void PictureFileDialog::ShowPreview(const QString& path) {
   preview_->setPixmap(QPixmap::fromImage(image));
 }
 
-}  // namespace app
+}  // namespace ui

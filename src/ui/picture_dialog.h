@@ -7,7 +7,7 @@
 
 class QLabel;
 
-namespace app {
+namespace ui {
 
 class PictureFileDialog : public QFileDialog {
  public:
@@ -24,4 +24,4 @@ class PictureFileDialog : public QFileDialog {
   QLabel* preview_;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
 
-namespace app {
+namespace ui {
 
 void ScriptedDialogs::Clear() {
   answers_.clear();
@@ -17,7 +17,7 @@ void ScriptedDialogs::Clear() {
   urls_.clear();
 }
 
-Answer ScriptedDialogs::NextAnswer(const QString& text, bool defaultNo, bool withCancel) {
+Answer ScriptedDialogs::NextAnswer(const QString& text, bool noByDefault, bool withCancel) {
   const bool scripted = !answers_.empty();
   Answer answer = withCancel ? Answer::kCancel : Answer::kNo;
   if (scripted) {
@@ -26,7 +26,7 @@ Answer ScriptedDialogs::NextAnswer(const QString& text, bool defaultNo, bool wit
   }
   if (!withCancel && answer == Answer::kCancel) answer = Answer::kNo;
   boxes_.push_back(
-      {BoxKind::Question, QString::fromUtf8(messages::kQuestionTitle), text, scripted, defaultNo, withCancel});
+      {BoxKind::Question, QString::fromUtf8(messages::kQuestionTitle), text, scripted, noByDefault, withCancel});
   return answer;
 }
 
@@ -34,7 +34,7 @@ bool ScriptedDialogs::Ask(QWidget*, const QString& text) {
   return NextAnswer(text, false, false) == Answer::kYes;
 }
 
-bool ScriptedDialogs::AskDefaultNo(QWidget*, const QString& text) {
+bool ScriptedDialogs::AskNoByDefault(QWidget*, const QString& text) {
   return NextAnswer(text, true, false) == Answer::kYes;
 }
 
@@ -86,7 +86,7 @@ bool ScriptedDialogs::PageSetup(QWidget*, const QString& caption, QPrinter&) {
   return NextPick(PickerKind::PageSetup, caption, QString(), QString()).has_value();
 }
 
-void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& printer) {
+void ScriptedDialogs::Preview(QWidget*, pages::Document& document, QPrinter& printer) {
   pickers_.push_back({PickerKind::PrintPreview, QString::fromStdString(document.Title()), QString(), QString()});
   ShownPreview shown;
   shown.title = QString::fromStdString(document.Title());
@@ -100,17 +100,17 @@ void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& p
   }
   shown.pageCount = document.PageCount();
   previews_.push_back(std::move(shown));
-  if (previewFile_) reports::WritePdf(document, *previewFile_);
+  if (previewFile_) pages::WritePdf(document, *previewFile_);
 }
 
 std::vector<std::string> ShownPreview::Texts(int index) const {
   std::vector<std::string> out;
   for (int n = 0; n < static_cast<int>(pages.size()); ++n) {
     if (index >= 0 && n != index) continue;
-    for (const reports::Item& item : pages[n].items)
-      if (const auto* text = std::get_if<reports::TextItem>(&item)) out.push_back(text->text);
+    for (const pages::Item& item : pages[n].items)
+      if (const auto* text = std::get_if<pages::TextItem>(&item)) out.push_back(text->text);
   }
   return out;
 }
 
-}  // namespace app
+}  // namespace ui

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 #include "ui/dialogs.h"
 
-namespace app {
+namespace ui {
 
 enum class BoxKind { Question, Information, Error, Failure };
 enum class PickerKind { Open, Save, Folder, PrinterSetup, PageSetup, PrintPreview };
@@ -24,7 +24,7 @@ struct ShownBox {
   QString title;  // the caption a real box would carry
   QString text;
   bool scripted = true;  // false for a question nobody had answered beforehand
-  bool defaultNo = false;  // a question whose default button is "&Non"
+  bool noByDefault = false;  // a question whose default button is " Non"
   bool withCancel = false;  // a question with the "Annuler" button too
 };
 
@@ -32,7 +32,7 @@ struct ShownBox {
 struct ShownPreview {
   QString title;
   int pageCount = 0;
-  std::vector<reports::Page> pages;
+  std::vector<pages::Page> pages;
   const QPrinter* printer = nullptr;  // the one it would print on
   // The texts of the text boxes of page `index` (or of every page with -1), UTF-8, in order.
   std::vector<std::string> Texts(int index = -1) const;
@@ -47,9 +47,9 @@ struct ShownPicker {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  // Answers for the coming questions, in order (true = "&Oui"). "Annuler" answers a plain
-  // question "&Non".
+  // Answers for the coming questions, in order (true = "&Oui").
   void AnswerNext(bool yes) { answers_.push_back(yes ? Answer::kYes : Answer::kNo); }
+  // "Annuler" answers a question without that button "&Non".
   void AnswerNext(Answer answer) { answers_.push_back(answer); }
   // Choices for the coming file or folder pickers and printer set-ups, in order (nullopt = cancel;
   // for the printer set-up any value confirms).
@@ -68,7 +68,7 @@ class ScriptedDialogs : public Dialogs {
   void Clear();
 
   bool Ask(QWidget* parent, const QString& text) override;
-  bool AskDefaultNo(QWidget* parent, const QString& text) override;
+  bool AskNoByDefault(QWidget* parent, const QString& text) override;
   Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
@@ -80,11 +80,11 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
 
  private:
-  Answer NextAnswer(const QString& text, bool defaultNo, bool withCancel);
+  Answer NextAnswer(const QString& text, bool noByDefault, bool withCancel);
   std::optional<QString> NextPick(PickerKind kind, const QString& caption, const QString& start, const QString& filter);
 
   std::deque<Answer> answers_;
@@ -100,4 +100,4 @@ class ScriptedDialogs : public Dialogs {
   std::vector<QUrl> urls_;
 };
 
-}  // namespace app
+}  // namespace ui

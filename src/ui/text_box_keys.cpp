@@ -6,14 +6,14 @@
 #include "ui/ansi_text.h"
 #include "platform/locale.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 // The character a key types, as the program's ANSI byte; 0 for keys that type none.
 char TypedChar(const QKeyEvent& event) {
   switch (event.key()) {
-    case Qt::Key_Backspace: return data::kBackspaceKey;
-    case Qt::Key_Escape: return data::kEscapeKey;
+    case Qt::Key_Backspace: return controls::kBackspaceKey;
+    case Qt::Key_Escape: return controls::kEscapeKey;
     case Qt::Key_Return:
     case Qt::Key_Enter: return '\r';
     case Qt::Key_Tab: return '\t';
@@ -28,16 +28,16 @@ char TypedChar(const QKeyEvent& event) {
 
 }  // namespace
 
-KeyVerdict JudgeKey(data::TextControlLink& link, const KeyFilter& filter, const QKeyEvent& event, int caret,
+KeyVerdict JudgeKey(controls::TextControlLink& link, const controls::KeyFilter& filter, const QKeyEvent& event, int caret,
                     bool multiLine, char& replacement) {
-  if (event.matches(QKeySequence::Paste)) return link.KeyPress(data::kPasteKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
-  if (event.matches(QKeySequence::Cut)) return link.KeyPress(data::kCutKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
+  if (event.matches(QKeySequence::Paste)) return link.KeyPress(controls::kPasteKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
+  if (event.matches(QKeySequence::Cut)) return link.KeyPress(controls::kCutKey) ? KeyVerdict::kPass : KeyVerdict::kDrop;
   if (event.key() == Qt::Key_Delete && !(event.modifiers() & Qt::ControlModifier))
     return link.CanModify() && link.Edit() ? KeyVerdict::kPass : KeyVerdict::kDrop;
 
   char key = TypedChar(event);
   if (key == 0) return KeyVerdict::kPass;  // moves, selections, function keys
-  if (key == data::kEscapeKey) {
+  if (key == controls::kEscapeKey) {
     link.KeyPress(key);  // puts the stored value back
     return KeyVerdict::kDrop;
   }
@@ -48,7 +48,7 @@ KeyVerdict JudgeKey(data::TextControlLink& link, const KeyFilter& filter, const 
   char original = key;
   if (filter) key = filter(key, caret);
   if (key == 0) return KeyVerdict::kDrop;
-  if (link.GetCharCase() == data::CharCase::Upper && key != '\b') key = platform::AnsiUpperCase(std::string(1, key))[0];
+  if (link.GetCharCase() == controls::CharCase::Upper && key != '\b') key = platform::AnsiUpperCase(std::string(1, key))[0];
   if (!link.KeyPress(key)) {
     data::Field* field = link.GetField();
     if (key != '\b' && field && !field->IsValidChar(key)) QApplication::beep();
@@ -70,4 +70,4 @@ bool LeaveShortcutToWindow(const QKeyEvent& event) {
   return key != Qt::Key_V && key != Qt::Key_X && key != Qt::Key_A;
 }
 
-}  // namespace widgets
+}  // namespace ui

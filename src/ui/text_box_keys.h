@@ -11,7 +11,7 @@
 #include "controls/key_filters.h"
 #include "controls/text_control_link.h"
 
-namespace widgets {
+namespace ui {
 
 enum class KeyVerdict {
   kPass,     // the box handles the event as it is
@@ -20,7 +20,7 @@ enum class KeyVerdict {
 };
 
 // `caret` is where a typed character goes; `multiLine` lets Enter and Tab start editing.
-KeyVerdict JudgeKey(data::TextControlLink& link, const KeyFilter& filter, const QKeyEvent& event, int caret,
+KeyVerdict JudgeKey(controls::TextControlLink& link, const controls::KeyFilter& filter, const QKeyEvent& event, int caret,
                     bool multiLine, char& replacement);
 
 // The event to give the box for a replaced character.
@@ -32,7 +32,7 @@ bool LeaveShortcutToWindow(const QKeyEvent& event);
 // Runs a key press through JudgeKey: `typeKey(event)` hands an event to the box's own key
 // handling, as it is or as the replacing character.
 template <typename TypeKey>
-void PressKey(data::TextControlLink& link, const KeyFilter& filter, QKeyEvent& event, int caret, bool multiLine,
+void PressKey(controls::TextControlLink& link, const controls::KeyFilter& filter, QKeyEvent& event, int caret, bool multiLine,
               TypeKey typeKey) {
   char replacement = 0;
   switch (JudgeKey(link, filter, event, caret, multiLine, replacement)) {
@@ -59,4 +59,4 @@ void LeaveBox(QWidget& box, Link& link) {
   }
 }
 
-}  // namespace widgets
+}  // namespace ui

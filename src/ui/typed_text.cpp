@@ -10,7 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/text_fit.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 std::string RefusalMessage(char32_t c) {
@@ -87,4 +87,4 @@ std::optional<std::string> TakeTyped(QLineEdit& box, const QString& typed, const
   return ToAnsi(*fitted);
 }
 
-}  // namespace widgets
+}  // namespace ui

@@ -15,7 +15,7 @@ namespace data {
 class DataSet;
 }
 
-namespace widgets {
+namespace ui {
 
 // A character that neither the program's code page nor `dataset`'s storage can hold.
 class RefusedCharacter : public std::runtime_error {
@@ -40,4 +40,4 @@ std::optional<QString> FitTyped(const QString& text, data::DataSet* dataset);
 std::optional<std::string> TakeTyped(QLineEdit& box, const QString& typed, const QString& before,
                                      data::DataSet* dataset);
 
-}  // namespace widgets
+}  // namespace ui

@@ -36,9 +36,11 @@ TEST_F(AdminTest, InitCreatesTheEmptyMemberTable) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "Tatamix.dbt"));
   auto info = Admin({"info", Table().string()}, dir_.path());
   ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out.rfind("{\"table\":\"" + Table().string() + "\",", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("\"memo_file\":\"" + (dir_ / "data" / "Tatamix.dbt").string() + "\""), std::string::npos);
   for (const char* part : {"\"level\":4", "\"version_byte\":\"0x8B\"", "\"language_driver\":\"0x0E\"",
                            "\"code_page\":850", "\"records\":0", "\"header_size\":1153", "\"record_size\":1898",
-                           "\"memo_file\":\"Tatamix.dbt\"", "\"memo_block_size\":512",
+                           "\"memo_block_size\":512",
                            "{\"name\":\"NOM\",\"type\":\"C\",\"size\":100,\"decimals\":0,\"offset\":1}",
                            "{\"name\":\"IMAGEKAR\",\"type\":\"B\""}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part << " in " << info.out;
@@ -52,7 +54,7 @@ TEST_F(AdminTest, InitRefusesToOverwriteAnExistingTable) {
   Init({"--demo", "2"});
   std::string before = ReadAll(Table());
   auto run = Admin({"init", "--data", Data()}, dir_.path());
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_NE(run.err.find("already exists"), std::string::npos);
   EXPECT_EQ(ReadAll(Table()), before);
@@ -148,46 +150,47 @@ TEST_F(AdminTest, DumpShowsDeletedRecordsOnlyWhenAsked) {
   EXPECT_EQ(all[1].rfind("{\"_recno\":2,\"_deleted\":true,", 0), 0u);
 }
 
-TEST_F(AdminTest, BadArgumentsAndUnusableFilesExitWithStatusTwo) {
+// Bad usage exits 2, a file that is missing or not a table 3; neither writes anything.
+TEST_F(AdminTest, BadArgumentsExitWithStatusTwoAndUnusableFilesWithThree) {
   Init({"--demo", "1"});
   std::ofstream(dir_ / "text.dbf") << "this is not a table";
   const std::string table = Table().string();
   const std::string missing = (dir_ / "none.dbf").string();
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"init", "--data", (dir_ / "fresh").string(), "--demo", "abc"},
-      {"init", "--data", (dir_ / "fresh").string(), "--demo", "-1"},
-      {"init", "--data", (dir_ / "fresh").string(), "--demo"},
-      {"init", "--data", (dir_ / "fresh").string(), "--colour"},
-      {"dump", "--data", Data(), "--table", table},
-      {"dump", "--table", missing},
-      {"dump", "--table", (dir_ / "text.dbf").string()},
-      {"dump", "--table", table, "extra"},
-      {"add", "--table", table},
-      {"add", "--table", table, "NOM"},
-      {"add", "--table", table, "FOO=1"},
-      {"add", "--table", table, "TAILLE=abc"},
-      {"add", "--table", table, "TAILLE=12345"},
-      {"add", "--table", table, "POIDS=1,5e300"},
-      {"add", "--table", table, "NAISSANCE=32/01/2000"},
-      {"add", "--table", table, "NOM=" + std::string(101, 'A')},
-      {"add", "--table", table, "NOM=A", "nom=B"},
-      {"add", "--table", table, "IMAGEKAR=photo.jpg"},
-      {"add", "--table", missing, "NOM=A"},
-      {"info"},
-      {"info", table, table},
-      {"info", missing},
-      {"info", (dir_ / "text.dbf").string()},
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{}, 2},
+      {{"frobnicate"}, 2},
+      {{"init", "--data", (dir_ / "fresh").string(), "--demo", "abc"}, 2},
+      {{"init", "--data", (dir_ / "fresh").string(), "--demo", "-1"}, 2},
+      {{"init", "--data", (dir_ / "fresh").string(), "--demo"}, 2},
+      {{"init", "--data", (dir_ / "fresh").string(), "--colour"}, 2},
+      {{"dump", "--data", Data(), "--table", table}, 2},
+      {{"dump", "--table", missing}, 3},
+      {{"dump", "--table", (dir_ / "text.dbf").string()}, 3},
+      {{"dump", "--table", table, "extra"}, 2},
+      {{"add", "--table", table}, 2},
+      {{"add", "--table", table, "NOM"}, 2},
+      {{"add", "--table", table, "FOO=1"}, 2},
+      {{"add", "--table", table, "TAILLE=abc"}, 2},
+      {{"add", "--table", table, "TAILLE=12345"}, 2},
+      {{"add", "--table", table, "POIDS=1,5e300"}, 2},
+      {{"add", "--table", table, "NAISSANCE=32/01/2000"}, 2},
+      {{"add", "--table", table, "NOM=" + std::string(101, 'A')}, 2},
+      {{"add", "--table", table, "NOM=A", "nom=B"}, 2},
+      {{"add", "--table", table, "IMAGEKAR=photo.jpg"}, 2},
+      {{"add", "--table", missing, "NOM=A"}, 3},
+      {{"info"}, 2},
+      {{"info", table, table}, 2},
+      {{"info", missing}, 3},
+      {{"info", (dir_ / "text.dbf").string()}, 3},
   };
   const std::string before = ReadAll(Table());
   const std::string memoBefore = ReadAll(dir_ / "data" / "Tatamix.dbt");
-  for (const auto& args : cases) {
+  for (const auto& [args, status] : cases) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     SCOPED_TRACE(shown);
     auto run = Admin(args, dir_.path());
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u);

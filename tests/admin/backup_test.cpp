@@ -76,7 +76,7 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   fs::create_directories(to);
   auto run = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "{\"folder\":\"" + to.string() + "\",\"files\":[\"" + (to / "Tatamix.dbf").string() + "\",\"" +
+  EXPECT_EQ(run.out, "{\"table\":\"" + Data() + "/Tatamix.dbf\",\"folder\":\"" + to.string() + "\",\"files\":[\"" + (to / "Tatamix.dbf").string() + "\",\"" +
                          (to / "Tatamix.dbt").string() + "\",\"" + (to / "Tatamix.mdx").string() + "\"]}\n");
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadAll(to / name), ReadAll(dir / "data" / name)) << name;
@@ -84,19 +84,20 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   struct Case {
     std::vector<std::string> args;
     const char* says;
+    int status;  // 2 bad usage, 3 a failure
   };
   const Case cases[] = {
-      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)"},
+      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)", 2},
       {{"backup", "--data", Data(), "--to", (dir / "absent").string()},
-       "absent: No such file or directory; create the folder first"},
-      {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory"},
-      {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra"},
-      {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself"},
+       "absent: No such file or directory; create the folder first", 3},
+      {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory", 3},
+      {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra", 2},
+      {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     auto refused = Admin(c.args, dir.path());
-    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.status, c.status);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
   }

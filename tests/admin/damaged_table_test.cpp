@@ -180,16 +180,16 @@ TEST_F(DamagedTable, EveryDamageIsReportedAndWhatLiesInTheIndexIsRebuilt) {
 
     auto dump = Run({"dump", "--data", Folder().string()});
     if (!c.listingSays.empty()) {
-      EXPECT_EQ(dump.status, 2);
+      EXPECT_EQ(dump.status, 3);
       EXPECT_TRUE(dump.out.empty());  // nothing rather than fewer members
       EXPECT_NE(dump.err.find(c.listingSays), std::string::npos) << dump.err;
     }
     auto exported = Run({"export", "csv", "--data", Folder().string(), "--out", (dir_ / "list.csv").string()});
     if (c.listingSays.empty() || c.exportRebuilds) {
       EXPECT_EQ(exported.status, 0) << exported.err;
-      EXPECT_NE(exported.out.find("\"rows\":" + std::to_string(LE(f.dbf, 4, 4))), std::string::npos) << exported.out;
+      EXPECT_NE(exported.out.find("\"records\":" + std::to_string(LE(f.dbf, 4, 4))), std::string::npos) << exported.out;
     } else {
-      EXPECT_EQ(exported.status, 2);
+      EXPECT_EQ(exported.status, 3);
       EXPECT_NE(exported.err.find(c.listingSays), std::string::npos) << exported.err;
       EXPECT_FALSE(std::filesystem::exists(dir_ / "list.csv"));
     }
@@ -221,7 +221,7 @@ TEST_F(DamagedTable, AnIndexCutShortStopsAnAddBeforeItWritesAnything) {
   f.mdx.resize(f.mdx.size() - 2048);
   Write(f);
   auto add = Run({"add", "--data", Folder().string(), "NOM=AJOUT"});
-  EXPECT_EQ(add.status, 2);
+  EXPECT_EQ(add.status, 3);
   EXPECT_NE(add.err.find("Tatamix.mdx"), std::string::npos) << add.err;
   EXPECT_TRUE(ReadAll(Folder() / "Tatamix.dbf") == f.dbf);
   EXPECT_TRUE(ReadAll(Folder() / "Tatamix.mdx") == f.mdx);

@@ -46,7 +46,7 @@ void FillUntilFull(const fs::path& data, const fs::path& scratch, int failuresWa
       stored.insert(name);
       failuresInARow = 0;
     } else {
-      ASSERT_EQ(run.status, 2) << run.err;
+      ASSERT_EQ(run.status, 3) << run.err;
       EXPECT_NE(run.err.find("Error while writing occurred"), std::string::npos) << run.err;
       ++failures;
       ++failuresInARow;

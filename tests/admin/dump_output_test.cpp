@@ -98,7 +98,7 @@ TEST(DumpStreaming, RecordsLeaveAsTheyAreReadAndAFullDiskIsAnError) {
   if (std::filesystem::exists("/dev/full")) {
     std::string full = command + " >/dev/full 2>" + admin_test::Quote((dir / "err.txt").string());
     int status = std::system(full.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     std::ifstream err(dir / "err.txt");
     std::string message((std::istreambuf_iterator<char>(err)), {});
     EXPECT_NE(message.find("cannot write the records"), std::string::npos) << message;

@@ -89,7 +89,7 @@ TEST_F(IndexCommands, InitMakesTagNomAndTheMemberTableDumpsInSurnameOrder) {
   std::filesystem::create_directories(dir_ / "other");
   WriteAll(dir_ / "other" / "Tatamix.mdx", "x");
   auto again = Run({"init", "--data", (dir_ / "other").string()});
-  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.status, 3);
   EXPECT_NE(again.err.find("Tatamix.mdx already exists"), std::string::npos) << again.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "other" / "Tatamix.dbf"));
 }
@@ -124,29 +124,30 @@ TEST_F(IndexCommands, DumpFiltersAsTheProgramsFilterCommands) {
 
 TEST_F(IndexCommands, DumpRefusesBadOrdersAndFilters) {
   Init(3);
-  const std::vector<std::vector<std::string>> cases = {
-      {"dump", "--data", Data(), "--order", "PRENOM"},
-      {"dump", "--data", Data(), "--order"},
-      {"dump", "--data", Data(), "--order", "NOM", "--record-order"},
-      {"dump", "--table", Table().string(), "--order", "NOM", "--order", "NOM"},
-      {"dump", "--data", Data(), "--filter", "NOM ="},
-      {"dump", "--data", Data(), "--filter", "INCONNU ='A'"},
-      {"dump", "--data", Data(), "--filter", "NOM <> 'A'"},
-      {"dump", "--data", Data(), "--filter"},
-      {"check", "--data", Data(), "extra"},
-      {"check", "--table", (dir_ / "none.dbf").string()},
-      {"check", "--data", Data(), "--table", Table().string()},
-      {"reindex", "--table", (dir_ / "none.dbf").string()},
-      {"reindex", "--data", Data(), "--deleted"},
+  // Bad usage exits 2, a missing table 3.
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"dump", "--data", Data(), "--order", "PRENOM"}, 2},
+      {{"dump", "--data", Data(), "--order"}, 2},
+      {{"dump", "--data", Data(), "--order", "NOM", "--record-order"}, 2},
+      {{"dump", "--table", Table().string(), "--order", "NOM", "--order", "NOM"}, 2},
+      {{"dump", "--data", Data(), "--filter", "NOM ="}, 2},
+      {{"dump", "--data", Data(), "--filter", "INCONNU ='A'"}, 2},
+      {{"dump", "--data", Data(), "--filter", "NOM <> 'A'"}, 2},
+      {{"dump", "--data", Data(), "--filter"}, 2},
+      {{"check", "--data", Data(), "extra"}, 2},
+      {{"check", "--table", (dir_ / "none.dbf").string()}, 3},
+      {{"check", "--data", Data(), "--table", Table().string()}, 2},
+      {{"reindex", "--table", (dir_ / "none.dbf").string()}, 3},
+      {{"reindex", "--data", Data(), "--deleted"}, 2},
   };
   const std::string before = ReadAll(Table());
   const std::string indexBefore = ReadAll(Mdx());
-  for (const auto& args : cases) {
+  for (const auto& [args, status] : cases) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     SCOPED_TRACE(shown);
     auto run = Run(args);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u);
@@ -238,7 +239,7 @@ TEST_F(IndexCommands, ReindexOnATableWithoutIndexChangesNoRecord) {
   WriteAll(dir_ / "plain.dbf", bytes);
   auto run = Run({"reindex", "--table", (dir_ / "plain.dbf").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\"records\":4,\"indexes\":[]}"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"records\":4,\"numbers_rewritten\":0,\"indexes\":[]}"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "plain.mdx"));
   auto check = Run({"check", "--table", (dir_ / "plain.dbf").string()});
   EXPECT_EQ(check.status, 0);

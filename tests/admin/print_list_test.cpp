@@ -126,7 +126,7 @@ TEST_F(PrintList, AProgramWithoutItsHelperSaysSoAndTheOtherCommandsStillRun) {
   std::filesystem::copy_file(TATAMIX_ADMIN, alone);
   auto print = RunProgram(alone.string(), {"print", "--data", Data(), "--report", "belts", "--pdf", Pdf()},
                           dir_.path() / "alone.err");
-  EXPECT_EQ(print.status, 2);
+  EXPECT_EQ(print.status, 3);
   EXPECT_NE(print.err.find("the print helper tatamix-print is missing"), std::string::npos) << print.err;
   EXPECT_NE(print.err.find("reinstall tatamix"), std::string::npos) << print.err;
   EXPECT_EQ(Lines(print.err).size(), 1u) << print.err;

@@ -30,8 +30,8 @@ class Throwing : public QWidget {
 TEST(Application, AFailureEscapingAnEventHandlerIsReportedAndTheProgramGoesOn) {
   auto* application = dynamic_cast<Application*>(qApp);
   ASSERT_NE(application, nullptr);
-  ScriptedDialogs dialogs;
-  ErrorHandler errors(dialogs);
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   application->SetErrorHandler(&errors);
   Throwing widget;
   QEvent direct(Throwing::kFail);
@@ -45,7 +45,7 @@ TEST(Application, AFailureEscapingAnEventHandlerIsReportedAndTheProgramGoesOn) {
 
   EXPECT_EQ(widget.failures, 3);
   ASSERT_EQ(dialogs.boxes().size(), 3u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, "Index out of range.");
 }
 

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
@@ -59,7 +59,7 @@ std::shared_ptr<SeenBox> WatchBox(const QString& press) {
 }
 
 TEST(QtDialogs, QuestionIsConfirmationWithOuiAndNon) {
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   auto seen = WatchBox("&Oui");
   EXPECT_TRUE(dialogs.Ask(nullptr, "Voulez-vous vraiment quitter le programme ?         "));
   EXPECT_EQ(seen->title, "Confirmation");
@@ -76,16 +76,16 @@ TEST(QtDialogs, QuestionIsConfirmationWithOuiAndNon) {
 
 TEST(QtDialogs, NoticesCarryTheirCaptionIconAndOk) {
   struct Case {
-    void (QtDialogs::*show)(QWidget*, const QString&);
+    void (ui::QtDialogs::*show)(QWidget*, const QString&);
     const char* title;
     QMessageBox::Icon icon;
   };
   const Case cases[] = {
-      {&QtDialogs::Inform, "Information", QMessageBox::Information},
-      {&QtDialogs::ShowError, "Erreur", QMessageBox::Critical},
-      {&QtDialogs::ReportFailure, " TATAMIX 2.0", QMessageBox::Critical},
+      {&ui::QtDialogs::Inform, "Information", QMessageBox::Information},
+      {&ui::QtDialogs::ShowError, "Erreur", QMessageBox::Critical},
+      {&ui::QtDialogs::ReportFailure, " TATAMIX 2.0", QMessageBox::Critical},
   };
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   for (const Case& c : cases) {
     auto seen = WatchBox("OK");
     (dialogs.*c.show)(nullptr, QString::fromUtf8("Le nom de l' adhérent est indispensable !   "));
@@ -97,7 +97,7 @@ TEST(QtDialogs, NoticesCarryTheirCaptionIconAndOk) {
 }
 
 TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
-  ScriptedDialogs dialogs;
+  ui::ScriptedDialogs dialogs;
   dialogs.AnswerNext(true);
   dialogs.AnswerNext(false);
   dialogs.PickNext(QString("/tmp/a.jpg"));
@@ -113,31 +113,31 @@ TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
   EXPECT_TRUE(dialogs.boxes()[1].scripted);
   EXPECT_FALSE(dialogs.boxes()[2].scripted);
   ASSERT_EQ(dialogs.pickers().size(), 3u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Open);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Open);
   EXPECT_EQ(dialogs.pickers()[1].start, "/tmp/b.jpg");
-  EXPECT_EQ(dialogs.pickers()[2].kind, PickerKind::Folder);
+  EXPECT_EQ(dialogs.pickers()[2].kind, ui::PickerKind::Folder);
 }
 
 // Two pages, each with its number as its one text.
-reports::FixedDocument TwoPages() {
-  std::vector<reports::Page> pages(2);
+pages::FixedDocument TwoPages() {
+  std::vector<pages::Page> pages(2);
   for (int n = 0; n < 2; ++n) {
-    reports::TextItem text;
+    pages::TextItem text;
     text.box = {20, 20, 80, 10};
     text.text = "Page " + std::to_string(n + 1);
     pages[n].items.push_back(text);
   }
-  return reports::FixedDocument(std::move(pages));
+  return pages::FixedDocument(std::move(pages));
 }
 
 TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   QString title, count;
   bool modal = false;
   WhenModal([&](QWidget* widget) {
-    auto* window = qobject_cast<PreviewWindow*>(widget);
+    auto* window = qobject_cast<ui::PreviewWindow*>(widget);
     if (window == nullptr) return;
     title = window->windowTitle();
     modal = window->isModal();
@@ -151,14 +151,14 @@ TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
 
 TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
   testing_support::TempDir dir;
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
-  ScriptedDialogs dialogs;
+  ui::ScriptedDialogs dialogs;
   const QString pdf = QString::fromStdString((dir / "apercu.pdf").string());
   dialogs.RenderPreviewsTo(pdf);
   dialogs.Preview(nullptr, document, printer);
   ASSERT_EQ(dialogs.previews().size(), 1u);
-  const ShownPreview& shown = dialogs.previews()[0];
+  const ui::ShownPreview& shown = dialogs.previews()[0];
   EXPECT_EQ(shown.title, QString::fromUtf8(" Aperçu avant impression"));
   EXPECT_EQ(shown.pageCount, 2);
   EXPECT_EQ(shown.printer, &printer);
@@ -166,7 +166,7 @@ TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
   EXPECT_EQ(shown.Texts(), (std::vector<std::string>{"Page 1", "Page 2"}));
   EXPECT_GT(std::filesystem::file_size(dir / "apercu.pdf"), 0u);
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PrintPreview);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PrintPreview);
 }
 
 }  // namespace
@@ -192,10 +192,10 @@ TEST(QtDialogs, ThePictureDialogPreviewsThePictureSelected) {
     notes.write("not a picture");
   }
 
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   std::vector<QSize> previews;
   WhenModal([&](QWidget* modal) {
-    auto* dialog = dynamic_cast<PictureFileDialog*>(modal);
+    auto* dialog = dynamic_cast<ui::PictureFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), " Importer une image");
     // The user types each name into the dialog's name box (a click in the list fills it too).
@@ -230,24 +230,25 @@ TEST(QtDialogs, ThePictureDialogPreviewsThePictureSelected) {
 TEST(QtDialogs, DefaultAndEscapeButtonsOfTheThreeQuestions) {
   struct Case {
     const char* name;
-    std::function<Answer(QtDialogs&)> ask;
+    std::function<ui::Answer(ui::QtDialogs&)> ask;
     Qt::Key key;
-    Answer expected;
+    ui::Answer expected;
     QStringList buttons;
   };
-  auto ask = [](QtDialogs& d) { return d.Ask(nullptr, "?") ? Answer::kYes : Answer::kNo; };
-  auto askNo = [](QtDialogs& d) { return d.AskDefaultNo(nullptr, "?") ? Answer::kYes : Answer::kNo; };
-  auto three = [](QtDialogs& d) { return d.AskYesNoCancel(nullptr, "?"); };
+  auto ask = [](ui::QtDialogs& d) { return d.Ask(nullptr, "?") ? ui::Answer::kYes : ui::Answer::kNo; };
+  auto askNo = [](ui::QtDialogs& d) { return d.AskNoByDefault(nullptr, "?") ? ui::Answer::kYes : ui::Answer::kNo; };
+  auto three = [](ui::QtDialogs& d) { return d.AskYesNoCancel(nullptr, "?"); };
   const QStringList two = {"&Non", "&Oui"};
+  const QStringList cautious = {" Non", " Oui"};
   const QStringList withCancel = {"&Non", "&Oui", "Annuler"};
   const Case cases[] = {
-      {"ask, Return", ask, Qt::Key_Return, Answer::kYes, two},
-      {"ask default no, Return", askNo, Qt::Key_Return, Answer::kNo, two},
-      {"ask default no, Escape", askNo, Qt::Key_Escape, Answer::kNo, two},
-      {"yes no cancel, Return", three, Qt::Key_Return, Answer::kYes, withCancel},
-      {"yes no cancel, Escape", three, Qt::Key_Escape, Answer::kCancel, withCancel},
+      {"ask, Return", ask, Qt::Key_Return, ui::Answer::kYes, two},
+      {"ask default no, Return", askNo, Qt::Key_Return, ui::Answer::kNo, cautious},
+      {"ask default no, Escape", askNo, Qt::Key_Escape, ui::Answer::kNo, cautious},
+      {"yes no cancel, Return", three, Qt::Key_Return, ui::Answer::kYes, withCancel},
+      {"yes no cancel, Escape", three, Qt::Key_Escape, ui::Answer::kCancel, withCancel},
   };
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QStringList buttons;
@@ -263,7 +264,7 @@ TEST(QtDialogs, DefaultAndEscapeButtonsOfTheThreeQuestions) {
   }
   // " Non" answers no in the three.
   WatchBox("&Non");
-  EXPECT_EQ(dialogs.AskYesNoCancel(nullptr, "?"), Answer::kNo);
+  EXPECT_EQ(dialogs.AskYesNoCancel(nullptr, "?"), ui::Answer::kNo);
 }
 
 TEST(QtDialogs, TheSavePickerAsksBeforeReplacingAFileWithNoTheDefault) {
@@ -273,7 +274,7 @@ TEST(QtDialogs, TheSavePickerAsksBeforeReplacingAFileWithNoTheDefault) {
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   QString question;
   // The picker chooses the existing file; Return on the question keeps it, so the picker comes
   // back, and is cancelled.
@@ -302,7 +303,7 @@ TEST(QtDialogs, TheSavePickerAsksBeforeReplacingAFileWithNoTheDefault) {
 TEST(QtDialogs, ThePageSetUpWritesPaperOrientationAndMarginsOnlyWhenConfirmed) {
   QPrinter printer;
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-  QtDialogs dialogs;
+  ui::QtDialogs dialogs;
   for (bool confirm : {false, true}) {
     SCOPED_TRACE(confirm);
     QString title;

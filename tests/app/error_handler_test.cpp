@@ -17,7 +17,7 @@ struct FullStopCase {
 class FullStopRule : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopRule, AddsAFullStopOnlyAfterCharactersPastIt) {
-  EXPECT_EQ(FailureText(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().reported));
+  EXPECT_EQ(ui::FailureText(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().reported));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"Liste,", "Liste,"}, FullStopCase{"", ""}));
 
 TEST(ErrorHandler, ReportsAFailingCommandInTheApplicationBoxAndGoesOn) {
-  ScriptedDialogs dialogs;
-  ErrorHandler errors(dialogs);
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   int after = 0;
   EXPECT_FALSE(errors.Run(nullptr, [&] {
     throw std::runtime_error("File not found");
@@ -47,7 +47,7 @@ TEST(ErrorHandler, ReportsAFailingCommandInTheApplicationBoxAndGoesOn) {
   }));
   EXPECT_EQ(after, 0);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].title, QString(" TATAMIX 2.0"));
   EXPECT_EQ(dialogs.boxes()[0].text, QString("File not found."));
 
@@ -57,8 +57,8 @@ TEST(ErrorHandler, ReportsAFailingCommandInTheApplicationBoxAndGoesOn) {
 }
 
 TEST(ErrorHandler, MessagesAreReadAsUtf8AndForeignThrowsStillReport) {
-  ScriptedDialogs dialogs;
-  ErrorHandler errors(dialogs);
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   errors.Run(nullptr, [] { throw std::runtime_error("'abc' n'est pas une date correcte"); });
   errors.Run(nullptr, [] { throw 42; });
   errors.Run(nullptr, [] { throw std::runtime_error(""); });
@@ -69,8 +69,8 @@ TEST(ErrorHandler, MessagesAreReadAsUtf8AndForeignThrowsStillReport) {
 }
 
 TEST(ErrorHandler, WindowsAnsiMessagesOfTheEngineShowTheirAccents) {
-  ScriptedDialogs dialogs;
-  ErrorHandler errors(dialogs);
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors(dialogs);
   errors.Run(nullptr, [] { throw std::runtime_error("'12,5,0' n'est pas une valeur enti\xE8re correcte"); });
   errors.Run(nullptr, [] { throw std::runtime_error("Impossible de cr\xC3\xA9" "er le fichier a/b.txt"); });
   ASSERT_EQ(dialogs.boxes().size(), 2u);

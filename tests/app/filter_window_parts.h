@@ -18,7 +18,7 @@ template <typename W> QLabel* Prompt(const W& window) { return support::Find<QLa
 template <typename W> QComboBox* Choice(const W& window) { return support::Find<QComboBox>(window, "ComboBox1"); }
 // The search box of the search window and the surname and city filters.
 template <typename W>
-widgets::LocateEdit* SearchBox(const W& window) { return support::Find<widgets::LocateEdit>(window, "Edit1"); }
+ui::LocateEdit* SearchBox(const W& window) { return support::Find<ui::LocateEdit>(window, "Edit1"); }
 // clang-format on
 
 }  // namespace filter_window_parts

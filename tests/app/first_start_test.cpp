@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/data_folder.h"
 #include "members/member_views.h"
+#include "modal.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -45,9 +51,16 @@ TEST(ProgramArguments, TakesItsOwnOptionsAndLeavesQtsAlone) {
       {{"--data=club"}, "club", false, false, {}, nullptr},
       {{"-platform", "offscreen", "--data", "d", "-style", "fusion"}, "d", false, false,
        {"-platform", "offscreen", "-style", "fusion"}, nullptr},
-      {{"--data"}, nullptr, false, false, {}, "--data needs a folder"},
+      {{"-h"}, nullptr, false, true, {}, nullptr},
+      {{"--data=d", "-reverse", "--", }, "d", false, false, {"-reverse"}, nullptr},
+      {{"--data"}, nullptr, false, false, {}, "--data needs a value"},
       {{"--data="}, nullptr, false, false, {}, "--data needs a folder"},
       {{"--data", "a", "--data", "b"}, nullptr, false, false, {}, "--data given twice"},
+      // Refused before Qt sees them: Qt would abort on some without a display.
+      {{"--bogus"}, nullptr, false, false, {}, "unknown option --bogus"},
+      {{"-bogus"}, nullptr, false, false, {}, "unknown option -bogus"},
+      {{"--version=2"}, nullptr, false, false, {}, "--version takes no value"},
+      {{"club"}, nullptr, false, false, {}, "unexpected argument club"},
   };
   for (const ArgumentsCase& c : cases) {
     std::vector<std::string> storage = {"tatamix"};
@@ -77,10 +90,41 @@ TEST(ProgramArguments, TakesItsOwnOptionsAndLeavesQtsAlone) {
   }
 }
 
+// Sets an environment variable for one scope, or unsets it with nullptr.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(ProgramArguments, TheDataFolderIsAbsoluteAndHomesTatamixByDefault) {
+  ScopedEnvironment noData("TATAMIX_DATA", nullptr);
   EXPECT_EQ(ChosenDataFolder({}), fs::path(qEnvironmentVariable("HOME").toStdString()) / "Tatamix");
+  EXPECT_FALSE(DataFolderNamed({}));
   ProgramArguments relative;
   relative.dataFolder = "club/../partage";
+  EXPECT_EQ(ChosenDataFolder(relative), fs::current_path() / "partage");
+  EXPECT_TRUE(DataFolderNamed(relative));
+  {
+    ScopedEnvironment data("TATAMIX_DATA", "/srv/club");
+    EXPECT_EQ(ChosenDataFolder({}), fs::path("/srv/club"));
+    EXPECT_TRUE(DataFolderNamed({}));
+    EXPECT_EQ(ChosenDataFolder(relative), fs::current_path() / "partage");  // --data first
+  }
+  // Without HOME the program says so rather than creating ./Tatamix.
+  ScopedEnvironment noHome("HOME", nullptr);
+  EXPECT_THROW(ChosenDataFolder({}), UsageError);
   EXPECT_EQ(ChosenDataFolder(relative), fs::current_path() / "partage");
 }
 
@@ -95,7 +139,7 @@ class FirstStartTest : public ::testing::Test {
   }
 
   // Runs the program on `folder`; once the main window is up, notes what it shows and quits.
-  int Run(const fs::path& folder) {
+  int Run(const fs::path& folder, bool named = false) {
     ProgramHooks hooks;
     hooks.splashWait = [](std::chrono::milliseconds) {};
     hooks.shown = [this](Windows& windows) {
@@ -105,7 +149,7 @@ class FirstStartTest : public ::testing::Test {
       currentFolder = fs::current_path();
       QApplication::quit();
     };
-    return RunProgram(dialogs, errors, folder, hooks);
+    return RunProgram(dialogs, errors, folder, hooks, named);
   }
 
   static void Seed(const fs::path& folder, const char* surname) {
@@ -120,8 +164,8 @@ class FirstStartTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   bool shown = false;
   bool mainVisible = false;
   QString firstSurname;
@@ -137,7 +181,7 @@ TEST_F(FirstStartTest, YesInAFolderWithoutTablesCreatesTheFourFilesAndShowsTheMa
   EXPECT_EQ(Run(folder), 0);
 
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
   EXPECT_TRUE(dialogs.boxes()[0].text.contains(QString::fromStdString(folder.string())));
   EXPECT_EQ(FileNames(folder), kFourFiles);  // and nothing of the scratch work
   EXPECT_TRUE(shown);
@@ -159,7 +203,7 @@ TEST_F(FirstStartTest, NoEndsWithoutWritingAnything) {
   EXPECT_TRUE(FileNames(dir.path()).empty());
   EXPECT_FALSE(shown);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  for (const ShownBox& box : dialogs.boxes()) EXPECT_EQ(box.kind, BoxKind::Question);
+  for (const ui::ShownBox& box : dialogs.boxes()) EXPECT_EQ(box.kind, ui::BoxKind::Question);
 }
 
 TEST_F(FirstStartTest, DataOnAnotherFolderOpensThatFoldersMembers) {
@@ -175,13 +219,42 @@ TEST_F(FirstStartTest, DataOnAnotherFolderOpensThatFoldersMembers) {
   EXPECT_EQ(currentFolder, dir / "partage");
 }
 
+// A --data folder that is not there is likely a typing slip or a share not mounted: the real
+// question box answers no to Return, and nothing is created.
+TEST_F(FirstStartTest, AMissingNamedFolderIsAskedAboutAndReturnCreatesNothing) {
+  const fs::path missing = dir / "partage" / "Tatamix";
+  ui::QtDialogs real;
+  QStringList buttons;
+  QString text;
+  app_testing::WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(PrepareDataFolder(real, missing, true), FolderReadiness::kDeclined);
+  EXPECT_TRUE(text.contains(QString::fromStdString(missing.string()))) << text.toStdString();
+  EXPECT_TRUE(text.contains("n'existe pas")) << text.toStdString();
+  buttons.sort();
+  EXPECT_EQ(buttons, QStringList({" Non", " Oui"}));
+  EXPECT_FALSE(fs::exists(dir / "partage"));
+
+  // Yes creates the folder and the four files at once, without a second question.
+  dialogs.AnswerNext(true);
+  EXPECT_EQ(Run(missing, true), 0);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_TRUE(dialogs.boxes()[0].text.contains("n'existe pas"));
+  EXPECT_EQ(FileNames(missing), kFourFiles);
+}
+
 TEST_F(FirstStartTest, FilesInTheWayAreReportedAndKept) {
   // The association table without a member table: creating would replace it.
   WriteFile(dir / "Tatamix.db", "the club's details");
   dialogs.AnswerNext(true);
   EXPECT_EQ(Run(dir.path()), 1);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  EXPECT_EQ(dialogs.boxes()[1].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes()[1].kind, ui::BoxKind::Error);
   EXPECT_TRUE(dialogs.boxes()[1].text.contains("Tatamix.db already exists")) << dialogs.boxes()[1].text.toStdString();
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({"Tatamix.db"}));
   EXPECT_EQ(ReadFile(dir / "Tatamix.db"), "the club's details");
@@ -192,7 +265,7 @@ TEST_F(FirstStartTest, AMemberTableThatCannotBeOpenedIsReportedWithoutTheQuestio
   WriteFile(dir / "Tatamix.dbf", "not a table");
   EXPECT_EQ(Run(dir.path()), 1);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(ReadFile(dir / "Tatamix.dbf"), "not a table");
   EXPECT_FALSE(shown);
 }

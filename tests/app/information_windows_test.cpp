@@ -121,10 +121,26 @@ TEST(AboutBox, ShowsTheProgramsVersionClearOfTheProductNames) {
     EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
 }
 
+TEST(AboutBox, SaysItIsFreeSoftwareAndNamesTheLibrariesAndTheirLicences) {
+  AboutBox form;
+  auto* licence = form.findChild<QLabel*>("LicenceLabel");
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(licence->text(), "Logiciel libre, licence GPL 3");
+  const QRect at = licence->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(at));
+  for (const char* other : {"Label1", "Label2", "TitleLabel1", "VersionLabel", "Image1"})
+    EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
+  const QString details = licence->toolTip();
+  for (const QString& part : {QString("Tatamix ") + platform::kVersion, QString("Copyright © "),
+                              QString("version 3 ou toute version ultérieure"), QString("Qt ") + qVersion() + ", licence LGPL 3",
+                              QString("ICU, licence Unicode"), QString("libjpeg-turbo")})
+    EXPECT_TRUE(details.contains(part)) << part.toStdString() << " in " << details.toStdString();
+}
+
 class LinksWindowTest : public ::testing::Test {
  protected:
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   LinksWindow form{dialogs, errors};
 
   // The n-th link, from 1.
@@ -187,8 +203,8 @@ TEST_F(LinksWindowTest, CopierAsksThenCopiesTheAddressListOnlyOnYes) {
   EXPECT_EQ(lines[10], Link(10)->target().toString());
 
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  for (const ShownBox& box : dialogs.boxes()) {
-    EXPECT_EQ(box.kind, BoxKind::Question);
+  for (const ui::ShownBox& box : dialogs.boxes()) {
+    EXPECT_EQ(box.kind, ui::BoxKind::Question);
     EXPECT_EQ(box.text, "Copier le texte vers le presse papiers ?         ");
   }
 }

@@ -95,7 +95,7 @@ inline StartUpOptions LauncherOptions(const std::filesystem::path& folder, std::
 
 // Start-up over `folder` (its tables already there), without the splash wait; fails the
 // test when start-up does.
-inline void StartMainWindow(Dialogs& dialogs, ErrorHandler& errors, const std::filesystem::path& folder,
+inline void StartMainWindow(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const std::filesystem::path& folder,
                             std::unique_ptr<Windows>& windows, MainWindow*& form, std::function<double()> clock = {}) {
   windows = StartUp(dialogs, errors, LauncherOptions(folder, std::move(clock)));
   ASSERT_NE(windows, nullptr);

@@ -153,8 +153,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   double now = platform::EncodeDate(2026, 3, 5) + platform::EncodeTime(9, 7, 3);
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   members::MemberSession session{{}};
   Windows windows;
   MainWindow* form = nullptr;
@@ -388,8 +388,8 @@ TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   QTest::mouseClick(Find<app::ToolbarIcon>(form, "ToolQuitter"), Qt::LeftButton);
   EXPECT_EQ(quit.count(), 1);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
-  for (const ShownBox& box : dialogs.boxes()) {
-    EXPECT_EQ(box.kind, BoxKind::Question);
+  for (const ui::ShownBox& box : dialogs.boxes()) {
+    EXPECT_EQ(box.kind, ui::BoxKind::Question);
     EXPECT_EQ(box.text, "Voulez-vous vraiment quitter le programme ?         ");
   }
 }
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, FiveRecordMovesAndTheToolbarsCopyShowNothing) {
 TEST_F(MainWindowTest, PrinterSetUpOpensThePageSetUpOnTheApplicationsPrinter) {
   Find<QAction>(form, "MenuItem5")->trigger();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::PageSetup);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PageSetup);
   EXPECT_EQ(dialogs.pickers()[0].caption, " Configurer l' impression");
   EXPECT_EQ(&form->Printer(), &form->Printer());
 }

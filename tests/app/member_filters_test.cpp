@@ -80,7 +80,7 @@ class MemberFiltersTest : public ::testing::Test {
   // The surnames and first names the grid shows, in its order.
   Names Grid() const {
     Names out;
-    const auto& model = Find<widgets::DbGrid>(form, "DBGrid1")->Model();
+    const auto& model = Find<ui::DbGrid>(form, "DBGrid1")->Model();
     for (int row = 0; row < model.rowCount(); ++row)
       out.push_back(model.data(model.index(row, 1)).toString().toStdString() + " " +
                     model.data(model.index(row, 2)).toString().toStdString());
@@ -100,8 +100,8 @@ class MemberFiltersTest : public ::testing::Test {
   std::string Selection() const { return form->ListCaptions().ReportLabel36(); }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -128,8 +128,8 @@ TEST_F(MemberFiltersTest, CategoryAndBeltMenusShowExactlyTheirMembersOnBothViews
     Trigger(Find<QAction>(form, c.entry));
     EXPECT_EQ(Grid(), c.shown);
     EXPECT_EQ(Export(), c.shown);
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text().toStdString() + " " +
-                  Find<widgets::DbEdit>(form, "EditPRENOM")->text().toStdString(),
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text().toStdString() + " " +
+                  Find<ui::DbEdit>(form, "EditPRENOM")->text().toStdString(),
               c.shown[0]);
     EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
     EXPECT_EQ(Season(), "TOUTES SAISONS");
@@ -143,9 +143,9 @@ TEST_F(MemberFiltersTest, AFilterMatchingNobodyLeavesTheGridAndBoxesEmptyInBrows
   Trigger(Find<QAction>(form, "Veterans"));
   EXPECT_TRUE(Grid().empty());
   EXPECT_TRUE(Export().empty());
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditCATEGORIE")->text(), "");
   EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
   EXPECT_EQ(Selection(), "CATEGORIES ");
   // The next filter finds its members again.
@@ -193,15 +193,15 @@ TEST_F(MemberFiltersTest, TheGridDoubleClickShowsThatMemberAndItsNamesakesOnBoth
   Trigger(Find<QAction>(form, "Pupilles"));  // captions to keep
   Trigger(Find<QAction>(form, "Supprimerlefiltre1"));
   const QRect cell =
-      Find<widgets::DbGrid>(form, "DBGrid1")->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
-  QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+      Find<ui::DbGrid>(form, "DBGrid1")->visualRect(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
+  QTest::mouseClick(Find<ui::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
   Settle();
-  ASSERT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
-  QTest::mouseDClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  QTest::mouseDClick(Find<ui::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
   Settle();
   EXPECT_EQ(Grid(), Names({"MARTIN Paul", "MARTIN Paul"}));
   EXPECT_EQ(Export(), Names({"MARTIN Paul", "MARTIN Paul"}));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "MARTIN");
   EXPECT_EQ(Selection(), "CATEGORIES PUPILLES");
   EXPECT_TRUE(dialogs.boxes().empty());
 }
@@ -216,10 +216,10 @@ TEST_F(MemberFiltersTest, EveryFilterWindowOpenedFromTheMenuRemovesBothFiltersEv
     QWidget* opened = nullptr;
     app_testing::WhenModal([&](QWidget* modal) {
       opened = modal;
-      if (auto* window = qobject_cast<members::FilterWindow*>(modal)) Annuler(window)->click();
+      if (auto* window = qobject_cast<app::FilterWindow*>(modal)) Annuler(window)->click();
     });
     Trigger(Find<QAction>(form, entry));
-    EXPECT_NE(qobject_cast<members::FilterWindow*>(opened), nullptr);
+    EXPECT_NE(qobject_cast<app::FilterWindow*>(opened), nullptr);
     EXPECT_EQ(Grid(), kEveryone);
     EXPECT_EQ(Export(), kEveryone);
   }
@@ -245,7 +245,7 @@ TEST_F(MemberFiltersTest, ValiderByMouseFiltersOnTheTypedTextAsReturnDoes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.typed) + (mouse ? " + click" : " + Return"));
       app_testing::WhenModal([&](QWidget* modal) {
-        auto* window = qobject_cast<members::SearchBoxWindow*>(modal);
+        auto* window = qobject_cast<app::SearchBoxWindow*>(modal);
         ASSERT_NE(window, nullptr);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -273,13 +273,13 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
     club.push_back({{"NOM", name}, {"PRENOM", "X"}, {"CATEGORIE", Ansi(categories[i % 3])}});
   }
   Start(club);
-  auto topRow = [this] { return Find<widgets::DbGrid>(form, "DBGrid1")->rowAt(0); };
+  auto topRow = [this] { return Find<ui::DbGrid>(form, "DBGrid1")->rowAt(0); };
   auto expectFirstAtTop = [&](const std::string& first) {
-    ASSERT_GT(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
+    ASSERT_GT(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
     EXPECT_EQ(topRow(), 0);
-    EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
-    EXPECT_TRUE(Find<widgets::DbGrid>(form, "DBGrid1")->selectionModel()->isRowSelected(0, {}));
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text().toStdString(), first);
+    EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
+    EXPECT_TRUE(Find<ui::DbGrid>(form, "DBGrid1")->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text().toStdString(), first);
   };
   Trigger(Find<QAction>(form, "Pupilles"));
   expectFirstAtTop("M00");
@@ -310,9 +310,9 @@ TEST_F(MemberFiltersTest, ANewSelectionOpensAtItsTopWithItsFirstMemberSelected) 
     Valider(*windows->searchWindow)->click();
   });
   Trigger(Find<QAction>(form, "Rechercherunefiche1"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M30");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "M30");
   EXPECT_EQ(topRow(), 30);
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 30);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 30);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
@@ -336,7 +336,7 @@ TEST_F(MemberFiltersTest, TheYearWindowFiltersTheSeasonAndSetsItsCaption) {
   });
   Trigger(Find<QAction>(form, "Annee1"));
   EXPECT_TRUE(Grid().empty());
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(form->Dbf1().State(), DataSetState::Browse);
   EXPECT_EQ(Season(), "SAISON 1999 - 2000");
   EXPECT_TRUE(dialogs.boxes().empty());

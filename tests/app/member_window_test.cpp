@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,6 +40,7 @@
 #include "platform/codepage.h"
 #include "platform/regional.h"
 #include "support/find.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/db_check_box.h"
 #include "ui/db_combo_box.h"
@@ -139,17 +142,17 @@ class MemberWindowTest : public ::testing::Test {
     Settle();
   }
 
-  std::vector<ShownBox> Boxes(BoxKind kind) const {
-    std::vector<ShownBox> out;
-    for (const ShownBox& box : dialogs.boxes())
+  std::vector<ui::ShownBox> Boxes(ui::BoxKind kind) const {
+    std::vector<ui::ShownBox> out;
+    for (const ui::ShownBox& box : dialogs.boxes())
       if (box.kind == kind) out.push_back(box);
     return out;
   }
 
   testing_support::TempDir dir;
   std::filesystem::path previousFolder;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -161,36 +164,36 @@ const Record kRobert = {{"NOM", "ROBERT"}, {"PRENOM", "Lucie"}, {"PHONE", "03200
 TEST_F(MemberWindowTest, StartUpShowsTheFirstMemberInEveryBoxWithTheGridFocused) {
   Seed({kMartin, kRobert});
   Start();
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTAILLE")->text(), "180");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
-  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->ItemIndex(), 7);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "SÉNIORS");
-  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox1")->checkState(), Qt::Checked);
-  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::PartiallyChecked);  // empty field: greyed
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbGrid>(form, "DBGrid1"));
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditTAILLE")->text(), "180");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
+  EXPECT_EQ(Find<ui::DbRadioGroup>(form, "DBRadioGroup2")->ItemIndex(), 7);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditCATEGORIE")->text(), "SÉNIORS");
+  EXPECT_EQ(Find<ui::DbCheckBox>(form, "DBCheckBox1")->checkState(), Qt::Checked);
+  EXPECT_EQ(Find<ui::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::PartiallyChecked);  // empty field: greyed
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), Find<ui::DbGrid>(form, "DBGrid1"));
   // The grid's columns: the icon, the surname and the first name.
   EXPECT_EQ(
-      Find<widgets::DbGrid>(form, "DBGrid1")->Model().data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(0, 0)),
+      Find<ui::DbGrid>(form, "DBGrid1")->Model().data(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(0, 0)),
       QVariant());
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")
                 ->Model()
-                .data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(1, 1))
+                .data(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(1, 1))
                 .toString(),
             "ROBERT");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(0), 20);
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(1), 140);
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->columnWidth(2), 111);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->columnWidth(0), 20);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->columnWidth(1), 140);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->columnWidth(2), 111);
   // The sheet follows the member shown.
   EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
   EXPECT_EQ(Lines(form->SheetText())[0], "Nom : MARTIN");
   Trigger(Find<QAction>(form, "Suivant1"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Lines(form->SheetText())[0], "Nom : ROBERT");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 1);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 1);
   EXPECT_TRUE(dialogs.boxes().empty());
 }
 
@@ -209,20 +212,20 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
                         {"Premier1", "A1"}, {"Precedent1", "A1"}, {"Avancer1", "A6"}, {"Suivant1", "A7"}};
   for (const Step& step : steps) {
     Trigger(Find<QAction>(form, step.action));
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), step.shown)
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), step.shown)
         << Find<QAction>(form, step.action)->objectName().toStdString();
   }
   // A click in the grid shows that member.
   const QRect third =
-      Find<widgets::DbGrid>(form, "DBGrid1")->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
-  QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, third.center());
+      Find<ui::DbGrid>(form, "DBGrid1")->visualRect(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(2, 1));
+  QTest::mouseClick(Find<ui::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, third.center());
   Settle();
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "A3");
-  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbGrid>(form, "DBGrid1"));
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "A3");
+  EXPECT_EQ(QApplication::focusWidget(), Find<ui::DbGrid>(form, "DBGrid1"));
   // Keys F1 to F4 reach the same commands.
-  QTest::keyClick(Find<widgets::DbGrid>(form, "DBGrid1"), Qt::Key_F4);
+  QTest::keyClick(Find<ui::DbGrid>(form, "DBGrid1"), Qt::Key_F4);
   Settle();
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "A7");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "A7");
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_EQ(Stored().size(), 7u);  // nothing was written by moving around
 }
@@ -244,15 +247,15 @@ class IndexedMemberWindowTest : public MemberWindowTest {
   }
 
   void ScrollToTop(int row) {
-    Find<widgets::DbGrid>(form, "DBGrid1")
-        ->scrollTo(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1), QAbstractItemView::PositionAtTop);
+    Find<ui::DbGrid>(form, "DBGrid1")
+        ->scrollTo(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(row, 1), QAbstractItemView::PositionAtTop);
     Settle();
   }
   void ClickRow(int row) {
-    const QRect cell = Find<widgets::DbGrid>(form, "DBGrid1")
-                           ->visualRect(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1));
-    ASSERT_TRUE(Find<widgets::DbGrid>(form, "DBGrid1")->viewport()->rect().contains(cell.center()));
-    QTest::mouseClick(Find<widgets::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = Find<ui::DbGrid>(form, "DBGrid1")
+                           ->visualRect(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(row, 1));
+    ASSERT_TRUE(Find<ui::DbGrid>(form, "DBGrid1")->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(Find<ui::DbGrid>(form, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
     Settle();
   }
 };
@@ -266,29 +269,29 @@ TEST_F(IndexedMemberWindowTest, AClickOnARowScrolledIntoViewShowsThatMemberWhate
   }
   Seed(sixty);
   Start();
-  ASSERT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M00");
+  ASSERT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "M00");
   // The edit every shown member starts is dropped; the grid had scrolled away from its row.
   ASSERT_EQ(State(), DataSetState::Edit);
   ScrollToTop(40);
   ClickRow(45);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M45");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 45);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "M45");
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 45);
   // A changed surname is posted and its member moves to the end, across the row clicked.
-  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
-  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "ZZ");
+  Find<ui::DbEdit>(form, "EditNOM")->setFocus();
+  Find<ui::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNOM"), "ZZ");
   ScrollToTop(35);
   ClickRow(50);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M50");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 49);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "M50");
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 49);
   // And across it the other way: M50 becomes the first.
-  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
-  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "A");
+  Find<ui::DbEdit>(form, "EditNOM")->setFocus();
+  Find<ui::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNOM"), "A");
   ScrollToTop(20);
   ClickRow(30);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "M30");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 31);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "M30");
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow(), 31);
   std::vector<std::string> names;
   for (const Record& r : Stored()) names.push_back(r.at("NOM"));
   EXPECT_EQ(std::count(names.begin(), names.end(), "ZZ"), 1);
@@ -314,32 +317,32 @@ TEST_F(MemberWindowTest, EveryBoxIsNamedAndBoundToItsField) {
     QWidget* box = form->findChild<QWidget*>(name);
     ASSERT_NE(box, nullptr) << name;
     std::string bound;
-    if (auto* edit = qobject_cast<widgets::DbEdit*>(box)) bound = edit->Link().FieldName();
-    if (auto* combo = qobject_cast<widgets::DbComboBox*>(box)) bound = combo->Link().FieldName();
-    if (auto* memo = qobject_cast<widgets::DbMemo*>(box)) bound = memo->Link().FieldName();
+    if (auto* edit = qobject_cast<ui::DbEdit*>(box)) bound = edit->Link().FieldName();
+    if (auto* combo = qobject_cast<ui::DbComboBox*>(box)) bound = combo->Link().FieldName();
+    if (auto* memo = qobject_cast<ui::DbMemo*>(box)) bound = memo->Link().FieldName();
     EXPECT_EQ(bound, field) << name;
   }
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Link().FieldName(), "IMAGEKAR");
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->parentWidget(), Find<QWidget>(form, "TabSheet1"));
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->geometry(), QRect(306, 12, 122, 131));
-  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->Link().FieldName(), "CEINTURES");
-  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox5")->Link().FieldName(), "MUTUELLE");
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Link().FieldName(), "IMAGEKAR");
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->parentWidget(), Find<QWidget>(form, "TabSheet1"));
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->geometry(), QRect(306, 12, 122, 131));
+  EXPECT_EQ(Find<ui::DbRadioGroup>(form, "DBRadioGroup4")->Link().FieldName(), "CEINTURES");
+  EXPECT_EQ(Find<ui::DbCheckBox>(form, "DBCheckBox5")->Link().FieldName(), "MUTUELLE");
   // Pick lists: the sex list admits no typing; the fee lists are built with the comma.
-  EXPECT_FALSE(Find<widgets::DbComboBox>(form, "DBComboBox4")->isEditable());
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->count(), 2);
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox4")->maxVisibleItems(), 10);
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->maxVisibleItems(), 8);
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->count(), 8);
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditLICENCE")->itemText(0), "15,00");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")
-                ->itemText(Find<widgets::DbComboBox>(form, "EditSAISON")->count() - 1),
+  EXPECT_FALSE(Find<ui::DbComboBox>(form, "DBComboBox4")->isEditable());
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "DBComboBox4")->count(), 2);
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "DBComboBox4")->maxVisibleItems(), 10);
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->maxVisibleItems(), 8);
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditLICENCE")->count(), 8);
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditLICENCE")->itemText(0), "15,00");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")
+                ->itemText(Find<ui::DbComboBox>(form, "EditSAISON")->count() - 1),
             QString::number(platform::DecodeDate(platform::Today()).year + 1));
-  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->Link().Items().size(), 9u);
-  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->Link().Items().size(), 11u);
+  EXPECT_EQ(Find<ui::DbRadioGroup>(form, "DBRadioGroup2")->Link().Items().size(), 9u);
+  EXPECT_EQ(Find<ui::DbRadioGroup>(form, "DBRadioGroup4")->Link().Items().size(), 11u);
   // The hidden boxes sit outside the client area and take no focus.
-  for (QWidget* hidden : std::initializer_list<QWidget*>{Find<widgets::DbEdit>(form, "EditPHOTOS"),
-                                                         Find<widgets::DbEdit>(form, "EditCATEGORIE"),
+  for (QWidget* hidden : std::initializer_list<QWidget*>{Find<ui::DbEdit>(form, "EditPHOTOS"),
+                                                         Find<ui::DbEdit>(form, "EditCATEGORIE"),
                                                          Find<QPlainTextEdit>(form, "RichEdit1")})
     EXPECT_FALSE(form->centralWidget()->rect().intersects(hidden->geometry())) << hidden->objectName().toStdString();
 }
@@ -352,31 +355,31 @@ TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
   Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
   EXPECT_EQ(State(), DataSetState::Insert);
   EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->currentWidget(), Find<QWidget>(form, "TabSheet1"));
-  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbEdit>(form, "EditNOM"));
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), QString::number(QDate::currentDate().year()));
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(QApplication::focusWidget(), Find<ui::DbEdit>(form, "EditNOM"));
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->currentText(), QString::number(QDate::currentDate().year()));
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "DBComboBox1")->currentText(), "Française");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "");
 
-  Type(Find<widgets::DbEdit>(form, "EditNOM"), "dupont");
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "jean");
-  Type(Find<widgets::DbEdit>(form, "EditTAILLE"), "170");
-  Type(Find<widgets::DbComboBox>(form, "EditEnfants"), "25,00");
-  Type(Find<widgets::DbComboBox>(form, "EditADULTES"), "30,00");
-  Type(Find<widgets::DbComboBox>(form, "EditLICENCE"), "15,00");
-  Type(Find<widgets::DbComboBox>(form, "EditFORFAIT"), "5,00");
-  Type(Find<widgets::DbComboBox>(form, "EditPASSEPORT"), "15,00");
-  Type(Find<widgets::DbComboBox>(form, "EditREDUCTION"), "5,00");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "DUPONT");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Jean");
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "dupont");
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "jean");
+  Type(Find<ui::DbEdit>(form, "EditTAILLE"), "170");
+  Type(Find<ui::DbComboBox>(form, "EditEnfants"), "25,00");
+  Type(Find<ui::DbComboBox>(form, "EditADULTES"), "30,00");
+  Type(Find<ui::DbComboBox>(form, "EditLICENCE"), "15,00");
+  Type(Find<ui::DbComboBox>(form, "EditFORFAIT"), "5,00");
+  Type(Find<ui::DbComboBox>(form, "EditPASSEPORT"), "15,00");
+  Type(Find<ui::DbComboBox>(form, "EditREDUCTION"), "5,00");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "DUPONT");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Jean");
   // The two calculations the toolbar's Validate runs, seen before the post rounds them.
   Find<QPushButton>(form, "ButtonPOIDS")->click();
   Find<QPushButton>(form, "ButtonCOTISATION")->click();
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "62,8575");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "85");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditACTUEL")->text(), "00,00");  // the empty current weight is filled
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditIDEAL")->text(), "62,8575");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditTOTAL")->text(), "85");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditACTUEL")->text(), "00,00");  // the empty current weight is filled
   Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   EXPECT_EQ(Lines(form->SheetText())[17], Ansi("Poids idéal : 62,86 kg"));
-  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure).empty());
   std::vector<Record> stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
   const Record& added = stored[0]["NOM"] == "DUPONT" ? stored[0] : stored[1];
@@ -389,11 +392,11 @@ TEST_F(MemberWindowTest, NewFromTheToolbarPrefillsTypesValidatesAndComputes) {
   EXPECT_EQ(added.at("POIDS"), "62,86");  // as the field's two decimals keep it
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "");
   // The new member is listed and is the current one.
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
-  const int row = Find<widgets::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow();
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  const int row = Find<ui::DbGrid>(form, "DBGrid1")->Model().Link().CurrentRow();
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")
                 ->Model()
-                .data(Find<widgets::DbGrid>(form, "DBGrid1")->Model().index(row, 1))
+                .data(Find<ui::DbGrid>(form, "DBGrid1")->Model().index(row, 1))
                 .toString(),
             "DUPONT");
 }
@@ -411,31 +414,31 @@ TEST_F(MemberWindowTest, FeeTotalsFromTheToolbarOnly) {
   Start();
   for (const Case& c : cases) {
     Trigger(Find<QAction>(form, "Nouveau1"));
-    Type(Find<widgets::DbEdit>(form, "EditNOM"), "X");
-    for (const auto& [box, text] : c.fees) Type(Find<widgets::DbComboBox>(form, box), text);
+    Type(Find<ui::DbEdit>(form, "EditNOM"), "X");
+    for (const auto& [box, text] : c.fees) Type(Find<ui::DbComboBox>(form, box), text);
     Find<QPushButton>(form, "ButtonPOIDS")->click();
     Find<QPushButton>(form, "ButtonCOTISATION")->click();
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), c.total);
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "0");
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTAILLE")->text(), "000");
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditTOTAL")->text(), c.total);
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditIDEAL")->text(), "0");
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditTAILLE")->text(), "000");
     if (c.fees.size() == 1) {
-      EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditADULTES")->currentText(), "00,00");
+      EXPECT_EQ(Find<ui::DbComboBox>(form, "EditADULTES")->currentText(), "00,00");
     }
     Click(Find<app::ToolbarIcon>(form, "ToolValider"));
-    EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), c.total);
+    EXPECT_EQ(Find<ui::DbEdit>(form, "EditTOTAL")->text(), c.total);
   }
-  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure).empty());
   EXPECT_EQ(Stored().size(), 3u);
 
   // The menu's Validate posts without computing.
   Trigger(Find<QAction>(form, "Nouveau1"));
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), "");  // no pre-filling from the menu
-  Type(Find<widgets::DbEdit>(form, "EditNOM"), "Y");
-  Type(Find<widgets::DbEdit>(form, "EditTAILLE"), "170");
-  Type(Find<widgets::DbComboBox>(form, "EditEnfants"), "25");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->currentText(), "");  // no pre-filling from the menu
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "Y");
+  Type(Find<ui::DbEdit>(form, "EditTAILLE"), "170");
+  Type(Find<ui::DbComboBox>(form, "EditEnfants"), "25");
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditIDEAL")->text(), "");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditIDEAL")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditTOTAL")->text(), "");
   EXPECT_EQ(Stored().size(), 4u);
 }
 
@@ -446,19 +449,19 @@ TEST_F(MemberWindowTest, ListChoicesRadioGroupsAndCheckBoxesStoreTheirTexts) {
   odd["CEINTURES"] = "Ceinture rouge";  // no item of the list: none selected
   Seed({odd});
   Start();
-  EXPECT_EQ(Find<widgets::DbRadioGroup>(form, "DBRadioGroup4")->ItemIndex(), -1);
+  EXPECT_EQ(Find<ui::DbRadioGroup>(form, "DBRadioGroup4")->ItemIndex(), -1);
   Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
   Settle();
-  Find<widgets::DbRadioGroup>(form, "DBRadioGroup2")->Button(2)->click();  // "Pupilles"
-  Find<widgets::DbCheckBox>(form, "DBCheckBox2")->click();                 // greyed: a click ticks it
-  Find<widgets::DbCheckBox>(form, "DBCheckBox1")->click();                 // ticked: cleared
-  const int french = Find<widgets::DbComboBox>(form, "DBComboBox1")->findText("Française  ");
+  Find<ui::DbRadioGroup>(form, "DBRadioGroup2")->Button(2)->click();  // "Pupilles"
+  Find<ui::DbCheckBox>(form, "DBCheckBox2")->click();                 // greyed: a click ticks it
+  Find<ui::DbCheckBox>(form, "DBCheckBox1")->click();                 // ticked: cleared
+  const int french = Find<ui::DbComboBox>(form, "DBComboBox1")->findText("Française  ");
   ASSERT_GE(french, 0);
-  Find<widgets::DbComboBox>(form, "DBComboBox1")->activated(french);
-  Find<widgets::DbComboBox>(form, "DBComboBox4")->activated(0);  // "Masculin"
-  EXPECT_EQ(Find<widgets::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::Checked);
+  Find<ui::DbComboBox>(form, "DBComboBox1")->activated(french);
+  Find<ui::DbComboBox>(form, "DBComboBox4")->activated(0);  // "Masculin"
+  EXPECT_EQ(Find<ui::DbCheckBox>(form, "DBCheckBox2")->checkState(), Qt::Checked);
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditCATEGORIE")->text(), "PUPILLES");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditCATEGORIE")->text(), "PUPILLES");
 
   const Record stored = Stored()[0];
   EXPECT_EQ(stored.at("CATEGORIE"), "Pupilles");
@@ -480,22 +483,22 @@ TEST_F(MemberWindowTest, ModifyThenCancelPutsTheStoredValuesBack) {
   Start();
   Click(Find<app::ToolbarIcon>(form, "ToolModifier"));
   EXPECT_EQ(State(), DataSetState::Edit);
-  Find<widgets::DbEdit>(form, "EditPRENOM")->selectAll();
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "Pierre");
-  Type(Find<widgets::DbEdit>(form, "EditPHONE"), "0611");
+  Find<ui::DbEdit>(form, "EditPRENOM")->selectAll();
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "Pierre");
+  Type(Find<ui::DbEdit>(form, "EditPHONE"), "0611");
   Click(Find<app::ToolbarIcon>(form, "ToolAnnuler"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPHONE")->text(), "");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPHONE")->text(), "");
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
 
   // Typing starts editing on its own; moving away stores the change without Validate.
   Seed({kRobert});
   form->Dbf1().Refresh();  // the member added behind the window's back
   Settle();
-  Find<widgets::DbEdit>(form, "EditPHONE")->setFocus();
-  Type(Find<widgets::DbEdit>(form, "EditPHONE"), "0612");
+  Find<ui::DbEdit>(form, "EditPHONE")->setFocus();
+  Type(Find<ui::DbEdit>(form, "EditPHONE"), "0612");
   Trigger(Find<QAction>(form, "Dernier1"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Stored()[0].at("PHONE"), "0612");
 }
 
@@ -506,7 +509,7 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   dialogs.AnswerNext(false);
   Trigger(Find<QAction>(form, "Supprimerlafiche1"));
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Question);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
   EXPECT_EQ(dialogs.boxes()[0].text, "Voulez-vous supprimer cet enregistrement ?         ");
   EXPECT_EQ(Stored().size(), 2u);
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "2 fiches");  // the menu's delete leaves the status text
@@ -516,8 +519,8 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   std::vector<Record> stored = Stored();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].at("NOM"), "ROBERT");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 1);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 1);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "");
   EXPECT_TRUE(dialogs.Exhausted());
 }
@@ -525,23 +528,23 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
 TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndWhatWasTypedStays) {
   Seed({kMartin});
   Start();
-  QTest::keyClick(Find<widgets::DbGrid>(form, "DBGrid1"), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbGrid>(form, "DBGrid1"), Qt::Key_N, Qt::ControlModifier);
   Settle();
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "sans nom");
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "sans nom");
   Find<PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditTAILLE"), Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditTAILLE"), Qt::Key_E, Qt::ControlModifier);
   Settle();
-  std::vector<ShownBox> errorsShown = Boxes(BoxKind::Error);
+  std::vector<ui::ShownBox> errorsShown = Boxes(ui::BoxKind::Error);
   ASSERT_EQ(errorsShown.size(), 1u);
   EXPECT_EQ(errorsShown[0].title, "Erreur");
   EXPECT_EQ(errorsShown[0].text, "Le nom de l' adhérent est indispensable !            ");
   // Still the new member, on the first page, the surname box ready for the name.
   EXPECT_EQ(State(), DataSetState::Insert);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Sans nom");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Sans nom");
   EXPECT_EQ(Find<PageControles>(form, "PageControl1")->currentWidget(), Find<QWidget>(form, "TabSheet1"));
-  EXPECT_EQ(QApplication::focusWidget(), Find<widgets::DbEdit>(form, "EditNOM"));
+  EXPECT_EQ(QApplication::focusWidget(), Find<ui::DbEdit>(form, "EditNOM"));
   EXPECT_EQ(Stored().size(), 1u);
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "DUBOIS");
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNOM"), "DUBOIS");
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   std::vector<Record> stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
@@ -551,33 +554,33 @@ TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndWhatWasTypedStays) 
 
   // An edited member whose surname was wiped keeps its other changes until cancelled.
   Trigger(Find<QAction>(form, "Premier1"));
-  const QString surname = Find<widgets::DbEdit>(form, "EditNOM")->text();
-  const QString firstName = Find<widgets::DbEdit>(form, "EditPRENOM")->text();
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "x");
-  Find<widgets::DbEdit>(form, "EditNOM")->setFocus();
-  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditNOM"), Qt::Key_Backspace);
+  const QString surname = Find<ui::DbEdit>(form, "EditNOM")->text();
+  const QString firstName = Find<ui::DbEdit>(form, "EditPRENOM")->text();
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "x");
+  Find<ui::DbEdit>(form, "EditNOM")->setFocus();
+  Find<ui::DbEdit>(form, "EditNOM")->selectAll();
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditNOM"), Qt::Key_Backspace);
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
-  EXPECT_EQ(Boxes(BoxKind::Error).size(), 2u);
+  EXPECT_EQ(Boxes(ui::BoxKind::Error).size(), 2u);
   EXPECT_EQ(State(), DataSetState::Edit);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), firstName + "x");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), firstName + "x");
   Click(Find<app::ToolbarIcon>(form, "ToolAnnuler"));
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), surname);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), firstName);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), surname);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), firstName);
   EXPECT_EQ(Stored().size(), 2u);
 }
 
 TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLeft) {
   Start();
   EXPECT_EQ(State(), DataSetState::Browse);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "");
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 0);
   EXPECT_EQ(Lines(form->SheetText()).size(), 37u);
   // Delete on a view that shows no record: the dataset's message, nothing else.
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Supprimerlafiche1"));
-  ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
-  EXPECT_EQ(Boxes(BoxKind::Failure)[0].text,
+  ASSERT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  EXPECT_EQ(Boxes(ui::BoxKind::Failure)[0].text,
             "Impossible d'effectuer cette opération sur un ensemble de données vide.");
 
   // The last member deleted: the surname box empties, which asks for an edit, which the
@@ -591,16 +594,16 @@ TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLe
   EXPECT_TRUE(Stored().empty());
   // Validating it runs into the surname rule and drops it.
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
-  EXPECT_EQ(Boxes(BoxKind::Error).size(), 1u);
+  EXPECT_EQ(Boxes(ui::BoxKind::Error).size(), 1u);
   EXPECT_EQ(State(), DataSetState::Browse);
   EXPECT_TRUE(Stored().empty());
 
   // An untouched pending insert does not outlive the grid's focus.
-  Find<widgets::DbGrid>(form, "DBGrid1")->setFocus();
+  Find<ui::DbGrid>(form, "DBGrid1")->setFocus();
   Trigger(Find<QAction>(form, "Nouveau1"));  // gives the surname box the focus, then inserts
   EXPECT_EQ(State(), DataSetState::Insert);
-  Find<widgets::DbGrid>(form, "DBGrid1")->setFocus();
-  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
+  Find<ui::DbGrid>(form, "DBGrid1")->setFocus();
+  Find<ui::DbEdit>(form, "EditMAIL")->setFocus();
   Settle();
   EXPECT_EQ(State(), DataSetState::Browse);
   EXPECT_TRUE(Stored().empty());
@@ -646,10 +649,10 @@ TEST_F(MemberWindowTest, TheSheetIsCopiedAndSavedAsWindows1252WithTheEuroByte) {
   EXPECT_NE(saved.find("Total :  \x80"), std::string::npos);
 
   // A box left after a change updates the sheet before any Validate.
-  Find<widgets::DbComboBox>(form, "DBComboBox1")->setFocus();
-  Find<widgets::DbComboBox>(form, "DBComboBox1")->lineEdit()->selectAll();
-  QTest::keyClicks(Find<widgets::DbComboBox>(form, "DBComboBox1"), "Belge");
-  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
+  Find<ui::DbComboBox>(form, "DBComboBox1")->setFocus();
+  Find<ui::DbComboBox>(form, "DBComboBox1")->lineEdit()->selectAll();
+  QTest::keyClicks(Find<ui::DbComboBox>(form, "DBComboBox1"), "Belge");
+  Find<ui::DbEdit>(form, "EditMAIL")->setFocus();
   EXPECT_EQ(Lines(form->SheetText())[4], Ansi("Nationalité : Belge"));
 }
 
@@ -658,7 +661,7 @@ TEST_F(MemberWindowTest, ANameThatIsNoBareFileNameRefusesTheSave) {
   Start();
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Enregistrerlafiche1"));
-  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "Impossible de créer le fichier AC/DC Angus.txt.");
   EXPECT_EQ(failures[0].title, " TATAMIX 2.0");
@@ -678,7 +681,7 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
                         {"EditACTUEL", "6a2.5", "62,5"},        {"EditIDEAL", "-70,1", "70,1"},
                         {"EditNOM", "de la tour", "DE LA TOUR"}};
   for (const Case& c : cases) {
-    widgets::DbEdit* box = Find<widgets::DbEdit>(form, c.box);
+    ui::DbEdit* box = Find<ui::DbEdit>(form, c.box);
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -686,7 +689,7 @@ TEST_F(MemberWindowTest, BoxesRefuseTheKeysTheirFieldsCannotTake) {
     EXPECT_EQ(box->text(), c.shown) << box->objectName().toStdString();
   }
   // The first name takes a capital only at its very start.
-  widgets::DbEdit* first = Find<widgets::DbEdit>(form, "EditPRENOM");
+  ui::DbEdit* first = Find<ui::DbEdit>(form, "EditPRENOM");
   first->setFocus();
   first->selectAll();
   QTest::keyClick(first, Qt::Key_Backspace);
@@ -724,7 +727,7 @@ TEST_F(MemberWindowTest, NonNumbersPastedIntoTheHeightOrAFeeStopValidateWithThei
     else static_cast<QLineEdit*>(box)->selectAll();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     Click(Find<app::ToolbarIcon>(form, "ToolValider"));
-    std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+    std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
     ASSERT_EQ(failures.size(), 1u) << c.pasted;
     EXPECT_EQ(failures[0].text, QString::fromUtf8(c.message));
     EXPECT_NE(State(), DataSetState::Browse);
@@ -739,15 +742,15 @@ TEST_F(MemberWindowTest, AValueItsFieldRefusesIsReportedWhenTheBoxIsLeftAndNotSt
   Start();
   auto* application = static_cast<Application*>(QApplication::instance());
   application->SetErrorHandler(&errors);  // as the program does: failures in event handlers
-  Find<widgets::DbEdit>(form, "EditNAISSANCE")->setFocus();
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNAISSANCE"), "31/02/2001");
-  Find<widgets::DbEdit>(form, "EditMAIL")->setFocus();
+  Find<ui::DbEdit>(form, "EditNAISSANCE")->setFocus();
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNAISSANCE"), "31/02/2001");
+  Find<ui::DbEdit>(form, "EditMAIL")->setFocus();
   Settle();
   application->SetErrorHandler(nullptr);
-  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "'31/02/2001' n'est pas une date correcte.");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNAISSANCE")->text(), "31/02/2001");  // what was typed stays in the box
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNAISSANCE")->text(), "31/02/2001");  // what was typed stays in the box
   EXPECT_EQ(Stored()[0].at("NAISSANCE"), "");
 }
 
@@ -765,7 +768,7 @@ class TwoWorkstationsTest : public IndexedMemberWindowTest {
     // As the program does: failures in event handlers, such as a key refused, are shown.
     static_cast<Application*>(QApplication::instance())->SetErrorHandler(&errors);
   }
-  size_t Failures() const { return Boxes(BoxKind::Failure).size() + Boxes(BoxKind::Error).size(); }
+  size_t Failures() const { return Boxes(ui::BoxKind::Failure).size() + Boxes(ui::BoxKind::Error).size(); }
 
   std::unique_ptr<Windows> windowsB;
   MainWindow* formB = nullptr;
@@ -775,17 +778,17 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
   Seed({kMartin, kRobert});
   StartBoth();
   EXPECT_EQ(Failures(), 0u);  // neither start-up meets a lock
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "MARTIN");
-  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "MARTIN");
+  EXPECT_EQ(Find<ui::DbEdit>(formB, "EditNOM")->text(), "MARTIN");
 
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "e");  // A locks Martin
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "e");  // A locks Martin
   Settle();
-  Type(Find<widgets::DbEdit>(formB, "EditPRENOM"), "x");
+  Type(Find<ui::DbEdit>(formB, "EditPRENOM"), "x");
   Settle();
-  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].text, "Record locked.");
-  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Paul");  // the key was not applied
+  EXPECT_EQ(Find<ui::DbEdit>(formB, "EditPRENOM")->text(), "Paul");  // the key was not applied
 
   QApplication::setActiveWindow(form);
   Click(Find<app::ToolbarIcon>(form, "ToolValider"));
@@ -793,13 +796,13 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
 
   // B tries again: now it holds the record, and edits what A stored.
   QApplication::setActiveWindow(formB);
-  Find<widgets::DbEdit>(formB, "EditPRENOM")->setFocus();
-  Find<widgets::DbEdit>(formB, "EditPRENOM")
-      ->setCursorPosition(Find<widgets::DbEdit>(formB, "EditPRENOM")->text().size());
-  QTest::keyClicks(Find<widgets::DbEdit>(formB, "EditPRENOM"), "t");
+  Find<ui::DbEdit>(formB, "EditPRENOM")->setFocus();
+  Find<ui::DbEdit>(formB, "EditPRENOM")
+      ->setCursorPosition(Find<ui::DbEdit>(formB, "EditPRENOM")->text().size());
+  QTest::keyClicks(Find<ui::DbEdit>(formB, "EditPRENOM"), "t");
   Settle();
   EXPECT_EQ(Failures(), 1u);
-  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Paulet");
+  EXPECT_EQ(Find<ui::DbEdit>(formB, "EditPRENOM")->text(), "Paulet");
   Click(Find<app::ToolbarIcon>(formB, "ToolValider"));
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paulet");
   EXPECT_EQ(Failures(), 1u);
@@ -808,29 +811,29 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
 TEST_F(TwoWorkstationsTest, AMemberAddedElsewhereIsListedWithinTwoSecondsUnlessBIsEditing) {
   Seed({kMartin, kRobert});
   StartBoth();
-  ASSERT_EQ(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 2);
+  ASSERT_EQ(Find<ui::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 2);
 
   QApplication::setActiveWindow(form);
   Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
-  Type(Find<widgets::DbEdit>(form, "EditNOM"), "DURAND");
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "DURAND");
   Click(Find<app::ToolbarIcon>(form, "ToolValider"));
-  QTRY_COMPARE_WITH_TIMEOUT(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3, 2500);
-  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditNOM")->text(), "MARTIN");  // B stays on its member
+  QTRY_COMPARE_WITH_TIMEOUT(Find<ui::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3, 2500);
+  EXPECT_EQ(Find<ui::DbEdit>(formB, "EditNOM")->text(), "MARTIN");  // B stays on its member
 
   // While B changes its member, what A adds waits until B is done.
   QApplication::setActiveWindow(formB);
-  Type(Find<widgets::DbEdit>(formB, "EditPRENOM"), "s");
+  Type(Find<ui::DbEdit>(formB, "EditPRENOM"), "s");
   Settle();
   QApplication::setActiveWindow(form);
   Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
-  Type(Find<widgets::DbEdit>(form, "EditNOM"), "BERNARD");
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "BERNARD");
   Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   QTest::qWait(2200);
-  EXPECT_EQ(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3);
-  EXPECT_EQ(Find<widgets::DbEdit>(formB, "EditPRENOM")->text(), "Pauls");
+  EXPECT_EQ(Find<ui::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 3);
+  EXPECT_EQ(Find<ui::DbEdit>(formB, "EditPRENOM")->text(), "Pauls");
   QApplication::setActiveWindow(formB);
   Click(Find<app::ToolbarIcon>(formB, "ToolValider"));
-  QTRY_COMPARE_WITH_TIMEOUT(Find<widgets::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 4, 2500);
+  QTRY_COMPARE_WITH_TIMEOUT(Find<ui::DbGrid>(formB, "DBGrid1")->Model().rowCount(), 4, 2500);
   EXPECT_EQ(Failures(), 0u);
 }
 
@@ -839,23 +842,84 @@ TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma)
   Seed({{{"NOM", "BAUDRIER"}, {"COTENFANT", "25"}, {"COTADULTE", "100"}, {"LICENCE", "25"}}});
   Start();
   Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
-  Find<widgets::DbComboBox>(form, "EditEnfants")->setFocus();
-  Find<widgets::DbComboBox>(form, "EditEnfants")->lineEdit()->selectAll();
-  QTest::keyClicks(Find<widgets::DbComboBox>(form, "EditEnfants"), "12.50");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditEnfants")->currentText(), "12,50");
-  Find<widgets::DbEdit>(form, "EditACTUEL")->setFocus();
-  Find<widgets::DbEdit>(form, "EditACTUEL")->selectAll();
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditACTUEL"), "61");
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditACTUEL"), Qt::Key_Period, Qt::KeypadModifier);
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditACTUEL"), Qt::Key_5, Qt::KeypadModifier);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditACTUEL")->text(), "61,5");
+  Find<ui::DbComboBox>(form, "EditEnfants")->setFocus();
+  Find<ui::DbComboBox>(form, "EditEnfants")->lineEdit()->selectAll();
+  QTest::keyClicks(Find<ui::DbComboBox>(form, "EditEnfants"), "12.50");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditEnfants")->currentText(), "12,50");
+  Find<ui::DbEdit>(form, "EditACTUEL")->setFocus();
+  Find<ui::DbEdit>(form, "EditACTUEL")->selectAll();
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditACTUEL"), "61");
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditACTUEL"), Qt::Key_Period, Qt::KeypadModifier);
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditACTUEL"), Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditACTUEL")->text(), "61,5");
   Click(Find<app::ToolbarIcon>(form, "ToolValider"));
   EXPECT_TRUE(dialogs.boxes().empty());
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditTOTAL")->text(), "137,5");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditTOTAL")->text(), "137,5");
   const Record stored = Stored().at(0);
   EXPECT_EQ(platform::ParseFloat(stored.at("COTENFANT")), 12.5);
   EXPECT_EQ(platform::ParseFloat(stored.at("TOTAL")), 137.5);
   EXPECT_EQ(platform::ParseFloat(stored.at("ACTUEL")), 61.5);
+}
+
+// A French desktop's C library writes "80,00" for %.2f: the weights typed must still reach
+// the file in dBase form, whoever reads it next. Runs under the caller's LANG (scripts/test
+// passes fr_FR.UTF-8, de_DE.UTF-8 and C); the application took its locale from it.
+TEST_F(MemberWindowTest, WeightsTypedUnderTheDesktopLocaleAreStoredWithADot) {
+  const char* lang = std::getenv("LANG");
+  const std::string shown = lang ? lang : "";
+  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0)
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the process does not run under LANG=" << shown;
+  Seed({{{"NOM", "MARTIN"}, {"PRENOM", "Paul"}}});
+  Start();
+  Click(Find<app::ToolbarIcon>(form, "ToolModifier"));
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  auto* weight = Find<ui::DbEdit>(form, "EditACTUEL");
+  weight->setFocus();
+  weight->selectAll();
+  QTest::keyClicks(weight, "80");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  EXPECT_TRUE(dialogs.boxes().empty());
+
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "ROBERT");
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "Lucie");
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  weight->setFocus();
+  weight->selectAll();
+  QTest::keyClicks(weight, "62,84");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_EQ(weight->text(), "62,84");
+
+  const std::filesystem::path table = dir.path() / members::kMemberTableFile;
+  dbf::DbfFile file(table);
+  file.SetMode(dbf::pmReadOnly);
+  file.Open();
+  ASSERT_EQ(file.RecordCount(), 2);
+  std::vector<uint8_t> record(static_cast<size_t>(file.RecordSize()));
+  std::vector<std::string> bytes;
+  for (int32_t n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(file.ReadRecord(n, record.data()));
+    bytes.emplace_back(file.FieldBytes(file.FieldIndex("ACTUEL"), record.data()));
+  }
+  file.Close();
+  EXPECT_EQ(bytes, (std::vector<std::string>{"     80.00", "     62.84"}));
+
+  // The command-line dump and an outside reader see the same two numbers.
+  const auto run = testing_support::RunProgram(TATAMIX_ADMIN, {"dump", "--record-order", "--data", dir.path().string()},
+                                               dir.path() / "dump.err");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"NOM\":\"MARTIN\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"ACTUEL\":80,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"ACTUEL\":62.84,"), std::string::npos) << run.out;
+  if (!testing_support::PythonHas("dbfread")) GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+  const auto theirs = testing_support::RunProgram(
+      "/usr/bin/python3",
+      {"-c", "import sys\nfrom dbfread import DBF\nfor r in DBF(sys.argv[1], encoding='cp850'): print(r['NOM'], r['ACTUEL'])",
+       table.string()},
+      dir.path() / "python.err");
+  EXPECT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_EQ(theirs.out, "MARTIN 80.0\nROBERT 62.84\n");
 }
 
 // Text from a word processor holds signs code page 850 has no place for.
@@ -873,38 +937,38 @@ TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandIn
     box->setFocus();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   };
-  Find<widgets::DbEdit>(form, "EditNOM")->selectAll();
-  paste(Find<widgets::DbEdit>(form, "EditNOM"), "L’ADOUR");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "L'ADOUR");
-  Find<widgets::DbEdit>(form, "EditPRENOM")->selectAll();
-  paste(Find<widgets::DbEdit>(form, "EditPRENOM"), "lefèvre-œil");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
-  Find<widgets::DbMemo>(form, "DBMemo2")->selectAll();
-  paste(Find<widgets::DbMemo>(form, "DBMemo2"), "“Judo” — 12 € …");
-  EXPECT_EQ(Find<widgets::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ...");
-  type(Find<widgets::DbMemo>(form, "DBMemo2"), " Œ");
-  Find<widgets::DbEdit>(form, "EditADRESSE")->setFocus();
-  type(Find<widgets::DbEdit>(form, "EditADRESSE"), "rue de l’Œuf");
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditADRESSE")->text(), "rue de l'OEuf");
+  Find<ui::DbEdit>(form, "EditNOM")->selectAll();
+  paste(Find<ui::DbEdit>(form, "EditNOM"), "L’ADOUR");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "L'ADOUR");
+  Find<ui::DbEdit>(form, "EditPRENOM")->selectAll();
+  paste(Find<ui::DbEdit>(form, "EditPRENOM"), "lefèvre-œil");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
+  Find<ui::DbMemo>(form, "DBMemo2")->selectAll();
+  paste(Find<ui::DbMemo>(form, "DBMemo2"), "“Judo” — 12 € …");
+  EXPECT_EQ(Find<ui::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ...");
+  type(Find<ui::DbMemo>(form, "DBMemo2"), " Œ");
+  Find<ui::DbEdit>(form, "EditADRESSE")->setFocus();
+  type(Find<ui::DbEdit>(form, "EditADRESSE"), "rue de l’Œuf");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditADRESSE")->text(), "rue de l'OEuf");
   Settle();
   EXPECT_TRUE(dialogs.boxes().empty());
 
   // A character nothing stands in for is refused by name, and the box keeps what it had.
-  paste(Find<widgets::DbEdit>(form, "EditPRENOM"), "Łukasz");
+  paste(Find<ui::DbEdit>(form, "EditPRENOM"), "Łukasz");
   Settle();
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
-  Find<widgets::DbMemo>(form, "DBMemo2")->setFocus();
-  type(Find<widgets::DbMemo>(form, "DBMemo2"), "Ł");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "lefèvre-oeil");
+  Find<ui::DbMemo>(form, "DBMemo2")->setFocus();
+  type(Find<ui::DbMemo>(form, "DBMemo2"), "Ł");
   Settle();
-  EXPECT_EQ(Find<widgets::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ... OE");
+  EXPECT_EQ(Find<ui::DbMemo>(form, "DBMemo2")->toPlainText(), "\"Judo\" - 12 EUR ... OE");
   application->SetErrorHandler(nullptr);
-  std::vector<ShownBox> failures = Boxes(BoxKind::Failure);
+  std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 2u);
-  for (const ShownBox& failure : failures)
+  for (const ui::ShownBox& failure : failures)
     EXPECT_EQ(failure.text, QString::fromUtf8("Le caractère « Ł » (U+0141) ne peut pas être enregistré dans ce "
                                               "fichier : tapez-le autrement."));
 
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditNOM"), Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditNOM"), Qt::Key_E, Qt::ControlModifier);
   Settle();
   const Record stored = Stored().at(0);
   EXPECT_EQ(stored.at("NOM"), "L'ADOUR");
@@ -916,12 +980,12 @@ TEST_F(MemberWindowTest, PastedAndTypedSignsTheTableLacksAreStoredAsTheirStandIn
 TEST_F(MemberWindowTest, TheSeasonListRunsToTheYearAfterTheOneNouveauFillsIn) {
   Seed({kMartin});
   Start([] { return platform::EncodeDate(2026, 3, 14) + 0.5; });
-  const int last = Find<widgets::DbComboBox>(form, "EditSAISON")->count() - 1;
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->itemText(last), "2027");
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->findText("2026"), last - 1);
+  const int last = Find<ui::DbComboBox>(form, "EditSAISON")->count() - 1;
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->itemText(0), "2000");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->itemText(last), "2027");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->findText("2026"), last - 1);
   Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "EditSAISON")->currentText(), "2026");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "EditSAISON")->currentText(), "2026");
   Trigger(Find<QAction>(form, "Annulerlesmodifications1"));
 }
 
@@ -933,11 +997,11 @@ TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
     QComboBox* box;
     const char* item;  // "" for none
   };
-  const Case cases[] = {{Find<widgets::DbComboBox>(form, "DBComboBox1"), "Belge"},
-                        {Find<widgets::DbComboBox>(form, "EditADULTES"), "125,00"},
-                        {Find<widgets::DbComboBox>(form, "EditSAISON"), "2004"},
-                        {Find<widgets::DbComboBox>(form, "DBComboBox4"), "Féminin"},
-                        {Find<widgets::DbComboBox>(form, "EditLICENCE"), ""}};
+  const Case cases[] = {{Find<ui::DbComboBox>(form, "DBComboBox1"), "Belge"},
+                        {Find<ui::DbComboBox>(form, "EditADULTES"), "125,00"},
+                        {Find<ui::DbComboBox>(form, "EditSAISON"), "2004"},
+                        {Find<ui::DbComboBox>(form, "DBComboBox4"), "Féminin"},
+                        {Find<ui::DbComboBox>(form, "EditLICENCE"), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box->objectName().toStdString());
     c.box->showPopup();
@@ -952,13 +1016,13 @@ TEST_F(MemberWindowTest, ADropDownOpensOnTheItemMatchingItsText) {
     c.box->hidePopup();
   }
   // Opening the list chose nothing: the member is unchanged.
-  EXPECT_EQ(Find<widgets::DbComboBox>(form, "DBComboBox1")->currentText(), "Belge");
+  EXPECT_EQ(Find<ui::DbComboBox>(form, "DBComboBox1")->currentText(), "Belge");
   EXPECT_EQ(Stored().at(0).at("NATION"), "Belge");
 }
 
 TEST_F(MemberWindowTest, TheAssociationContactsBoxStopsAtTheFieldsTwoHundredFiftyCharacters) {
   Start();
-  association::AssociationWindow& associationWindow = *windows->associationWindow;
+  app::AssociationWindow& associationWindow = *windows->associationWindow;
   associationWindow.show();
   Find<QPushButton>(associationWindow, "Button2")->click();  // "Modifier"
   auto* memo = associationWindow.findChild<QPlainTextEdit*>("DBMemo1");
@@ -1009,10 +1073,10 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   const std::filesystem::path photo = Jpeg("photo.jpg", 640, 480);
   dialogs.PickNext(QString::fromStdString(photo.string()));
   Trigger(Find<QAction>(form, "Inserer1"));
-  ASSERT_TRUE(Boxes(BoxKind::Failure).empty()) << Boxes(BoxKind::Failure)[0].text.toStdString();
+  ASSERT_TRUE(Boxes(ui::BoxKind::Failure).empty()) << Boxes(ui::BoxKind::Failure)[0].text.toStdString();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].caption, " Importer une image");
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));  // posted at once, bytes unchanged
 
   const std::filesystem::path out = dir / "export.jpg";
@@ -1026,8 +1090,8 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   const std::filesystem::path nowhere = dir / "missing" / "photo.jpg";
   dialogs.PickNext(QString::fromStdString(nowhere.string()));
   Trigger(Find<QAction>(form, "Exporter1"));
-  ASSERT_EQ(Boxes(BoxKind::Failure).size(), 1u);
-  EXPECT_TRUE(Boxes(BoxKind::Failure)[0].text.startsWith("Impossible de créer le fichier "));
+  ASSERT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure)[0].text.startsWith("Impossible de créer le fichier "));
   dialogs.Clear();
 
   // An unreadable picture stops the insert and keeps the previous one.
@@ -1036,8 +1100,8 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   form->Dbf1().Edit();
   dialogs.PickNext(QString::fromStdString(broken.string()));
   Trigger(Find<QAction>(form, "Inserer1"));
-  EXPECT_EQ(Boxes(BoxKind::Failure).size(), 1u);
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
+  EXPECT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
 }
 
@@ -1067,7 +1131,7 @@ TEST_F(PhotoTest, AnExportNameWithoutExtensionTakesThePicturesKind) {
     EXPECT_EQ(ReadFile(dir / c.written), ReadFile(source));
     EXPECT_FALSE(std::filesystem::exists(dir / c.typed));
   }
-  ASSERT_TRUE(Boxes(BoxKind::Question).empty());
+  ASSERT_TRUE(Boxes(ui::BoxKind::Question).empty());
   // Again onto the file now there: "&Non" (the default) keeps it, "&Oui" replaces it.
   WriteFile(dir / "bitmap.bmp", "kept");
   for (bool replace : {false, true}) {
@@ -1076,9 +1140,9 @@ TEST_F(PhotoTest, AnExportNameWithoutExtensionTakesThePicturesKind) {
     Trigger(Find<QAction>(form, "Exporter1"));
     EXPECT_EQ(ReadFile(dir / "bitmap.bmp") == "kept", !replace);
   }
-  const std::vector<ShownBox> asked = Boxes(BoxKind::Question);
+  const std::vector<ui::ShownBox> asked = Boxes(ui::BoxKind::Question);
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_TRUE(asked[0].defaultNo);
+  EXPECT_TRUE(asked[0].noByDefault);
   EXPECT_EQ(asked[0].text, QString::fromUtf8("Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?")
                                .arg(QString::fromStdString((dir / "bitmap.bmp").string())));
 }
@@ -1091,17 +1155,17 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   dialogs.PickNext(QString::fromStdString(Jpeg("small.jpg", 40, 30).string()));
   Trigger(Find<QAction>(form, "Inserer1"));
   form->Dbf1().Edit();
-  Type(Find<widgets::DbEdit>(form, "EditPRENOM"), "x");  // a change a cancel would lose
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "x");  // a change a cancel would lose
 
   QSignalSpy sheetCopy(Find<QAction>(form, "Copierlafiche1"), &QAction::triggered);
   QSignalSpy recordCancel(Find<QAction>(form, "Annulerlesmodifications1"), &QAction::triggered);
   QSignalSpy photoCancel(Find<QAction>(form, "Annuler1"), &QAction::triggered);
-  Find<widgets::DbImage>(form, "DBImage1")->setFocus();
+  Find<ui::DbImage>(form, "DBImage1")->setFocus();
   QApplication::clipboard()->clear();
   dialogs.Clear();
   dialogs.AnswerNext(true);
-  QTest::keyClick(Find<widgets::DbImage>(form, "DBImage1"), Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(Find<widgets::DbImage>(form, "DBImage1"), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbImage>(form, "DBImage1"), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbImage>(form, "DBImage1"), Qt::Key_Z, Qt::ControlModifier);
   Settle();
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].text, "Copier l' image dans le presse-papiers ? ");
@@ -1110,24 +1174,24 @@ TEST_F(PhotoTest, WithThePhotoFocusedItsMenuKeysComeFirst) {
   EXPECT_EQ(recordCancel.count(), 0);
   EXPECT_EQ(photoCancel.count(), 1);
   EXPECT_EQ(State(), DataSetState::Browse);
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditPRENOM")->text(), "Paul");
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Paul");
   EXPECT_EQ(Stored()[0].at("PRENOM"), "Paul");
-  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_TRUE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
 
   // Elsewhere Ctrl+C is the sheet's copy.
-  Find<widgets::DbEdit>(form, "EditPRENOM")->setFocus();
-  QTest::keyClick(Find<widgets::DbEdit>(form, "EditPRENOM"), Qt::Key_C, Qt::ControlModifier);
+  Find<ui::DbEdit>(form, "EditPRENOM")->setFocus();
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditPRENOM"), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(sheetCopy.count(), 1);
 
   // Delete, answered No then Yes; cancelling the record brings the stored photo back.
   dialogs.AnswerNext(false);
   Trigger(Find<QAction>(form, "Supprimer1"));
-  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_TRUE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Supprimer1"));
-  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_FALSE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   Trigger(Find<QAction>(form, "Annulerlesmodifications1"));
-  EXPECT_TRUE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_TRUE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
 }
 
 TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
@@ -1136,7 +1200,7 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
   QApplication::clipboard()->setText("du texte");
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Coller1"));
-  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_FALSE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   EXPECT_EQ(dialogs.boxes().size(), 1u);  // the question only
 
   QImage bitmap(20, 10, QImage::Format_RGB888);
@@ -1144,23 +1208,23 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
   QApplication::clipboard()->setImage(bitmap);
   dialogs.AnswerNext(false);
   Trigger(Find<QAction>(form, "Coller1"));
-  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_FALSE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Coller1"));
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR").substr(0, 2), "BM");
   Trigger(Find<QAction>(form, "Suivant1"));
-  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_FALSE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   Trigger(Find<QAction>(form, "Precedent1"));
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
-  EXPECT_EQ(Find<widgets::DbImage>(form, "DBImage1")->Picture().pixelColor(5, 5), QColor(200, 10, 10));
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(20, 10));
+  EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().pixelColor(5, 5), QColor(200, 10, 10));
 
   // Cut: the picture goes to the clipboard and the field is cleared once posted.
   QApplication::clipboard()->clear();
   dialogs.AnswerNext(true);
   Trigger(Find<QAction>(form, "Couper1"));
-  EXPECT_FALSE(Find<widgets::DbImage>(form, "DBImage1")->HasPicture());
+  EXPECT_FALSE(Find<ui::DbImage>(form, "DBImage1")->HasPicture());
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(20, 10));
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), "");
@@ -1168,14 +1232,14 @@ TEST_F(PhotoTest, APastedBitmapIsStoredAsABitmapAndPastedTextDoesNothing) {
   dialogs.PickNext(QString::fromStdString((dir / "none.jpg").string()));
   Trigger(Find<QAction>(form, "Exporter1"));
   EXPECT_FALSE(std::filesystem::exists(dir / "none.jpg"));
-  EXPECT_TRUE(Boxes(BoxKind::Failure).empty());
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure).empty());
 }
 
 TEST_F(MemberWindowTest, ATableThatCannotBeOpenedEndsStartUpWithTheReport) {
   std::filesystem::remove(dir / members::kMemberTableFile);
   EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_FALSE(dialogs.boxes()[0].text.isEmpty());
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
 }

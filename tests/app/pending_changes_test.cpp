@@ -41,7 +41,7 @@ class PendingChangesTest : public ::testing::Test {
   }
   ~PendingChangesTest() override { windows.reset(); }
 
-  void Start(Dialogs& with) { StartMainWindow(with, errors, dir.path(), windows, form); }
+  void Start(ui::Dialogs& with) { StartMainWindow(with, errors, dir.path(), windows, form); }
 
   // The stored address of the first member, as a fresh view reads it.
   std::string StoredAddress() {
@@ -66,7 +66,7 @@ class PendingChangesTest : public ::testing::Test {
   }
 
   void TypeAddress(const char* text) {
-    auto* box = Find<widgets::DbEdit>(form, "EditADRESSE");
+    auto* box = Find<ui::DbEdit>(form, "EditADRESSE");
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, QString::fromUtf8(text));
@@ -74,8 +74,8 @@ class PendingChangesTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -99,16 +99,16 @@ TEST_F(PendingChangesTest, QuittingWithAChangedMemberAsksToSaveItByEachOfTheFour
   const char* kSave = "Voulez-vous enregistrer les modifications de la fiche ?         ";
   struct Case {
     Way way;
-    Answer answer;
+    ui::Answer answer;
     bool ends;
     const char* stored;
   };
   const Case cases[] = {
-      {Way::kMenu, Answer::kYes, true, "2 rue Basse"},     {Way::kMenu, Answer::kNo, true, "1 rue Haute"},
-      {Way::kMenu, Answer::kCancel, false, "1 rue Haute"}, {Way::kToolbar, Answer::kYes, true, "2 rue Basse"},
-      {Way::kToolbar, Answer::kCancel, false, "1 rue Haute"}, {Way::kAltX, Answer::kYes, true, "2 rue Basse"},
-      {Way::kAltX, Answer::kNo, true, "1 rue Haute"},      {Way::kCloseBox, Answer::kYes, true, "2 rue Basse"},
-      {Way::kCloseBox, Answer::kNo, true, "1 rue Haute"},  {Way::kCloseBox, Answer::kCancel, false, "1 rue Haute"},
+      {Way::kMenu, ui::Answer::kYes, true, "2 rue Basse"},     {Way::kMenu, ui::Answer::kNo, true, "1 rue Haute"},
+      {Way::kMenu, ui::Answer::kCancel, false, "1 rue Haute"}, {Way::kToolbar, ui::Answer::kYes, true, "2 rue Basse"},
+      {Way::kToolbar, ui::Answer::kCancel, false, "1 rue Haute"}, {Way::kAltX, ui::Answer::kYes, true, "2 rue Basse"},
+      {Way::kAltX, ui::Answer::kNo, true, "1 rue Haute"},      {Way::kCloseBox, ui::Answer::kYes, true, "2 rue Basse"},
+      {Way::kCloseBox, ui::Answer::kNo, true, "1 rue Haute"},  {Way::kCloseBox, ui::Answer::kCancel, false, "1 rue Haute"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(c.way) << ", answer " << static_cast<int>(c.answer));
@@ -124,7 +124,7 @@ TEST_F(PendingChangesTest, QuittingWithAChangedMemberAsksToSaveItByEachOfTheFour
     EXPECT_TRUE(dialogs.boxes().back().withCancel);
     if (!c.ends) {
       // Still there, the change on screen and unsaved.
-      EXPECT_EQ(Find<widgets::DbEdit>(form, "EditADRESSE")->text(), "2 rue Basse");
+      EXPECT_EQ(Find<ui::DbEdit>(form, "EditADRESSE")->text(), "2 rue Basse");
       EXPECT_NE(form->Dbf1().State(), DataSetState::Browse);
     }
     windows.reset();
@@ -158,9 +158,9 @@ TEST_F(PendingChangesTest, WithNothingChangedOnlyTheQuitQuestionIsAskedAndTheClo
 TEST_F(PendingChangesTest, AFreshMemberIsSavedOnQuitAsAMoveWouldSaveIt) {
   Start(dialogs);
   Find<QAction>(form, "Nouveau1")->trigger();
-  QTest::keyClicks(Find<widgets::DbEdit>(form, "EditNOM"), "DUBOIS");
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNOM"), "DUBOIS");
   SettleEvents();
-  dialogs.AnswerNext(Answer::kYes);
+  dialogs.AnswerNext(ui::Answer::kYes);
   EXPECT_TRUE(Quit(form, Way::kCloseBox));
   windows.reset();
   EXPECT_EQ(StoredCount(), 3);
@@ -168,7 +168,7 @@ TEST_F(PendingChangesTest, AFreshMemberIsSavedOnQuitAsAMoveWouldSaveIt) {
 
 TEST_F(PendingChangesTest, AnAltLetterThatOpensNoMenuTypesNothingIntoABox) {
   Start(dialogs);
-  auto* box = Find<widgets::DbEdit>(form, "EditADRESSE");
+  auto* box = Find<ui::DbEdit>(form, "EditADRESSE");
   box->setFocus();
   box->selectAll();
   QTest::keyClick(box, Qt::Key_Delete);
@@ -183,7 +183,7 @@ TEST_F(PendingChangesTest, AnAltLetterThatOpensNoMenuTypesNothingIntoABox) {
 
 // The real question box: Ctrl+S, which many press to save, then Return keeps the member.
 TEST_F(PendingChangesTest, CtrlSThenReturnKeepsTheMember) {
-  QtDialogs real;
+  ui::QtDialogs real;
   Start(real);
   QString asked;
   app_testing::WhenModal([&asked](QWidget* modal) {
@@ -192,10 +192,10 @@ TEST_F(PendingChangesTest, CtrlSThenReturnKeepsTheMember) {
     asked = box->text();
     QTest::keyClick(box, Qt::Key_Return);
   });
-  QTest::keyClick(Find<widgets::DbGrid>(form, "DBGrid1"), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(Find<ui::DbGrid>(form, "DBGrid1"), Qt::Key_S, Qt::ControlModifier);
   SettleEvents();
   EXPECT_EQ(asked, "Voulez-vous supprimer cet enregistrement ?         ");
-  EXPECT_EQ(Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
   windows.reset();
   EXPECT_EQ(StoredCount(), 2);
 }
@@ -259,7 +259,7 @@ TEST_F(PendingChangesTest, EmptyingSaysWhenAnotherWorkstationHasTheTableOpen) {
               QString::fromUtf8("Attention : le fichier est ouvert sur un autre poste, qui perdra lui aussi toutes "
                                 "les fiches.\n\n") +
                   question);
-    EXPECT_TRUE(dialogs.boxes()[0].defaultNo);
+    EXPECT_TRUE(dialogs.boxes()[0].noByDefault);
   }
   EXPECT_EQ(StoredCount(), 2);
 }

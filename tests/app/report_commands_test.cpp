@@ -61,10 +61,10 @@ class ReportCommandsTest : public ::testing::Test {
     SettleEvents();
   }
   // The one preview shown since the last call, checked for what every report shares.
-  ShownPreview OnlyPreview() {
+  ui::ShownPreview OnlyPreview() {
     EXPECT_EQ(dialogs.previews().size(), 1u);
     if (dialogs.previews().empty()) return {};
-    ShownPreview shown = dialogs.previews().back();
+    ui::ShownPreview shown = dialogs.previews().back();
     EXPECT_EQ(shown.title, QString::fromUtf8(" Aperçu avant impression"));
     EXPECT_EQ(shown.printer, &form->Printer());
     EXPECT_EQ(static_cast<int>(shown.pages.size()), shown.pageCount);
@@ -73,8 +73,8 @@ class ReportCommandsTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
   double now = platform::EncodeDate(2026, 3, 5);
@@ -94,7 +94,7 @@ TEST_F(ReportCommandsTest, TheMenusAndTheToolbarPreviewTheCardOfTheMemberShown) 
   for (const Command& command : commands) {
     SCOPED_TRACE(command.name);
     command.run();
-    ShownPreview card = OnlyPreview();
+    ui::ShownPreview card = OnlyPreview();
     EXPECT_EQ(card.pageCount, 1);
     const Texts texts = card.Texts();
     EXPECT_TRUE(Holds(texts, "SAISON 2006 - 2007"));
@@ -119,7 +119,7 @@ TEST_F(ReportCommandsTest, ASeasonThatIsNoWholeNumberPreviewsNothingAndKeepsTheC
   Trigger("Aperuavantimpression1");
   EXPECT_TRUE(dialogs.previews().empty());
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'abc' n'est pas une valeur entière correcte."));
   ASSERT_NE(form->MemberCard(), nullptr);
   EXPECT_EQ(form->MemberCard()->Title(), "SAISON 2006 - 2007");
@@ -142,7 +142,7 @@ TEST_F(ReportCommandsTest, TheAgeSheetTakesItsYearFromTheWindowsClock) {
     SCOPED_TRACE(day.season);
     now = day.date;
     Trigger("Rafrachirlaliste1");
-    ShownPreview sheet = OnlyPreview();
+    ui::ShownPreview sheet = OnlyPreview();
     EXPECT_EQ(sheet.pageCount, 1);
     const Texts texts = sheet.Texts();
     EXPECT_TRUE(Holds(texts, day.season));
@@ -155,7 +155,7 @@ TEST_F(ReportCommandsTest, TheAgeSheetTakesItsYearFromTheWindowsClock) {
 TEST_F(ReportCommandsTest, TheBeltSheetIsTheFixedTableOfGrades) {
   Start({kDupont});
   Trigger("Rinitialiserlatable1");
-  ShownPreview sheet = OnlyPreview();
+  ui::ShownPreview sheet = OnlyPreview();
   EXPECT_EQ(sheet.pageCount, 1);
   const Texts texts = sheet.Texts();
   for (const char* text : {"Ceintures de karaté", "Grades officiels", "Ceinture marron", "1er kyu", "8ème dan"})
@@ -167,7 +167,7 @@ TEST_F(ReportCommandsTest, TheListPrintsTheFilteredMembersUnderTheFiltersCaption
   Start({kDupont, kLeroy, kMartin});
   Trigger("Jaunes");
   Trigger("Imprimerlaliste1");
-  ShownPreview list = OnlyPreview();
+  ui::ShownPreview list = OnlyPreview();
   EXPECT_EQ(list.pageCount, 1);
   const Texts texts = list.Texts();
   EXPECT_TRUE(Holds(texts, "Liste des adhérents"));
@@ -177,9 +177,9 @@ TEST_F(ReportCommandsTest, TheListPrintsTheFilteredMembersUnderTheFiltersCaption
   EXPECT_TRUE(Holds(texts, "LEROY"));
   EXPECT_FALSE(Holds(texts, "MARTIN"));
   // The window shows the member the list ended on, in the boxes and in the grid.
-  EXPECT_EQ(Find<widgets::DbEdit>(form, "EditNOM")->text(), "LEROY");
-  const auto& grid = Find<widgets::DbGrid>(form, "DBGrid1")->Model();
-  EXPECT_EQ(grid.data(grid.index(Find<widgets::DbGrid>(form, "DBGrid1")->currentIndex().row(), 1)).toString(),
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "LEROY");
+  const auto& grid = Find<ui::DbGrid>(form, "DBGrid1")->Model();
+  EXPECT_EQ(grid.data(grid.index(Find<ui::DbGrid>(form, "DBGrid1")->currentIndex().row(), 1)).toString(),
             "LEROY");
   EXPECT_EQ(form->Dbf1().State(), data::DataSetState::Browse);
 
@@ -196,9 +196,9 @@ TEST_F(ReportCommandsTest, ALongListsPreviewOpensAtItsFirstPageAndCountsTheOther
   std::vector<Record> members;
   for (int n = 0; n < 90; ++n) members.push_back({{"NOM", "MEMBRE" + std::to_string(100 + n)}, {"SAISON", "2006"}});
   Start(members);
-  std::unique_ptr<reports::Document> list = reports::LayMemberList(form->Dbf1(), form->ListCaptions(),
+  std::unique_ptr<pages::Document> list = reports::LayMemberList(form->Dbf1(), form->ListCaptions(),
                                                                    reports::LoadReportPictures(dir.path()));
-  PreviewWindow window(*list, form->Printer(), dialogs);
+  ui::PreviewWindow window(*list, form->Printer(), dialogs);
   window.show();
   ASSERT_FALSE(list->Complete());
   const auto* count = Find<QLabel>(&window, "PageCountLabel");
@@ -239,7 +239,7 @@ TEST_F(ReportCommandsTest, TheAssociationWindowPrintsItsSheetTitledWithItsSeason
     Start({});
     now = day.printsAt;
     Find<QPushButton>(windows->associationWindow.get(), "Button5")->click();
-    ShownPreview sheet = OnlyPreview();
+    ui::ShownPreview sheet = OnlyPreview();
     EXPECT_EQ(sheet.pageCount, 1);
     EXPECT_TRUE(Holds(sheet.Texts(), day.title));
     EXPECT_TRUE(Holds(sheet.Texts(), "Dojo du Doubs"));

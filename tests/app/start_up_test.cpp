@@ -58,8 +58,8 @@ class StartUpTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::vector<QString> created;
   std::vector<bool> splashDuringCreation;
   std::vector<std::chrono::milliseconds> waits;
@@ -101,7 +101,7 @@ TEST_F(StartUpTest, ATableThatCannotBeOpenedEndsStartUpWithTheReportAndNoWindow)
   EXPECT_FALSE(AnySplash());
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].title, " TATAMIX 2.0");
   EXPECT_EQ(dialogs.boxes()[0].text, "Unable to open file \"Tatamix.dbf\"");  // '"' sorts before '.'
 }
@@ -155,8 +155,8 @@ TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpWithTheEngin
     SCOPED_TRACE(c.name);
     WriteFile(file, good);
     c.spoil(file);
-    ScriptedDialogs boxes;
-    ErrorHandler handler{boxes};
+    ui::ScriptedDialogs boxes;
+    ui::ErrorHandler handler{boxes};
     created.clear();
     waits.clear();
     StartUpOptions options = Options();
@@ -168,10 +168,10 @@ TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpWithTheEngin
     EXPECT_FALSE(AnySplash());
     for (QWidget* w : QApplication::topLevelWidgets()) {
       EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
-      EXPECT_EQ(qobject_cast<association::AssociationWindow*>(w), nullptr);
+      EXPECT_EQ(qobject_cast<app::AssociationWindow*>(w), nullptr);
     }
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Failure);
+    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Failure);
     EXPECT_EQ(boxes.boxes()[0].title, " TATAMIX 2.0");
     EXPECT_EQ(boxes.boxes()[0].text.toStdString(), c.message);
   }
@@ -194,7 +194,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
   options.openTables = [](MainWindow&) {};
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
   ASSERT_NE(windows, nullptr);
-  association::AssociationWindow* associationWindow = windows->associationWindow.get();
+  app::AssociationWindow* associationWindow = windows->associationWindow.get();
   ASSERT_NE(associationWindow, nullptr);
   EXPECT_FALSE(associationWindow->isVisible());
   EXPECT_EQ(Find<QAction>(*windows->mainWindow, "Interface1")->text(), " Association  ");
@@ -216,7 +216,7 @@ TEST_F(StartUpTest, TheAssociationEntryOpensTheWindowModallyWithTheStoredValuesA
   EXPECT_EQ(shown, associationWindow);
   EXPECT_FALSE(associationWindow->isVisible());
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'abcd' n'est pas une valeur entière correcte."));
 
   // The same window again, as it was left.

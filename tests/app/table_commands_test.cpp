@@ -66,12 +66,12 @@ class TableCommandsTest : public ::testing::Test {
     Find<QAction>(form, entry)->trigger();
     SettleEvents();
   }
-  int GridRows() const { return Find<widgets::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
+  int GridRows() const { return Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(); }
   QString Status() const { return Find<StatusBar>(form, "StatusBar1")->text(); }
   // The texts of the boxes shown since the last call.
-  std::vector<std::pair<BoxKind, QString>> TakeBoxes() {
-    std::vector<std::pair<BoxKind, QString>> out;
-    for (const ShownBox& box : dialogs.boxes()) out.emplace_back(box.kind, box.text);
+  std::vector<std::pair<ui::BoxKind, QString>> TakeBoxes() {
+    std::vector<std::pair<ui::BoxKind, QString>> out;
+    for (const ui::ShownBox& box : dialogs.boxes()) out.emplace_back(box.kind, box.text);
     dialogs.Clear();
     return out;
   }
@@ -89,8 +89,8 @@ class TableCommandsTest : public ::testing::Test {
 
   testing_support::TempDir data;
   testing_support::TempDir elsewhere;
-  ScriptedDialogs dialogs;
-  ErrorHandler errors{dialogs};
+  ui::ScriptedDialogs dialogs;
+  ui::ErrorHandler errors{dialogs};
   std::unique_ptr<Windows> windows;
   MainWindow* form = nullptr;
 };
@@ -103,10 +103,10 @@ TEST_F(TableCommandsTest, BackupWritesTheThreeFilesTwiceWithoutAskingAndNamesThe
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Folder);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Folder);
   EXPECT_EQ(dialogs.pickers()[0].caption, "Choisissez le dossier de sauvegarde");
   EXPECT_EQ(dialogs.pickers()[0].start, "");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, done}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
 
@@ -116,7 +116,7 @@ TEST_F(TableCommandsTest, BackupWritesTheThreeFilesTwiceWithoutAskingAndNamesThe
   form->Dbf1().Post();
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, done}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
     EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
@@ -134,7 +134,7 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   form->Dbf1().FieldByName("PRENOM").SetText("Pas encore");
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
-  ASSERT_EQ(TakeBoxes().at(0).first, BoxKind::Information);
+  ASSERT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
   EXPECT_EQ(ReadFile(folder / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
   EXPECT_EQ(ReadFile(folder / "Tatamix.dbf").find("Pas encore"), std::string::npos);
   form->Dbf1().Cancel();
@@ -182,7 +182,7 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     platform::ClearFaultPlan();
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, BoxKind::Error);
+    EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString((folder / "Tatamix.dbf").string())))
         << boxes[0].second.toStdString();
@@ -201,7 +201,7 @@ TEST_F(TableCommandsTest, CountWritesTheMembersTheFilterLetsThroughAndAZeroCount
   dialogs.AnswerNext(true);
   Trigger("Compterlatable1");
   EXPECT_EQ(Status(), "4 enregistrements");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
 
   Trigger("Pupilles");
   form->Dbf1().Last();
@@ -248,7 +248,7 @@ TEST_F(TableCommandsTest, FilteredExportsWriteTheCategoryAndOnlySomeShowEveryone
     SCOPED_TRACE(c.entry);
     if (c.gridRowsAfter == 2) Trigger("Pupilles");
     Export(c.entry, elsewhere.path(), c.given);
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Information, Utf8(c.message)}}));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, Utf8(c.message)}}));
     const std::string text = ReadFile(elsewhere / c.written);
     EXPECT_EQ(Mentions(text, "DUPONT"), 1);
     EXPECT_EQ(Mentions(text, "DURAND"), 1);
@@ -262,7 +262,7 @@ TEST_F(TableCommandsTest, TheSaveDialogProposesTheNameInTheDataFolderThenInTheLa
   dialogs.PickNext(std::nullopt);
   Trigger("FormatTXT1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, PickerKind::Save);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Save);
   EXPECT_EQ(dialogs.pickers()[0].start, QString::fromStdString((data / "Tatamix.txt").string()));
   EXPECT_TRUE(dialogs.boxes().empty());
   EXPECT_FALSE(fs::exists(data / "Tatamix.TXT"));
@@ -281,13 +281,13 @@ TEST_F(TableCommandsTest, CopyTablePutsTheRowsOnTheClipboardAndTheNextFileExport
   QApplication::clipboard()->clear();
   dialogs.AnswerNext(true);
   Trigger("Copierlatable1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{
-                             {BoxKind::Question, Utf8("Copier la table vers le presse papiers ?         ")}}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{
+                             {ui::BoxKind::Question, Utf8("Copier la table vers le presse papiers ?         ")}}));
   const QString copied = QApplication::clipboard()->text();
   EXPECT_TRUE(copied.contains("DUPONT") && copied.contains("ROBERT")) << copied.toStdString();
 
   Export("FormatTXT1", elsewhere.path(), "Tatamix.txt");
-  EXPECT_EQ(TakeBoxes().at(0).first, BoxKind::Information);
+  EXPECT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
   EXPECT_EQ(Mentions(ReadFile(elsewhere / "Tatamix.TXT"), "ROBERT"), 1);
   EXPECT_EQ(QApplication::clipboard()->text(), copied);
 
@@ -313,7 +313,7 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   Export("FormatTXT1", folder, "Tatamix.txt");
   const auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].first, BoxKind::Error);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
   EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
@@ -328,28 +328,28 @@ TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASo
   dialogs.AnswerNext(false);
   Trigger("Effacerlefichier1");
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_TRUE(dialogs.boxes()[0].defaultNo);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question}}));
+  EXPECT_TRUE(dialogs.boxes()[0].noByDefault);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 4);
 
   // Yes, then the backup offered first: withdrawing it, or cancelling its folder, empties nothing.
   for (bool cancelPicker : {false, true}) {
     dialogs.AnswerNext(true);
-    dialogs.AnswerNext(cancelPicker ? Answer::kYes : Answer::kCancel);
+    dialogs.AnswerNext(cancelPicker ? ui::Answer::kYes : ui::Answer::kCancel);
     Trigger("Effacerlefichier1");
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<BoxKind, QString>>{{BoxKind::Question, question},
-                                                                     {BoxKind::Question, backUpFirst}}));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question},
+                                                                     {ui::BoxKind::Question, backUpFirst}}));
     EXPECT_EQ(GridRows(), 4);
   }
 
   // Backed up, then emptied.
   dialogs.AnswerNext(true);
-  dialogs.AnswerNext(Answer::kYes);
+  dialogs.AnswerNext(ui::Answer::kYes);
   dialogs.PickNext(QString::fromStdString(elsewhere.path().string()));
   Trigger("Effacerlefichier1");
-  std::vector<std::pair<BoxKind, QString>> shown = TakeBoxes();
+  std::vector<std::pair<ui::BoxKind, QString>> shown = TakeBoxes();
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[2].first, BoxKind::Information);
+  EXPECT_EQ(shown[2].first, ui::BoxKind::Information);
   EXPECT_EQ(GridRows(), 0);
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
@@ -368,7 +368,7 @@ TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASo
   ASSERT_EQ(GridRows(), 1);
   dialogs.Clear();
   dialogs.AnswerNext(true);
-  dialogs.AnswerNext(Answer::kNo);
+  dialogs.AnswerNext(ui::Answer::kNo);
   Trigger("Effacerlefichier1");
   EXPECT_EQ(GridRows(), 0);
   windows.reset();

@@ -12,8 +12,8 @@ namespace app {
 namespace {
 
 struct WidgetBoxTextsTest : widgets_test::WidgetFixture {
-  widgets::DbEdit* Edit(const char* field) {
-    auto* box = new widgets::DbEdit(&window);
+  ui::DbEdit* Edit(const char* field) {
+    auto* box = new ui::DbEdit(&window);
     box->SetDataSource(&source);
     box->SetDataField(field);
     return box;
@@ -22,9 +22,9 @@ struct WidgetBoxTextsTest : widgets_test::WidgetFixture {
 
 TEST_F(WidgetBoxTextsTest, CalculationsAndSheetWorkOnTheBoxes) {
   Open({{"DUPONT", "Jean"}});
-  widgets::DbEdit* taille = Edit("TAILLE");
-  widgets::DbEdit* code = Edit("CODE");  // stands in for the ideal weight box
-  widgets::DbMemo contacts(&window);
+  ui::DbEdit* taille = Edit("TAILLE");
+  ui::DbEdit* code = Edit("CODE");  // stands in for the ideal weight box
+  ui::DbMemo contacts(&window);
   contacts.SetDataSource(&source);
   contacts.SetDataField("CONTACTS");
   WidgetBoxTexts boxes;

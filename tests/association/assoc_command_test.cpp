@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "admin/assoc_command.h"
+#include "admin/command_line.h"
 #include "alp_fixtures.h"
 #include "association/alp_file.h"
 #include "support/temp_dir.h"
@@ -22,7 +23,7 @@ struct Result {
 
 Result Assoc(std::vector<std::string> args) {
   std::ostringstream out, err;
-  int status = RunAssocCommand(args, out, err);
+  int status = RunCommand(kAssocCommand, args, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -65,17 +66,18 @@ TEST(AssocCommand, BadArgumentsWriteNothing) {
   std::ostringstream err;
   ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0);
   auto before = alp_test::ReadBytes(dir / "Tatamix.db");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--data", dir.path().string(), "TITRE=ok", "NOPE=1"},
-      {"--data", dir.path().string(), "TITRE=ok", "CODEPOSTAL=250000"},
-      {"--data", dir.path().string(), "TITRE"},
-      {"--data", dir.path().string(), "--force"},
-      {"--data"},
-      {"--data", (dir / "absent").string()},
+  // Bad input exits 2, a table that is not there 3.
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"--data", dir.path().string(), "TITRE=ok", "NOPE=1"}, 2},
+      {{"--data", dir.path().string(), "TITRE=ok", "CODEPOSTAL=250000"}, 2},
+      {{"--data", dir.path().string(), "TITRE"}, 2},
+      {{"--data", dir.path().string(), "--force"}, 2},
+      {{"--data"}, 2},
+      {{"--data", (dir / "absent").string()}, 3},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, status] : cases) {
     Result r = Assoc(args);
-    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_EQ(r.status, status) << args.back();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("tatamix-admin: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -100,7 +102,7 @@ TEST(AssocCommand, ConcurrentChangesOfDifferentFieldsAreAllKept) {
       int failures = 0;
       for (int i = 0; i < kRounds; ++i) {
         std::ostringstream out, childErr;
-        if (RunAssocCommand({"--data", dir.path().string(), field + "=n" + std::to_string(i)}, out,
+        if (RunCommand(kAssocCommand, {"--data", dir.path().string(), field + "=n" + std::to_string(i)}, out,
                             childErr) != 0)
           ++failures;
       }
@@ -135,7 +137,7 @@ TEST(AssocCommand, ChangeWaitsForTheLockAndGivesUpWithAMessage) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     std::ostringstream out, childErr;
-    int status = RunAssocCommand({"--data", dir.path().string(), "TITRE=attend"}, out, childErr);
+    int status = RunCommand(kAssocCommand, {"--data", dir.path().string(), "TITRE=attend"}, out, childErr);
     _exit(status == 0 && out.str().find("attend") != std::string::npos ? 0 : 1);
   }
   platform::SleepMs(200);

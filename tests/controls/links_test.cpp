@@ -6,7 +6,7 @@
 #include "controls/radio_group_link.h"
 #include "data/memory_data_set.h"
 
-namespace widgets {
+namespace controls {
 namespace {
 
 using testing_support::MemoryDataSet;
@@ -244,4 +244,4 @@ TEST_F(GridLinkTest, OnlyAnEditThatChangedSomethingReadsTheRowsAgain) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace controls

@@ -3,7 +3,7 @@
 
 #include "controls/picture_decoder.h"
 
-namespace widgets {
+namespace controls {
 namespace {
 
 TEST(CentredPart, CentresSmallPicturesAndClipsLargeOnes) {
@@ -17,4 +17,4 @@ TEST(CentredPart, CentresSmallPicturesAndClipsLargeOnes) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace controls

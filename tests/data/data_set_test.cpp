@@ -26,7 +26,7 @@ struct Form {
     ds.Open();
   }
   // The user types `text` over the box's content.
-  static bool Type(data::TextControlLink& box, const std::string& text) {
+  static bool Type(controls::TextControlLink& box, const std::string& text) {
     if (!box.KeyPress(text.empty() ? '\b' : text[0])) return false;
     box.TextEdited(text);
     return true;
@@ -38,7 +38,7 @@ struct Form {
 
   MemoryDataSet ds;
   data::DataSource source;
-  data::TextControlLink nom, taille;
+  controls::TextControlLink nom, taille;
 };
 
 struct StateCase {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(DataSet, StateRules, ::testing::ValuesIn(kStateCases),
 
 TEST(TextControlLink, LeavingTheBoxWritesItsTextBackOrKeepsTheFocus) {
   Form form(2);
-  form.nom.SetCharCase(data::CharCase::Upper);
+  form.nom.SetCharCase(controls::CharCase::Upper);
   form.nom.SetFocused(true);
   Form::Type(form.nom, "durand");
   EXPECT_EQ(form.nom.Text(), "DURAND");
@@ -320,7 +320,7 @@ TEST(DataSet, DisabledControlsHearOneChangeWhenEnabledAgain) {
   MemoryDataSet ds(MemberDefs());
   for (const char* n : {"A", "B", "C"}) ds.AddRow({std::string(n)});
   data::DataSource source(&ds);
-  data::TextControlLink box;
+  controls::TextControlLink box;
   box.SetDataSource(&source);
   box.SetFieldName("NOM");
   int shown = 0;

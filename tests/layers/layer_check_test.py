@@ -50,12 +50,16 @@ class LayerCheckTest(unittest.TestCase):
             ("data/field.cpp", '#include "ui/db_edit.h"', "of layer ui, above its own layer data"),
             ("controls/text_control_link.cpp", '#include "members/photo.h"', "of layer members, above its own layer controls"),
             ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
-            ("ui/dialogs.cpp", '#include "export/byte_sink.h"', "of layer export, which layer ui may not use"),
+            ("ui/dialogs.cpp", '#include "exports/byte_sink.h"', "of layer exports, which layer ui may not use"),
             ("ui/db_image.cpp", '#include "members/photo.h"', "of layer members, which layer ui may not use"),
-            ("export/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer export may not use"),
+            ("ui/preview_window.cpp", '#include "reports/member_card.h"', "of layer reports, which layer ui may not use"),
+            ("pages/band_document.cpp", '#include "members/member_schema.h"', "of layer members, which layer pages may not use"),
+            ("pages/render/page_painter.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer pages/render may not use"),
+            ("pictures/picture_codecs.cpp", '#include "members/photo.h"', "of layer members, above its own layer pictures"),
+            ("exports/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, above its own layer exports"),
             ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
-            ("members/photo.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
-            ("members/photo.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
+            ("members/photo_decoder.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
+            ("members/photo_decoder.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
         ]
         for rel, include, reason in cases:
             with self.subTest(file=rel, include=include):
@@ -72,6 +76,31 @@ class LayerCheckTest(unittest.TestCase):
                     f.write(original)
         code, out = run(self.src)
         self.assertEqual(code, 0, out)
+
+    def test_code_outside_its_folders_namespace_is_reported(self):
+        cases = [
+            # (file, text appended, fault expected or None)
+            ("ui/db_edit.h", "namespace controls {\nint Stray();\n}  // namespace controls",
+             "namespace controls in folder ui"),
+            ("app/main_window.cpp", "namespace members {\nclass Window {};\n}", "namespace members in folder app"),
+            ("exports/byte_sink.h", "namespace dataexport::detail {\nint x = 1;\n}", "namespace dataexport in folder exports"),
+            ("app/main_window.h", "namespace ui {\nclass Dialogs;\n}  // namespace ui", None),
+            ("ui/db_edit.h", "namespace ui {\nnamespace {\nconst char* k = \"{\";\n}\n}", None),
+        ]
+        for rel, text, fault in cases:
+            with self.subTest(file=rel, text=text):
+                path = os.path.join(self.src, rel)
+                with open(path, encoding="utf-8") as f:
+                    original = f.read()
+                _, last = self.append(rel, text)
+                code, out = run(self.src)
+                if fault is None:
+                    self.assertEqual(code, 0, out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(f"{path}:{last - text.count(chr(10))}: {fault}", out)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(original)
 
     def test_a_file_outside_every_layer_is_reported(self):
         os.makedirs(os.path.join(self.src, "scratch"))

@@ -42,43 +42,18 @@ RgbImage Pattern(int width, int height) {
   return image;
 }
 
-TEST(Photo, RecognisesKindByFirstBytes) {
-  struct Case {
-    std::string bytes;
-    PictureKind kind;
-  };
-  for (const Case& c : {Case{"\xFF\xD8\xFF", PictureKind::kJpeg}, Case{"BM6", PictureKind::kBitmap},
-                        Case{"\xD7\xCD\xC6\x9A", PictureKind::kMetafile}, Case{std::string("\0\0\1", 3), PictureKind::kIcon},
-                        Case{"\xFF\xD8", PictureKind::kNone}, Case{"GIF89a", PictureKind::kNone},
-                        Case{"", PictureKind::kNone}, Case{"\x89PNG", PictureKind::kNone}})
-    EXPECT_EQ(RecognisePicture(c.bytes), c.kind) << c.bytes.size();
-}
-
-TEST(Photo, DecodesJpegIntoRgb) {
-  RgbImage image = DecodeJpeg(MakeJpeg());
-  ASSERT_EQ(image.width, 640);
-  ASSERT_EQ(image.height, 480);
-  ASSERT_EQ(image.pixels.size(), 640u * 480 * 3);
-  for (auto [x, y] : {std::pair{40, 40}, std::pair{360, 280}, std::pair{600, 120}, std::pair{120, 440}}) {
-    const uint8_t* p = image.Pixel(x, y);
-    EXPECT_NEAR(p[0], Red(x, y), 8) << x << "," << y;
-    EXPECT_NEAR(p[1], Green(x, y), 8) << x << "," << y;
-    EXPECT_NEAR(p[2], Blue(x, y), 8) << x << "," << y;
-  }
-}
-
 TEST(Photo, InsertedJpegIsStoredAndExportedByteForByte) {
   testing_support::TempDir dir;
   std::string jpeg = MakeJpeg();
   WriteFile(dir / "photo.JPG", jpeg);
   const PhotoDecoder decoder;
-  widgets::Picture photo = decoder.FromFile(dir / "photo.JPG");
+  controls::Picture photo = decoder.FromFile(dir / "photo.JPG");
   EXPECT_EQ(photo.kind, PictureKind::kJpeg);
   EXPECT_EQ(photo.bytes, jpeg);
   EXPECT_EQ(photo.image.width, 640);
 
   // After the post the field holds those bytes; showing the member again decodes them.
-  widgets::Picture shown = decoder.FromStored(photo.bytes);
+  controls::Picture shown = decoder.FromStored(photo.bytes);
   EXPECT_EQ(shown.image.height, 480);
   ASSERT_TRUE(ExportPhoto(dir / "DUPONT Jean.jpg", shown.bytes, !shown.Blank()));
   EXPECT_EQ(ReadFile(dir / "DUPONT Jean.jpg"), jpeg);
@@ -116,19 +91,19 @@ TEST(Photo, HugeJpegIsRefusedBeforeDecoding) {
   // SOF0: marker, length (2), precision (1), height (2), width (2), big-endian.
   jpeg[sof + 5] = jpeg[sof + 7] = '\xEA';
   jpeg[sof + 6] = jpeg[sof + 8] = '\x60';
-  EXPECT_THROW(DecodeJpeg(jpeg), MemberError);
+  EXPECT_THROW(pictures::DecodeJpeg(jpeg), pictures::PictureError);
   EXPECT_TRUE(PhotoDecoder().FromStored(jpeg).Blank());
 }
 
 TEST(Photo, PastedBitmapIsStoredAsBitmapFileImage) {
   RgbImage image = Pattern(5, 3);  // rows need padding
   const PhotoDecoder decoder;
-  widgets::Picture photo = decoder.FromBitmap(image);
+  controls::Picture photo = decoder.FromBitmap(image);
   EXPECT_EQ(photo.kind, PictureKind::kBitmap);
   ASSERT_EQ(photo.bytes.substr(0, 2), "BM");
   EXPECT_EQ(photo.bytes.size(), 54u + 16 * 3);
 
-  widgets::Picture again = decoder.FromStored(photo.bytes);  // moving away and back
+  controls::Picture again = decoder.FromStored(photo.bytes);  // moving away and back
   EXPECT_EQ(again.kind, PictureKind::kBitmap);
   EXPECT_EQ(again.image.pixels, image.pixels);
   EXPECT_EQ(again.bytes, photo.bytes);
@@ -138,55 +113,16 @@ TEST(Photo, PastedBitmapIsStoredAsBitmapFileImage) {
   for (const RgbImage& bad : {RgbImage{}, cut}) EXPECT_THROW(decoder.FromBitmap(bad), MemberError);
 }
 
-// A bitmap file image with an 8-bit palette, stored top-down.
-std::string PaletteBitmap() {
-  std::string b = EncodeBitmap(Pattern(1, 1)).substr(0, 54);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  put32(10, 54 + 4 * 2);      // pixels after a two-colour palette
-  put32(18, 3);               // width
-  put32(22, static_cast<uint32_t>(-2));  // top-down, two rows
-  b[28] = 8;                  // bits per pixel
-  put32(46, 2);               // colours used
-  b += std::string("\x10\x20\x30\0\xF0\xE0\xD0\0", 8);           // blue, green, red, 0
-  b += std::string("\0\1\0\0", 4) + std::string("\1\1\7\0", 4);  // index 7 is past the palette
-  return b;
-}
-
-TEST(Photo, DecodesBitmapVariantsAndRefusesBadOnes) {
-  RgbImage image = DecodeBitmap(PaletteBitmap());
-  ASSERT_EQ(image.width, 3);
-  ASSERT_EQ(image.height, 2);
-  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(0, 0), image.Pixel(0, 0) + 3), (std::vector<uint8_t>{0x30, 0x20, 0x10}));
-  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(1, 0), image.Pixel(1, 0) + 3), (std::vector<uint8_t>{0xD0, 0xE0, 0xF0}));
-  EXPECT_EQ(std::vector<uint8_t>(image.Pixel(2, 1), image.Pixel(2, 1) + 3), (std::vector<uint8_t>{0, 0, 0}));
-
-  std::string good = EncodeBitmap(Pattern(4, 4));
-  std::string rle = good;
-  rle[30] = 1;  // run-length compression
-  std::string wide = good;
-  wide[19] = '\x7F';  // width far beyond the pixels stored
-  for (const std::string& bad : {good.substr(0, 60), rle, wide, std::string("BM"), good.substr(0, 30)}) {
-    try {
-      DecodeBitmap(bad);
-      FAIL() << bad.size();
-    } catch (const MemberError& e) {
-      EXPECT_STREQ(e.what(), "Image bitmap incorrecte");
-    }
-  }
-}
-
 TEST(Photo, StoredBytesItCannotReadShowBlank) {
   const PhotoDecoder decoder;
   for (const std::string& stored : {std::string(), std::string("ab"), std::string("\xFF\xD8 not a jpeg"),
                                     std::string("BMxxxxxxxx")}) {
-    widgets::Picture shown = decoder.FromStored(stored);
+    controls::Picture shown = decoder.FromStored(stored);
     EXPECT_TRUE(shown.Blank());
     EXPECT_TRUE(shown.bytes.empty());
   }
   // Icons and metafiles are kept for the box to draw, undecoded.
-  widgets::Picture icon = decoder.FromStored(std::string("\0\0\1\0", 4));
+  controls::Picture icon = decoder.FromStored(std::string("\0\0\1\0", 4));
   EXPECT_EQ(icon.kind, PictureKind::kIcon);
   EXPECT_EQ(icon.bytes.size(), 4u);
   EXPECT_TRUE(icon.image.Empty());

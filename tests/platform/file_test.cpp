@@ -101,21 +101,22 @@ TEST(File, AWriterInAnotherProcessIsSeenAndOnesOwnHandlesAreNot) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(toChild[1]);  // so that the parent's close is the end of the pipe
       File theirs = File::Open(path, access, Share::DenyNone);
       char byte = '1';
       (void)!write(fromChild[1], &byte, 1);
       (void)!read(toChild[0], &byte, 1);
       _exit(0);
     }
+    close(toChild[0]);
+    close(fromChild[1]);
     char byte = 0;
     ASSERT_EQ(read(fromChild[0], &byte, 1), 1);
     EXPECT_EQ(mine.OpenByAnotherProcess(), access == Access::ReadWrite);
     EXPECT_EQ(second.OpenByAnotherProcess(), access == Access::ReadWrite);
     close(toChild[1]);
     waitpid(pid, nullptr, 0);
-    close(toChild[0]);
     close(fromChild[0]);
-    close(fromChild[1]);
     EXPECT_FALSE(mine.OpenByAnotherProcess());
   }
 }

@@ -19,30 +19,31 @@ TEST_F(PrintCommand, RefusesBadArgumentsAndUnusableFilesOnOneLine) {
   std::filesystem::create_directories(broken);
   testing_support::WriteFile(broken / "Tatamix.dbf", "not a table at all");
   testing_support::WriteFile(broken / "Tatamix.db", std::string(300, '\x7F'));
-  const std::vector<std::vector<std::string>> cases = {
-      {"print"},
-      {"print", "--pdf", out},
-      {"print", "--report", "card", "--data", Data()},
-      {"print", "--report", "poster", "--data", Data(), "--pdf", out},
-      {"print", "--report", "card", "--data", Data(), "--pdf", out, "--colour"},
-      {"print", "--report", "card", "--data", Data(), "--pdf", out, "extra"},
-      {"print", "--report", "card", "--data", Data(), "--member", "0", "--pdf", out},
-      {"print", "--report", "card", "--data", Data(), "--member", "deux", "--pdf", out},
-      {"print", "--report", "card", "--data", Data(), "--member", "2", "--pdf", out},
-      {"print", "--report", "ages", "--data", Data(), "--year", "20x6", "--pdf", out},
-      {"print", "--report", "card", "--data", (dir_ / "missing").string(), "--pdf", out},
-      {"print", "--report", "card", "--data", noTable.string(), "--pdf", out},
-      {"print", "--report", "association", "--data", noTable.string(), "--pdf", out},
-      {"print", "--report", "card", "--data", broken.string(), "--pdf", out},
-      {"print", "--report", "association", "--data", broken.string(), "--pdf", out},
-      {"print", "--report", "belts", "--data", Data(), "--pdf", (dir_ / "no" / "such" / "folder.pdf").string()},
+  // Bad usage exits 2, a folder, table, member or output that is not there 3.
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"print"}, 2},
+      {{"print", "--pdf", out}, 2},
+      {{"print", "--report", "card", "--data", Data()}, 2},
+      {{"print", "--report", "poster", "--data", Data(), "--pdf", out}, 2},
+      {{"print", "--report", "card", "--data", Data(), "--pdf", out, "--colour"}, 2},
+      {{"print", "--report", "card", "--data", Data(), "--pdf", out, "extra"}, 2},
+      {{"print", "--report", "card", "--data", Data(), "--member", "0", "--pdf", out}, 2},
+      {{"print", "--report", "card", "--data", Data(), "--member", "deux", "--pdf", out}, 2},
+      {{"print", "--report", "card", "--data", Data(), "--member", "2", "--pdf", out}, 3},
+      {{"print", "--report", "ages", "--data", Data(), "--year", "20x6", "--pdf", out}, 2},
+      {{"print", "--report", "card", "--data", (dir_ / "missing").string(), "--pdf", out}, 3},
+      {{"print", "--report", "card", "--data", noTable.string(), "--pdf", out}, 3},
+      {{"print", "--report", "association", "--data", noTable.string(), "--pdf", out}, 3},
+      {{"print", "--report", "card", "--data", broken.string(), "--pdf", out}, 3},
+      {{"print", "--report", "association", "--data", broken.string(), "--pdf", out}, 3},
+      {{"print", "--report", "belts", "--data", Data(), "--pdf", (dir_ / "no" / "such" / "folder.pdf").string()}, 3},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, status] : cases) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     SCOPED_TRACE(shown);
     const auto run = Admin(args);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(testing_support::Lines(run.err).size(), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u) << run.err;

@@ -10,7 +10,7 @@
 #include "ui/locate_edit.h"
 #include "widgets_fixture.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 using widgets_test::WidgetFixture;
@@ -95,4 +95,4 @@ TEST_F(ChoiceBoxTest, CommandButtonsDriveTheDataset) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace ui

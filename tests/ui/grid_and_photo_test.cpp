@@ -16,7 +16,7 @@
 #include "support/jpeg_maker.h"
 #include "widgets_fixture.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 using widgets_test::WidgetFixture;
@@ -237,4 +237,4 @@ TEST_F(PhotoTest, ContextMenuKeysWinWhileTheBoxHasTheFocus) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace ui

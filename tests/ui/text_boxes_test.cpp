@@ -10,7 +10,7 @@
 #include "ui/db_memo.h"
 #include "widgets_fixture.h"
 
-namespace widgets {
+namespace ui {
 namespace {
 
 using widgets_test::WidgetFixture;
@@ -58,7 +58,7 @@ TEST_F(TextBoxTest, EscapePutsTheStoredValueBackAllSelected) {
 TEST_F(TextBoxTest, PostWritesTheTextOfTheFocusedBox) {
   Open({{"DUPONT", "Jean"}});
   DbEdit* nom = Edit("NOM");
-  nom->SetCharCase(data::CharCase::Upper);
+  nom->SetCharCase(controls::CharCase::Upper);
   Focus(nom);
   nom->selectAll();
   QTest::keyClicks(nom, "martin");
@@ -70,7 +70,7 @@ TEST_F(TextBoxTest, PostWritesTheTextOfTheFocusedBox) {
 TEST_F(TextBoxTest, KeyFiltersDropOrChangeKeysBeforeTheBox) {
   Open({{"DUPONT", ""}});
   DbEdit* code = Edit("CODE");
-  code->SetKeyFilter(DigitsOnly);
+  code->SetKeyFilter(controls::DigitsOnly);
   Focus(code);
   QTest::keyClicks(code, "7a-5");
   EXPECT_EQ(code->text(), "75");
@@ -80,7 +80,7 @@ TEST_F(TextBoxTest, KeyFiltersDropOrChangeKeysBeforeTheBox) {
   EXPECT_EQ(code->text(), "71234");  // the field's width
 
   DbEdit* prenom = Edit("PRENOM");
-  prenom->SetKeyFilter(CapitalAtStart);
+  prenom->SetKeyFilter(controls::CapitalAtStart);
   Focus(prenom);
   QTest::keyClicks(prenom, "jean");
   EXPECT_EQ(prenom->text(), "Jean");
@@ -222,4 +222,4 @@ TEST_F(TextBoxTest, EmptyTableTypingPendsAnInsert) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace ui

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "dbf/expr/dbf_parser.h"
@@ -108,6 +109,7 @@ void DbfDataset::SetShowDeleted(bool value) {
   if (value == showDeleted_) return;
   if (Active()) CheckBrowseMode();
   showDeleted_ = value;
+  DropMarks();
   if (Active()) Resync();
 }
 
@@ -207,6 +209,7 @@ void DbfDataset::InternalOpen() {
       if (!filter_) DataSet::SetFilterText({});  // a filter that does not parse is dropped
     }
     SelectCursor();
+    DropMarks();
     cursor_->First();
     editingRecNo_ = -1;
     RememberStorage();
@@ -217,16 +220,28 @@ void DbfDataset::InternalOpen() {
   }
 }
 
+void DbfDataset::CloseUntouched() {
+  stampOnClose_ = false;
+  try {
+    Close();
+  } catch (...) {
+    stampOnClose_ = true;
+    throw;
+  }
+  stampOnClose_ = true;
+}
+
 void DbfDataset::InternalClose() {
   blobStreams_.clear();
   filter_.reset();
+  DropMarks();
   std::exception_ptr failure;
   if (dbfFile_) {
     try {
       // Even a table that was only read gets today's date and its end-of-file byte. A shared
       // table's header is re-read under its lock first: another holder may have appended
       // since, and its record count must not be written back stale.
-      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
+      if (!readOnly_ && stampOnClose_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -417,6 +432,15 @@ data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode 
     } else if (mode == GetMode::Prior) {
       if (!cursor_->Prior()) result = GetResult::Bof;
     }
+    if (result == GetResult::Ok && mode != GetMode::Current && UsesMarks()) {
+      // A step of a filtered walk: records the pass refused are not read.
+      if (!marksReady_) MakeMarks();
+      const int32_t recNo = cursor_->RecNo();
+      if (recNo >= 1 && marksReady_ && !marks_.MayKeep(recNo)) {
+        visible = false;
+        continue;
+      }
+    }
     if (result == GetResult::Ok) {
       // A number past the end of the file (the table emptied by another holder since the
       // cursor's count) reads nothing and is an error like one below 1.
@@ -442,10 +466,31 @@ data::GetResult DbfDataset::GetRecord(data::RecordBuffer& buffer, data::GetMode 
 }
 
 void DbfDataset::InternalFirst() {
+  CheckMarks();
   cursor_->First();
 }
 void DbfDataset::InternalLast() {
+  CheckMarks();
   cursor_->Last();
+}
+
+void DbfDataset::MakeMarks() {
+  if (dbfFile_->RecordCount() < kMarksFrom) return;
+  // The files' state before the pass: a change made during it shows at the next check.
+  marksStorage_ = ReadStorageMark();
+  const auto now = std::filesystem::file_time_type::clock::now();
+  marksForOneWalk_ = now - marksStorage_.table < std::chrono::seconds(2);
+  const bool withDeleted = showDeleted_;
+  RecordFilter& filter = *filter_;
+  MarkRecords(
+      *dbfFile_, [&](const uint8_t* record) { return (withDeleted || !DbfFile::IsDeleted(record)) && filter.Accepts(record); },
+      marks_);
+  marksReady_ = true;
+}
+
+void DbfDataset::CheckMarks() {
+  if (!marksReady_) return;
+  if (!UsesMarks() || marksForOneWalk_ || ReadStorageMark() != marksStorage_) DropMarks();
 }
 
 void DbfDataset::InternalGotoBookmark(const data::Bookmark& bookmark) {
@@ -746,6 +791,7 @@ void DbfDataset::InternalPost() {
   }
   pendingBlobs_.clear();
   if (State() == data::DataSetState::Edit) {
+    marks_.Forget(editingRecNo_);
     cursor_->UpdateKeys(editingRecNo_, editImage_.data(), image);
     editingRecNo_ = -1;
     recordLocked_ = false;
@@ -788,6 +834,7 @@ void DbfDataset::InternalDelete() {
 
 void DbfDataset::InternalRefresh() {
   InvalidateBlobStreams();
+  CheckMarks();
   // A view that showed nothing starts again from the top: an index cursor over an empty
   // tag has no position among the keys others added since.
   if (IsEmpty() && cursor_) cursor_->First();
@@ -820,6 +867,7 @@ bool DbfDataset::OpenElsewhere() const {
 void DbfDataset::EmptyTable() {
   CheckActive();
   dbfFile_->Zap();
+  DropMarks();
   cursor_->Count();  // the cursor learns the new count
   InvalidateBlobStreams();
   RememberStorage();
@@ -840,12 +888,14 @@ void DbfDataset::SetFilterText(std::string_view text) {
   if (!text.empty() && dbfFile_) compiled = CompileFilter(text);  // the parser's error
   if (Active()) CheckBrowseMode();
   filter_ = std::move(compiled);
+  DropMarks();
   DataSet::SetFilterText(text);
   if (Active() && Filtered()) Resync();
 }
 
 void DbfDataset::SetFilteredFlag(bool value) {
   if (Active()) CheckBrowseMode();
+  if (value != Filtered()) DropMarks();
   DataSet::SetFilteredFlag(value);
   if (cursor_) Resync();
 }
@@ -856,6 +906,7 @@ void DbfDataset::SetFilteredAndRefresh(bool value) {
     return;
   }
   CheckBrowseMode();
+  if (value != Filtered()) DropMarks();
   DataSet::SetFilteredFlag(value);
   Refresh();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "dbf/dataset/record_marks.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/index_file.h"
@@ -130,6 +131,9 @@ class DbfDataset : public data::DataSet {
   bool ChangedElsewhere();
   // Another process (another workstation, tatamix-admin) has the table open for writing.
   bool OpenElsewhere() const;
+  // Closes without the date and end-of-file byte every other close writes: for a table found
+  // unfit before anything was done with it, which must stay as it was until the user decides.
+  void CloseUntouched();
 
   // --- Events (none is needed by the program) ---
   std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
@@ -161,6 +165,11 @@ class DbfDataset : public data::DataSet {
   void EmptyTable();
 
   void Translate(std::string_view source, std::string& dest, bool toOem) override;
+
+  // While a filter text is on, a filtered walk reads only the records one pass in file order
+  // found passing (RecordMarks); the pass is made again when the files changed since. Records
+  // the view shows as it walks are read the same way and tested again. For tests.
+  const RecordMarks* Marks() const { return marksReady_ ? &marks_ : nullptr; }
 
   // SetFiltered(value) then Refresh(), walking the view once: the re-read the switch would
   // make is left to the refresh. A filter nobody passes is otherwise walked twice.
@@ -219,6 +228,7 @@ class DbfDataset : public data::DataSet {
   int tableLevel_ = 4;
   bool exclusive_ = false;
   bool readOnly_ = false;
+  bool stampOnClose_ = true;
   bool showDeleted_ = false;
   DbfOpenMode openMode_ = omNormal;
   DbfStorage storage_ = stoFile;
@@ -250,6 +260,20 @@ class DbfDataset : public data::DataSet {
   StorageMark ReadStorageMark();
   void RememberStorage() { storageMark_ = ReadStorageMark(); }
   StorageMark storageMark_;
+  // The filtered walk's marks (Marks()): made at the first step of a filtered walk, checked
+  // against the files at each walk's start. A pass over files written in the last moments
+  // is trusted for one walk only: a write in the same tick of the file clock leaves no trace
+  // in the modification time.
+  // A small table is walked as it is: its pass would cost what the walk saves.
+  static constexpr int32_t kMarksFrom = 256;
+  bool UsesMarks() const { return filter_ && Filtered() && !Filter().empty() && dbfFile_; }
+  void DropMarks() { marksReady_ = false; }
+  void MakeMarks();
+  void CheckMarks();
+  RecordMarks marks_;
+  bool marksReady_ = false;
+  bool marksForOneWalk_ = false;
+  StorageMark marksStorage_;
   bool recordLocked_ = false;       // editingRecNo_ is locked (an edit that only shows it is not)
   TextTranslation translationMode_ = TextTranslation::kNoneNeeded;
   // Single-byte code pages convert through two byte tables built at open.

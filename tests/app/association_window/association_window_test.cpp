@@ -18,7 +18,7 @@
 #include "support/find.h"
 #include "support/temp_dir.h"
 
-namespace association {
+namespace app {
 namespace {
 
 class RecordingMessages : public AssociationWindowMessages {
@@ -29,13 +29,13 @@ class RecordingMessages : public AssociationWindowMessages {
 
 // Field values of the stored record, by field name (empty string for an empty field).
 std::map<std::string, std::string> Stored(const std::filesystem::path& path) {
-  AlpFile f;
-  EXPECT_EQ(f.Open(path, true, false), AlpResult::kOk);
+  association::AlpFile f;
+  EXPECT_EQ(f.Open(path, true, false), association::AlpResult::kOk);
   std::vector<uint8_t> d(f.DataLength());
-  EXPECT_EQ(f.Next(d), AlpResult::kOk);
+  EXPECT_EQ(f.Next(d), association::AlpResult::kOk);
   std::map<std::string, std::string> out;
-  for (const FieldDef& def : f.Fields()) {
-    Value v;
+  for (const association::FieldDef& def : f.Fields()) {
+    association::Value v;
     f.GetField(def.number, d, v);
     out[def.name] = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "";
   }
@@ -45,16 +45,16 @@ std::map<std::string, std::string> Stored(const std::filesystem::path& path) {
 class AssociationWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(CreateAssociationFile(path()), AlpResult::kOk);
-    AlpFile f;
-    ASSERT_EQ(f.Open(path(), false, false), AlpResult::kOk);
+    ASSERT_EQ(association::CreateAssociationFile(path()), association::AlpResult::kOk);
+    association::AlpFile f;
+    ASSERT_EQ(f.Open(path(), false, false), association::AlpResult::kOk);
     std::vector<uint8_t> d(f.DataLength());
-    ASSERT_EQ(f.Next(d), AlpResult::kOk);
+    ASSERT_EQ(f.Next(d), association::AlpResult::kOk);
     f.PutField(1, std::string("Karat\xe9 Club"), d);
     f.PutField(11, std::string("Besan\xe7on"), d);
     f.PutField(15, std::string("http://club.fr"), d);
     f.PutField(16, std::string("Jean\r\nMarie"), d);
-    ASSERT_EQ(f.Update(d), AlpResult::kOk);
+    ASSERT_EQ(f.Update(d), association::AlpResult::kOk);
     f.Close();
     table_.SetDatabaseName(dir_.path().string());
     form_ = std::make_unique<AssociationWindow>(table_, messages_);
@@ -68,7 +68,7 @@ class AssociationWindowTest : public ::testing::Test {
   bool EditButtons() { return !Shown(1) && !Shown(2) && Shown(3) && Shown(4) && Shown(5) && Shown(6); }
 
   testing_support::TempDir dir_;
-  ALPTable table_;
+  association::ALPTable table_;
   RecordingMessages messages_;
   std::unique_ptr<AssociationWindow> form_;
 };
@@ -160,14 +160,14 @@ TEST_F(AssociationWindowTest, ValiderKeepsAChangeStoredMeanwhileByAnotherProgram
   QTest::mouseClick(Button(2), Qt::LeftButton);
   QTest::keyClicks(Edit("EditPHONE"), "0381");
   {
-    AlpFile other;
-    ASSERT_EQ(other.Open(path(), false, false), AlpResult::kOk);
-    ChangeLock lock(other);
-    ASSERT_EQ(lock.result(), AlpResult::kOk);
+    association::AlpFile other;
+    ASSERT_EQ(other.Open(path(), false, false), association::AlpResult::kOk);
+    association::ChangeLock lock(other);
+    ASSERT_EQ(lock.result(), association::AlpResult::kOk);
     std::vector<uint8_t> d(other.DataLength());
-    ASSERT_EQ(other.Next(d), AlpResult::kOk);
-    ASSERT_EQ(other.PutField(11, std::string("Dole"), d), AlpResult::kOk);
-    ASSERT_EQ(other.Update(d), AlpResult::kOk);
+    ASSERT_EQ(other.Next(d), association::AlpResult::kOk);
+    ASSERT_EQ(other.PutField(11, std::string("Dole"), d), association::AlpResult::kOk);
+    ASSERT_EQ(other.Update(d), association::AlpResult::kOk);
   }
   QTest::mouseClick(Button(3), Qt::LeftButton);
   EXPECT_TRUE(messages_.reports.empty());
@@ -241,10 +241,10 @@ TEST_F(AssociationWindowTest, ImprimerNeedsAWholeYear) {
 
 TEST(AssociationWindowEmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
   testing_support::TempDir dir;
-  std::vector<ParadoxFieldSpec> specs;
-  for (const AssociationField& f : AssociationFields()) specs.push_back({f.name, paradox_type::kAlpha, f.size});
-  ASSERT_EQ(CreateParadoxTable(dir / "Tatamix.db", specs, 0), AlpResult::kOk);
-  ALPTable table;
+  std::vector<association::ParadoxFieldSpec> specs;
+  for (const association::AssociationField& f : association::AssociationFields()) specs.push_back({f.name, association::paradox_type::kAlpha, f.size});
+  ASSERT_EQ(CreateParadoxTable(dir / "Tatamix.db", specs, 0), association::AlpResult::kOk);
+  association::ALPTable table;
   table.SetDatabaseName(dir.path().string());
   RecordingMessages messages;
   AssociationWindow form(table, messages);
@@ -259,19 +259,19 @@ TEST(AssociationWindowEmptyTable, NouveauInsertsAndValiderStoresTheRecord) {
 
 TEST(AssociationWindowStartup, MissingTableStopsWithTheEngineMessage) {
   testing_support::TempDir dir;
-  ALPTable table;
+  association::ALPTable table;
   table.SetDatabaseName(dir.path().string());
   RecordingMessages messages;
   try {
     AssociationWindow form(table, messages);
     FAIL() << "opened a missing table";
-  } catch (const ALPException& e) {
+  } catch (const association::ALPException& e) {
     EXPECT_STREQ(e.what(), "Cannot open file");
   }
 }
 
 }  // namespace
-}  // namespace association
+}  // namespace app
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -25,7 +25,7 @@ using namespace filter_window_parts;
 
 struct FilterWindows : club::Club {
   // Opens `form` as a modeless window, active, its box focused.
-  void Open(members::FilterWindow& form) {
+  void Open(app::FilterWindow& form) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -33,18 +33,18 @@ struct FilterWindows : club::Club {
   // A category filter first, so that opening a window has something to remove.
   void FilterPupilles() { MemberFilters(*views, captions).CategoryFilter(2, boxes); }
 
-  app::ScriptedDialogs dialogs;
+  ui::ScriptedDialogs dialogs;
 };
 
 TEST_F(FilterWindows, FramesCaptionsAndPrompts) {
-  members::SeasonFilterWindow annee(*session, dialogs, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
-  members::SurnameFilterWindow nom(*session, dialogs);
-  members::SexFilterWindow sexe(*session, dialogs);
-  members::NationalityFilterWindow nation(*session, dialogs);
-  members::CityFilterWindow ville(*session, dialogs);
-  members::SearchWindow searchWindow(*session, dialogs);
+  app::SeasonFilterWindow annee(*session, dialogs, nullptr, [] { return platform::EncodeDate(2026, 6, 15); });
+  app::SurnameFilterWindow nom(*session, dialogs);
+  app::SexFilterWindow sexe(*session, dialogs);
+  app::NationalityFilterWindow nation(*session, dialogs);
+  app::CityFilterWindow ville(*session, dialogs);
+  app::SearchWindow searchWindow(*session, dialogs);
   struct Case {
-    members::FilterWindow* form;
+    app::FilterWindow* form;
     const char* name;
     const char* caption;
     const char* prompt;
@@ -79,12 +79,12 @@ TEST_F(FilterWindows, FramesCaptionsAndPrompts) {
 }
 
 TEST_F(FilterWindows, OpeningAnyFilterWindowRemovesBothFiltersEvenWhenCancelled) {
-  members::SeasonFilterWindow annee(*session, dialogs);
-  members::SurnameFilterWindow nom(*session, dialogs);
-  members::SexFilterWindow sexe(*session, dialogs);
-  members::NationalityFilterWindow nation(*session, dialogs);
-  members::CityFilterWindow ville(*session, dialogs);
-  for (members::FilterWindow* form : std::initializer_list<members::FilterWindow*>{&annee, &nom, &sexe, &nation, &ville}) {
+  app::SeasonFilterWindow annee(*session, dialogs);
+  app::SurnameFilterWindow nom(*session, dialogs);
+  app::SexFilterWindow sexe(*session, dialogs);
+  app::NationalityFilterWindow nation(*session, dialogs);
+  app::CityFilterWindow ville(*session, dialogs);
+  for (app::FilterWindow* form : std::initializer_list<app::FilterWindow*>{&annee, &nom, &sexe, &nation, &ville}) {
     SCOPED_TRACE(form->objectName().toStdString());
     FilterPupilles();
     ASSERT_EQ(Shown(Dbf1()).size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(FilterWindows, OpeningAnyFilterWindowRemovesBothFiltersEvenWhenCancelled)
 }
 
 TEST_F(FilterWindows, TheYearWindowPresetsThisYearAndRefusesAText) {
-  members::SeasonFilterWindow annee(*session, dialogs);
+  app::SeasonFilterWindow annee(*session, dialogs);
   Open(annee);
   std::string today = platform::FormatDate(platform::Today());
   EXPECT_EQ(Choice(annee)->currentText().toStdString(), today.substr(today.size() - 4));
@@ -108,7 +108,7 @@ TEST_F(FilterWindows, TheYearWindowPresetsThisYearAndRefusesAText) {
   Choice(annee)->setEditText("abc");
   Valider(annee)->click();
   ASSERT_EQ(dialogs.boxes().size(), 1u);
-  EXPECT_EQ(dialogs.boxes()[0].kind, app::BoxKind::Failure);
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].text, QString::fromUtf8("'abc' n'est pas une valeur entière correcte."));
   EXPECT_TRUE(annee.isVisible());  // stays open
   EXPECT_FALSE(Dbf1().Filtered());
@@ -129,7 +129,7 @@ TEST_F(FilterWindows, TheYearWindowPresetsThisYearAndRefusesAText) {
 
 TEST_F(FilterWindows, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
   double today = platform::EncodeDate(2026, 12, 31);
-  members::SeasonFilterWindow annee(*session, dialogs, nullptr, [&today] { return today; });
+  app::SeasonFilterWindow annee(*session, dialogs, nullptr, [&today] { return today; });
   auto items = [&annee] {
     QStringList out;
     for (int i = 0; i < Choice(annee)->count(); ++i) out << Choice(annee)->itemText(i);
@@ -151,7 +151,7 @@ TEST_F(FilterWindows, TheSeasonsRunToTheYearAfterTodayAndFollowTheNewYear) {
 }
 
 TEST_F(FilterWindows, SexAndNationalityPresetsAndTheirFilters) {
-  members::SexFilterWindow sexe(*session, dialogs);
+  app::SexFilterWindow sexe(*session, dialogs);
   Open(sexe);
   EXPECT_EQ(Choice(sexe)->currentIndex(), -1);  // no choice at the first opening
   Choice(sexe)->setCurrentIndex(1);
@@ -162,7 +162,7 @@ TEST_F(FilterWindows, SexAndNationalityPresetsAndTheirFilters) {
   EXPECT_EQ(Choice(sexe)->currentText(), QString::fromUtf8("Féminin"));  // kept from the last opening
   Annuler(sexe)->click();
 
-  members::NationalityFilterWindow nation(*session, dialogs);
+  app::NationalityFilterWindow nation(*session, dialogs);
   Open(nation);
   EXPECT_EQ(Choice(nation)->currentText(), QString::fromUtf8("Française"));
   Valider(nation)->click();
@@ -186,7 +186,7 @@ TEST_F(FilterWindows, SexAndNationalityPresetsAndTheirFilters) {
 
 TEST_F(FilterWindows, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
   ASSERT_TRUE(Dbf1().Locate("NOM", data::Value{std::string("MARTIN")}, {}));
-  members::SurnameFilterWindow nom(*session, dialogs);
+  app::SurnameFilterWindow nom(*session, dialogs);
   Open(nom);
   EXPECT_EQ(SearchBox(nom)->text(), "MARTIN");  // the current member's surname
   ASSERT_TRUE(SearchBox(nom)->hasFocus());
@@ -209,7 +209,7 @@ TEST_F(FilterWindows, TheSurnameWindowTakesCapitalsAndFiltersOnItsText) {
 
 TEST_F(FilterWindows, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostrophe) {
   ASSERT_TRUE(Dbf1().Locate("NOM", data::Value{std::string("LEROY")}, {}));
-  members::CityFilterWindow ville(*session, dialogs);
+  app::CityFilterWindow ville(*session, dialogs);
   Open(ville);
   EXPECT_EQ(SearchBox(ville)->text(), "PAU");
   SearchBox(ville)->clear();
@@ -229,7 +229,7 @@ TEST_F(FilterWindows, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostro
 
 TEST_F(FilterWindows, TheSearchWindowMovesOnCapitalsOnlyAndLeavesTheExportViewFiltered) {
   FilterPupilles();
-  members::SearchWindow searchWindow(*session, dialogs);
+  app::SearchWindow searchWindow(*session, dialogs);
   Open(searchWindow);
   EXPECT_FALSE(Dbf1().Filtered());
   EXPECT_TRUE(DbfCopy().Filtered());

@@ -1,0 +1,29 @@
+// print's row of the command table, without Qt: tatamix-admin lists and parses print as any
+// other command, and its run (print_command.cpp) lies in the helper program that links Qt.
+#include "admin/admin_command.h"
+
+namespace admin {
+namespace {
+
+const platform::Option kOptions[] = {
+    {"--report", "REPORT", "card, ages, belts, association or list"},
+    kDataOption,
+    {"--pdf", "OUT.pdf", "the PDF file written"},
+    {"--member", "RECNO", "card: the member's record number (default the first in surname order)"},
+    {"--year", "YYYY", "ages, association: the year printed (default this year)"},
+    {"--filter", "EXPR", "list: the members EXPR selects, as the program's filters do"},
+    {"--season-caption", "TEXT", "list: the season caption (default TOUTES SAISONS)"},
+    {"--belt-caption", "TEXT", "list: the selection caption (default TOUTES CEINTURES)"},
+};
+
+}  // namespace
+
+Command PrintCommand(int (*run)(const Args& args, std::ostream& out)) {
+  return {"print",
+          "print --report card|ages|belts|association|list [--data DIR] [--member RECNO] [--year YYYY] "
+          "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] --pdf OUT.pdf",
+          "Writes one of the program's reports to a PDF file, as the program prints it.",
+          "print --report list --filter \"CATEGORIE='Pupilles'\" --pdf /tmp/pupilles.pdf", kOptions, run};
+}
+
+}  // namespace admin
