@@ -23,6 +23,7 @@
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
+#include "ui/french_messages.h"
 
 namespace app {
 namespace {
@@ -171,7 +172,9 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   exporter.FileName = file.string();
   const exports::ExportOutcome outcome = exporter.Execute();
   if (!outcome.succeeded) {
-    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, platform::Utf8ToAnsi(outcome.message))));
+    // The writers' reason is English: the window says it in French.
+    const QString reason = ui::ReasonInFrench(QString::fromStdString(outcome.message));
+    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, ui::ToAnsi(reason))));
     return;
   }
   dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(format)));

@@ -25,6 +25,7 @@
 #include "pages/document.h"
 #include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
+#include "ui/french_messages.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -330,7 +331,7 @@ void PreviewWindow::WithProgress(const char* text, const char* name,
 }
 
 void PreviewWindow::Fail(const char* message, const QString& reason) {
-  dialogs_.ShowError(this, Text(message).arg(reason));
+  dialogs_.ShowError(this, Text(message).arg(ReasonInFrench(reason)));
 }
 
 bool PreviewWindow::TurnPage(const QKeyEvent& key) {

@@ -787,7 +787,8 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
   Settle();
   std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].text, "Record locked.");
+  EXPECT_EQ(failures[0].text, QString::fromUtf8("Cette fiche est en cours de modification sur un autre poste. "
+                                                "Attendez qu'elle y soit validée ou annulée, puis recommencez."));
   EXPECT_EQ(Find<ui::DbEdit>(formB, "EditPRENOM")->text(), "Paul");  // the key was not applied
 
   QApplication::setActiveWindow(form);
@@ -1100,7 +1101,10 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   form->Dbf1().Edit();
   dialogs.PickNext(QString::fromStdString(broken.string()));
   Trigger(Find<QAction>(form, "Inserer1"));
-  EXPECT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  ASSERT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  // The decoder's "JPEG error #n" in French.
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure)[0].text.startsWith("Ce fichier n'est pas une image que Tatamix sait lire"))
+      << Boxes(ui::BoxKind::Failure)[0].text.toStdString();
   EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
 }

@@ -316,7 +316,8 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
-  EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
+  EXPECT_TRUE(boxes[0].second.contains(Utf8("le support est en lecture seule")) ||
+              boxes[0].second.contains(Utf8("accès refusé")))
       << boxes[0].second.toStdString();
   EXPECT_EQ(ReadFile(folder / "Tatamix.TXT"), old);
 }

@@ -213,7 +213,7 @@ TEST_F(PreviewWindowTest, APageThatCannotBeLaidOutIsReportedOnce) {
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Error);
   EXPECT_EQ(dialogs.boxes()[0].text,
-            QString::fromUtf8("La page n'a pas pu être préparée : Tatamix.dbf: record 12 is damaged."));
+            QString::fromUtf8("La page n'a pas pu être préparée : « Tatamix.dbf: record 12 is damaged »."));
   EXPECT_EQ(Count(*window), "Page 1 sur 2");
   Click(*window, "NextPageButton");
   EXPECT_EQ(Count(*window), "Page 2 sur 2");
