@@ -32,6 +32,7 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
+#include "ui/text_box_keys.h"
 #include "app/windows.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_session.h"
@@ -433,14 +434,16 @@ bool MainWindow::event(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
   if (event->type() == QEvent::KeyPress && OpenMenuFromKey(watched, event)) return true;
-  // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
-  // command), except in a box that claims its keys.
+  // The menu's keys come before the boxes' own (Ctrl+C in an edit box runs the menu command),
+  // except in a box that claims its keys.
   if (event->type() != QEvent::ShortcutOverride) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget == this || widget->window() != this) return false;
   for (QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget())
     if (w->property(kOwnsItsKeys).toBool()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // Ctrl+Z undoes a box's typing first; with nothing left to undo it cancels the member.
+  if (ui::UndoesTyping(*widget, *key)) return false;
   if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
   event->ignore();
   return true;

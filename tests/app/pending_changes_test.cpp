@@ -166,6 +166,41 @@ TEST_F(PendingChangesTest, AFreshMemberIsSavedOnQuitAsAMoveWouldSaveIt) {
   EXPECT_EQ(StoredCount(), 3);
 }
 
+// Ctrl+Z in a box takes back what was typed there and the member stays in edit; once there is
+// nothing left to undo, it is the menu's " Annuler les modifications" again. The toolbar's
+// " Annuler" cancels the member whatever the box holds.
+TEST_F(PendingChangesTest, CtrlZInABoxUndoesItsTypingBeforeCancellingTheMember) {
+  Start(dialogs);
+  QSignalSpy cancel(Find<QAction>(form, "Annulerlesmodifications1"), &QAction::triggered);
+  auto* address = Find<ui::DbEdit>(form, "EditADRESSE");
+  auto* town = Find<ui::DbEdit>(form, "EditCODE");
+  town->setFocus();
+  QTest::keyClicks(town, "59000");
+  TypeAddress("2 rue Basse");
+  QTest::keyClick(address, Qt::Key_Z, Qt::ControlModifier);
+  SettleEvents();
+  EXPECT_EQ(address->text(), "1 rue Haute");
+  EXPECT_EQ(cancel.count(), 0);
+  EXPECT_EQ(town->text(), "59000");  // the other box keeps its change
+  EXPECT_EQ(form->Dbf1().State(), DataSetState::Edit);
+  Find<QAction>(form, "Validerlesmodifications1")->trigger();
+  SettleEvents();
+  EXPECT_EQ(StoredAddress(), "1 rue Haute");
+
+  // Nothing typed since the member was shown: Ctrl+Z is the menu's cancel.
+  address->setFocus();
+  QTest::keyClick(address, Qt::Key_Z, Qt::ControlModifier);
+  SettleEvents();
+  EXPECT_EQ(cancel.count(), 1);
+
+  TypeAddress("3 place Verte");
+  QTest::mouseClick(Find<ToolbarIcon>(form, "ToolAnnuler"), Qt::LeftButton);
+  SettleEvents();
+  EXPECT_EQ(address->text(), "1 rue Haute");
+  EXPECT_EQ(StoredAddress(), "1 rue Haute");
+  EXPECT_TRUE(dialogs.boxes().empty());
+}
+
 TEST_F(PendingChangesTest, AnAltLetterThatOpensNoMenuTypesNothingIntoABox) {
   Start(dialogs);
   auto* box = Find<ui::DbEdit>(form, "EditADRESSE");
