@@ -3,11 +3,15 @@
 // "OK" line and status 0.
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 
 #include "admin/admin_command.h"
 #include "admin/progress.h"
+#include "club/age_category.h"
+#include "club/rollover.h"
+#include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -240,6 +244,51 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgre
   return asterisks;
 }
 
+// The club register beside a member table: its table, memo and index as any table's, each
+// row's link to its member, and an interrupted re-registration (a note: it is completed by
+// running it again, and the register is sound meanwhile). Returns the "OK" line, or "" when
+// there is no register.
+std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& problems) {
+  try {
+    if (auto pending = club::PendingRollover(folder))
+      std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
+                << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
+                << std::endl;
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  if (!club::SeasonRegister::Exists(folder)) return {};
+  std::unique_ptr<club::SeasonRegister> reg;
+  try {
+    reg = std::make_unique<club::SeasonRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  dbf::DbfFile& table = reg->Table().File();
+  CheckRecords(table, problems);
+  std::vector<std::string> found = reg->Table().Check();
+  for (const std::string& problem : found) problems.push_back(problem);
+  size_t broken = 0;
+  try {
+    club::MemberTable members(folder, false);
+    std::vector<club::LinkProblem> links = club::CheckLinks(reg->Rows(), members.ReadAll());
+    for (const club::LinkProblem& p : links)
+      problems.push_back(p.Describe(members.CodePage()) + " (tatamix-admin season relink finds its member again)");
+    broken = links.size();
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  if (!found.empty() || broken > 0) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(club::SeasonSchema().tags.size()) + " tags, " + std::to_string(keys) +
+         " keys, every row's member found";
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   TableLocation where = TableFromOptions(args);
   RejectOperands(args);
@@ -303,6 +352,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     tags += file->TagCount();
   }
 
+  std::string registerLine;
+  if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
     out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
@@ -319,6 +370,7 @@ int RunCheck(const Args& args, std::ostream& out) {
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
   if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
   out << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return kExitOk;
 }
 

@@ -11,6 +11,10 @@
 #include "app/export_progress.h"
 #include "app/status_bar.h"
 #include "app/user_settings.h"
+#include "club/club_texts.h"
+#include "club/companion_table.h"
+#include "club/register_backup.h"
+#include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_export.h"
 #include "exports/data_set_source.h"
@@ -83,9 +87,15 @@ void MainWindow::BackUpTable() {
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
   try {
-    members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    // The club register is held still around the member table's copy: both are one state.
+    club::BackUpRegister(dataFolder(), fs::path(folder->toStdString()), [&] {
+      members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    }, options.waitMilliseconds);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
+    return;
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
     return;
   }
   dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
@@ -94,11 +104,16 @@ void MainWindow::BackUpTable() {
 void MainWindow::EmptyTable() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskEmptyTable))) return;
+  // The register's rows name members by record number: kept, they would be handed to the
+  // members typed in next. Asked before anything is emptied.
+  const bool emptyRegister =
+      club::SeasonRegister::Exists(dataFolder()) && dialogs_.Ask(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     Dbf1().Refresh();
     DBGrid1->ShowCurrentAtTop();
   });
+  if (emptyRegister) club::EmptyRegister(dataFolder());
 }
 
 void MainWindow::RefreshTable() {
