@@ -266,7 +266,8 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
     return {};
   }
   dbf::DbfFile& table = reg->Table().File();
-  CheckRecords(table, problems);
+  TerminalProgress progress("tatamix-admin check " + Name(table.FileName()), table.RecordCount());
+  CheckRecords(table, problems, progress);
   std::vector<std::string> found = reg->Table().Check();
   for (const std::string& problem : found) problems.push_back(problem);
   size_t broken = 0;

@@ -194,6 +194,8 @@ TEST_F(SeasonCommand, InterruptedAtEveryWriteItChecksAndCompletes) {
       check = Admin({"check", "--data", folder.string()}, dir_.path());
       EXPECT_EQ(check.status, 0) << check.out;
       EXPECT_FALSE(fs::exists(folder / "Saisons.jnl"));
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind(".Saisons.jnl.", 0), 0u) << "left behind: " << entry.path();
       EXPECT_EQ(State(folder), expected);
       fs::remove_all(folder);
       if (HasFailure()) return;
