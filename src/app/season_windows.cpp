@@ -212,7 +212,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
     club::MemberTable members(folder, false);
     codePage_ = members.CodePage();
     facts = members.ReadAll();
-    if (club::SeasonRegister::Exists(folder)) rows_ = club::SeasonRegister(folder, false, false).Rows();
+    if (club::SeasonRegister::Exists(folder)) rows_ = club::SeasonRegister(folder, false, false).Rows(true);
   } catch (const std::exception& e) {
     Label1->setText(QString::fromUtf8(e.what()));
   }

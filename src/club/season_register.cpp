@@ -106,7 +106,7 @@ SeasonRegister::SeasonRegister(const fs::path& folder, bool create, bool write)
 
 bool SeasonRegister::Exists(const fs::path& folder) { return CompanionTable::Exists(folder, kSeasonSchema); }
 
-SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record) const {
+SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record, bool counts) const {
   const Fields& f = *fields_;
   const CompanionTable& t = *table_;
   SeasonRow r;
@@ -116,10 +116,11 @@ SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record) const {
   r.season = static_cast<int>(t.Number(record, f.season));
   const std::string status = t.Text(record, f.status);
   r.status = status == "R" ? Status::kRenewed : status == "L" ? Status::kLapsed : Status::kNew;
-  r.registered = t.Text(record, f.registered);
-  r.licence = t.Text(record, f.licence);
   r.sex = t.Text(record, f.sex);
   r.category = t.Text(record, f.category);
+  if (counts) return r;
+  r.registered = t.Text(record, f.registered);
+  r.licence = t.Text(record, f.licence);
   r.belt = t.Text(record, f.belt);
   for (int i = 0; i < kFeeCount; ++i) r.fees[i] = t.Number(record, f.fees[i]);
   for (int i = 0; i < kDocumentCount; ++i) r.documents[i] = t.Logical(record, f.documents[i]);
@@ -144,10 +145,10 @@ void SeasonRegister::Encode(const SeasonRow& r, uint8_t* record) const {
   for (int i = 0; i < kDocumentCount; ++i) t.SetLogical(record, f.documents[i], r.documents[i]);
 }
 
-std::vector<SeasonRow> SeasonRegister::Rows() {
+std::vector<SeasonRow> SeasonRegister::Rows(bool counts) {
   std::vector<SeasonRow> rows;
   rows.reserve(static_cast<size_t>(std::max(0, table_->Count())));
-  table_->ForEach([&](int32_t recNo, const uint8_t* record) { rows.push_back(Decode(recNo, record)); });
+  table_->ForEach([&](int32_t recNo, const uint8_t* record) { rows.push_back(Decode(recNo, record, counts)); });
   return rows;
 }
 

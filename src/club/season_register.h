@@ -59,8 +59,10 @@ class SeasonRegister {
   static bool Exists(const std::filesystem::path& folder);
 
   CompanionTable& Table() { return *table_; }
-  std::vector<SeasonRow> Rows();
-  SeasonRow Decode(int32_t recNo, const uint8_t* record) const;
+  // Every row; `counts` reads only what the counts and lists need (member, fingerprint,
+  // season, status, sex, category), for windows over the whole register.
+  std::vector<SeasonRow> Rows(bool counts = false);
+  SeasonRow Decode(int32_t recNo, const uint8_t* record, bool counts = false) const;
   void Encode(const SeasonRow& row, uint8_t* record) const;
   // Appends `row` and sets its row number.
   void Append(SeasonRow& row);
