@@ -248,7 +248,8 @@ RolloverPlan PlanRollover(const fs::path& folder, const RolloverRequest& request
     if (m.recNo == 0) continue;
     RolloverEntry e;
     e.member = m.recNo;
-    if (lastSeason.count(m.recNo)) e.role = drop.count(m.recNo) ? Role::kLapse : Role::kRenew;
+    // A member deleted since last season left the club: lapsed, whatever the ticks say.
+    if (lastSeason.count(m.recNo)) e.role = drop.count(m.recNo) || !m.live ? Role::kLapse : Role::kRenew;
     else if (inTarget.count(m.recNo)) e.role = Role::kJoin;
     else continue;
     plan.entries.push_back(e);

@@ -74,7 +74,7 @@ std::string LinkProblem::Describe(int codePage) const {
   std::string text = std::string(kSeasonTableFile) + ": row " + std::to_string(row.row) + " (" +
                      SeasonName(row.season) + ") is " + row.fingerprint.Describe(codePage) + " but member record " +
                      std::to_string(row.member);
-  if (memberMissing) return text + " is gone or deleted";
+  if (memberMissing) return text + " is gone";
   return text + " is " + found.Describe(codePage);
 }
 
@@ -165,11 +165,13 @@ void SeasonRegister::Rewrite(const SeasonRow& row) {
 std::vector<LinkProblem> CheckLinks(const std::vector<SeasonRow>& rows, const std::vector<MemberFacts>& members) {
   std::vector<LinkProblem> problems;
   for (const SeasonRow& row : rows) {
-    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < members.size();
-    if (inTable && members[row.member].live && members[row.member].fingerprint == row.fingerprint) continue;
+    // A member deleted in the program keeps its record, and its history with it.
+    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < members.size() &&
+                         members[row.member].recNo == row.member;
+    if (inTable && members[row.member].fingerprint == row.fingerprint) continue;
     LinkProblem p;
     p.row = row;
-    p.memberMissing = !inTable || !members[row.member].live;
+    p.memberMissing = !inTable;
     if (!p.memberMissing) p.found = members[row.member].fingerprint;
     problems.push_back(std::move(p));
   }

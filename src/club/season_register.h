@@ -45,7 +45,7 @@ struct SeasonRow {
 // A row whose member record is gone or is another member.
 struct LinkProblem {
   SeasonRow row;
-  bool memberMissing = false;  // past the end of the table, or deleted
+  bool memberMissing = false;  // past the end of the table
   Fingerprint found;           // what the record holds (when not missing)
   // "Saisons.dbf: row 12 (SAISON 2026 - 2027) is DUPONT Jean (12/03/1990) but member record
   // 7 is MARTIN Paul (01/02/1985)", in UTF-8.
@@ -75,7 +75,9 @@ class SeasonRegister {
   std::shared_ptr<const Fields> fields_;
 };
 
-// The rows whose link does not hold against `members` (indexed by record number).
+// The rows whose link does not hold against `members` (indexed by record number): the
+// record is past the end of the table or holds another member. A member deleted in the
+// program (its record marked, still there) keeps its rows.
 std::vector<LinkProblem> CheckLinks(const std::vector<SeasonRow>& rows, const std::vector<MemberFacts>& members);
 
 // Re-links every row whose link does not hold: to the one live member with the same
