@@ -86,19 +86,17 @@ void MainWindow::BackUpTable() {
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
+  club::AddRegisterToBackup(dataFolder(), options);
+  members::BackupResult result;
   try {
-    // The club register is held still around the member table's copy: both are one state.
-    club::BackUpRegister(dataFolder(), fs::path(folder->toStdString()), [&] {
-      members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
-    }, options.waitMilliseconds);
+    result = members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
     return;
-  } catch (const club::ClubError& e) {
-    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
-    return;
   }
-  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
+  // The dated folder of this backup, where a restore finds it.
+  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(
+                            ui::ToAnsi(QString::fromStdString(result.folder.string())))));
 }
 
 void MainWindow::EmptyTable() {
