@@ -34,6 +34,14 @@ constexpr int32_t kMaxAppendProbes = 65536;
 constexpr int32_t kLastValidDay = 3652059;  // 31/12/9999
 
 std::string_view TrimRight(std::string_view s) {
+  // Wide text fields are mostly blanks: eight at a time first.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+    s.remove_suffix(8);
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
