@@ -845,8 +845,9 @@ TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma)
 TEST_F(MemberWindowTest, WeightsTypedUnderTheDesktopLocaleAreStoredWithADot) {
   const char* lang = std::getenv("LANG");
   const std::string shown = lang ? lang : "";
-  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0)
+  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the process does not run under LANG=" << shown;
+  }
   Seed({{{"NOM", "MARTIN"}, {"PRENOM", "Paul"}}});
   Start();
   Click(Find<app::ToolbarIcon>(form, "ToolModifier"));

@@ -186,8 +186,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString((folder / "Tatamix.dbf").string())))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
     EXPECT_EQ((std::vector<std::string>{ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
                                         ReadFile(folder / "Tatamix.mdx")}),
