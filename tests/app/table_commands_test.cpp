@@ -195,8 +195,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
     EXPECT_EQ(members::LatestBackupSet(folder), set);
     EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
