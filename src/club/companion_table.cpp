@@ -258,9 +258,24 @@ void CompanionTable::SetText(uint8_t* record, int field, std::string_view bytes)
   std::memcpy(at, bytes.data(), std::min(bytes.size(), static_cast<size_t>(def.Size())));
 }
 
+std::string NumberFieldText(double value, int width, int decimals) {
+  // By hand: the stored form has a point whatever the C library's locale says (the program
+  // runs under fr_FR, whose printf writes a comma).
+  const bool negative = value < 0;
+  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
+  std::string digits = scaled < 9e17 ? std::to_string(static_cast<long long>(scaled)) : std::string(width + 1, '9');
+  if (decimals > 0) {
+    while (digits.size() <= static_cast<size_t>(decimals)) digits.insert(digits.begin(), '0');
+    digits.insert(digits.end() - decimals, '.');
+  }
+  if (negative && scaled != 0) digits.insert(digits.begin(), '-');
+  if (digits.size() > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
 void CompanionTable::SetNumber(uint8_t* record, int field, double value) const {
-  const dbf::FieldValue stored = value;
-  file_->SetFieldValue(field, dbf::ftFloat, record, &stored);
+  const dbf::DbfFieldDef& def = file_->FieldDefs()[field];
+  SetText(record, field, NumberFieldText(value, def.Size(), def.Precision()));
 }
 
 void CompanionTable::SetLogical(uint8_t* record, int field, bool value) const {

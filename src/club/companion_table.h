@@ -109,6 +109,10 @@ class CompanionTable {
   std::vector<int> fields_;  // schema order -> table field index
 };
 
+// A number as an N field of `width` and `decimals` stores it: blank-padded on the left, a
+// point before the decimals, asterisks when it does not fit; whatever the C locale.
+std::string NumberFieldText(double value, int width, int decimals);
+
 // dBase IV field definitions of `schema`.
 dbf::DbfFieldDefs FieldDefsOf(const CompanionSchema& schema);
 

@@ -174,8 +174,8 @@ void MemberTable::SetText(uint8_t* record, const char* field, std::string_view b
 }
 
 void MemberTable::SetNumber(uint8_t* record, const char* field, double value) const {
-  const dbf::FieldValue stored = value;
-  file_->SetFieldValue(file_->FieldIndex(field), dbf::ftFloat, record, &stored);
+  const dbf::DbfFieldDef& def = file_->FieldDefs()[file_->FieldIndex(field)];
+  SetText(record, field, NumberFieldText(value, def.Size(), def.Precision()));
 }
 
 std::string MemberTable::FromAnsi(std::string_view ansi) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "club/companion_table.h"
 #include "dbf/dbf_file.h"
 #include "members/data_folder.h"
 #include "platform/codepage.h"
@@ -30,8 +31,8 @@ inline void PutText(dbf::DbfFile& file, uint8_t* record, const char* field, cons
 }
 
 inline void PutNumber(dbf::DbfFile& file, uint8_t* record, const char* field, double value) {
-  const dbf::FieldValue v = value;
-  file.SetFieldValue(file.FieldIndex(field), dbf::ftFloat, record, &v);
+  const dbf::DbfFieldDef& def = file.FieldDefs()[file.FieldIndex(field)];
+  PutText(file, record, field, club::NumberFieldText(value, def.Size(), def.Precision()));
 }
 
 // Appends members `first`…`first + count - 1` of `season` to an open member table.

@@ -2,6 +2,7 @@
 // records, what it refuses, and the age categories it recomputes.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 
 #include "club/age_category.h"
@@ -165,6 +166,35 @@ TEST(Rollover, ADamagedJournalIsNamedAndNothingIsWritten) {
     }
     EXPECT_FALSE(club::SeasonRegister::Exists(folder));
   }
+}
+
+// The program runs under fr_FR, whose printf writes a decimal comma: no table may get one.
+TEST(Rollover, WritesNumbersWithAPointUnderACommaLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) GTEST_SKIP() << "fr_FR.UTF-8 is not generated";
+  testing_support::TempDir dir;
+  const fs::path folder = dir / "data";
+  club_test::MakeClub(folder, 3, 2026);
+  club::RunRollover(folder, {2027, {}, true, {}});
+  std::setlocale(LC_NUMERIC, before.c_str());
+  club::SeasonRegister reg(folder, false, false);
+  std::vector<club::SeasonRow> rows = reg.Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(reg.Table().Read(rows[0].row, record));
+  EXPECT_EQ(reg.Table().Bytes(record.data(), reg.Table().Field("TOTAL")), "    135.50");
+  EXPECT_EQ(reg.Table().Bytes(record.data(), reg.Table().Field("MEMBRE")), "         1");
+  club::MemberTable members(folder, false);
+  record.resize(static_cast<size_t>(members.File().RecordSize()));
+  ASSERT_TRUE(members.File().ReadRecord(1, record.data()));
+  EXPECT_EQ(members.File().FieldBytes(members.File().FieldIndex("TOTAL"), record.data()), "      0.00");
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* text;
+  } cases[] = {{0, 10, 2, "      0.00"}, {-3.5, 6, 2, " -3.50"}, {0.005, 6, 2, "  0.01"},
+               {123456, 5, 0, "*****"}, {2027, 4, 0, "2027"},    {-0.001, 6, 2, "  0.00"}};
+  for (const Case& c : cases) EXPECT_EQ(club::NumberFieldText(c.value, c.width, c.decimals), c.text) << c.value;
 }
 
 TEST(AgeCategory, FollowsThePrintedAgeTable) {
