@@ -35,12 +35,8 @@ bool HasMemo(const CompanionSchema& schema) {
 // Removes the scratch folder with whatever is still in it, whatever happened.
 class Scratch {
  public:
-  explicit Scratch(const fs::path& parent)
-      : path_(parent / (".tatamix-club-" + std::to_string(::getpid()))) {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-    fs::create_directory(path_);
-  }
+  // A new folder of a name nobody can guess, so no link planted beforehand is written through.
+  explicit Scratch(const fs::path& parent) : path_(platform::CreateScratchFolder(parent, ".tatamix-club-")) {}
   ~Scratch() {
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -99,7 +95,7 @@ void Create(const fs::path& folder, const CompanionSchema& schema) {
       if (i == 0) {
         if (!platform::PlaceNewFile(from, targets[i])) return;  // another workstation made it first
       } else if (!platform::FileExists(targets[0])) {
-        platform::ReplaceFile(from, targets[i]);
+        fs::rename(from, targets[i]);  // over a file a crashed creation left; a link is replaced, not followed
       }
     }
     platform::SyncPath(folder);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "members/member_backup.h"
 #include "admin_run.h"
 #include "club/club_fixture.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -145,15 +146,16 @@ TEST_F(SeasonCommand, BadInputIsRefusedWithWhatToDoAndWritesNothing) {
 TEST_F(SeasonCommand, BackupCopiesTheRegisterWithTheMemberTable) {
   ASSERT_EQ(Run({"season", "rollover", "--to", "2027"}).status, 0);
   fs::create_directories(dir_ / "backup");
-  std::ofstream(dir_ / "backup" / "Saisons.jnl") << "an old journal";
   auto backup = Run({"backup", "--to", (dir_ / "backup").string()});
   ASSERT_EQ(backup.status, 0) << backup.err;
-  EXPECT_NE(backup.out.find("Saisons.dbf\",\"" + (dir_ / "backup" / "Saisons.mdx").string()), std::string::npos)
+  const std::optional<fs::path> set = members::LatestBackupSet(dir_ / "backup");
+  ASSERT_TRUE(set.has_value()) << backup.out;
+  EXPECT_NE(backup.out.find("Saisons.dbf\",\"" + (*set / "Saisons.mdx").string()), std::string::npos)
       << backup.out;
-  EXPECT_FALSE(fs::exists(dir_ / "backup" / "Saisons.jnl")) << "a finished season is not resumed from a backup";
-  auto check = Admin({"check", "--data", (dir_ / "backup").string()}, dir_.path());
+  EXPECT_FALSE(fs::exists(*set / "Saisons.jnl")) << "a finished season is not resumed from a backup";
+  auto check = Admin({"check", "--data", set->string()}, dir_.path());
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(State(dir_ / "backup"), State(folder_));
+  EXPECT_EQ(State(*set), State(folder_));
 }
 
 // kill -9 (before, after a write) and a full disk at every write of a re-registration.

@@ -862,6 +862,10 @@ bool DbfDataset::ChangedElsewhere() {
   return true;
 }
 
+bool DbfDataset::OpenElsewhere() const {
+  return dbfFile_ != nullptr && dbfFile_->OpenByAnotherProcess();
+}
+
 void DbfDataset::EmptyTable() {
   CheckActive();
   dbfFile_->Zap();

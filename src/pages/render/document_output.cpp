@@ -7,10 +7,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <optional>
 #include <stdexcept>
 
 #include "pages/render/pdf_info.h"
+#include "platform/file_place.h"
 #include "platform/version.h"
 
 namespace pages {
@@ -49,9 +50,17 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
 }
 
 int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress) {
-  // Written beside the target and renamed over it, so a failure leaves any earlier file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+  // Written beside the target, created new, and renamed over it, so a failure leaves any
+  // earlier file and a link planted beside it is never written through.
+  std::optional<platform::AsideFile> aside;
+  try {
+    aside.emplace(std::filesystem::path(path.toStdString()));
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
+  QFile file;
+  if (!file.open(aside->Stream().Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    throw std::runtime_error(file.errorString().toStdString());
   const DocumentFacts& facts = document.Facts();
   // Laid out in memory first: the author goes in once the writer has finished the file.
   QBuffer laid;
@@ -69,9 +78,16 @@ int WritePdf(Document& document, const QString& path, const std::function<void(i
   }
   std::string bytes = laid.data().toStdString();
   if (!facts.author.empty()) bytes = WithPdfAuthor(std::move(bytes), facts.author);
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit())
-    throw std::runtime_error(file.errorString().toStdString());
+  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                       file.flush() && file.error() == QFileDevice::NoError;
+  const QString error = file.errorString();
+  file.close();
+  if (!written) throw std::runtime_error(error.toStdString());
+  try {
+    aside->Replace();
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
   return pages;
 }
 
