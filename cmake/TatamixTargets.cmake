@@ -8,22 +8,24 @@ function(tatamix_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tatamix_test(NAME SOURCES ... [DEPS ...] [GUI]) : one GoogleTest binary, registered with CTest.
-# GUI tests run under the offscreen Qt platform.
+# tatamix_test(NAME SOURCES ... [DEPS ...] [GUI]) : one GoogleTest binary, registered with CTest
+# and labelled NAME. GUI tests run under the offscreen Qt platform.
 function(tatamix_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_GUI)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    # Takes the locale from the environment, as the Qt application of the GUI tests does.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
     TATAMIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TATAMIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props "")
+  # Labelled with the binary's name, so a pass over some binaries is `ctest -L NAME`.
+  set(props LABELS ${name})
   if(ARG_GUI)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "reports/rich_text.h"
+#include "pages/rich_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   size_t total = 0;
   for (const std::string& input : {std::string(bytes), "{\\rtf1 " + std::string(bytes)}) {
-    for (const reports::RichParagraph& p : reports::ParseRichText(input, reports::Font{}))
-      for (const reports::RichRun& run : p.runs) total += run.text.size();
+    for (const pages::RichParagraph& p : pages::ParseRichText(input, pages::Font{}))
+      for (const pages::RichRun& run : p.runs) total += run.text.size();
   }
   // Each input byte yields at most one character of four UTF-8 bytes.
   if (total > 8 * (size + 16)) __builtin_trap();

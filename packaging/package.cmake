@@ -5,7 +5,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tatamix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Tatamix <contact@tatamix.fr>")
+set(CPACK_PACKAGE_CONTACT "${TATAMIX_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "membership manager for a karate club")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tatamix keeps one record per member of a karate club: identity, contacts, photo, season, \

@@ -67,7 +67,7 @@ struct DataFolder {
 // The scripted dialogs, but a preview is the real window: shown, its page painted, closed.
 class ShowingDialogs : public ui::ScriptedDialogs {
  public:
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override {
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override {
     ui::PreviewWindow window(document, printer, *this, parent);
     QWidget* page = support::Find<QWidget>(&window, "PageView");
     window.show();

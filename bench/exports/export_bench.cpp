@@ -1,6 +1,6 @@
 // Exporting 100,000 members of the export view to CSV, TXT and the other targets, and the
-// most a spreadsheet holds (65,534 members under the captions) to XLS, with the program's
-// settings; a spreadsheet export of 65,536 members must fail and keep the earlier file.
+// most a spreadsheet holds (16,383 members under the captions) to XLS, with the program's
+// settings; a spreadsheet export of 16,384 members must fail and keep the earlier file.
 // The source makes each member as it is read, so what the run holds in memory is the
 // exporter's own: `peak_rss_MB` stays flat while `output_MB` grows with the file.
 #include <benchmark/benchmark.h>
@@ -126,7 +126,7 @@ void BM_ExportXlsPastTheLastRow(benchmark::State& state) {
   const bool kept = std::filesystem::file_size(earlier) == 13 &&
                     std::distance(std::filesystem::directory_iterator(folder), {}) == 1;
   if (!kept) state.SkipWithError("the failed run touched the folder");
-  if (outcome.message.find("at most 65535 rows") == std::string::npos) state.SkipWithError(outcome.message.c_str());
+  if (outcome.message.find("at most 16384 rows") == std::string::npos) state.SkipWithError(outcome.message.c_str());
   state.counters["refused"] = outcome.succeeded ? 0 : 1;
   state.counters["earlier_file_kept"] = kept ? 1 : 0;
   std::error_code ec;
@@ -207,13 +207,13 @@ void BM_TableToXls(benchmark::State& s) { ExportTable(s, ExportType::xtExcel); }
 
 BENCHMARK(BM_TableToCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableToTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableToXls)->Arg(65534)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableToXls)->Arg(16383)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK(BM_ExportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportTxt)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXls)->Arg(65534)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXlsPastTheLastRow)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXls)->Arg(16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXlsPastTheLastRow)->Arg(16384)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportHtml)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
 

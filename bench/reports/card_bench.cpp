@@ -12,9 +12,9 @@
 #include "data/blob_stream.h"
 #include "members/data_folder.h"
 #include "members/member_views.h"
-#include "members/photo.h"
+#include "pictures/picture_codecs.h"
 #include "reports/member_card.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ std::filesystem::path Folder() {
     for (const auto& [field, text] : texts) dbf1.FieldByName(field).SetAsString(text);
     for (const char* field : {"COTADULTE", "LICENCE", "FORFAIT", "TOTAL", "ACTUEL", "POIDS"})
       dbf1.FieldByName(field).SetAsFloat(42.5);
-    members::RgbImage photo{640, 480, std::vector<uint8_t>(640 * 480 * 3)};
+    pictures::RgbImage photo{640, 480, std::vector<uint8_t>(640 * 480 * 3)};
     for (size_t i = 0; i < photo.pixels.size(); ++i) photo.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
     auto stream = dbf1.CreateBlobStream(dbf1.FieldByName("IMAGEKAR"), data::BlobMode::Write);
-    stream->Write(members::EncodeJpeg(photo, 85));
+    stream->Write(pictures::EncodeJpeg(photo, 85));
     stream.reset();
     std::string results = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";
     for (int i = 0; i < 60; ++i) results += "\\b 20" + std::to_string(10 + i % 16) + "\\b0  : tournoi r\\'e9gional, 2e place\\par ";
@@ -65,7 +65,7 @@ void CardToPdf(benchmark::State& state) {
   for (auto _ : state) {
     c.card.Prepare("2026", "NOIRES");
     auto document = c.card.Lay(c.views.Dbf1(), c.pictures);
-    benchmark::DoNotOptimize(reports::WritePdf(*document, pdf));
+    benchmark::DoNotOptimize(pages::WritePdf(*document, pdf));
   }
 }
 BENCHMARK(CardToPdf)->Unit(benchmark::kMillisecond);
@@ -74,7 +74,7 @@ void CardPageImage(benchmark::State& state) {
   Card c;
   for (auto _ : state) {
     auto document = c.card.Lay(c.views.Dbf1(), c.pictures);
-    benchmark::DoNotOptimize(reports::RenderPage(document->PageAt(0), 96));
+    benchmark::DoNotOptimize(pages::RenderPage(document->PageAt(0), 96));
   }
 }
 BENCHMARK(CardPageImage)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@
 #include "members/list_captions.h"
 #include "members/member_views.h"
 #include "reports/member_list.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "support/member_table.h"
 
 namespace {
@@ -53,7 +53,7 @@ void BM_FirstPageShown(benchmark::State& state) {
   Club& club = TheClub();
   for (auto _ : state) {
     auto document = reports::LayMemberList(club.views->Dbf1(), club.captions, club.pictures);
-    QImage shown = reports::RenderPage(document->PageAt(0), 96);
+    QImage shown = pages::RenderPage(document->PageAt(0), 96);
     benchmark::DoNotOptimize(shown.bits());
   }
   state.counters["members"] = kMembers;
@@ -68,7 +68,7 @@ void BM_WholeListToPdf(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     auto document = reports::LayMemberList(club.views->Dbf1(), club.captions, club.pictures);
-    pages = reports::WritePdf(*document, out.filePath("liste.pdf"));
+    pages = pages::WritePdf(*document, out.filePath("liste.pdf"));
   }
   state.counters["pages"] = pages;
   state.counters["target_ms"] = 5000;

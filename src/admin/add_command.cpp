@@ -13,6 +13,7 @@
 #include "admin/admin_command.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 #include "platform/text_fit.h"
 
@@ -27,9 +28,8 @@ struct Assignment {
 };
 
 bool FitsFixed(double x, int width, int decimals) {
-  char buffer[400];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
-  return n > 0 && n <= width;
+  const std::string text = platform::FormatFixedPoint(x, decimals);
+  return !text.empty() && static_cast<int>(text.size()) <= width;
 }
 
 std::optional<bool> ParseLogical(std::string text) {

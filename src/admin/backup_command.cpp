@@ -2,6 +2,9 @@
 // le fichier" copies them (held still against other holders, each copy put in place only
 // once complete), for a cron job. Prints the folder and the files written.
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/companion_table.h"
+#include "club/register_backup.h"
 #include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
@@ -17,8 +20,13 @@ int RunBackup(const Args& args, std::ostream& out) {
   const std::filesystem::path folder = DataFolder(args);
   const std::filesystem::path target = std::filesystem::absolute(*to).lexically_normal();
   members::BackupResult result;
+  std::vector<std::filesystem::path> registerFiles;
   try {
-    result = members::BackUpMemberTable(folder, target);
+    TerminalProgress progress("tatamix-admin backup");
+    // The club register is held still around the member table's copy: both are one state.
+    registerFiles = club::BackUpRegister(folder, target, [&] { result = members::BackUpMemberTable(folder, target); });
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
   } catch (const members::BackupError& e) {
     // A folder that is not there is not created: a mistyped --to would back up out of sight.
     if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");
@@ -26,6 +34,7 @@ int RunBackup(const Args& args, std::ostream& out) {
   }
   out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
       << ",\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";
+  result.files.insert(result.files.end(), registerFiles.begin(), registerFiles.end());
   for (size_t i = 0; i < result.files.size(); ++i)
     out << (i ? "," : "") << JsonString(result.files[i].string());
   out << "]}" << std::endl;

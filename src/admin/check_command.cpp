@@ -3,15 +3,21 @@
 // "OK" line and status 0.
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/age_category.h"
+#include "club/rollover.h"
+#include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
+#include "platform/numeric_text.h"
 
 namespace admin {
 namespace {
@@ -71,6 +77,38 @@ bool ParseBlock(std::string_view bytes, int64_t& block) {
   return true;
 }
 
+// Field bytes as shown in a finding: printable ASCII as it is, any other byte as \xNN.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) out += c;
+    else out += "\\x" + Hex(b);
+  }
+  return out;
+}
+
+// A numeric field holds blanks or a number in dBase form; a comma for the point is what a
+// writer under a French C locale left, and reindex rewrites it.
+void CheckNumber(const dbf::DbfFile& table, int field, int32_t recNo, const uint8_t* record, ProblemLines& problems) {
+  const dbf::DbfFieldDef& def = table.FieldDefs()[field];
+  if (def.IsBinary() || (def.NativeFieldType() != 'N' && def.NativeFieldType() != 'F')) return;
+  const std::string_view bytes = table.FieldBytes(field, record);
+  const platform::NumericKind kind = platform::ReadNumericText(bytes).kind;
+  // Asterisks are another program's mark for a value that did not fit or was never set: read
+  // as empty and counted by the caller, not damage.
+  if (kind == platform::NumericKind::kEmpty || kind == platform::NumericKind::kNumber ||
+      kind == platform::NumericKind::kOverflow)
+    return;
+  std::string problem = Name(table.FileName()) + ": record " + std::to_string(recNo) + " field " + def.FieldName() +
+                        ": \"" + Printable(bytes) + "\" ";
+  if (kind == platform::NumericKind::kCommaDecimal)
+    problem += "has a comma for its decimal point (tatamix-admin reindex rewrites it)";
+  else
+    problem += "is not a number";
+  problems.push_back(problem);
+}
+
 // Where one memo value lies, in blocks, and who refers to it.
 struct MemoExtent {
   int64_t first = 0;
@@ -119,7 +157,16 @@ void CheckMemoLayout(dbf::DbfFile& table, std::vector<MemoExtent>& extents, cons
   }
 }
 
-void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+bool IsAsteriskFill(std::string_view bytes) {
+  const size_t first = bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  bytes = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+  return bytes.find_first_not_of('*') == std::string_view::npos;
+}
+
+// Returns how many numeric fields hold asterisks (another program's mark for a value that
+// did not fit or was never set; they read as empty).
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgress& progress) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -144,7 +191,9 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<int64_t> headerless, references;
   const dbf::DbfFieldDefs& defs = table.FieldDefs();
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
+    progress.Set(n);
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
       break;
@@ -153,6 +202,9 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
       problems.push_back(name + ": record " + std::to_string(n) + " has deletion flag 0x" +
                          Hex(record[0]));
     for (int i = 0; i < defs.Count(); ++i) {
+      CheckNumber(table, i, n, record.data(), problems);
+      const char letter = defs[i].NativeFieldType();
+      if ((letter == 'N' || letter == 'F') && IsAsteriskFill(table.FieldBytes(i, record.data()))) ++asterisks;
       if (!defs[i].IsMemo()) continue;
       int64_t block = 0;
       const std::string owner = "record " + std::to_string(n) + " field " + defs[i].FieldName();
@@ -189,6 +241,53 @@ void CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
     }
   }
   if (memo) CheckMemoLayout(table, extents, headerless, references, problems);
+  return asterisks;
+}
+
+// The club register beside a member table: its table, memo and index as any table's, each
+// row's link to its member, and an interrupted re-registration (a note: it is completed by
+// running it again, and the register is sound meanwhile). Returns the "OK" line, or "" when
+// there is no register.
+std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& problems) {
+  try {
+    if (auto pending = club::PendingRollover(folder))
+      std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
+                << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
+                << std::endl;
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  if (!club::SeasonRegister::Exists(folder)) return {};
+  std::unique_ptr<club::SeasonRegister> reg;
+  try {
+    reg = std::make_unique<club::SeasonRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  dbf::DbfFile& table = reg->Table().File();
+  TerminalProgress progress("tatamix-admin check", table.RecordCount());
+  CheckRecords(table, problems, progress);
+  std::vector<std::string> found = reg->Table().Check();
+  for (const std::string& problem : found) problems.push_back(problem);
+  size_t broken = 0;
+  try {
+    club::MemberTable members(folder, false);
+    std::vector<club::LinkProblem> links = club::CheckLinks(reg->Rows(), members.ReadAll());
+    for (const club::LinkProblem& p : links)
+      problems.push_back(p.Describe(members.CodePage()) + " (tatamix-admin season relink finds its member again)");
+    broken = links.size();
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  if (!found.empty() || broken > 0) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(club::SeasonSchema().tags.size()) + " tags, " + std::to_string(keys) +
+         " keys, every row's member found";
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
@@ -226,6 +325,11 @@ int RunCheck(const Args& args, std::ostream& out) {
   if (indexMissing && (flagged || where.memberTable))
     problems.push_back(Name(table->FileName()) + ": " + (flagged ? "production index flag set but " : "") + Name(mdx) +
                        " is missing");
+  // Another program's rewrite (GDAL packing the table) clears the flag: every command that
+  // needs tag NOM then refuses the table.
+  if (!indexMissing && !flagged && where.memberTable)
+    problems.push_back(Name(table->FileName()) + ": production index flag not set, so " + Name(mdx) +
+                       " is not its index (tatamix-admin reindex sets it again)");
   std::vector<std::string> layout = where.memberTable ? members::MemberFieldFindings(*table)
                                                       : members::FieldLayoutFindings(*table);
   for (const std::string& problem : layout) problems.push_back(problem);
@@ -234,7 +338,9 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  CheckRecords(*table, problems);
+  // The records, then each index file.
+  TerminalProgress progress("tatamix-admin check", table->RecordCount());
+  const int64_t asterisks = CheckRecords(*table, problems, progress);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
@@ -247,19 +353,25 @@ int RunCheck(const Args& args, std::ostream& out) {
     tags += file->TagCount();
   }
 
+  std::string registerLine;
+  if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
     out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
         << ",\"records\":" << table->RecordCount()
         << ",\"memo_file\":" << (memo ? JsonString(std::filesystem::absolute(table->MemoFileName()).string()) : "null")
         << ",\"index_files\":" << table->IndexFiles().size() << ",\"tags\":" << tags << ",\"keys\":" << keys
+        << ",\"asterisk_fields\":" << asterisks
         << ",\"problems\":[" << problems.Kept() << "]}" << std::endl;
     return problems.empty() ? kExitOk : kExitFinding;
   }
   if (!problems.empty()) return kExitFinding;
   out << "OK " << Name(table->FileName()) << ": " << table->RecordCount() << " records, "
       << (table->GetMemoFile() ? Name(table->MemoFileName()) : std::string("no memo file")) << ", "
-      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys" << std::endl;
+      << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
+  if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
+  out << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "dbf/dbf_common.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "platform/version.h"
 
 namespace admin {
@@ -48,7 +49,7 @@ int Finish(int status) {
   const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
   if (!lost || status == kExitFailure) return status;  // a failure reported already says enough
   if (error == 0) error = errno;
-  const std::string why = error ? std::strerror(error) : "write error";
+  const std::string why = error ? platform::SystemErrorText(error) : "write error";
   return Fail(kExitFailure, "cannot write the output (" + why + "); check the free space where it goes");
 }
 

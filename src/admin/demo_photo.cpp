@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "admin/demo_members.h"
-#include "members/photo.h"
+#include "pictures/picture_codecs.h"
 
 namespace admin {
 
@@ -27,7 +27,7 @@ std::string DemoPhotoJpeg(int variant) {
       }
     }
   }
-  return members::EncodeJpeg(members::RgbImage{width, height, std::move(pixels)}, 80);
+  return pictures::EncodeJpeg(pictures::RgbImage{width, height, std::move(pixels)}, 80);
 }
 
 }  // namespace admin

@@ -17,6 +17,7 @@
 #include "dbf/dbf_cursor.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace admin {
 namespace {
@@ -31,7 +32,7 @@ void Send(std::ostream& out, std::string& piece) {
   out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   out.flush();
   if (!out) {
-    std::string why = errno ? std::strerror(errno) : "write error";
+    std::string why = errno ? platform::SystemErrorText(errno) : "write error";
     throw AdminError("cannot write the records to the output (" + why +
                      "); check the free space where the output goes");
   }

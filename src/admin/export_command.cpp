@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_source.h"
 #include "exports/data_set_export.h"
+#include "exports/export_formats.h"
 #include "exports/program_settings.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
@@ -21,30 +25,23 @@
 namespace admin {
 namespace {
 
-struct Format {
-  const char* name;
-  const char* alias;
-  exports::ExportType type;
-  const char* fileName;  // what the program's command names the file
-};
+// The formats' words in the order of the types, as the help and the manual list them: "html,
+// xls, ... or sylk".
+std::string FormatWords() {
+  std::vector<std::string> words;
+  for (int t = 0; t <= static_cast<int>(exports::ExportType::xtClipboard); ++t)
+    if (const char* word = exports::FormatOf(static_cast<exports::ExportType>(t)).cliWord) words.push_back(word);
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
 
-const Format kFormats[] = {
-    {"html", "htm", exports::ExportType::xtHTML, "Tatamix.htm"},
-    {"xls", nullptr, exports::ExportType::xtExcel, "Tatamix.xls"},
-    {"doc", nullptr, exports::ExportType::xtWord, "Tatamix.doc"},
-    {"txt", nullptr, exports::ExportType::xtTXT, "Tatamix.txt"},
-    {"csv", nullptr, exports::ExportType::xtCSV, "Tatamix_dbf.csv"},
-    {"tab", nullptr, exports::ExportType::xtTAB, "Tatamix_dbf.tab"},
-    {"rtf", nullptr, exports::ExportType::xtRTF, "Tatamix.rtf"},
-    {"dif", nullptr, exports::ExportType::xtDIF, "Tatamix.dif"},
-    {"sylk", "slk", exports::ExportType::xtSYLK, "Tatamix.slk"},
-};
-
-
-const Format& FindFormat(const std::string& name) {
-  for (const Format& f : kFormats)
-    if (name == f.name || (f.alias && name == f.alias)) return f;
-  throw UsageError("unknown format \"" + name + "\" (html, xls, doc, txt, csv, tab, rtf, dif or sylk)");
+const exports::ExportFormat& FindFormat(const std::string& name) {
+  if (const exports::ExportFormat* format = exports::FormatNamed(name)) return *format;
+  throw UsageError("unknown format \"" + name + "\" (" + FormatWords() + ")");
 }
 
 int RunExport(const Args& args, std::ostream& out) {
@@ -59,7 +56,7 @@ int RunExport(const Args& args, std::ostream& out) {
   }
   if (!words.empty()) throw UsageError("unexpected argument " + words.front());
   if (file && file->empty()) throw UsageError("--out needs a file name");
-  const Format& format = FindFormat(*type);
+  const exports::ExportFormat& format = FindFormat(*type);
 
   const std::filesystem::path folder = DataFolder(args);
   dbf::DbfDataset view;
@@ -79,6 +76,9 @@ int RunExport(const Args& args, std::ostream& out) {
   exports::DataSetExport exporter;
   exports::ApplyProgramSettings(exporter);
   exporter.DataSet = &source;
+  TerminalProgress progress("tatamix-admin export");
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   exporter.ExportType = format.type;
   exporter.FileName = file ? *file : format.fileName;
   exports::ExportOutcome outcome = exporter.Execute();
@@ -88,7 +88,7 @@ int RunExport(const Args& args, std::ostream& out) {
 
   out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
       << ",\"file\":" << JsonString(std::filesystem::absolute(outcome.output).lexically_normal().string())
-      << ",\"format\":" << JsonString(format.name) << ",\"records\":" << outcome.exportedRows << "}" << std::endl;
+      << ",\"format\":" << JsonString(format.cliWord) << ",\"records\":" << outcome.exportedRows << "}" << std::endl;
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // info: what a table file's header says, as one JSON object.
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 
 #include "admin/admin_command.h"
@@ -21,7 +22,10 @@ int RunInfo(const Args& options, std::ostream& out) {
   const uint8_t* h = table->Header();
   std::string json = "{\"table\":" + JsonString(table->FileName().string());
   json += ",\"level\":" + std::to_string(dbf::TableLevelFromVersion(table->Version()));
-  json += ",\"version_byte\":\"" + HexByte(h[0]) + "\"";
+  // The byte as stored: opening marks a table with memo fields in memory.
+  char stored = static_cast<char>(h[0]);
+  if (std::ifstream in{table->FileName(), std::ios::binary}) in.read(&stored, 1);
+  json += ",\"version_byte\":\"" + HexByte(static_cast<uint8_t>(stored)) + "\"";
   if (table->Version() == dbf::dvBase7) {
     std::string name(reinterpret_cast<const char*>(h + 32), 32);
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));

@@ -12,6 +12,7 @@
 #include "admin/admin_command.h"
 #include "admin/command_line.h"
 #include "admin/print_command.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 std::filesystem::path PrintHelper() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw admin::AdminError("cannot find where tatamix-admin lies (" + ec.message() + ")");
+  if (ec) throw admin::AdminError("cannot find where tatamix-admin lies (" + platform::SystemErrorText(ec.value()) + ")");
   const std::filesystem::path folder = self.parent_path();
   for (const std::filesystem::path& candidate :
        {folder / TATAMIX_PRINT_HELPER_INSTALLED / TATAMIX_PRINT_HELPER, folder / TATAMIX_PRINT_HELPER}) {
@@ -44,7 +45,7 @@ int RunPrint(const admin::Args&, std::ostream& out) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   execv(helper.c_str(), argv.data());
-  throw admin::AdminError("cannot start the print helper " + helper.string() + " (" + std::strerror(errno) +
+  throw admin::AdminError("cannot start the print helper " + helper.string() + " (" + platform::SystemErrorText(errno) +
                           "); reinstall tatamix");
 }
 #endif
@@ -57,7 +58,7 @@ const admin::Command kPrint = admin::PrintCommand(RunPrint);
 const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
-    &admin::kBackupCommand,
+    &admin::kBackupCommand, &admin::kSeasonCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
 #endif

@@ -12,6 +12,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
@@ -27,7 +28,7 @@
 #include "reports/member_card.h"
 #include "reports/member_list.h"
 #include "reports/reference_sheets.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 
 namespace admin {
 namespace {
@@ -67,7 +68,7 @@ std::unique_ptr<dbf::DbfDataset> OpenMembers(const PrintContext& context) {
   return view;
 }
 
-std::unique_ptr<reports::Document> Card(PrintContext& context) {
+std::unique_ptr<pages::Document> Card(PrintContext& context) {
   auto view = OpenMembers(context);
   reports::MemberCard card;
   // The captions come from the season and belt boxes, and the belt box shows capitals.
@@ -77,13 +78,13 @@ std::unique_ptr<reports::Document> Card(PrintContext& context) {
   return card.Lay(*view, context.pictures);
 }
 
-std::unique_ptr<reports::Document> Ages(PrintContext& context) {
+std::unique_ptr<pages::Document> Ages(PrintContext& context) {
   return reports::LayAgeSheet(context.year, context.pictures);
 }
 
-std::unique_ptr<reports::Document> Belts(PrintContext& context) { return reports::LayBeltSheet(context.pictures); }
+std::unique_ptr<pages::Document> Belts(PrintContext& context) { return reports::LayBeltSheet(context.pictures); }
 
-std::unique_ptr<reports::Document> Association(PrintContext& context) {
+std::unique_ptr<pages::Document> Association(PrintContext& context) {
   const std::filesystem::path path = context.folder / association::kAssociationTableFile;
   if (!std::filesystem::exists(path)) throw AdminError("no association table " + path.string());
   association::ALPTable table;
@@ -98,7 +99,7 @@ std::unique_ptr<reports::Document> Association(PrintContext& context) {
 
 // The main view as the program holds it (every field, tag NOM), with the filter and captions
 // the filter commands would have left.
-std::unique_ptr<reports::Document> List(PrintContext& context) {
+std::unique_ptr<pages::Document> List(PrintContext& context) {
   const std::filesystem::path table = context.folder / members::kMemberTableFile;
   if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
   context.view = std::make_unique<dbf::DbfDataset>();
@@ -117,7 +118,7 @@ std::unique_ptr<reports::Document> List(PrintContext& context) {
 
 struct Report {
   const char* name;
-  std::unique_ptr<reports::Document> (*lay)(PrintContext&);
+  std::unique_ptr<pages::Document> (*lay)(PrintContext&);
 };
 
 // Every report the command prints, by the name --report takes.
@@ -185,7 +186,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
 
-  std::unique_ptr<reports::Document> document;
+  std::unique_ptr<pages::Document> document;
   try {
     document = report->lay(context);
   } catch (const members::MemberError& e) {
@@ -196,7 +197,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;
   try {
-    pages = reports::WritePdf(*document, QString::fromStdString(file));
+    TerminalProgress progress("tatamix-admin print");
+    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

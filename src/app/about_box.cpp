@@ -21,6 +21,20 @@ AboutBox::AboutBox()
   version->setObjectName(QStringLiteral("VersionLabel"));
   version->setGeometry(12, 210, 150, 18);
   version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  // The copyright, the licence and the libraries' licences: the label says it is free
+  // software, pointing at it or at the box tells the rest.
+  const QString details = QString::fromUtf8(messages::kAboutDetails)
+                              .arg(QString::fromLatin1(platform::kVersion), QString::fromLatin1(platform::kCopyrightYears),
+                                   QString::fromLatin1(qVersion()));
+  auto* licence = new QLabel(QString::fromUtf8(messages::kAboutLicence), panel);
+  licence->setObjectName(QStringLiteral("LicenceLabel"));
+  // Left of the picture, under the title, above the version.
+  licence->setGeometry(8, 164, 80, 40);
+  licence->setWordWrap(true);
+  licence->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  licence->setToolTip(details);
+  panel->setToolTip(details);
+  setAccessibleDescription(details);
 }
 
 void AboutBox::contextMenuEvent(QContextMenuEvent* event) {

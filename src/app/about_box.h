@@ -1,4 +1,5 @@
-// The about box " A propos": the product panel; a right click anywhere closes it.
+// The about box " A propos": the product panel with the version and the licence (the copyright
+// and the libraries' licences when pointed at); a right click anywhere closes it.
 #pragma once
 
 #include <QDialog>

@@ -13,6 +13,21 @@ inline constexpr const char* kInternetCaption = " Internet";
 inline constexpr const char* kIndexCaption = " Index";
 // The about box's version line; %1 is the version.
 inline constexpr const char* kAboutVersion = "Version %1";
+// The progress box of the table exports.
+inline constexpr const char* kExportInProgress = "Exportation en cours…";
+// The licence under the version, and what pointing at it tells: %1 the version, %2 the years,
+// %3 the Qt version.
+inline constexpr const char* kAboutLicence = "Logiciel libre, licence GPL 3";
+inline constexpr const char* kAboutDetails =
+    "Tatamix %1\n"
+    "Copyright © %2 les auteurs de Tatamix\n\n"
+    "Logiciel libre : vous pouvez le redistribuer et le modifier selon les termes de la licence "
+    "publique générale GNU (GPL), version 3 ou toute version ultérieure. Il est fourni sans "
+    "aucune garantie.\n\n"
+    "Bibliothèques :\n"
+    "Qt %3, licence LGPL 3\n"
+    "ICU, licence Unicode\n"
+    "libjpeg-turbo, licences IJG et BSD";
 
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
 inline constexpr const char* kCopyLinksQuestion = "Copier le texte vers le presse papiers ?         ";

@@ -12,10 +12,12 @@
 #include "app/link_label.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
+#include "platform/version.h"
 
 namespace app {
 
-// The club and personal sites use the reserved ".example" names until the club gives its own.
+// The club and personal sites use the reserved ".example" names (set in the top CMakeLists.txt)
+// until the club gives its own.
 const std::array<WebLink, 10> kWebLinks = {{
     {"www.ffkarate.fr", "https://www.ffkarate.fr/", "Fédération Française de Karaté"},
     {"www.wkf.net", "https://www.wkf.net/", "World Karate Federation"},
@@ -25,8 +27,8 @@ const std::array<WebLink, 10> kWebLinks = {{
     {"www.sports.gouv.fr", "https://www.sports.gouv.fr/", "Ministère des Sports"},
     {"www.insep.fr", "https://www.insep.fr/", "INSEP"},
     {"www.afld.fr", "https://www.afld.fr/", "Agence française de lutte contre le dopage"},
-    {"www.karate-club.example", "https://www.karate-club.example/", "Le club"},
-    {"www.tatamix.example", "https://www.tatamix.example/", "Le site de l'auteur"},
+    {platform::kClubSiteHost, platform::kClubSiteUrl, "Le club"},
+    {platform::kHomepageHost, platform::kHomepageUrl, "Le site de l'auteur"},
 }};
 
 namespace {

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "app/program.h"
+#include "platform/text.h"
 #include "platform/version.h"
 
 namespace {
@@ -18,7 +19,7 @@ int Printed() {
   errno = 0;
   std::cout.flush();
   if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::cerr << "tatamix: cannot write the output (" << (errno ? std::strerror(errno) : "write error") << ")"
+  std::cerr << "tatamix: cannot write the output (" << (errno ? platform::SystemErrorText(errno) : "write error") << ")"
             << std::endl;
   return 3;
 }

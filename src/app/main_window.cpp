@@ -12,8 +12,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -21,8 +23,11 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/user_settings.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
+#include "app/season_windows.h"
+#include "club/club_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -34,6 +39,7 @@
 #include "app/windows.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
+#include "exports/export_formats.h"
 #include "members/table_commands.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
@@ -72,14 +78,11 @@ template <int belt>
 void Belt(MainWindow& window) {
   window.FilterByBelt(belt);
 }
-template <members::ExportFormat format>
-void Export(MainWindow& window) {
-  for (const members::TableExport& entry : members::kTableExports)
-    if (entry.format == format) window.ExportTable(entry);
-}
 
 // One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
-enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator };
+// kExportEntries stands for the entries of the export table's formats in `exports`, at the end of
+// the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator, kExportEntries };
 
 struct MenuRow {
   Row kind;
@@ -88,6 +91,7 @@ struct MenuRow {
   QKeySequence key;
   Glyph glyph = Glyph::Bullet;
   Command command = nullptr;
+  exports::ExportMenu exports = exports::ExportMenu::kNone;
 };
 
 MenuRow Menu(const char* name, const char* caption) {
@@ -104,6 +108,9 @@ MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command com
 }
 MenuRow Separator() {
   return {Row::kSeparator};
+}
+MenuRow ExportEntries(exports::ExportMenu menu) {
+  return {Row::kExportEntries, "", "", {}, Glyph::Table, nullptr, menu};
 }
 
 const QKeySequence kNoKey;
@@ -141,15 +148,9 @@ const MenuRow kMainMenu[] = {
     Entry("Compterlatable1", " Compter la table", Ctrl(Qt::Key_P), Glyph::Table, Run<&MainWindow::CountMembers>),
     Separator(),
     SubMenu("Convertirlatable1", " Convertir la table ", Glyph::Table),
-    SubEntry("FormatTXT1", " Format TXT       ", Glyph::Table, Export<members::ExportFormat::kText>),
-    SubEntry("FormatRTF1", " Format RTF", Glyph::Table, Export<members::ExportFormat::kRichText>),
-    SubEntry("FormatDOC1", " Format DOC", Glyph::Table, Export<members::ExportFormat::kDocument>),
-    SubEntry("FormatHTM1", " Format HTM", Glyph::Table, Export<members::ExportFormat::kWebPage>),
+    ExportEntries(exports::ExportMenu::kConvert),
     SubMenu("Exporterlatable1", " Exporter la table", Glyph::Table),
-    SubEntry("FichierCSV1", " Fichier CSV       ", Glyph::Table, Export<members::ExportFormat::kCsv>),
-    SubEntry("FormatDIF1", " Format DIF", Glyph::Table, Export<members::ExportFormat::kDif>),
-    SubEntry("FichierTAB1", " Fichier TAB", Glyph::Table, Export<members::ExportFormat::kTab>),
-    SubEntry("FichierXLS1", " Fichier XLS", Glyph::Table, Export<members::ExportFormat::kSpreadsheet>),
+    ExportEntries(exports::ExportMenu::kExport),
     Separator(),
     // Shows Ctrl+F without owning it: Ctrl+F belongs to " Enregistrer la fiche", which comes
     // first, so this entry is reached by mouse or menu navigation only.
@@ -213,6 +214,10 @@ const MenuRow kMainMenu[] = {
     Entry("Internet1", " Internet", kNoKey, Glyph::Globe, Run<&MainWindow::ShowLinks>),
     Separator(),
     Entry("Apropos1", " A propos              ", kNoKey, Glyph::Help, Run<&MainWindow::ShowAboutBox>),
+
+    Menu("Club1", club::texts::kClubMenu),
+    Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
+    Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.
@@ -325,6 +330,9 @@ QPrinter& MainWindow::Printer() {
     // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
     printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
+    // The printer chosen in an earlier run, while it is still there.
+    const QString kept = options_.settings ? options_.settings->PrinterName() : QString();
+    if (!kept.isEmpty() && QPrinterInfo::availablePrinterNames().contains(kept)) printer_->setPrinterName(kept);
   }
   return *printer_;
 }
@@ -344,6 +352,16 @@ void MainWindow::BuildMenus() {
       case Row::kEntry: AddEntry(*this, menu, row); break;
       case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
       case Row::kSeparator: menu->addSeparator(); break;
+      case Row::kExportEntries:
+        for (const exports::ExportFormat& format : exports::ExportFormats()) {
+          if (format.menu != row.exports) continue;
+          QAction* action = subMenu->addAction(QIcon(pictures::Icon(row.glyph, 16)), Text(format.menuCaption));
+          action->setObjectName(QString::fromLatin1(format.menuName));
+          action->setShortcut(QKeySequence(QString::fromLatin1(format.menuKey)));
+          connect(action, &QAction::triggered, this,
+                  [this, &format] { errors().Run(this, [this, &format] { ExportTable(format); }); });
+        }
+        break;
     }
   }
 }
@@ -394,6 +412,10 @@ void MainWindow::BuildPages() {
   TabSheet1 = PageControl1->AddPage("TabSheet1", Text("Fiches        "));
   TabSheet2 = PageControl1->AddPage("TabSheet2", Text(" Dossiers   "));
   TabSheet3 = PageControl1->AddPage("TabSheet3", Text(" Résultats   "));
+  TabSheet4 = PageControl1->AddPage("TabSheet4", Text(club::texts::kSeasonsPage));
+  SeasonGrid = NewSeasonHistoryList(TabSheet4);
+  SeasonGrid->setGeometry(8, 8, 448, 408);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { RefreshSeasonPage(); });
 
   auto* gridPanel = new QFrame(centralWidget());
   gridPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -525,7 +547,8 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  dialogs_.PrinterSetup(this, Printer());
+  if (dialogs_.PrinterSetup(this, Printer()) && options_.settings)
+    options_.settings->SetPrinterName(Printer().printerName());
 }
 void MainWindow::QuitProgram() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
@@ -536,6 +559,33 @@ void MainWindow::ShowQuickReference() {
 }
 void MainWindow::OpenAssociationWindow() {
   if (windows_.associationWindow) windows_.associationWindow->exec();
+}
+void MainWindow::OpenNewSeasonWindow() {
+  if (!TableOpen()) return;
+  if (Dbf1().State() != data::DataSetState::Browse) {
+    dialogs_.ShowError(this, Text("Validez ou annulez la fiche en cours avant la nouvelle saison."));
+    return;
+  }
+  int latest = 0;
+  for (const club::MemberFacts& m : club::MemberTable(dataFolder(), false).ReadAll())
+    if (m.live) latest = std::max(latest, m.season);
+  NewSeasonWindow window(dataFolder(), dialogs_, latest > 0 ? latest + 1 : 2000, this);
+  window.exec();
+  if (window.Written()) {
+    Dbf1().Refresh();
+    RefreshSeasonPage();
+  }
+}
+void MainWindow::OpenClubSeasons() {
+  if (!TableOpen()) return;
+  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) {
+    if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
+  }, this);
+  window.exec();
+}
+void MainWindow::RefreshSeasonPage() {
+  if (PageControl1->currentWidget() != TabSheet4) return;
+  ShowSeasonHistory(*SeasonGrid, dataFolder(), TableOpen() && !Dbf1().IsEmpty() ? Dbf1().PhysicalRecNo() : 0);
 }
 void MainWindow::ShowLinks() {
   if (windows_.linksWindow) windows_.linksWindow->exec();

@@ -26,7 +26,7 @@ void MainWindow::PrintMemberCard() {
   if (!memberCard_) memberCard_ = std::make_unique<reports::MemberCard>();
   // A season that is not a whole number stops here, before anything is laid out.
   memberCard_->Prepare(ui::ToAnsi(EditSAISON->currentText()), ui::ToAnsi(EditCEINTURES->text()));
-  std::unique_ptr<reports::Document> card =
+  std::unique_ptr<pages::Document> card =
       memberCard_->Lay(Dbf1(), reports::LoadReportPictures(dataFolder()));
   dialogs_.Preview(this, *card, Printer());
 }
@@ -35,7 +35,7 @@ void MainWindow::PrintMemberList() {
   WithoutAutoEdit([this] {
     // The list walks the main view: the boxes and the grid follow only once it has ended.
     data::ControlsDisabler quiet(Dbf1());
-    std::unique_ptr<reports::Document> list =
+    std::unique_ptr<pages::Document> list =
         reports::LayMemberList(Dbf1(), ListCaptions(), reports::LoadReportPictures(dataFolder()));
     dialogs_.Preview(this, *list, Printer());  // lays the list out to its last member
   });
@@ -43,13 +43,13 @@ void MainWindow::PrintMemberList() {
 }
 
 void MainWindow::OpenAgeSheet() {
-  std::unique_ptr<reports::Document> sheet =
+  std::unique_ptr<pages::Document> sheet =
       reports::LayAgeSheet(CurrentYear(), reports::LoadReportPictures(dataFolder()));
   dialogs_.Preview(this, *sheet, Printer());
 }
 
 void MainWindow::OpenBeltSheet() {
-  std::unique_ptr<reports::Document> sheet = reports::LayBeltSheet(reports::LoadReportPictures(dataFolder()));
+  std::unique_ptr<pages::Document> sheet = reports::LayBeltSheet(reports::LoadReportPictures(dataFolder()));
   dialogs_.Preview(this, *sheet, Printer());
 }
 
@@ -57,7 +57,7 @@ void MainWindow::PrintAssociationSheet(QWidget* parent, const std::string& seaso
   if (!windows_.alpTable1) return;
   if (!associationSheet_) associationSheet_ = std::make_unique<reports::AssociationSheet>();
   associationSheet_->Prepare(seasonYearText);
-  std::unique_ptr<reports::Document> sheet =
+  std::unique_ptr<pages::Document> sheet =
       associationSheet_->Lay(*windows_.alpTable1, reports::LoadReportPictures(dataFolder()));
   dialogs_.Preview(parent != nullptr ? parent : this, *sheet, Printer());
 }

@@ -7,10 +7,18 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/app_messages.h"
+#include "app/export_progress.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
+#include "club/club_texts.h"
+#include "club/companion_table.h"
+#include "club/register_backup.h"
+#include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_export.h"
 #include "exports/data_set_source.h"
+#include "exports/export_formats.h"
 #include "exports/program_settings.h"
 #include "members/member_backup.h"
 #include "members/member_messages.h"
@@ -29,22 +37,6 @@ namespace fs = std::filesystem;
 using data::DataSetState;
 
 QString MemberText(members::MemberMessage message) { return ui::FromAnsi(members::MessageText(message)); }
-
-exports::ExportType TypeOf(members::ExportFormat format) {
-  using members::ExportFormat;
-  using exports::ExportType;
-  switch (format) {
-    case ExportFormat::kText: return ExportType::xtTXT;
-    case ExportFormat::kRichText: return ExportType::xtRTF;
-    case ExportFormat::kDocument: return ExportType::xtWord;
-    case ExportFormat::kWebPage: return ExportType::xtHTML;
-    case ExportFormat::kCsv: return ExportType::xtCSV;
-    case ExportFormat::kDif: return ExportType::xtDIF;
-    case ExportFormat::kTab: return ExportType::xtTAB;
-    case ExportFormat::kSpreadsheet: return ExportType::xtExcel;
-  }
-  return ExportType::xtTXT;
-}
 
 class QtClipboard : public exports::Clipboard {
  public:
@@ -95,9 +87,15 @@ void MainWindow::BackUpTable() {
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
   try {
-    members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    // The club register is held still around the member table's copy: both are one state.
+    club::BackUpRegister(dataFolder(), fs::path(folder->toStdString()), [&] {
+      members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    }, options.waitMilliseconds);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
+    return;
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
     return;
   }
   dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
@@ -106,11 +104,16 @@ void MainWindow::BackUpTable() {
 void MainWindow::EmptyTable() {
   if (!TableOpen()) return;
   if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskEmptyTable))) return;
+  // The register's rows name members by record number: kept, they would be handed to the
+  // members typed in next. Asked before anything is emptied.
+  const bool emptyRegister =
+      club::SeasonRegister::Exists(dataFolder()) && dialogs_.Ask(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     Dbf1().Refresh();
     DBGrid1->ShowCurrentAtTop();
   });
+  if (emptyRegister) club::EmptyRegister(dataFolder());
 }
 
 void MainWindow::RefreshTable() {
@@ -145,19 +148,28 @@ void MainWindow::CopyTable() {
   if (!outcome.succeeded) throw std::runtime_error(outcome.message);
 }
 
-void MainWindow::ExportTable(const members::TableExport& entry) {
+void MainWindow::ExportTable(const exports::ExportFormat& format) {
   if (!TableOpen()) return;
+  if (exportFolder_.empty() && options_.settings) {
+    // The folder of an earlier run's export, while it is still there.
+    std::error_code ec;
+    const fs::path kept = options_.settings->ExportFolder();
+    if (!kept.empty() && fs::is_directory(kept, ec)) exportFolder_ = kept;
+  }
   if (exportFolder_.empty()) exportFolder_ = dataFolder();
-  const QString proposed = QString::fromStdString((exportFolder_ / entry.fileName).string());
-  const QString suffix = QFileInfo(QString::fromLatin1(entry.fileName)).suffix();
+  const QString proposed = QString::fromStdString((exportFolder_ / format.fileName).string());
+  const QString suffix = QFileInfo(QString::fromLatin1(format.fileName)).suffix();
   const QString filter = QStringLiteral("%1 (*.%2);;Tous (*)").arg(suffix.toUpper(), suffix);
   const std::optional<QString> chosen =
       dialogs_.SaveFileName(this, MemberText(members::MemberMessage::kExportFolderCaption), proposed, filter);
   if (!chosen || chosen->isEmpty()) return;
+  // The save dialog is gone from the screen before the export holds the window.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
+  if (options_.settings) options_.settings->SetExportFolder(exportFolder_);
 
-  if (entry.showsEveryone && Dbf1().Filtered()) {
+  if (format.showsEveryone && Dbf1().Filtered()) {
     WithoutAutoEdit([this] {
       Dbf1().SetFilteredAndRefresh(false);
       DBGrid1->ShowCurrentAtTop();
@@ -166,14 +178,19 @@ void MainWindow::ExportTable(const members::TableExport& entry) {
   exports::DataSetExport& exporter = Exporter().exporter;
   // A copy to the clipboard before does not change how a file export writes.
   exporter.ExportStyle = exports::ExportStyle::xsFile;
-  exporter.ExportType = TypeOf(entry.format);
+  exporter.ExportType = format.type;
   exporter.FileName = file.string();
+  ExportProgress progress(this, QString::fromUtf8(messages::kExportInProgress));
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   const exports::ExportOutcome outcome = exporter.Execute();
+  exporter.progress = nullptr;
+  exporter.Options.Exclude(exports::ExportOption::xoShowProgress);
   if (!outcome.succeeded) {
-    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(entry, platform::Utf8ToAnsi(outcome.message))));
+    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, platform::Utf8ToAnsi(outcome.message))));
     return;
   }
-  dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(entry)));
+  dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(format)));
 }
 
 }  // namespace app

@@ -22,8 +22,8 @@
 #include "app/start_up.h"
 #include "ui/ansi_text.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "reports/document.h"
-#include "reports/render/page_painter.h"
+#include "pages/document.h"
+#include "pages/render/page_painter.h"
 #include "ui/preview_window.h"
 
 namespace {
@@ -69,10 +69,10 @@ class ReportDialogs : public ui::QtDialogs {
     page_ = page;
     window_ = window;
   }
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override {
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override {
     if (page_ == nullptr) return;
     const QString file = folder_.filePath(QString::fromLatin1(page_));
-    if (reports::RenderPage(document.PageAt(0), 96).save(file, "PNG")) {
+    if (pages::RenderPage(document.PageAt(0), 96).save(file, "PNG")) {
       std::printf("%s\n", file.toLocal8Bit().constData());
     } else {
       std::fprintf(stderr, "tatamix-screenshots: cannot write %s\n", file.toLocal8Bit().constData());

@@ -28,6 +28,8 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/numbers.h"
+#include "platform/numeric_text.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -67,15 +69,6 @@ std::string ZeroTerminated(Bytes bytes, size_t offset, size_t& end) {
 }
 
 bool ParseWhole(std::string_view text, int64_t& out) {
-  std::string t = TrimBlanks(text);
-  std::string_view v = t;
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty()) return false;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  return ec == std::errc() && p == v.data() + v.size();
-}
-
-bool ParseDecimal(std::string_view text, double& out) {
   std::string t = TrimBlanks(text);
   std::string_view v = t;
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
@@ -155,11 +148,9 @@ std::optional<double> ParadoxBcd(Bytes b) {
 bool PutParadoxBcd(MutableBytes b, double value, int decimals) {
   decimals = std::clamp(decimals, 0, 32);
   if (!std::isfinite(value)) return false;
-  char text[400];
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
   std::string digits;
-  for (const char* p = text; *p; ++p)
-    if (*p >= '0' && *p <= '9') digits += *p;
+  for (char c : platform::FormatFixedPoint(std::fabs(value), decimals))
+    if (c >= '0' && c <= '9') digits += c;
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
   if (digits.size() > 32) return false;
   const bool negative = value < 0 && !digits.empty();
@@ -326,6 +317,17 @@ std::string AlpFile::FromTableText(std::string_view bytes) const {
 std::string AlpFile::ToTableText(std::string_view text) const {
   if (codePage_ == 0) return std::string(text);
   return platform::ConvertCodePage(platform::kAnsiCodePage, codePage_, text);
+}
+
+bool AlpFile::KeepsText(std::string_view ansi) const {
+  const int stored = family_ == fmDBase || family_ == fmClarion ? platform::kOemCodePage : codePage_;
+  if (stored == 0 || stored == platform::kAnsiCodePage) return true;
+  try {
+    const std::string bytes = platform::ConvertCodePage(platform::kAnsiCodePage, stored, ansi);
+    return platform::ConvertCodePage(stored, platform::kAnsiCodePage, bytes) == ansi;
+  } catch (const std::exception&) {
+    return false;  // a code page this machine lacks keeps nothing for sure
+  }
 }
 
 std::string_view AlpFile::FormatName() const { return association::FormatName(format_); }
@@ -1032,9 +1034,10 @@ AlpResult AlpFile::Decode(const FieldDef& f, Bytes b, Value& value) const {
     case fkFloat:
     case fkCurrency:
       if (text) {
-        double v = 0;
-        if (!ParseDecimal(UpToZero(b), v)) v = 0;
-        value = v;
+        // "     80,00" (a comma-locale writer's) is 80; what is no number reads as 0.
+        platform::NumericReading n = platform::ReadNumericText(UpToZero(b));
+        const bool number = n.kind == platform::NumericKind::kNumber || n.kind == platform::NumericKind::kCommaDecimal;
+        value = number ? n.value : 0.0;
       } else if (family_ == fmParadox) {
         value = ParadoxDouble(b);
       } else if (family_ == fmClarion && f.storedType == 8) {
@@ -1169,9 +1172,7 @@ AlpResult AlpFile::Encode(const FieldDef& f, const Value& value, MutableBytes b)
       double v = 0;
       if (!AsDouble(value, v)) return refused;
       if (text) {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", std::clamp(f.decimals, 0, 30), v);
-        PutRightAligned(b, buf);
+        PutRightAligned(b, platform::FormatFixedPoint(v, std::clamp(f.decimals, 0, 30)));
       } else if (family_ == fmParadox) {
         PutParadoxDouble(b, v);
       } else if (family_ == fmClarion && f.storedType == 8) {

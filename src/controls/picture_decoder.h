@@ -9,19 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pictures/picture_codecs.h"
+
 namespace controls {
 
-enum class PictureKind { kNone, kJpeg, kBitmap, kMetafile, kIcon };
-
-// Pixels as 3 bytes (red, green, blue) each, rows top to bottom without padding.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-
-  bool Empty() const { return width <= 0 || height <= 0; }
-  const uint8_t* Pixel(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 3; }
-};
+// The kinds and pixels are the picture codecs'.
+using pictures::PictureKind;
+using pictures::RgbImage;
 
 // A picture as the box holds it: its kind, its bytes in its own format (what the field stores)
 // and its decoded pixels (empty for the kinds the box draws itself, and when blank).

@@ -820,6 +820,8 @@ void DataSet::Translate(std::string_view source, std::string& dest, bool) {
   dest.assign(source);
 }
 
+bool DataSet::KeepsText(std::string_view) const { return true; }
+
 size_t BlobStream::Read(void* dest, size_t length) {
   if (position_ >= bytes_.size()) return 0;
   size_t n = std::min(length, bytes_.size() - position_);

@@ -177,6 +177,9 @@ class DataSet {
   // Code-page conversion of text values between the program (ANSI) and the storage;
   // `toOem` converts towards the storage. The default copies.
   virtual void Translate(std::string_view source, std::string& dest, bool toOem);
+  // True when a text field stores the program text `ansi` and reads it back unchanged (a
+  // storage in another code page may lack some of its characters). The default keeps all.
+  virtual bool KeepsText(std::string_view ansi) const;
 
   // --- Events ---
   Notify BeforeOpen, AfterOpen, BeforeClose, AfterClose;

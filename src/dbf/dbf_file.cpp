@@ -23,6 +23,7 @@
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
 #include "dbf/record_pass.h"
+#include "platform/numeric_text.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -75,6 +76,8 @@ std::string_view Part(std::string_view raw, size_t from, size_t count) {
   if (from >= raw.size()) return {};
   return raw.substr(from, count);
 }
+
+bool IsAsteriskFill(std::string_view text) { return text.find_first_not_of('*') == std::string_view::npos; }
 
 bool IsIntegerKind(FieldType t) {
   return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftMemo || t == ftBlob ||
@@ -135,22 +138,6 @@ bool SourceDouble(const FieldValue& v, double& out) {
   else if (auto p = std::get_if<bool>(&v)) out = *p ? 1 : 0;
   else if (auto p = std::get_if<std::string>(&v)) return ParseDouble(TrimBoth(*p), out);
   return std::isfinite(out);
-}
-
-// Fixed notation with `precision` decimals that fits `width`; fewer decimals when it
-// would not, asterisks when even the integer part does not fit.
-std::string FormatFloatField(double x, int width, int precision) {
-  if (x == 0) x = 0;  // no "-0.00"
-  for (int p = precision; p >= 0; --p) {
-    char buffer[400];
-    int n = std::snprintf(buffer, sizeof buffer, "%.*f", p, x);
-    if (n > 0 && n <= width) {
-      std::string s(static_cast<size_t>(width - n), ' ');
-      s.append(buffer, static_cast<size_t>(n));
-      return s;
-    }
-  }
-  return std::string(static_cast<size_t>(std::max(width, 0)), '*');
 }
 
 void LocalNow(std::tm& out) {
@@ -665,6 +652,10 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
   const std::string_view raw = FieldBytes(fieldIndex, record);
   const std::string_view text = letter == 'C' ? TrimRight(raw) : TrimBoth(raw);
   if (text.empty()) return false;
+  // dBase writes ? in a logical it does not know; other programs fill a number that did not
+  // fit, or was never set, with asterisks. Neither is a value.
+  if (letter == 'L' && text.front() == '?') return false;
+  if ((letter == 'N' || letter == 'F') && IsAsteriskFill(text)) return false;
   if (dest == nullptr) return true;
   if (IsStringKind(requested)) {
     *dest = std::string(text);
@@ -684,11 +675,19 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
     case 'G': {
       if (IsIntegerKind(requested) || requested == ftLargeint) {
         int64_t i = 0;
-        if (!ParseInt64(text, i)) i = 0;
+        if (!ParseInt64(text, i)) {
+          // "80,00" (written under a comma locale) is 80; anything else that is no integer, 0.
+          const platform::NumericReading n =
+              letter == 'N' || letter == 'F' ? platform::ReadNumericText(text) : platform::NumericReading{};
+          i = n.kind == platform::NumericKind::kCommaDecimal ? DoubleToInt64(n.value) : 0;
+        }
         StoreNumber(dest, requested, 0, i, true);
       } else {
         double d = 0;
-        if (!ParseDouble(text, d)) d = 0;
+        if (!ParseDouble(text, d)) {
+          const platform::NumericReading n = platform::ReadNumericText(text);
+          d = n.kind == platform::NumericKind::kCommaDecimal ? n.value : 0;
+        }
         StoreNumber(dest, requested, d, 0, false);
       }
       return true;
@@ -790,7 +789,7 @@ void DbfFile::SetFieldValue(int fieldIndex, FieldType requested, uint8_t* record
       if (!SourceDouble(*source, d)) return setNull();
       if (!IsFloatKind(requested) && def.Precision() == 0 && std::trunc(d) == d && std::fabs(d) < 9e18)
         return putText(FormatIntWidth(static_cast<int64_t>(d), static_cast<int>(size)), false);
-      return putText(FormatFloatField(d, static_cast<int>(size), def.Precision()), false);
+      return putText(platform::FormatNumericText(d, static_cast<int>(size), def.Precision()), false);
     }
     case 'M':
     case 'B':

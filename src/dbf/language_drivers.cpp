@@ -3,13 +3,13 @@
 #include "dbf/language_drivers.h"
 
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 
 namespace dbf {
 namespace {
@@ -82,7 +82,7 @@ uint8_t FindDriver(bool isFoxPro, Match match) {
 int Digits(std::string_view text) {
   int value = 0;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    if (!platform::IsAsciiDigit(c)) return 0;
     value = value * 10 + (c - '0');
   }
   return value;
@@ -156,7 +156,7 @@ int CodePageFromDriverName(std::string_view name) {
     if (three.size() < 3) return 0;
     int value = Digits(three);
     if (value == 0) return 0;
-    if (rest.size() > 3 && std::isdigit(static_cast<unsigned char>(rest[3]))) value = value * 10 + (rest[3] - '0');
+    if (rest.size() > 3 && platform::IsAsciiDigit(rest[3])) value = value * 10 + (rest[3] - '0');
     return value;
   }
   if (name.substr(0, 3) == "FOX") {

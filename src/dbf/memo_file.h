@@ -57,6 +57,9 @@ class MemoFile : public PagedFile {
   virtual int32_t NextFreeBlock() const = 0;
   virtual void SetNextFreeBlock(int32_t block) = 0;
   virtual void SetBlockLength(int32_t length) = 0;
+  // True when every value starts with a length header (dBase IV and VII), false for values
+  // ended by a terminator (dBase III).
+  bool HeadedValues() const { return ValueHeaderSize() > 0; }
 
  protected:
   // Bytes of the value block header written before a value, and of its terminator.

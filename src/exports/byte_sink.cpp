@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 
 [[noreturn]] void Fail(const char* pattern, const std::filesystem::path& path, int code) {
-  throw ExportFailure(platform::FillPlaceholders(pattern, {path.string(), std::strerror(code)}));
+  throw ExportFailure(platform::FillPlaceholders(pattern, {path.string(), platform::SystemErrorText(code)}));
 }
 
 }  // namespace

@@ -5,11 +5,9 @@
 #include <system_error>
 
 #include "exports/byte_sink.h"
-#include "exports/excel_writer.h"
+#include "exports/export_formats.h"
 #include "exports/export_messages.h"
-#include "exports/html_writer.h"
-#include "exports/rtf_writer.h"
-#include "exports/text_writers.h"
+#include "exports/export_writer.h"
 #include "platform/file.h"
 #include "platform/regional.h"
 #include "platform/text.h"
@@ -95,19 +93,8 @@ std::string CustomExport::RowNumberText(uint32_t number) const {
 }
 
 std::string CustomExport::ExtensionFor(exports::ExportType type) const {
-  switch (type) {
-    case exports::ExportType::xtHTML: return HTML.Extension == HTMLExtension::exHTM ? "HTM" : "HTML";
-    case exports::ExportType::xtExcel: return "XLS";
-    case exports::ExportType::xtWord: return "DOC";
-    case exports::ExportType::xtTXT: return "TXT";
-    case exports::ExportType::xtCSV: return "CSV";
-    case exports::ExportType::xtTAB: return "TXT";
-    case exports::ExportType::xtRTF: return "RTF";
-    case exports::ExportType::xtDIF: return "DIF";
-    case exports::ExportType::xtSYLK: return "SLK";
-    case exports::ExportType::xtClipboard: return "TMP";
-  }
-  return "TMP";
+  if (type == exports::ExportType::xtHTML && HTML.Extension != HTMLExtension::exHTM) return "HTML";
+  return FormatOf(type).extension;
 }
 
 std::string CustomExport::ReplaceExtension(const std::string& name, const std::string& extension) {
@@ -212,20 +199,7 @@ std::string CustomExport::GeneratorName() const {
 }
 
 std::unique_ptr<ExportWriter> CustomExport::MakeWriter(ByteSink& sink, const ExportLayout& layout) const {
-  switch (ExportType) {
-    case exports::ExportType::xtHTML:
-      return std::make_unique<HtmlWriter>(sink, layout, HTML, GeneratorName());
-    case exports::ExportType::xtExcel: return std::make_unique<ExcelWriter>(sink, EXCEL);
-    case exports::ExportType::xtWord:
-    case exports::ExportType::xtRTF: return std::make_unique<RtfWriter>(sink, layout, DOC_RTF);
-    case exports::ExportType::xtTXT:
-    case exports::ExportType::xtClipboard: return std::make_unique<PlainTextWriter>(sink, layout);
-    case exports::ExportType::xtCSV: return std::make_unique<CsvWriter>(sink);
-    case exports::ExportType::xtTAB: return std::make_unique<TabWriter>(sink, layout);
-    case exports::ExportType::xtDIF: return std::make_unique<DifWriter>(sink, layout);
-    case exports::ExportType::xtSYLK: return std::make_unique<SylkWriter>(sink, layout);
-  }
-  return nullptr;
+  return FormatOf(ExportType).writer(*this, sink, layout);
 }
 
 ExportRow CustomExport::BuildCaptions(const std::vector<int>& columns, bool rowNumbers, int numberWidth) const {

@@ -25,7 +25,7 @@ const ExcelBorders kAllBorders{ExcelBorder::ebTop, ExcelBorder::ebBottom, ExcelB
 ExcelWriter::ExcelWriter(ByteSink& sink, const ExcelOptions& options) : excel_(sink), options_(options) {}
 
 void ExcelWriter::Fits(uint64_t last) const {
-  const unsigned limit = std::min(options_.RowLimit, NativeExcel::kLastRow);
+  const unsigned limit = std::min(options_.RowLimit, NativeExcel::kReadersLastRow);
   if (last <= limit) return;
   std::string text = messages::kSheetFull;
   text.replace(text.find("%u"), 2, std::to_string(limit));
@@ -77,8 +77,6 @@ void ExcelWriter::Cell(const ExportCell& cell) {
     excel_.WriteLabel(cell.text);
   } else if (std::optional<double> number = ParseCellNumber(cell.text)) {
     excel_.WriteNumber(*number);
-  } else if (std::optional<int64_t> integer = ParseCellInteger(cell.text)) {
-    excel_.WriteInteger(*integer);
   } else {
     excel_.WriteLabel(cell.text);
   }

@@ -98,7 +98,8 @@ struct ExcelOptions {
   double BottomMargin = 0.3;
   double LeftMargin = 0.3;
   double RightMargin = 0.3;
-  // The last row the sheet may fill: the format's 65535. Only tests set a smaller one.
+  // The last row the sheet may fill, under the readers' 16384 (NativeExcel::kReadersLastRow).
+  // Only tests set a smaller one.
   unsigned RowLimit = 65535;
 };
 

@@ -61,7 +61,6 @@ void HtmlWriter::HeaderLines(const std::vector<std::string>& lines) {
   std::string border = options_.Options.Has(HTMLOption::hoShowGridLines) ? " BORDER=\"1\"" : "";
   out_.Add("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\"" + border + " BGCOLOR=\"" +
            HtmlColor(colors_.TableBackground) + "\">");
-  out_.Add("  <FONT COLOR=\"" + HtmlColor(colors_.TableFontColor) + "\" FACE=\"" + colors_.TableFontFace + "\">");
 }
 
 void HtmlWriter::Attributes(std::string& out, const ExportCell& cell) {
@@ -101,6 +100,8 @@ void HtmlWriter::Captions(const ExportRow& cells) {
     Attributes(line_, c);
     line_ += bold ? "><B><FONT COLOR=\"" : "><FONT COLOR=\"";
     line_ += fontColor;
+    line_ += "\" FACE=\"";
+    line_ += colors_.TableFontFace;
     line_ += "\"><small>";
     CellContent(line_, c);
     line_ += bold ? "</small></FONT></B></TD>" : "</small></FONT></TD>";
@@ -114,19 +115,25 @@ void HtmlWriter::Row(const ExportRow& cells, uint32_t index) {
     out_.Add("   <TR BGCOLOR=\"" + HtmlColor(colors_.TableOddBackground) + "\">");
   else
     out_.Add("   <TR>");
+  // The table's font goes in each cell: a FONT element between TABLE and TR is no valid
+  // table markup, and Gnumeric and pandas find no table behind it.
+  const std::string tableFont = HtmlColor(colors_.TableFontColor);
   for (const ExportCell& c : cells) {
     line_ = "    <TD";
     Attributes(line_, c);
-    line_ += "><small>";
+    line_ += "><FONT COLOR=\"";
+    line_ += tableFont;
+    line_ += "\" FACE=\"";
+    line_ += colors_.TableFontFace;
+    line_ += "\"><small>";
     CellContent(line_, c);
-    line_ += "</small></TD>";
+    line_ += "</small></FONT></TD>";
     out_.Add(line_);
   }
   out_.Add("   </TR>");
 }
 
 void HtmlWriter::TableEnd() {
-  out_.Add("  </FONT>");
   out_.Add("  </TABLE>");
 }
 

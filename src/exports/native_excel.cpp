@@ -30,69 +30,32 @@ std::string_view RecordText(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<double> ParseCellNumber(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t start = i;
-  size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const size_t intStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  const size_t intDigits = i - intStart;
+  if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return std::nullopt;
   if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    size_t expDigits = 0;
-    while (j < text.size() && IsDigit(text[j])) ++j, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-    i = j;
+    const size_t fracStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == fracStart) return std::nullopt;
   }
   if (i != text.size()) return std::nullopt;
   double value = 0;
-  auto res = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  if (res.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-  return negative ? -value : value;
-}
-
-std::optional<int64_t> ParseCellInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16, ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16, i += 2;
-  } else if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
-    base = 16, ++i;
-  }
-  if (i == text.size()) return std::nullopt;
-  uint64_t value = 0;
-  for (; i < text.size(); ++i) {
-    int d = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-    if (d < 0) return std::nullopt;
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  // Decimal values must fit a 32-bit signed integer; hexadecimal ones may use all 32 bits.
-  if (base == 10 && value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
-  int64_t v = base == 16 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)))
-                         : static_cast<int64_t>(value);
-  return negative ? -v : v;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  if (negative && value == 0) return std::nullopt;  // readers show -0 as 0
+  // A reader shows the double's shortest form: a text that does not come back the same
+  // (trailing zeros of decimals, more digits than a double holds) stays a label.
+  char shown[64];
+  auto back = std::to_chars(shown, shown + sizeof shown, value, std::chars_format::fixed);
+  if (back.ec != std::errc() || std::string_view(shown, back.ptr - shown) != text) return std::nullopt;
+  return value;
 }
 
 NativeExcel::NativeExcel() : memory_(std::make_unique<MemorySink>()), sink_(memory_.get()) { Reset(); }

@@ -83,6 +83,9 @@ constexpr uint16_t kBof2 = 0x0009, kBof3 = 0x0209, kBof4 = 0x0409, kBof5 = 0x080
 class NativeExcel {
  public:
   static constexpr unsigned kLastRow = 65535;
+  // The BOF's version word says BIFF2, whose sheets Gnumeric and xlrd read up to this row
+  // only: Gnumeric drops the rows past it, xlrd fails on them.
+  static constexpr unsigned kReadersLastRow = 16384;
   static constexpr unsigned kLastColumn = 256;
   static constexpr uint16_t kCodePageNumber = 1252;  // the code page of every text written
 
@@ -172,10 +175,9 @@ class NativeExcel {
   bool finished_ = false;
 };
 
-// The number a cell text stands for: leading blanks, an optional sign, digits with an
-// optional point and decimals, an optional exponent, and nothing after.
+// The number a cell text stands for, when every reader shows it back as the same text: an
+// optional minus, digits without a leading zero, an optional point with decimals, and
+// nothing else (no blanks, sign +, exponent or hexadecimal form). Otherwise nullopt.
 std::optional<double> ParseCellNumber(std::string_view text);
-// An integer in the platform's syntax: decimal, or hexadecimal after $, x or 0x.
-std::optional<int64_t> ParseCellInteger(std::string_view text);
 
 }  // namespace exports

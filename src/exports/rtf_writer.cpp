@@ -39,9 +39,14 @@ std::string ColorEntry(Color c) {
 
 void AppendEscaped(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '\\' || c == '{' || c == '}') {
+    if (c == '\r' || c == '\n') {
+      // A raw break is no break in RTF: readers would join the lines.
+      out += "\\line ";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
       out += ch;
     } else if (c > 127) {

@@ -6,6 +6,8 @@
 namespace exports {
 namespace {
 
+constexpr std::string_view kSylkLineBreak = "\x1B :";
+
 void AppendInt(std::string& out, long long value) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
@@ -24,6 +26,20 @@ void AppendQuoted(std::string& out, std::string_view text, bool always) {
 }
 
 }  // namespace
+
+std::string ReplaceLineBreaks(std::string_view text, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += with;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::string QuoteCell(std::string_view text, bool always) {
   std::string out;
@@ -56,10 +72,10 @@ void PlainTextWriter::Line(const ExportRow& cells) {
   line_.clear();
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line_ += ' ';
-    const ExportCell& c = cells[i];
-    line_ += c.text;
-    if (c.textWidth > 0 && c.text.size() < static_cast<size_t>(c.textWidth))
-      line_.append(static_cast<size_t>(c.textWidth) - c.text.size(), ' ');
+    const std::string text = ReplaceLineBreaks(cells[i].text, " ");
+    line_ += text;
+    if (cells[i].textWidth > 0 && text.size() < static_cast<size_t>(cells[i].textWidth))
+      line_.append(static_cast<size_t>(cells[i].textWidth) - text.size(), ' ');
   }
   out_.Add(line_);
 }
@@ -81,7 +97,7 @@ void TabWriter::Line(const ExportRow& cells) {
   line_.clear();
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line_ += '\t';
-    for (char c : cells[i].text) line_ += c == '\t' ? ' ' : c;
+    for (char c : ReplaceLineBreaks(cells[i].text, " ")) line_ += c == '\t' ? ' ' : c;
   }
   out_.Add(line_);
 }
@@ -126,7 +142,7 @@ void DifWriter::Tuple(const ExportRow& cells) {
   out_.Add("BOT");
   for (const ExportCell& c : cells) {
     out_.Add("1,0");
-    out_.Add(QuoteCell(c.text, true));  // spreadsheet programs read a string value only in quotes
+    out_.Add(QuoteCell(ReplaceLineBreaks(c.text, " "), true));  // a string value is read only in quotes
   }
 }
 
@@ -148,7 +164,7 @@ void SylkWriter::Cells(const ExportRow& cells) {
     AppendInt(line_, row_);
     line_ += ";K";
     line_ += '"';
-    for (char ch : c.text) {
+    for (char ch : ReplaceLineBreaks(c.text, kSylkLineBreak)) {
       if (ch == ';') line_ += ';';
       line_ += ch;
     }

@@ -1,6 +1,8 @@
 // The line-based targets other than the web page: plain text (file and clipboard),
 // tab-separated, comma-separated, data interchange and symbolic link. Every output line is
-// ended by CR LF; a cell holding line breaks spreads over several lines.
+// ended by CR LF. A line break inside a cell (CR LF, CR or LF) stays one row: CSV quotes it,
+// SYLK writes its escape ESC blank colon (LibreOffice reads a break, Gnumeric " :"), and
+// text, tab and DIF write a blank (Gnumeric cuts a DIF string at a break).
 #pragma once
 
 #include <string>
@@ -14,6 +16,9 @@ namespace exports {
 // Doubles every double quote; encloses the text in double quotes when `always` is set or
 // when it holds a blank, a comma, a double quote or a line break.
 std::string QuoteCell(std::string_view text, bool always);
+
+// `text` with each line break (CR LF, CR or LF) replaced by `with`.
+std::string ReplaceLineBreaks(std::string_view text, std::string_view with);
 
 // Cells padded with blanks to their column's text width and joined by one blank, with dash
 // rules under the captions and above the footer.

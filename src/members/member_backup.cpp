@@ -18,6 +18,7 @@
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 namespace members {
 namespace {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kFiles[] = {kMemberTableFile, kMemberMemoFile, kMemberIndexFile};
 
 std::string Describe(const fs::path& file, int code, const std::string& detail) {
-  return "cannot back up " + file.string() + ": " + (detail.empty() ? std::strerror(code) : detail);
+  return "cannot back up " + file.string() + ": " + (detail.empty() ? platform::SystemErrorText(code) : detail);
 }
 
 // A copy under a name of its own beside its target, removed unless it was put in place.

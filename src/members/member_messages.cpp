@@ -10,14 +10,11 @@
 namespace members {
 namespace {
 
-constexpr std::array<const char*, 34> kTexts = {
+constexpr std::array<const char*, 31> kTexts = {
     "'%s' n'est pas une valeur entière correcte",
     "'%s' n'est pas une valeur en virgule flottante correcte",
     "Impossible de créer le fichier %s",
     "Impossible d'ouvrir le fichier %s",
-    "JPEG error #%d",
-    "Image bitmap incorrecte",
-    "Image trop grande (%d x %d pixels)",
     "Extension de fichier image inconnue (.%s)",
     "Copier la fiche vers le presse papiers ?         ",
     "Enregistrer la fiche au format TXT ?         ",

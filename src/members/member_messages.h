@@ -14,9 +14,6 @@ enum class MemberMessage {
   kNotAFloat,             // %s: the text
   kCannotCreateFile,      // %s: the file name
   kCannotOpenFile,        // %s: the file name
-  kJpegError,             // %d: the picture library's error number
-  kInvalidBitmap,
-  kPictureTooLarge,       // %d x %d: width, height
   kUnknownPictureExtension,  // %s: the extension without its dot
   kAskCopySheet,
   kAskSaveSheet,

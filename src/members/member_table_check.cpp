@@ -4,12 +4,15 @@
 
 #include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
+#include "dbf/memo_file.h"
 #include "members/member_schema.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
 namespace members {
 namespace {
+
+constexpr uint8_t kDbaseFourWithMemo = 0x8B;  // version byte of a dBase IV table with memos
 
 std::string Name(const std::filesystem::path& path) { return path.filename().string(); }
 
@@ -145,6 +148,18 @@ std::unique_ptr<dbf::DbfFile> OpenMemberTableForRebuild(const std::filesystem::p
   if (ProductionIndex(*table) == nullptr || ProductionIndex(*table)->FindTag(kMemberIndexTag) < 0)
     throw dbf::DbfError("Cannot create the index tag " + std::string(kMemberIndexTag) + " in " +
                         std::filesystem::path(tablePath).replace_extension(".mdx").string() + ".");
+  // A program that rewrote the table (GDAL when it packs) keeps the records and memos but
+  // writes version 0x03 and no production index flag: the index is not the table's then,
+  // and the memos' dBase IV headers are not read. Both come back here.
+  const dbf::MemoFile* memo = table->GetMemoFile();
+  const bool headedMemo = memo != nullptr && memo->HeadedValues();
+  const uint8_t* h = table->Header();
+  if (h[28] == 0 || (headedMemo && h[0] != kDbaseFourWithMemo)) {
+    table->RewriteHeader([&](uint8_t* header) {
+      header[28] = 1;
+      if (headedMemo) header[0] = kDbaseFourWithMemo;
+    });
+  }
   return table;
 }
 

@@ -69,6 +69,11 @@ void MemberViews::Open() {
   }
 }
 
+void MemberViews::CloseUntouched() {
+  dbfCopy_->CloseUntouched();
+  dbf1_->CloseUntouched();
+}
+
 void MemberViews::Close() {
   dbfCopy_->Close();
   dbf1_->Close();

@@ -32,6 +32,8 @@ class MemberViews {
   // "Open: file not found" error and leaves both closed.
   void Open();
   void Close();
+  // Both closed without a header write (DbfDataset::CloseUntouched).
+  void CloseUntouched();
 
   dbf::DbfDataset& Dbf1() { return *dbf1_; }
   dbf::DbfDataset& DbfCopy() { return *dbfCopy_; }

@@ -1,6 +1,6 @@
 // The member photo: the picture bytes kept in IMAGEKAR, recognised by their first bytes, and
-// decoded for the photo box (JPEG through libjpeg, bitmap file images here). Stored bytes are
-// never re-encoded: what a file or the field brings in is what goes back out.
+// decoded for the photo box by the picture codecs. Stored bytes are never re-encoded: what a
+// file or the field brings in is what goes back out.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/picture_decoder.h"
+#include "pictures/picture_codecs.h"
 
 namespace members {
 
@@ -24,27 +25,8 @@ inline constexpr const char* kPictureDialogFilter = " JPEG Formats|*.JPG";
 inline constexpr const char* kImportDefaultExtension = "jpg";
 inline constexpr const char* kExportDefaultExtension = ".jpg";
 
-// Pictures above this many pixels are refused rather than decoded.
-inline constexpr int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
-
-// The kind of the stored bytes, by their first two: FF D8 JPEG, "BM" bitmap, D7 CD placeable
-// metafile, 00 00 icon. Anything else, or fewer than three bytes, is kNone.
-PictureKind RecognisePicture(std::string_view bytes);
-
-// Decodes a JPEG picture into RGB through libjpeg. Throws MemberError ("JPEG error #n", or the
-// too-large message); never reads outside `bytes`.
-RgbImage DecodeJpeg(std::string_view bytes);
-
-// Decodes a bitmap file image (uncompressed 1, 4, 8, 16, 24 or 32 bits, bit fields, bottom-up
-// or top-down). Throws MemberError "Image bitmap incorrecte" for anything else.
-RgbImage DecodeBitmap(std::string_view bytes);
-
-// The 24-bit bitmap file image of `image`, as a pasted bitmap is stored.
-std::string EncodeBitmap(const RgbImage& image);
-
-// `image` compressed as a JPEG file image at `quality` (1 to 100), for pictures the program
-// draws itself (demo photos, the reports' decoration).
-std::string EncodeJpeg(const RgbImage& image, int quality);
+// The codecs' limit on a picture's pixels.
+using pictures::kMaxPicturePixels;
 
 // The extension an export proposes for the stored kind: ".jpg", ".bmp", ".wmf", ".ico".
 const char* ExportExtension(PictureKind kind);
@@ -53,7 +35,7 @@ std::string ExportBaseName(std::string_view surname, std::string_view firstName)
 
 // The decoder the main window hands its photo box: JPEG and bitmap file images, and icons and
 // metafiles recognised by their first bytes and kept as they are (the box draws icons itself).
-// It throws MemberError.
+// It throws MemberError (a codec's error keeps its message).
 class PhotoDecoder final : public controls::PictureDecoder {
  public:
   // Decoded when recognised, blank otherwise (unreadable content shows a blank box).

@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include "platform/file_faults.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@ namespace platform {
 namespace {
 
 std::string Describe(const std::string& what, const std::filesystem::path& path, int code) {
-  return what + " \"" + path.string() + "\": " + std::strerror(code);
+  return what + " \"" + path.string() + "\": " + platform::SystemErrorText(code);
 }
 
 LockResult SetLock(int fd, short type, uint64_t offset, uint64_t length) {

@@ -40,7 +40,7 @@ FaultState& State() {
   return state;
 }
 
-void WriteReport() {
+[[maybe_unused]] void WriteReport() {
   FaultState& state = State();
   if (state.reportPath.empty()) return;
   if (FILE* out = std::fopen(state.reportPath.c_str(), "w")) {
@@ -49,8 +49,10 @@ void WriteReport() {
   }
 }
 
-// The plan of TATAMIX_FAULT, taken once before the first counted operation.
+// The plan of TATAMIX_FAULT, taken once before the first counted operation, in builds made
+// for testing only.
 void LoadEnvironmentOnce() {
+#ifdef TATAMIX_FAULT_INJECTION
   static std::once_flag once;
   std::call_once(once, [] {
     const char* text = std::getenv("TATAMIX_FAULT");
@@ -69,6 +71,7 @@ void LoadEnvironmentOnce() {
       _exit(2);
     }
   });
+#endif
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {

@@ -8,7 +8,8 @@
 // how many changes an operation makes, so it can then fault each one in turn.
 //
 // Other processes (tatamix-admin run by a test) take their plan from the environment
-// variable TATAMIX_FAULT, read once at the first counted operation:
+// variable TATAMIX_FAULT, read once at the first counted operation (only in builds with the
+// CMake option TATAMIX_FAULT_INJECTION, on but in the package):
 //   TATAMIX_FAULT="at=N,action=ACTION[,ops=write+setsize+sync][,file=SUFFIX][,repeat][,report=PATH]"
 // ACTION is fail, short, full, exit-before, exit-after or exit-torn; ops defaults to
 // write; file counts only files whose path ends with SUFFIX; repeat makes every counted

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int code) {
-  throw FileError(std::string(what) + " \"" + path.string() + "\": " + std::strerror(code), code);
+  throw FileError(std::string(what) + " \"" + path.string() + "\": " + platform::SystemErrorText(code), code);
 }
 
 // File systems without hard links (shared network folders, FAT) still know an exclusive rename.

@@ -1,10 +1,11 @@
 #include "platform/regional.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+
+#include "platform/numbers.h"
 
 namespace platform {
 namespace {
@@ -37,14 +38,14 @@ Date CivilFromDays(int64_t z) {
 const int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);  // days 1970 → 1899-12-30 (negative)
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
 bool ReadNumber(std::string_view& s, int& out, int maxDigits) {
   int n = 0, digits = 0;
-  while (!s.empty() && std::isdigit(static_cast<unsigned char>(s.front())) && digits < maxDigits) {
+  while (!s.empty() && IsAsciiDigit(s.front()) && digits < maxDigits) {
     n = n * 10 + (s.front() - '0');
     s.remove_prefix(1);
     ++digits;
@@ -98,13 +99,13 @@ std::string FormatFloat(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde±XX: 15 significant digits
-  std::string s(buf);
+  std::string s = FormatScientific(value, 14);  // d.dddddddddddddde±XX: 15 significant digits
   bool negative = s[0] == '-';
   if (negative) s.erase(0, 1);
   auto e = s.find('e');
-  int exponent = std::atoi(s.c_str() + e + 1);
+  const char* exponentText = s.c_str() + e + 1 + (s[e + 1] == '+' ? 1 : 0);
+  int exponent = 0;
+  std::from_chars(exponentText, s.c_str() + s.size(), exponent);
   std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out;
@@ -128,9 +129,7 @@ std::string FormatFloat(double value) {
 }
 
 std::string FormatFixed(double value, int decimals) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s(buf);
+  std::string s = FormatFixedPoint(value, decimals);
   for (char& c : s)
     if (c == '.') c = kDecimalSeparator;
   if (s == "-0" || (s.rfind("-0,", 0) == 0 && s.find_first_not_of("-0,") == std::string::npos)) s.erase(0, 1);
@@ -169,15 +168,12 @@ std::optional<double> ParseFloat(std::string_view text) {
       c += '.';
     else if (ch == '.')
       return std::nullopt;  // the French settings know only the comma
-    else if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '+' || ch == '-' || ch == 'e' || ch == 'E')
+    else if (IsAsciiDigit(ch) || ch == '+' || ch == '-' || ch == 'e' || ch == 'E')
       c += ch;
     else
       return std::nullopt;
   }
-  char* end = nullptr;
-  double v = std::strtod(c.c_str(), &end);
-  if (end != c.c_str() + c.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return ParseDotDecimal(c);
 }
 
 std::optional<int64_t> ParseInteger(std::string_view text) {

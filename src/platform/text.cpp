@@ -1,6 +1,13 @@
 #include "platform/text.h"
 
+#include <string.h>
+
 namespace platform {
+
+std::string SystemErrorText(int code) {
+  const char* text = strerrordesc_np(code);
+  return text ? text : "system error " + std::to_string(code);
+}
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -11,6 +11,11 @@ namespace platform {
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string_view s);
 
+// The system's English text for an errno value ("No space left on device"), whatever the
+// desktop's language: the engines' messages around it are English too, and strerror would
+// follow LC_MESSAGES.
+std::string SystemErrorText(int code);
+
 // Without the blanks and tabs at both ends.
 std::string Trim(std::string_view s);
 

@@ -2,7 +2,7 @@
 // association window. It keeps its title from one run to the next.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>
@@ -25,7 +25,7 @@ class AssociationSheet {
   void Prepare(std::string_view seasonYearText);
 
   // The sheet of the current record of the association dataset.
-  std::unique_ptr<Document> Lay(data::DataSet& association, const ReportPictures& pictures) const;
+  std::unique_ptr<pages::Document> Lay(data::DataSet& association, const ReportPictures& pictures) const;
 
  private:
   std::string title_ = "Fiche de l' association";

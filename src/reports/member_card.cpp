@@ -4,12 +4,14 @@
 
 #include "data/data_set.h"
 #include "platform/codepage.h"
-#include "reports/fixed_document.h"
-#include "reports/picture_pixels.h"
-#include "reports/rich_text.h"
+#include "pages/fixed_document.h"
+#include "pages/picture_pixels.h"
+#include "pages/rich_text.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 using sheet::kLineHeight;

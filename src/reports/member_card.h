@@ -2,7 +2,7 @@
 // card is made once and keeps its two captions from one run to the next.
 #pragma once
 
-#include "reports/document.h"
+#include "pages/document.h"
 #include "reports/report_pictures.h"
 
 #include <memory>
@@ -27,7 +27,7 @@ class MemberCard {
   void Prepare(std::string_view seasonText, std::string_view beltText);
 
   // The card of the current record of `dbf1` (the member view); reads, never moves it.
-  std::unique_ptr<Document> Lay(data::DataSet& dbf1, const ReportPictures& pictures) const;
+  std::unique_ptr<pages::Document> Lay(data::DataSet& dbf1, const ReportPictures& pictures) const;
 
  private:
   std::string title_ = "Fiche de l' adhérent";

@@ -8,11 +8,13 @@
 #include "data/data_set.h"
 #include "members/list_captions.h"
 #include "platform/codepage.h"
-#include "reports/band_document.h"
-#include "reports/fixed_document.h"
+#include "pages/band_document.h"
+#include "pages/fixed_document.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 struct Column {
@@ -63,8 +65,8 @@ ShapeItem RuleAboveTitle() {
 
 }  // namespace
 
-std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptions& captions,
-                                        const ReportPictures& pictures) {
+std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, ListTitles titles, const ReportPictures& pictures,
+                                        std::function<void()> selectionEmptied) {
   BandLayout layout;
   layout.pageHeader.heightMm = kPageHeaderMm;
   const double bandWidth = layout.setup.widthMm - 2 * layout.setup.marginMm;
@@ -87,16 +89,27 @@ std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptio
     // The empty row shows its column rules only.
     return Band{kDetailMm, ColumnCells(kCellTopValueMm, false, values)};
   };
-  layout.needData = [&captions](BandLayout&) { captions.SetReportLabel36(""); };
+  // The document keeps its own captions: what the session's become later changes no page.
+  auto shown = std::make_shared<ListTitles>(std::move(titles));
+  layout.needData = [shown, emptied = std::move(selectionEmptied)](BandLayout&) {
+    shown->selection.clear();
+    if (emptied) emptied();
+  };
   std::shared_ptr<const Picture> logo = pictures.logo;
-  layout.beforePrint = [&captions, logo](BandLayout& laid) {
+  layout.beforePrint = [shown, logo](BandLayout& laid) {
     laid.pageHeader.items = {PictureItem{.box = {9.0, 4.2, 26.5, 26.5}, .picture = logo},
-                             sheet::Text({44.5, 10.1, 136.3, 14.8}, platform::AnsiToUtf8(captions.ReportLabel28()), 36,
+                             sheet::Text({44.5, 10.1, 136.3, 14.8}, platform::AnsiToUtf8(shown->season), 36,
                                          Align::kRight, false, kHeadingGrey, "ReportLabel28")};
-    laid.pageItems = {sheet::Text({80.4, 36.0, 110.3, 7.4}, platform::AnsiToUtf8(captions.ReportLabel36()), 18,
+    laid.pageItems = {sheet::Text({80.4, 36.0, 110.3, 7.4}, platform::AnsiToUtf8(shown->selection), 18,
                                   Align::kRight, false, kHeadingGrey, "ReportLabel36")};
   };
   return std::make_unique<BandDocument>(std::move(layout), dbf1, kPreviewTitle);
+}
+
+std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptions& captions,
+                                        const ReportPictures& pictures) {
+  return LayMemberList(dbf1, {captions.ReportLabel28(), captions.ReportLabel36()}, pictures,
+                       [&captions] { captions.SetReportLabel36(""); });
 }
 
 }  // namespace reports

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 using sheet::kLineHeight;

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "members/photo.h"
-#include "reports/picture_pixels.h"
+#include "pictures/picture_codecs.h"
+#include "pages/picture_pixels.h"
 
 namespace reports {
+
+using namespace pages;  // the page model these reports fill
 namespace {
 
 constexpr int kQuality = 90;
@@ -28,7 +30,7 @@ Colour Mix(Colour a, Colour b, double t) {
 
 template <typename Paint>
 std::shared_ptr<const Picture> Draw(int width, int height, Paint paint) {
-  members::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  pictures::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Colour c = paint(x, y);
@@ -39,7 +41,7 @@ std::shared_ptr<const Picture> Draw(int width, int height, Paint paint) {
     }
   }
   auto picture = std::make_shared<Picture>();
-  picture->bytes = members::EncodeJpeg(image, kQuality);
+  picture->bytes = pictures::EncodeJpeg(image, kQuality);
   picture->widthPx = width;
   picture->heightPx = height;
   return picture;

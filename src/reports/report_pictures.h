@@ -3,7 +3,7 @@
 // holds "logo.jpg" or "banniere.jpg" has the club's own replace them.
 #pragma once
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,9 +11,9 @@
 namespace reports {
 
 struct ReportPictures {
-  std::shared_ptr<const Picture> logo;    // 100 × 100 px
-  std::shared_ptr<const Picture> banner;  // 649 × 81 px
-  std::shared_ptr<const Picture> side;    // upright, for the association sheet
+  std::shared_ptr<const pages::Picture> logo;    // 100 × 100 px
+  std::shared_ptr<const pages::Picture> banner;  // 649 × 81 px
+  std::shared_ptr<const pages::Picture> side;    // upright, for the association sheet
 };
 
 // Ours, or the club's from `dataFolder` where present and readable as a picture.

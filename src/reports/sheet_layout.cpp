@@ -11,6 +11,8 @@
 
 namespace reports::sheet {
 
+using namespace pages;  // the page model these reports fill
+
 TextItem Text(BoxMm box, std::string text, double points, Align align, bool bold, Rgb colour, std::string name) {
   TextItem item;
   item.box = box;

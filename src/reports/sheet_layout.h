@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 #include "reports/report_pictures.h"
 
 namespace data {
@@ -22,14 +22,14 @@ inline constexpr double kRuleWidth = 171.7;
 inline constexpr double kLineHeight = 5.3;  // one line of 10 pt text
 
 // A text box of `points` in Arial.
-TextItem Text(BoxMm box, std::string text, double points, Align align, bool bold = false, Rgb colour = kBlack,
+pages::TextItem Text(pages::BoxMm box, std::string text, double points, pages::Align align, bool bold = false, pages::Rgb colour = pages::kBlack,
               std::string name = {});
 // A grey rule across the band at `top`.
-ShapeItem Rule(double top);
+pages::ShapeItem Rule(double top);
 // The logo at the band's top left and the banner at its foot.
-void AddFrame(std::vector<Item>& band, const ReportPictures& pictures);
+void AddFrame(std::vector<pages::Item>& band, const ReportPictures& pictures);
 // A page holding `band` at the top and left margins.
-Page OnePage(const std::vector<Item>& band);
+pages::Page OnePage(const std::vector<pages::Item>& band);
 
 // "SAISON " + `firstYear` + " - " + the year after.
 std::string SeasonCaption(std::string_view firstYear, int64_t next);

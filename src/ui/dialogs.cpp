@@ -91,7 +91,7 @@ bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtDialogs::Preview(QWidget* parent, reports::Document& document, QPrinter& printer) {
+void QtDialogs::Preview(QWidget* parent, pages::Document& document, QPrinter& printer) {
   PreviewWindow preview(document, printer, *this, parent);
   preview.exec();
 }

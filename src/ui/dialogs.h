@@ -12,7 +12,7 @@ class QPrinter;
 class QUrl;
 class QWidget;
 
-namespace reports {
+namespace pages {
 class Document;
 }
 
@@ -57,7 +57,7 @@ class Dialogs {
   // Modal preview of `document` (titled with its title), from which it is printed on
   // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
   // end (a report walking a table ends on its last record).
-  virtual void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) = 0;
+  virtual void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) = 0;
 
   // Hands a web address or a file to the desktop's program for it.
   virtual void OpenUrl(const QUrl& url) = 0;
@@ -79,7 +79,7 @@ class QtDialogs : public Dialogs {
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };
 

@@ -22,8 +22,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "reports/document.h"
-#include "reports/render/page_painter.h"
+#include "pages/document.h"
+#include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
 #include "ui/dialogs.h"
 
@@ -38,7 +38,7 @@ constexpr double kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0}
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The paper's size in screen pixels at scale 1.
-QSizeF PaperPixels(const reports::PageSetup& setup) {
+QSizeF PaperPixels(const pages::PageSetup& setup) {
   return {setup.widthMm / kMmPerInch * kScreenDpi, setup.heightMm / kMmPerInch * kScreenDpi};
 }
 
@@ -69,7 +69,7 @@ class PreviewWindow::PageView : public QWidget {
   const QImage& image_;
 };
 
-PreviewWindow::PreviewWindow(reports::Document& document, QPrinter& printer, Dialogs& dialogs, QWidget* parent)
+PreviewWindow::PreviewWindow(pages::Document& document, QPrinter& printer, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), document_(document), printer_(printer), dialogs_(dialogs) {
   setObjectName(QStringLiteral("PreviewWindow"));
   setWindowTitle(QString::fromStdString(document_.Title()));
@@ -162,7 +162,7 @@ void PreviewWindow::GoToPage(int index) {
   if (document_.Complete() || countFailed_) index = std::min(index, std::max(document_.KnownPageCount() - 1, 0));
   try {
     if (index != pageIndex_) {
-      reports::Page page;
+      pages::Page page;
       try {
         page = document_.PageAt(index);  // lays out the pages up to it when they are not known yet
       } catch (const std::out_of_range&) {
@@ -276,7 +276,7 @@ void PreviewWindow::Render() {
   if (!image_.isNull() && imagePage_ == pageIndex_ && imageZoom_ == zoom_) return;
   // Drawn at the screen's own pixel density, so a high-density screen shows it sharp.
   const double density = devicePixelRatioF();
-  image_ = reports::RenderPage(*page_, kScreenDpi * zoom_ * density);
+  image_ = pages::RenderPage(*page_, kScreenDpi * zoom_ * density);
   image_.setDevicePixelRatio(density);
   imagePage_ = pageIndex_;
   imageZoom_ = zoom_;
@@ -288,7 +288,7 @@ void PreviewWindow::Print() {
   if (!dialogs_.PrinterSetup(this, printer_)) return;
   try {
     WithProgress(messages::kPreviewPrinting, "PrintProgress", [this](const std::function<void(int)>& progress) {
-      reports::PaintDocument(document_, printer_, progress);
+      pages::PaintDocument(document_, printer_, progress);
     });
   } catch (const std::exception& e) {
     Fail(messages::kPreviewPrintFailed, QString::fromStdString(e.what()));
@@ -305,7 +305,7 @@ void PreviewWindow::SavePdf() {
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
   try {
     WithProgress(messages::kPreviewSaving, "SaveProgress", [this, &path](const std::function<void(int)>& progress) {
-      reports::WritePdf(document_, path, progress);
+      pages::WritePdf(document_, path, progress);
     });
   } catch (const std::exception& e) {
     dialogs_.ShowError(this, Text(messages::kPreviewPdfFailed).arg(path, QString::fromStdString(e.what())));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 
 class QLabel;
 class QPrinter;
@@ -18,7 +18,7 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 
-namespace reports {
+namespace pages {
 class Document;
 }
 
@@ -33,7 +33,7 @@ class PreviewWindow : public QDialog {
   // Shows page 1 of `document` fitted to the window's width. `document`, `printer` and
   // `dialogs` outlive the window. Run it with exec() for the modal preview; closing it lays the
   // document out to its end. A page that cannot be laid out is shown once, in an error box.
-  PreviewWindow(reports::Document& document, QPrinter& printer, Dialogs& dialogs, QWidget* parent = nullptr);
+  PreviewWindow(pages::Document& document, QPrinter& printer, Dialogs& dialogs, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
   // The page shown, from 0, and the scale (1 = real size on a 96 dpi screen).
@@ -83,14 +83,14 @@ class PreviewWindow : public QDialog {
                     const std::function<void(const std::function<void(int)>&)>& run);
   void Fail(const char* message, const QString& reason);
 
-  reports::Document& document_;
+  pages::Document& document_;
   QPrinter& printer_;
   Dialogs& dialogs_;
   int current_ = 0;
   double zoom_ = 1;
   Fit fit_ = Fit::kWidth;
   bool countFailed_ = false;
-  std::optional<reports::Page> page_;  // the page shown, as laid out
+  std::optional<pages::Page> page_;  // the page shown, as laid out
   int pageIndex_ = -1;                 // which page page_ is
   QImage image_;                       // page imagePage_ drawn at imageZoom_
   int imagePage_ = -1;

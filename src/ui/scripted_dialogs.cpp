@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
 
 namespace ui {
@@ -68,7 +68,7 @@ bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
   return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
 }
 
-void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& printer) {
+void ScriptedDialogs::Preview(QWidget*, pages::Document& document, QPrinter& printer) {
   pickers_.push_back({PickerKind::PrintPreview, QString::fromStdString(document.Title()), QString(), QString()});
   ShownPreview shown;
   shown.title = QString::fromStdString(document.Title());
@@ -82,15 +82,15 @@ void ScriptedDialogs::Preview(QWidget*, reports::Document& document, QPrinter& p
   }
   shown.pageCount = document.PageCount();
   previews_.push_back(std::move(shown));
-  if (previewFile_) reports::WritePdf(document, *previewFile_);
+  if (previewFile_) pages::WritePdf(document, *previewFile_);
 }
 
 std::vector<std::string> ShownPreview::Texts(int index) const {
   std::vector<std::string> out;
   for (int n = 0; n < static_cast<int>(pages.size()); ++n) {
     if (index >= 0 && n != index) continue;
-    for (const reports::Item& item : pages[n].items)
-      if (const auto* text = std::get_if<reports::TextItem>(&item)) out.push_back(text->text);
+    for (const pages::Item& item : pages[n].items)
+      if (const auto* text = std::get_if<pages::TextItem>(&item)) out.push_back(text->text);
   }
   return out;
 }

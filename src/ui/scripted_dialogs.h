@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_page.h"
+#include "pages/report_page.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -29,7 +29,7 @@ struct ShownBox {
 struct ShownPreview {
   QString title;
   int pageCount = 0;
-  std::vector<reports::Page> pages;
+  std::vector<pages::Page> pages;
   const QPrinter* printer = nullptr;  // the one it would print on
   // The texts of the text boxes of page `index` (or of every page with -1), UTF-8, in order.
   std::vector<std::string> Texts(int index = -1) const;
@@ -72,7 +72,7 @@ class ScriptedDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-  void Preview(QWidget* parent, reports::Document& document, QPrinter& printer) override;
+  void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
 
  private:

@@ -121,8 +121,11 @@ TEST_F(CommandLine, EachFormGivesItsStatusAndStreams) {
     SCOPED_TRACE(shown);
     const Outcome run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (!c.out.empty()) EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
-    else EXPECT_EQ(run.out, "");
+    if (!c.out.empty()) {
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
     if (!c.err.empty()) {
       EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
       EXPECT_EQ(run.err.rfind("tatamix-admin: ", 0), 0u) << run.err;
@@ -183,7 +186,7 @@ TEST_F(CommandLine, ResultsShareOneVocabularyOfKeysWithAbsolutePaths) {
   EXPECT_EQ(Run({"info", "club/Tatamix.dbf"}).out.rfind("{\"table\":\"" + table + "\",", 0), 0u);
   EXPECT_EQ(Run({"check", "--json", "--table", "club/./Tatamix.dbf"}).out,
             "{\"table\":\"" + table + "\",\"ok\":true,\"records\":3,\"memo_file\":\"" + Data() +
-                "/Tatamix.dbt\",\"index_files\":1,\"tags\":1,\"keys\":3,\"problems\":[]}\n");
+                "/Tatamix.dbt\",\"index_files\":1,\"tags\":1,\"keys\":3,\"asterisk_fields\":0,\"problems\":[]}\n");
   EXPECT_EQ(Run({"reindex", "--data", "club"}).out.rfind("{\"table\":\"" + table + "\",\"records\":3,", 0), 0u);
   EXPECT_EQ(Run({"export", "csv", "--data", "club", "--out", "liste.csv"}).out,
             "{\"table\":\"" + table + "\",\"file\":\"" + (dir / "liste.CSV").string() +

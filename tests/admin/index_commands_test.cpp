@@ -239,7 +239,7 @@ TEST_F(IndexCommands, ReindexOnATableWithoutIndexChangesNoRecord) {
   WriteAll(dir_ / "plain.dbf", bytes);
   auto run = Run({"reindex", "--table", (dir_ / "plain.dbf").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\"records\":4,\"indexes\":[]}"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"records\":4,\"numbers_rewritten\":0,\"indexes\":[]}"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "plain.mdx"));
   auto check = Run({"check", "--table", (dir_ / "plain.dbf").string()});
   EXPECT_EQ(check.status, 0);

@@ -96,6 +96,7 @@ TEST_F(Interop, DbfreadReadsTheMemberTableFieldByField) {
   EXPECT_EQ(compare.out, "same\n");
 }
 
+// python3-dbf stores an unset logical as dBase's unknown, ?: it reads as null, not false.
 TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
   if (!admin_test::PythonHas("dbf")) GTEST_SKIP() << "/usr/bin/python3 has no dbf";
   const auto table = dir_ / "db3.dbf";
@@ -110,7 +111,7 @@ TEST_F(Interop, DumpReadsADbaseThreeTableWrittenByPythonDbf) {
       R"({"_recno":1,"_deleted":false,"NOM":"Dupré","AGE":42,"POIDS":72.5,"NE":"1980-05-17","ACTIF":true,"NOTES":"Une note"})",
       R"({"_recno":2,"_deleted":true,"NOM":"Effacé","AGE":7,"POIDS":-1.25,"NE":"2001-01-02","ACTIF":false,"NOTES":")" +
           std::string(511, 'y') + "\"}",
-      R"({"_recno":3,"_deleted":false,"NOM":"Ève","AGE":null,"POIDS":null,"NE":null,"ACTIF":false,"NOTES":")" +
+      R"({"_recno":3,"_deleted":false,"NOM":"Ève","AGE":null,"POIDS":null,"NE":null,"ACTIF":null,"NOTES":")" +
           std::string(510, 'x') + "\"}",
       R"({"_recno":4,"_deleted":false,"NOM":"Long","AGE":100,"POIDS":999.99,"NE":"1999-12-31","ACTIF":true,"NOTES":")" +
           lines + "\"}",
@@ -205,6 +206,73 @@ TEST_F(Interop, DumpListsMembersThatPerlXbaseAddedOrChangedBehindTheIndex) {
   auto after = Admin({"dump", "--data", data}, dir_.path());
   EXPECT_EQ(after.err, "");
   EXPECT_EQ(DumpedNames(after.out), names);
+}
+
+bool HasGdal() { return std::system("ogrinfo --version >/dev/null 2>&1") == 0; }
+
+// The dump's lines without the record numbers, which a pack renumbers.
+std::vector<std::string> WithoutRecordNumbers(const std::string& dump) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(dump)) lines.push_back(std::regex_replace(line, std::regex(R"("_recno":\d+,)"), ""));
+  return lines;
+}
+
+// GDAL's SQL dialect packs the table on a DELETE: version byte 0x03, production index flag 0,
+// memos kept. check must say so, and reindex must give back a table every command opens.
+TEST_F(Interop, ATableGdalPackedIsReportedAndReindexGivesItBackToEveryCommand) {
+  if (!HasGdal()) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+  const std::string data = (dir_ / "data").string();
+  const auto table = dir_ / "data" / "Tatamix.dbf";
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "28"}, dir_.path()).status, 0);
+  std::vector<std::string> kept = WithoutRecordNumbers(Admin({"dump", "--data", data}, dir_.path()).out);
+  ASSERT_EQ(kept.size(), 28u);
+  std::erase_if(kept, [](const std::string& line) { return line.find("\"NOM\":\"BAUDRIER\"") != std::string::npos; });
+  ASSERT_EQ(kept.size(), 27u);
+  auto gdal = RunProgram("ogrinfo", {"-q", "-dialect", "SQLite", table.string(), "-sql",
+                                     "DELETE FROM Tatamix WHERE NOM='BAUDRIER'"},
+                         dir_ / "gdal.err");
+  ASSERT_EQ(gdal.status, 0) << gdal.err;
+
+  EXPECT_NE(Admin({"info", table.string()}, dir_.path()).out.find("\"version_byte\":\"0x03\""), std::string::npos);
+  auto check = Admin({"check", "--data", data}, dir_.path());
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, "Tatamix.dbf: production index flag not set, so Tatamix.mdx is not its index (tatamix-admin "
+                       "reindex sets it again)\n");
+  EXPECT_NE(Admin({"dump", "--data", data}, dir_.path()).status, 0);
+
+  ASSERT_EQ(Admin({"reindex", "--data", data}, dir_.path()).status, 0);
+  EXPECT_NE(Admin({"info", table.string()}, dir_.path()).out.find("\"version_byte\":\"0x8B\""), std::string::npos);
+  check = Admin({"check", "--data", data}, dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "OK Tatamix.dbf: 27 records, Tatamix.dbt, 1 index files, 1 tags, 27 keys\n");
+  auto dump = Admin({"dump", "--data", data}, dir_.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(WithoutRecordNumbers(dump.out), kept);  // the memos and photos with them
+  auto exported = Admin({"export", "xls", "--data", data, "--out", (dir_ / "list.xls").string()}, dir_.path());
+  EXPECT_EQ(exported.status, 0) << exported.err;
+}
+
+// ogr2ogr -append fills the numeric fields it has no value for with asterisks: they read as
+// empty, and check counts them.
+TEST_F(Interop, NumericFieldsAnotherProgramFilledWithAsterisksReadAsEmpty) {
+  if (!HasGdal()) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+  const std::string data = (dir_ / "data").string();
+  const auto table = dir_ / "data" / "Tatamix.dbf";
+  ASSERT_EQ(Admin({"init", "--data", data, "--demo", "2"}, dir_.path()).status, 0);
+  std::ofstream(dir_ / "new.csv") << "NOM,PRENOM\nAPPEND,Jean\n";
+  auto gdal = RunProgram("ogr2ogr", {"-append", "-f", "ESRI Shapefile", table.string(), (dir_ / "new.csv").string(),
+                                     "-nln", "Tatamix"},
+                         dir_ / "gdal.err");
+  ASSERT_EQ(gdal.status, 0) << gdal.err;
+  ASSERT_EQ(Admin({"reindex", "--data", data}, dir_.path()).status, 0);
+  auto dump = Admin({"dump", "--data", data, "--filter", "NOM='APPEND'"}, dir_.path());
+  ASSERT_EQ(Lines(dump.out).size(), 1u) << dump.err;
+  for (const char* field : {"TAILLE", "POIDS", "COTENFANT", "TOTAL", "NUMERO"})
+    EXPECT_NE(dump.out.find(std::string("\"") + field + "\":null"), std::string::npos) << field << ": " << dump.out;
+  auto check = Admin({"check", "--data", data}, dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find(", 1 index files, 1 tags, 3 keys, "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(" numeric fields filled with * (read as empty)\n"), std::string::npos) << check.out;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/scripted_dialogs.h"
@@ -112,19 +112,19 @@ TEST(ScriptedDialogs, AnswersInOrderThenLeavesThingsAsTheyWere) {
 }
 
 // Two pages, each with its number as its one text.
-reports::FixedDocument TwoPages() {
-  std::vector<reports::Page> pages(2);
+pages::FixedDocument TwoPages() {
+  std::vector<pages::Page> pages(2);
   for (int n = 0; n < 2; ++n) {
-    reports::TextItem text;
+    pages::TextItem text;
     text.box = {20, 20, 80, 10};
     text.text = "Page " + std::to_string(n + 1);
     pages[n].items.push_back(text);
   }
-  return reports::FixedDocument(std::move(pages));
+  return pages::FixedDocument(std::move(pages));
 }
 
 TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
   ui::QtDialogs dialogs;
   QString title, count;
@@ -144,7 +144,7 @@ TEST(QtDialogs, ThePreviewIsTheModalPreviewWindowOfTheDocument) {
 
 TEST(ScriptedDialogs, RecordsEachPreviewAndCanWriteItAsPdf) {
   testing_support::TempDir dir;
-  reports::FixedDocument document = TwoPages();
+  pages::FixedDocument document = TwoPages();
   QPrinter printer;
   ui::ScriptedDialogs dialogs;
   const QString pdf = QString::fromStdString((dir / "apercu.pdf").string());

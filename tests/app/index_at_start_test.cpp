@@ -193,5 +193,49 @@ TEST_F(IndexAtStartTest, RecordsAnotherProgramChangedAreIndexedAtOnceAndTheStatu
   }
 }
 
+// GDAL's SQL dialect packs the table when it deletes a member: it writes version byte 0x03
+// and clears the production index flag, and leaves the index file as it was.
+bool DeleteWithGdal(const std::filesystem::path& table, const std::string& surname) {
+  const std::string command = "ogrinfo -q -dialect SQLite '" + table.string() + "' -sql \"DELETE FROM Tatamix WHERE NOM='" +
+                              surname + "'\" >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_F(IndexAtStartTest, ATableGdalPackedIsAskedAboutUntouchedAndRebuiltIntoASoundTable) {
+  if (std::system("ogrinfo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+  ASSERT_TRUE(DeleteWithGdal(Table(), "PETIT"));
+  const std::string packed = ReadFile(Table()), index = ReadFile(Mdx());
+  ASSERT_EQ(static_cast<uint8_t>(packed[0]), 0x03);
+  ASSERT_EQ(packed[28], 0);
+  std::vector<std::string> expected = kSurnames;
+  std::erase(expected, "PETIT");
+
+  for (bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "rebuilt" : "declined");
+    dialogs.Clear();
+    dialogs.AnswerNext(agree);
+    if (!agree) {
+      EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
+      ASSERT_FALSE(dialogs.boxes().empty());
+      EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
+      // Nothing written while the question was open, nor after the answer: not even the date.
+      EXPECT_TRUE(ReadFile(Table()) == packed);
+      EXPECT_TRUE(ReadFile(Mdx()) == index);
+      continue;
+    }
+    StartMainWindow(dialogs, errors, dir.path(), windows, form);
+    EXPECT_EQ(Listed(), Sorted(expected));
+    windows.reset();
+  }
+  const std::string rebuilt = ReadFile(Table());
+  EXPECT_EQ(static_cast<uint8_t>(rebuilt[0]), 0x8B);
+  EXPECT_EQ(rebuilt[28], 1);
+  // The next start finds a sound table and asks nothing.
+  dialogs.Clear();
+  StartMainWindow(dialogs, errors, dir.path(), windows, form);
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_EQ(Listed(), Sorted(expected));
+}
+
 }  // namespace
 }  // namespace app

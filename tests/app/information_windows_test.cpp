@@ -11,6 +11,7 @@
 
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/application.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/links_window.h"
@@ -119,6 +120,30 @@ TEST(AboutBox, ShowsTheProgramsVersionClearOfTheProductNames) {
   EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(at));
   for (const char* other : {"Label1", "Label2", "TitleLabel1"})
     EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
+}
+
+TEST(AboutBox, SaysItIsFreeSoftwareAndNamesTheLibrariesAndTheirLicences) {
+  AboutBox form;
+  auto* licence = form.findChild<QLabel*>("LicenceLabel");
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(licence->text(), "Logiciel libre, licence GPL 3");
+  const QRect at = licence->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(at));
+  for (const char* other : {"Label1", "Label2", "TitleLabel1", "VersionLabel", "Image1"})
+    EXPECT_FALSE(at.intersects(form.findChild<QWidget*>(other)->geometry())) << other;
+  const QString details = licence->toolTip();
+  for (const QString& part : {QString("Tatamix ") + platform::kVersion, QString("Copyright © "),
+                              QString("version 3 ou toute version ultérieure"), QString("Qt ") + qVersion() + ", licence LGPL 3",
+                              QString("ICU, licence Unicode"), QString("libjpeg-turbo")})
+    EXPECT_TRUE(details.contains(part)) << part.toStdString() << " in " << details.toStdString();
+}
+
+TEST(ProgramIcon, HoldsTheDesktopEntrysPicturesInEverySize) {
+  const QIcon icon = ProgramIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QList<QSize> sizes = icon.availableSizes();
+  for (int size : {16, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
 }
 
 class LinksWindowTest : public ::testing::Test {

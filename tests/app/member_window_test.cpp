@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,6 +40,7 @@
 #include "platform/codepage.h"
 #include "platform/regional.h"
 #include "support/find.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/db_check_box.h"
 #include "ui/db_combo_box.h"
@@ -834,6 +837,67 @@ TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma)
   EXPECT_EQ(platform::ParseFloat(stored.at("COTENFANT")), 12.5);
   EXPECT_EQ(platform::ParseFloat(stored.at("TOTAL")), 137.5);
   EXPECT_EQ(platform::ParseFloat(stored.at("ACTUEL")), 61.5);
+}
+
+// A French desktop's C library writes "80,00" for %.2f: the weights typed must still reach
+// the file in dBase form, whoever reads it next. Runs under the caller's LANG (scripts/test
+// passes fr_FR.UTF-8, de_DE.UTF-8 and C); the application took its locale from it.
+TEST_F(MemberWindowTest, WeightsTypedUnderTheDesktopLocaleAreStoredWithADot) {
+  const char* lang = std::getenv("LANG");
+  const std::string shown = lang ? lang : "";
+  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0)
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the process does not run under LANG=" << shown;
+  Seed({{{"NOM", "MARTIN"}, {"PRENOM", "Paul"}}});
+  Start();
+  Click(Find<app::ToolbarIcon>(form, "ToolModifier"));
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  auto* weight = Find<ui::DbEdit>(form, "EditACTUEL");
+  weight->setFocus();
+  weight->selectAll();
+  QTest::keyClicks(weight, "80");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  EXPECT_TRUE(dialogs.boxes().empty());
+
+  Click(Find<app::ToolbarIcon>(form, "ToolNouveau"));
+  Type(Find<ui::DbEdit>(form, "EditNOM"), "ROBERT");
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "Lucie");
+  Find<app::PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  weight->setFocus();
+  weight->selectAll();
+  QTest::keyClicks(weight, "62,84");
+  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  EXPECT_TRUE(dialogs.boxes().empty());
+  EXPECT_EQ(weight->text(), "62,84");
+
+  const std::filesystem::path table = dir.path() / members::kMemberTableFile;
+  dbf::DbfFile file(table);
+  file.SetMode(dbf::pmReadOnly);
+  file.Open();
+  ASSERT_EQ(file.RecordCount(), 2);
+  std::vector<uint8_t> record(static_cast<size_t>(file.RecordSize()));
+  std::vector<std::string> bytes;
+  for (int32_t n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(file.ReadRecord(n, record.data()));
+    bytes.emplace_back(file.FieldBytes(file.FieldIndex("ACTUEL"), record.data()));
+  }
+  file.Close();
+  EXPECT_EQ(bytes, (std::vector<std::string>{"     80.00", "     62.84"}));
+
+  // The command-line dump and an outside reader see the same two numbers.
+  const auto run = testing_support::RunProgram(TATAMIX_ADMIN, {"dump", "--record-order", "--data", dir.path().string()},
+                                               dir.path() / "dump.err");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"NOM\":\"MARTIN\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"ACTUEL\":80,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"ACTUEL\":62.84,"), std::string::npos) << run.out;
+  if (!testing_support::PythonHas("dbfread")) GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+  const auto theirs = testing_support::RunProgram(
+      "/usr/bin/python3",
+      {"-c", "import sys\nfrom dbfread import DBF\nfor r in DBF(sys.argv[1], encoding='cp850'): print(r['NOM'], r['ACTUEL'])",
+       table.string()},
+      dir.path() / "python.err");
+  EXPECT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_EQ(theirs.out, "MARTIN 80.0\nROBERT 62.84\n");
 }
 
 // Text from a word processor holds signs code page 850 has no place for.

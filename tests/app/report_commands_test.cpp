@@ -196,7 +196,7 @@ TEST_F(ReportCommandsTest, ALongListsPreviewOpensAtItsFirstPageAndCountsTheOther
   std::vector<Record> members;
   for (int n = 0; n < 90; ++n) members.push_back({{"NOM", "MEMBRE" + std::to_string(100 + n)}, {"SAISON", "2006"}});
   Start(members);
-  std::unique_ptr<reports::Document> list = reports::LayMemberList(form->Dbf1(), form->ListCaptions(),
+  std::unique_ptr<pages::Document> list = reports::LayMemberList(form->Dbf1(), form->ListCaptions(),
                                                                    reports::LoadReportPictures(dir.path()));
   ui::PreviewWindow window(*list, form->Printer(), dialogs);
   window.show();

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
@@ -275,6 +276,37 @@ TEST_F(TableCommandsTest, TheSaveDialogProposesTheNameInTheDataFolderThenInTheLa
   dialogs.PickNext(std::nullopt);
   Trigger("FichierCSV1");
   EXPECT_EQ(dialogs.pickers().at(0).start, QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
+}
+
+// The last export's folder outlives the run, in the user's settings file: the next run
+// proposes it, and once that folder is gone the data folder again.
+TEST(UserSettingsTest, TheNextRunProposesTheLastExportFolderWhileItIsThere) {
+  testing_support::TempDir data, elsewhere;
+  CreateIndexedStartUpTables(data.path());
+  SeedMembers(data.path(), kClub);
+  const fs::path settingsFile = elsewhere / "config" / "Tatamix.conf";
+  const fs::path folder = elsewhere / "exports";
+  fs::create_directories(folder);
+  // One run: exports through CSV to `pick` (or cancels) and says what the dialog proposed.
+  auto run = [&](std::optional<fs::path> pick) {
+    UserSettings settings(settingsFile);
+    ui::ScriptedDialogs dialogs;
+    ui::ErrorHandler errors{dialogs};
+    StartUpOptions options = LauncherOptions(data.path());
+    options.settings = &settings;
+    std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
+    if (windows == nullptr) return QString("no window");
+    dialogs.PickNext(pick ? std::optional<QString>(QString::fromStdString(pick->string())) : std::nullopt);
+    Find<QAction>(windows->mainWindow.get(), "FichierCSV1")->trigger();
+    SettleEvents();
+    return dialogs.pickers().empty() ? QString() : dialogs.pickers()[0].start;
+  };
+  EXPECT_EQ(run(folder / "liste.csv"), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
+  EXPECT_TRUE(fs::exists(folder / "liste.CSV"));
+  EXPECT_TRUE(fs::exists(settingsFile));
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
+  fs::remove_all(folder);
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
 }
 
 TEST_F(TableCommandsTest, CopyTablePutsTheRowsOnTheClipboardAndTheNextFileExportStillWritesItsFile) {

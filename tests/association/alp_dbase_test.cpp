@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{'N', 6, 0, "  4x2 ", int64_t{0}},
         DecodeCase{'N', 8, 2, "  abc   ", 0.0},
         DecodeCase{'N', 8, 0, "  1234.5", 1234.5},
+        DecodeCase{'N', 10, 2, "     80,00", 80.0},  // as a comma-decimal C locale wrote it
+        DecodeCase{'N', 8, 2, "   62,84", 62.84},
+        DecodeCase{'N', 10, 2, "**********", 0.0},
         DecodeCase{'F', 6, 0, "    +9", int64_t{9}},
         DecodeCase{'L', 1, 0, "T", true},
         DecodeCase{'L', 1, 0, "F", false},

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "association/alp_file.h"
 #include "association/paradox_create.h"
 #include "alp_fixtures.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +19,13 @@ namespace association {
 namespace {
 
 namespace pt = paradox_type;
+
+// A number as the oracle prints it (a dot for the point).
+double Number(const std::string& text) {
+  std::optional<double> value = platform::ParseDotDecimal(text);
+  EXPECT_TRUE(value) << text;
+  return value.value_or(0);
+}
 
 std::string RunOracle(const std::string& args) {
   std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(PX_ORACLE) + "' " + args + " 2>/dev/null";
@@ -124,12 +133,12 @@ TEST(PxlibInterop, BcdFieldsBothWays) {
   f.Close();
   auto records = Dump(path);
   ASSERT_EQ(records.size(), 5u);
-  EXPECT_DOUBLE_EQ(std::stod(records[0]["MONTANT"]), -7.5);
-  EXPECT_DOUBLE_EQ(std::stod(records[1]["MONTANT"]), 1234.56);
-  EXPECT_DOUBLE_EQ(std::stod(records[2]["MONTANT"]), 0.0);
+  EXPECT_DOUBLE_EQ(Number(records[0]["MONTANT"]), -7.5);
+  EXPECT_DOUBLE_EQ(Number(records[1]["MONTANT"]), 1234.56);
+  EXPECT_DOUBLE_EQ(Number(records[2]["MONTANT"]), 0.0);
   auto own = Dump(dir / "own.db");
   ASSERT_EQ(own.size(), 1u);
-  EXPECT_DOUBLE_EQ(std::stod(own[0]["MONTANT"]), -99.99);
+  EXPECT_DOUBLE_EQ(Number(own[0]["MONTANT"]), -99.99);
 }
 
 TEST(PxlibInterop, ManyBlocksWrittenByPxlibWalkedBothWays) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "dbf_test_support.h"
+#include "support/c_locale.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -135,6 +136,11 @@ TEST_F(FieldEncoding, TextFieldsReadAsTheStoredTextSays) {
       {"L", "t", dbf::ftBoolean, true},
       {"L", "Y", dbf::ftBoolean, false},
       {"L", " ", dbf::ftBoolean, std::nullopt},
+      {"L", "?", dbf::ftBoolean, std::nullopt},  // dBase's unknown
+      {"L", "?", dbf::ftString, std::nullopt},
+      {"N4", "****", dbf::ftSmallint, std::nullopt},  // another program's value that did not fit
+      {"N62", "  ****", dbf::ftFloat, std::nullopt},
+      {"N62", "  **.*", dbf::ftFloat, 0.0},  // not a fill: a text that does not parse, as "abc"
       {"C10", "  a b     ", dbf::ftString, std::string("  a b")},
       {"C10", "          ", dbf::ftString, std::nullopt},
       {"C10", "ab        ", dbf::ftString, std::string("ab")},  // blanks cut eight at a time, then one by one
@@ -235,6 +241,35 @@ TEST(FieldDefs, DatasetTypesMapBackToLettersWithDefaultSizes) {
     FAIL() << "no error";
   } catch (const dbf::DbfError& e) {
     EXPECT_STREQ(e.what(), "Cannot create field \"PIC\", field type 11 not supported by DBF.");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Qt sets the process locale from the desktop: under French or German settings the C library
+// formats 80 as "80,00". The fields hold the dot whatever the locale, and what the comma
+// locale wrote before is read as the number it meant.
+TEST_F(FieldEncoding, NumbersTakeTheDotUnderEveryLocaleAndCommaNumbersReadAsMeant) {
+  for (const char* name : testing_support::kTriedLocales) {
+    testing_support::ScopedCLocale locale(name);
+    if (!locale.Active()) continue;
+    SCOPED_TRACE(name);
+    FieldValue weight = 62.84, fee = 80.0;
+    table_->SetFieldValue(Index("N102"), dbf::ftFloat, record_.data(), &weight);
+    table_->SetFieldValue(Index("N62"), dbf::ftFloat, record_.data(), &fee);
+    EXPECT_EQ(Bytes("N102"), "     62.84");
+    EXPECT_EQ(Bytes("N62"), " 80.00");
+    EXPECT_EQ(Get("N102", dbf::ftFloat), FieldValue(62.84));
+
+    Put("N102", "     80,00");
+    Put("N62", "  2,75");
+    EXPECT_EQ(Get("N102", dbf::ftFloat), FieldValue(80.0));
+    EXPECT_EQ(Get("N102", dbf::ftInteger), FieldValue(int32_t{80}));
+    EXPECT_EQ(Get("N102", dbf::ftLargeint), FieldValue(int64_t{80}));
+    EXPECT_EQ(Get("N62", dbf::ftFloat), FieldValue(2.75));
+    EXPECT_EQ(Get("N62", dbf::ftInteger), FieldValue(int32_t{3}));
   }
 }
 

@@ -192,8 +192,10 @@ TEST_F(ExportRun, RowsRefusedByTheHandlerAreSkippedAndDoNotShiftOddRows) {
   EXPECT_EQ(o.skippedRows, 1u);
   std::string page = ReadFile(dir / "t.HTM");
   EXPECT_EQ(page.find("DUPONT"), std::string::npos);
-  EXPECT_NE(page.find("   <TR>\r\n    <TD><small>LEROY"), std::string::npos);
-  EXPECT_NE(page.find("   <TR BGCOLOR=\"#FFFFFF\">\r\n    <TD><small>MARTIN"), std::string::npos);
+  EXPECT_NE(page.find("   <TR>\r\n    <TD><FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\"><small>LEROY"),
+            std::string::npos);
+  EXPECT_NE(page.find("   <TR BGCOLOR=\"#FFFFFF\">\r\n    <TD><FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\"><small>MARTIN"),
+            std::string::npos);
 }
 
 struct SelectingExport : DataSetExport {
@@ -240,9 +242,10 @@ TEST_F(ExportRun, CaptionsAndColumnWidthsOverrideTheSources) {
   EXPECT_EQ(lines[0].size(), 651u);
   Run(ExportType::xtHTML, "c.htm");
   std::string page = ReadFile(dir / "c.HTM");
-  EXPECT_NE(page.find("<TD WIDTH=\"20\"><B><FONT COLOR=\"#FFFFFF\"><small>Nom<"), std::string::npos);
-  EXPECT_NE(page.find("<TD WIDTH=\"abc\"><small>** NULL **<"), std::string::npos);
-  EXPECT_NE(page.find("<TD><small>14/03/2010<"), std::string::npos);
+  EXPECT_NE(page.find("<TD WIDTH=\"20\"><B><FONT COLOR=\"#FFFFFF\" FACE=\"Arial,Helvetica\"><small>Nom<"), std::string::npos);
+  EXPECT_NE(page.find("<TD WIDTH=\"abc\"><FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\"><small>** NULL **<"),
+            std::string::npos);
+  EXPECT_NE(page.find("<TD><FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\"><small>14/03/2010<"), std::string::npos);
 }
 
 TEST_F(ExportRun, TruncationCutsCellsToTheirTextWidth) {

@@ -80,9 +80,13 @@ TEST(GoldenExport, WebPageCarriesTheProgramsColoursLinksAndBlanks) {
   std::string page = ReadGolden("members.htm");
   EXPECT_NE(page.find("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\" BORDER=\"1\" BGCOLOR=\"#FFFFCF\">\r\n"),
             std::string::npos);
-  EXPECT_NE(page.find("   <TR BGCOLOR=\"#336699\">\r\n    <TD><B><FONT COLOR=\"#FFFFFF\"><small>NOM</small>"),
+  // The table's font in every cell: nothing stands between TABLE and its first TR.
+  EXPECT_NE(page.find("BGCOLOR=\"#FFFFCF\">\r\n   <TR BGCOLOR=\"#336699\">\r\n    <TD><B><FONT COLOR=\"#FFFFFF\" "
+                      "FACE=\"Arial,Helvetica\"><small>NOM</small>"),
             std::string::npos);
-  EXPECT_NE(page.find("   <TR BGCOLOR=\"#FFFFFF\">\r\n    <TD><small>LEROY</small></TD>"), std::string::npos);
+  EXPECT_NE(page.find("   <TR BGCOLOR=\"#FFFFFF\">\r\n    <TD><FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\"><small>LEROY</small>"
+                      "</FONT></TD>"),
+            std::string::npos);
   EXPECT_NE(page.find("<A HREF=\"mailto:p.martin@club.fr\">mailto:p.martin@club.fr</A>"), std::string::npos);
   EXPECT_EQ(std::count(page.begin(), page.end(), '&'), 2);  // the two blank cells of MARTIN: &nbsp;
 }

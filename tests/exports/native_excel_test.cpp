@@ -286,25 +286,22 @@ TEST(NativeExcel, SaveWritesTheStream) {
   EXPECT_EQ(ReadFile(dir / "sheet.XLS"), x.Stream());
 }
 
-TEST(CellText, NumberAndIntegerSyntax) {
-  struct Case {
+// Only a text every reader shows back unchanged is a number; the forms a reader would turn
+// into another value (hexadecimal, exponent, leading zero, blanks) stay text.
+TEST(CellText, OnlyAPlainDecimalNumberIsANumber) {
+  const struct {
     const char* text;
     std::optional<double> number;
-    std::optional<int64_t> integer;
+  } cases[] = {
+      {"12", 12.0},           {"0", 0.0},           {"-3.25", -3.25},         {"0.5", 0.5},
+      {"99999999999", 99999999999.0},               {"100000000", 1e8},       {"72,5", std::nullopt},
+      {"", std::nullopt},     {"-", std::nullopt},  {"x7E0", std::nullopt},   {"$FF", std::nullopt},
+      {"0x10", std::nullopt}, {"0123", std::nullopt}, {"1e3", std::nullopt},  {"1.5E3", std::nullopt},
+      {"  12", std::nullopt}, {"2024 ", std::nullopt}, {"+5", std::nullopt},  {".5", std::nullopt},
+      {"5.", std::nullopt},   {"1.50", std::nullopt}, {"-0", std::nullopt},   {"14/03/2010", std::nullopt},
+      {"12345678901234567890", std::nullopt},
   };
-  const Case cases[] = {
-      {"12", 12.0, 12},          {"1.5E3", 1500.0, std::nullopt}, {"72,5", std::nullopt, std::nullopt},
-      {"", std::nullopt, std::nullopt}, {"  -3.25", -3.25, std::nullopt}, {"+.5", 0.5, std::nullopt},
-      {"2024 ", std::nullopt, std::nullopt}, {"1e", std::nullopt, std::nullopt}, {"$1F", std::nullopt, 31},
-      {"0x10", std::nullopt, 16}, {"x7fffffff", std::nullopt, 0x7fffffff}, {"14/03/2010", std::nullopt, std::nullopt},
-      {"1e999", std::nullopt, std::nullopt}, {"99999999999", 99999999999.0, std::nullopt}, {"-", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParseCellNumber(c.text), c.number) << '"' << c.text << '"';
-    if (!c.number) {
-      EXPECT_EQ(ParseCellInteger(c.text), c.integer) << '"' << c.text << '"';
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(ParseCellNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
 }  // namespace

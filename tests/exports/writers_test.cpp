@@ -114,7 +114,8 @@ TEST(HtmlWriter, OptionsShapeTableCaptionsWidthsAndAlignment) {
   EXPECT_FALSE(has("  <TITLE></TITLE>"));
   EXPECT_FALSE(has("  <HR>"));
   EXPECT_TRUE(has("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\" BGCOLOR=\"#FFFFFF\">"));
-  EXPECT_TRUE(has("    <TD WIDTH=\"30%\" ALIGN=\"RIGHT\"><FONT COLOR=\"#FFFFFF\"><small>NOM</small></FONT></TD>"));
+  EXPECT_TRUE(has("    <TD WIDTH=\"30%\" ALIGN=\"RIGHT\"><FONT COLOR=\"#FFFFFF\" FACE=\"Arial,Helvetica\"><small>NOM</small>"
+                  "</FONT></TD>"));
   EXPECT_TRUE(has("   <TR>"));
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),

@@ -7,6 +7,7 @@ build="$1" version="$2" source="$3"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install check: $*" >&2; exit 1; }
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=fr.tatamix.Tatamix
@@ -47,15 +48,28 @@ grep -qx 'Categories=Office;Database;' "$desktop" || fail "no Categories=Office;
 grep -q '^Comment\[fr\]=.*adhérents' "$desktop" || fail "no French Comment"
 grep -qx 'Exec=tatamix' "$desktop" || fail "Exec is not the installed tatamix"
 grep -qx "Icon=$id" "$desktop" || fail "Icon does not name the installed icon"
+# The window's class is the application's name (QCoreApplication::applicationName).
+grep -qx "StartupWMClass=Tatamix" "$desktop" || fail "StartupWMClass is not the window's class"
+
+# The stand-in addresses are set once, in CMake; the Debian files repeat them and must agree.
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$prefix/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo does not say GPL-3.0-or-later"
+grep -qx "Homepage: https://$(cache TATAMIX_HOMEPAGE_HOST)/" "$source/debian/control" || fail "debian/control Homepage"
+grep -qx "Maintainer: $(cache TATAMIX_CONTACT)" "$source/debian/control" || fail "debian/control Maintainer"
+grep -qx "Upstream-Contact: $(cache TATAMIX_CONTACT)" "$source/debian/copyright" || fail "debian/copyright contact"
+grep -q "^ -- $(cache TATAMIX_CONTACT)  " "$source/debian/changelog" || fail "debian/changelog signer"
+head -1 "$source/debian/changelog" | grep -q "^tatamix ($version) " || fail "debian/changelog is not at $version"
 
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >/dev/null || { appstreamcli validate --no-net "$metainfo"; fail "appstreamcli refused $metainfo"; }
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" "$metainfo" || fail "no release $version"
 grep -q '<summary xml:lang="fr">' "$metainfo" || fail "no French summary"
 grep -q '<p xml:lang="fr">' "$metainfo" || fail "no French description"
-# Every screenshot named is one of docs/screenshots/.
+# Screenshots are named only once published (TATAMIX_SCREENSHOT_URL), each one of docs/screenshots/.
 shots="$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|.*/\([^/<]*\)</image>|\1|')"
-[ -n "$shots" ] || fail "no screenshots"
+if [ -z "$(cache TATAMIX_SCREENSHOT_URL)" ]; then
+  [ -z "$shots" ] || fail "screenshots named without an address where they are published"
+fi
 for shot in $shots; do
   [ -f "$source/docs/screenshots/$shot" ] || fail "screenshot $shot is not in docs/screenshots/"
 done

@@ -52,10 +52,14 @@ class LayerCheckTest(unittest.TestCase):
             ("ui/db_edit.cpp", '#include "app/main_window.h"', "of layer app, above its own layer ui"),
             ("ui/dialogs.cpp", '#include "exports/byte_sink.h"', "of layer exports, which layer ui may not use"),
             ("ui/db_image.cpp", '#include "members/photo.h"', "of layer members, which layer ui may not use"),
-            ("exports/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, which layer exports may not use"),
+            ("ui/preview_window.cpp", '#include "reports/member_card.h"', "of layer reports, which layer ui may not use"),
+            ("pages/band_document.cpp", '#include "members/member_schema.h"', "of layer members, which layer pages may not use"),
+            ("pages/render/page_painter.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer pages/render may not use"),
+            ("pictures/picture_codecs.cpp", '#include "members/photo.h"', "of layer members, above its own layer pictures"),
+            ("exports/byte_sink.cpp", '#include "members/member_schema.h"', "of layer members, above its own layer exports"),
             ("association/alp_file.cpp", '#include "dbf/dbf_file.h"', "of layer dbf, which layer association may not use"),
-            ("members/photo.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
-            ("members/photo.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
+            ("members/photo_decoder.cpp", '  #  include "app/filter_window.h"', "of layer app, above its own layer members"),
+            ("members/photo_decoder.cpp", '#include "members/no_such_header.h"', "which is not in the tree"),
         ]
         for rel, include, reason in cases:
             with self.subTest(file=rel, include=include):

@@ -1,6 +1,6 @@
 // The band walk on its own: rows that fill a page exactly stay on it, and a page whose layout
 // fails halfway is laid out whole when asked again.
-#include "reports/band_document.h"
+#include "pages/band_document.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 namespace {
 
 using namespace member_list;
-using reports::Band;
-using reports::BandDocument;
-using reports::BandLayout;
+using pages::Band;
+using pages::BandDocument;
+using pages::BandLayout;
 
 // Rows of `rowMm` showing the surname, and nothing else on the page.
 BandLayout SurnameRows(double rowMm, std::function<void()> beforeEachRow = {}) {
@@ -20,7 +20,7 @@ BandLayout SurnameRows(double rowMm, std::function<void()> beforeEachRow = {}) {
     if (beforeEachRow) beforeEachRow();
     Band row{rowMm, {}};
     if (record) {
-      reports::TextItem surname;
+      pages::TextItem surname;
       surname.box = {0, 0, 50, rowMm};
       surname.text = record->FieldByName("NOM").AsString();
       row.items.push_back(surname);

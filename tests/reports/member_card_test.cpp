@@ -4,7 +4,7 @@
 
 #include "data/data_set.h"
 #include "members/member_messages.h"
-#include "members/photo.h"
+#include "pictures/picture_codecs.h"
 #include "reports/member_card.h"
 #include "reports/report_fixture.h"
 #include "support/jpeg_maker.h"
@@ -199,8 +199,8 @@ TEST_F(MemberCardPdf, PhotoAtNaturalSizeOrShrunkKeepingItsRatio) {
   testing_support::WriteFile(small, testing_support::MakeJpeg(100, 100, [](int, int) { return testing_support::Rgb{200, 30, 30}; }));
   testing_support::WriteFile(large, testing_support::MakeJpeg(2000, 1500, [](int, int) { return testing_support::Rgb{30, 30, 200}; }));
   const auto bitmap = dir_ / "pasted.bmp";
-  members::RgbImage pasted{120, 80, std::vector<uint8_t>(120 * 80 * 3, 90)};
-  testing_support::WriteFile(bitmap, members::EncodeBitmap(pasted));
+  pictures::RgbImage pasted{120, 80, std::vector<uint8_t>(120 * 80 * 3, 90)};
+  testing_support::WriteFile(bitmap, pictures::EncodeBitmap(pasted));
   AddMember({"NOM=PETIT", "IMAGEKAR=@" + small.string()});
   AddMember({"NOM=GRAND", "IMAGEKAR=@" + large.string()});
   AddMember({"NOM=COLLE", "IMAGEKAR=@" + bitmap.string()});

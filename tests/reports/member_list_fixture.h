@@ -20,11 +20,11 @@
 namespace member_list {
 
 using club::Club;
-using reports::Align;
-using reports::Document;
-using reports::Page;
-using reports::ShapeItem;
-using reports::TextItem;
+using pages::Align;
+using pages::Document;
+using pages::Page;
+using pages::ShapeItem;
+using pages::TextItem;
 
 // The paper's geometry and the bands' heights, in millimetres.
 constexpr double kMargin = 10, kPaperHeight = 297;

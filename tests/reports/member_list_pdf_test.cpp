@@ -13,7 +13,7 @@
 
 #include "reports/member_list_fixture.h"
 #include "reports/pdf_boxes.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "reports/report_pictures.h"
 
 namespace {
@@ -49,7 +49,7 @@ double WidthMm(const std::string& text, double points) {
   return QFontMetricsF(arial).horizontalAdvance(QString::fromStdString(text)) * 25.4 / kDotsPerInch;
 }
 
-bool Inside(const Word& word, const reports::BoxMm& box) {
+bool Inside(const Word& word, const pages::BoxMm& box) {
   return word.box.left >= box.left - kToleranceMm && word.box.right <= box.left + box.width + kToleranceMm &&
          word.box.top >= box.top - kToleranceMm && word.box.bottom <= box.top + box.height + kToleranceMm;
 }
@@ -85,7 +85,7 @@ std::vector<std::string> CheckAgainstModel(const Page& model, const std::vector<
       EXPECT_NEAR(word->box.Height() / pdf_boxes::kMmPerPoint / item->font.points, pdf_boxes::kWordHeightPerPoint, 0.02)
           << "size";
     }
-    const reports::BoxMm& box = item->box;
+    const pages::BoxMm& box = item->box;
     switch (item->align) {
       case Align::kLeft: EXPECT_NEAR(words.front()->box.left, box.left, kToleranceMm); break;
       case Align::kRight: {
@@ -109,7 +109,7 @@ struct MemberListPdf : MemberList {
   }
   PdfPages Write(Document& document) {
     const auto path = dir.path() / "liste.pdf";
-    const int pages = reports::WritePdf(document, QString::fromStdString(path.string()));
+    const int pages = pages::WritePdf(document, QString::fromStdString(path.string()));
     PdfPages read = ReadWords(path);
     EXPECT_EQ(static_cast<int>(read.size()), pages);
     return read;

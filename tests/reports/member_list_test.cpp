@@ -57,7 +57,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
       onAnEdge |= column.align == Align::kLeft && std::abs(rule->box.left - (column.left + column.width)) < 1e-9;
     EXPECT_TRUE(onAnEdge) << rule->box.left;
     EXPECT_DOUBLE_EQ(rule->box.height, 4.5);
-    EXPECT_EQ(rule->pen, reports::kBlack);
+    EXPECT_EQ(rule->pen, pages::kBlack);
   }
 
   EXPECT_EQ(Count(page, "Liste des adhérents"), 1);
@@ -65,7 +65,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
   const struct {
     const char* name;
     const char* text;
-    reports::BoxMm box;
+    pages::BoxMm box;
     double points;
   } expected[] = {
       {"ReportLabel28", "TOUTES SAISONS", {54.5, 20.1, 136.3, 14.8}, 36},
@@ -78,7 +78,7 @@ TEST_F(MemberList, EveryHeadingAndValueStandsInItsColumn) {
     EXPECT_EQ(shown->box, caption.box);
     EXPECT_EQ(shown->font.points, caption.points);
     EXPECT_EQ(shown->align, Align::kRight);
-    EXPECT_EQ(shown->colour, reports::kHeadingGrey);
+    EXPECT_EQ(shown->colour, pages::kHeadingGrey);
   }
 }
 
@@ -108,6 +108,25 @@ TEST_F(MemberList, TheCaptionsAreTheOnesTheFilterCommandsLeft) {
     }
   }
   EXPECT_EQ(captions.ReportLabel36(), " TOUTES CEINTURES");  // printing set none of them
+}
+
+TEST_F(MemberList, CaptionsHandedAsValuesPrintOnEveryPageWhateverTheSessionsBecome) {
+  AddNumbered(60);
+  auto document = reports::LayMemberList(Dbf1(), {"SAISON 2006 - 2007", "CEINTURES NOIRES"}, pictures);
+  captions.SetReportLabel28("SAISON 2008 - 2009");  // the session changes before the walk
+  const auto pages = AllPages(*document);
+  ASSERT_EQ(pages.size(), 3u);
+  for (const Page& page : pages) {
+    EXPECT_EQ(Named(page, "ReportLabel28")->text, "SAISON 2006 - 2007");
+    EXPECT_EQ(Named(page, "ReportLabel36")->text, "CEINTURES NOIRES");
+  }
+  // A closed view prints no selection and tells the caller, whose own caption stays as it is.
+  views->Close();
+  int emptied = 0;
+  auto closed = reports::LayMemberList(Dbf1(), {"S", "CEINTURES NOIRES"}, pictures, [&] { ++emptied; });
+  EXPECT_EQ(Named(closed->PageAt(0), "ReportLabel36")->text, "");
+  EXPECT_EQ(emptied, 1);
+  EXPECT_EQ(captions.ReportLabel36(), " TOUTES CEINTURES");
 }
 
 TEST_F(MemberList, SixtyMembersBreakWhereTheBandHeightsPutIt) {

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "reports/pdf_boxes.h"
-#include "reports/render/page_painter.h"
+#include "pages/render/page_painter.h"
 #include "support/files.h"
 #include "support/jpeg_maker.h"
 #include "support/temp_dir.h"
@@ -16,8 +16,8 @@ namespace {
 
 constexpr double kDpi = 254;  // 10 pixels a millimetre
 
-std::shared_ptr<const reports::Picture> SolidJpeg(int width, int height) {
-  auto picture = std::make_shared<reports::Picture>();
+std::shared_ptr<const pages::Picture> SolidJpeg(int width, int height) {
+  auto picture = std::make_shared<pages::Picture>();
   picture->bytes = testing_support::MakeJpeg(width, height, [](int, int) { return testing_support::Rgb{220, 20, 20}; }, 95);
   picture->widthPx = width;
   picture->heightPx = height;
@@ -41,29 +41,29 @@ pdf_boxes::Rect RedArea(const QImage& image) {
 }
 
 TEST(PaintPage, PicturesAtNaturalSizeShrunkOrStretched) {
-  const reports::BoxMm photo{20, 30, 32.3, 34.7};
+  const pages::BoxMm photo{20, 30, 32.3, 34.7};
   struct Case {
     const char* name;
     int width, height;
-    reports::PictureFit fit;
+    pages::PictureFit fit;
     pdf_boxes::Rect expected;
   } cases[] = {
       // 100 px at 96 an inch is 26.46 mm, centred in the box.
-      {"smaller: natural size, centred", 100, 100, reports::PictureFit::kNatural,
+      {"smaller: natural size, centred", 100, 100, pages::PictureFit::kNatural,
        {20 + (32.3 - 26.458) / 2, 30 + (34.7 - 26.458) / 2, 20 + (32.3 + 26.458) / 2, 30 + (34.7 + 26.458) / 2}},
       // 2000 × 1500 fits the width: 32.3 × 24.225 mm.
-      {"larger: shrunk keeping the ratio", 2000, 1500, reports::PictureFit::kNatural,
+      {"larger: shrunk keeping the ratio", 2000, 1500, pages::PictureFit::kNatural,
        {20, 30 + (34.7 - 24.225) / 2, 52.3, 30 + (34.7 + 24.225) / 2}},
       // Taller than the box only: fits the height.
-      {"taller: fits the height", 60, 400, reports::PictureFit::kNatural,
+      {"taller: fits the height", 60, 400, pages::PictureFit::kNatural,
        {20 + (32.3 - 34.7 * 60 / 400) / 2, 30, 20 + (32.3 + 34.7 * 60 / 400) / 2, 64.7}},
-      {"stretched", 649, 81, reports::PictureFit::kStretch, {20, 30, 52.3, 64.7}},
+      {"stretched", 649, 81, pages::PictureFit::kStretch, {20, 30, 52.3, 64.7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reports::Page page;
-    page.items.push_back(reports::PictureItem{photo, SolidJpeg(c.width, c.height), c.fit});
-    const auto area = RedArea(reports::RenderPage(page, kDpi));
+    pages::Page page;
+    page.items.push_back(pages::PictureItem{photo, SolidJpeg(c.width, c.height), c.fit});
+    const auto area = RedArea(pages::RenderPage(page, kDpi));
     EXPECT_NEAR(area.left, c.expected.left, 0.15);
     EXPECT_NEAR(area.top, c.expected.top, 0.15);
     EXPECT_NEAR(area.right, c.expected.right, 0.15);
@@ -72,32 +72,32 @@ TEST(PaintPage, PicturesAtNaturalSizeShrunkOrStretched) {
 }
 
 TEST(PaintPage, MissingOrUnreadablePictureLeavesTheBoxWhite) {
-  auto broken = std::make_shared<reports::Picture>();
+  auto broken = std::make_shared<pages::Picture>();
   broken->bytes = "\xFF\xD8\xFF garbage";
-  for (std::shared_ptr<const reports::Picture> picture : {std::shared_ptr<const reports::Picture>(), 
-                                                          std::shared_ptr<const reports::Picture>(broken)}) {
-    reports::Page page;
-    reports::ShapeItem under;
+  for (std::shared_ptr<const pages::Picture> picture : {std::shared_ptr<const pages::Picture>(), 
+                                                          std::shared_ptr<const pages::Picture>(broken)}) {
+    pages::Page page;
+    pages::ShapeItem under;
     under.box = {10, 10, 50, 50};
     under.filled = true;
-    under.fill = reports::Rgb{220, 20, 20};
+    under.fill = pages::Rgb{220, 20, 20};
     page.items.push_back(under);
-    page.items.push_back(reports::PictureItem{{20, 20, 30, 30}, picture, reports::PictureFit::kNatural});
-    const QImage image = reports::RenderPage(page, kDpi);
+    page.items.push_back(pages::PictureItem{{20, 20, 30, 30}, picture, pages::PictureFit::kNatural});
+    const QImage image = pages::RenderPage(page, kDpi);
     EXPECT_EQ(image.pixelColor(350, 350), QColor(Qt::white));  // inside the picture's box
     EXPECT_EQ(image.pixelColor(150, 150), QColor(220, 20, 20));  // outside it
   }
 }
 
 // A one-page document of one text box 40 × 9 mm at (20, 20).
-reports::FixedDocument TextBoxDocument(std::string text, std::string family = "Arial") {
-  reports::Page page;
-  reports::TextItem item;
+pages::FixedDocument TextBoxDocument(std::string text, std::string family = "Arial") {
+  pages::Page page;
+  pages::TextItem item;
   item.box = {20, 20, 40, 9};
   item.text = std::move(text);
   item.font.family = std::move(family);
   page.items.push_back(item);
-  return reports::FixedDocument({page});
+  return pages::FixedDocument({page});
 }
 
 TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
@@ -116,7 +116,7 @@ TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
     testing_support::TempDir dir;
     auto document = TextBoxDocument(c.text);
     const auto pdf = dir / "lines.pdf";
-    ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string())), 1);
+    ASSERT_EQ(pages::WritePdf(document, QString::fromStdString(pdf.string())), 1);
     const auto pages = pdf_boxes::ReadText(pdf);
     ASSERT_EQ(pages.size(), 1u);
     std::set<long> tops;
@@ -137,14 +137,14 @@ TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
 
 TEST(PaintPage, PdfHoldsEveryPageOnItsPaperAndReportsEachOne) {
   testing_support::TempDir dir;
-  std::vector<reports::Page> pages(3);
+  std::vector<pages::Page> pages(3);
   for (size_t i = 0; i < pages.size(); ++i)
-    pages[i].items.push_back(reports::TextItem{{20, 20, 40, 9}, "page " + std::to_string(i + 1)});
-  reports::FixedDocument document(pages);
+    pages[i].items.push_back(pages::TextItem{{20, 20, 40, 9}, "page " + std::to_string(i + 1)});
+  pages::FixedDocument document(pages);
   const auto pdf = dir / "three.pdf";
   std::vector<int> reported;
   const auto report = [&](int done) { reported.push_back(done); };
-  ASSERT_EQ(reports::WritePdf(document, QString::fromStdString(pdf.string()), report), 3);
+  ASSERT_EQ(pages::WritePdf(document, QString::fromStdString(pdf.string()), report), 3);
   EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
   const auto read = pdf_boxes::ReadText(pdf);
   ASSERT_EQ(read.size(), 3u);
@@ -159,7 +159,7 @@ TEST(PaintPage, FamilyThatIsNotInstalledIsAnError) {
   auto document = TextBoxDocument("x", "Police Inexistante");
   const auto pdf = dir / "font.pdf";
   try {
-    reports::WritePdf(document, QString::fromStdString(pdf.string()));
+    pages::WritePdf(document, QString::fromStdString(pdf.string()));
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("Police Inexistante"), std::string::npos) << e.what();

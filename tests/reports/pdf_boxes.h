@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/numbers.h"
 #include "support/run_program.h"
 
 namespace pdf_boxes {
@@ -43,6 +44,13 @@ struct Page {
   std::vector<Line> lines;
 };
 
+// A number as poppler prints it (a dot for the point, whatever the test's locale).
+inline double Number(const std::string& text) {
+  std::optional<double> value = platform::ParseDotDecimal(text);
+  EXPECT_TRUE(value) << text;
+  return value.value_or(0);
+}
+
 inline std::string Unescape(std::string s) {
   static const std::pair<const char*, const char*> kEntities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -64,14 +72,14 @@ inline std::vector<Page> ReadText(const std::filesystem::path& pdf) {
   std::smatch m;
   for (std::string line; std::getline(in, line);) {
     if (std::regex_search(line, m, kPage)) {
-      pages.push_back({std::stod(m[1]) * kMmPerPoint, std::stod(m[2]) * kMmPerPoint, {}});
+      pages.push_back({Number(m[1]) * kMmPerPoint, Number(m[2]) * kMmPerPoint, {}});
     } else if (line.find("<line ") != std::string::npos && !pages.empty()) {
       pages.back().lines.emplace_back();
     } else if (std::regex_search(line, m, kWord) && !pages.empty() && !pages.back().lines.empty()) {
       pages.back().lines.back().words.push_back(
           {Unescape(m[5]),
-           {std::stod(m[1]) * kMmPerPoint, std::stod(m[2]) * kMmPerPoint, std::stod(m[3]) * kMmPerPoint,
-            std::stod(m[4]) * kMmPerPoint}});
+           {Number(m[1]) * kMmPerPoint, Number(m[2]) * kMmPerPoint, Number(m[3]) * kMmPerPoint,
+            Number(m[4]) * kMmPerPoint}});
     }
   }
   return pages;

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "reports/fixed_document.h"
+#include "pages/fixed_document.h"
 #include "support/find.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -30,32 +30,32 @@ using support::Find;
 
 // Page `n` (from 0): a black square 20 mm wide whose top-left corner stands 10 + 10 n mm from
 // the paper's corner, so each page can be told from the others by its pixels.
-reports::Page NumberedPage(int n) {
-  reports::Page page;
-  reports::ShapeItem square;
+pages::Page NumberedPage(int n) {
+  pages::Page page;
+  pages::ShapeItem square;
   square.box = {10.0 + 10 * n, 10.0 + 10 * n, 20, 20};
   square.filled = true;
-  square.fill = reports::kBlack;
+  square.fill = pages::kBlack;
   page.items.push_back(square);
-  reports::TextItem text;
+  pages::TextItem text;
   text.box = {10, 250, 100, 10};
   text.text = "Page " + std::to_string(n + 1);
   page.items.push_back(text);
   return page;
 }
 
-reports::FixedDocument Pages(int count) {
-  std::vector<reports::Page> pages;
+pages::FixedDocument Pages(int count) {
+  std::vector<pages::Page> pages;
   for (int n = 0; n < count; ++n) pages.push_back(NumberedPage(n));
-  return reports::FixedDocument(std::move(pages));
+  return pages::FixedDocument(std::move(pages));
 }
 
 // A document that learns its pages one at a time, as a report walking a table does.
-class WalkedDocument : public reports::Document {
+class WalkedDocument : public pages::Document {
  public:
   // With `failAt`, laying out that page fails as a damaged table makes it fail.
   explicit WalkedDocument(int pages, int failAt = -1) : pages_(pages), failAt_(failAt) {}
-  std::string Title() const override { return reports::kPreviewTitle; }
+  std::string Title() const override { return pages::kPreviewTitle; }
   int KnownPageCount() override { return known_; }
   bool Complete() override { return known_ == pages_; }
   int PageCount() override {
@@ -63,7 +63,7 @@ class WalkedDocument : public reports::Document {
     known_ = pages_;
     return pages_;
   }
-  reports::Page PageAt(int index) override {
+  pages::Page PageAt(int index) override {
     if (index == failAt_) throw std::runtime_error("Tatamix.dbf: record 12 is damaged");
     if (index >= pages_) {
       known_ = pages_;
@@ -83,7 +83,7 @@ class PreviewWindowTest : public ::testing::Test {
  protected:
   PreviewWindowTest() { printer.setOutputFormat(QPrinter::PdfFormat); }
 
-  std::unique_ptr<PreviewWindow> Open(reports::Document& document) {
+  std::unique_ptr<PreviewWindow> Open(pages::Document& document) {
     auto window = std::make_unique<PreviewWindow>(document, printer, dialogs);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -112,7 +112,7 @@ class PreviewWindowTest : public ::testing::Test {
 };
 
 TEST_F(PreviewWindowTest, NavigatesThePagesAndCountsThem) {
-  reports::FixedDocument document = Pages(3);
+  pages::FixedDocument document = Pages(3);
   auto window = Open(document);
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8(" Aperçu avant impression"));
   EXPECT_TRUE(window->isModal());
@@ -199,7 +199,7 @@ TEST_F(PreviewWindowTest, APageThatCannotBeLaidOutIsReportedOnce) {
 }
 
 TEST_F(PreviewWindowTest, ZoomsByStepsAndFitsAndDrawsEachZoomOnce) {
-  reports::FixedDocument document = Pages(2);
+  pages::FixedDocument document = Pages(2);
   auto window = Open(document);
   QWidget* viewport = Find<QScrollArea>(window.get(), "PageScroller")->viewport();
   // Opens fitted to the width: the paper and its margins fill the view's width.
@@ -247,7 +247,7 @@ TEST_F(PreviewWindowTest, SavesTheWholeDocumentAsPdf) {
 }
 
 TEST_F(PreviewWindowTest, ACancelledSaveWritesNothingAndAFailedOneSaysWhy) {
-  reports::FixedDocument document = Pages(1);
+  pages::FixedDocument document = Pages(1);
   auto window = Open(document);
   dialogs.PickNext(std::nullopt);
   Click(*window, "SavePdfButton");
@@ -283,7 +283,7 @@ TEST_F(PreviewWindowTest, PrintsEveryPageAfterThePrintDialog) {
 }
 
 TEST_F(PreviewWindowTest, PrintsOnThePaperThePrinterSetUpChose) {
-  reports::FixedDocument document = Pages(2);
+  pages::FixedDocument document = Pages(2);
   auto window = Open(document);
   const std::filesystem::path out = dir / "letter.pdf";
   printer.setOutputFileName(QString::fromStdString(out.string()));
@@ -298,7 +298,7 @@ TEST_F(PreviewWindowTest, PrintsOnThePaperThePrinterSetUpChose) {
 }
 
 TEST_F(PreviewWindowTest, ClosesWithItsCloseButton) {
-  reports::FixedDocument document = Pages(1);
+  pages::FixedDocument document = Pages(1);
   auto window = Open(document);
   Click(*window, "CloseButton");
   EXPECT_FALSE(window->isVisible());

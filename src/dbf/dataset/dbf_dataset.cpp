@@ -222,6 +222,17 @@ void DbfDataset::InternalOpen() {
   }
 }
 
+void DbfDataset::CloseUntouched() {
+  stampOnClose_ = false;
+  try {
+    Close();
+  } catch (...) {
+    stampOnClose_ = true;
+    throw;
+  }
+  stampOnClose_ = true;
+}
+
 void DbfDataset::InternalClose() {
   blobStreams_.clear();
   filter_.reset();
@@ -232,7 +243,7 @@ void DbfDataset::InternalClose() {
       // Even a table that was only read gets today's date and its end-of-file byte. A shared
       // table's header is re-read under its lock first: another holder may have appended
       // since, and its record count must not be written back stale.
-      if (!readOnly_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
+      if (!readOnly_ && stampOnClose_ && dbfFile_->Opened()) dbfFile_->RewriteHeader();
     } catch (...) {
       failure = std::current_exception();
     }

@@ -129,6 +129,9 @@ class DbfDataset : public data::DataSet {
   // posts and deletes, or the previous call): another program added, changed or deleted
   // records. One header read and two status queries, cheap enough to ask every second.
   bool ChangedElsewhere();
+  // Closes without the date and end-of-file byte every other close writes: for a table found
+  // unfit before anything was done with it, which must stay as it was until the user decides.
+  void CloseUntouched();
 
   // --- Events (none is needed by the program) ---
   std::function<void(DbfDataset&, bool& doCreate)> BeforeAutoCreate;
@@ -223,6 +226,7 @@ class DbfDataset : public data::DataSet {
   int tableLevel_ = 4;
   bool exclusive_ = false;
   bool readOnly_ = false;
+  bool stampOnClose_ = true;
   bool showDeleted_ = false;
   DbfOpenMode openMode_ = omNormal;
   DbfStorage storage_ = stoFile;

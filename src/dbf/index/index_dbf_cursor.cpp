@@ -1,9 +1,11 @@
 // The dataset's index cursor and the index path of Locate.
 #include "dbf/index/index_dbf_cursor.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "platform/numbers.h"
 
 namespace dbf {
 
@@ -17,13 +19,13 @@ std::optional<bool> DbfIndexCursor::SearchKey(std::string_view keyFields, std::s
   int32_t saved = cursor_.Position();
   std::string key;
   if (index_.KeyType() == 'N') {
+    // The number the text starts with, a comma or a dot as its point.
     std::string text(keyText);
     for (char& c : text)
       if (c == ',') c = '.';
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == text.c_str()) return false;
-    key = cursor_.KeyFromValue(value);
+    std::optional<double> value = platform::ParseLeadingDecimal(text, '.');
+    if (!value) return false;
+    key = cursor_.KeyFromValue(*value);
     partialKey = false;
   } else {
     key = cursor_.KeyFromValue(keyText);

@@ -3,14 +3,15 @@
 // table with a language driver, as text in the driver's locale.
 #include "dbf/index/index_keys.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include <unicode/coll.h>
 
 #include "platform/codepage.h"
 #include "platform/locale.h"
+#include "platform/numbers.h"
 
 namespace dbf {
 namespace {
@@ -43,15 +44,15 @@ void EncodeDecimalKey(double value, uint8_t* out) {
   }
   if (std::isinf(value)) value = value > 0 ? 1.7976931348623157e308 : -1.7976931348623157e308;
   bool negative = value < 0;
-  char text[40];
   // 15 significant digits: d.dddddddddddddde+x
-  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+  const std::string text = platform::FormatScientific(std::fabs(value), 14);
   char digits[16];
   int count = 0;
-  const char* p = text;
+  const char* p = text.c_str();
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9' && count < 15) digits[count++] = *p;
-  int exponent10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+  int exponent10 = 0;
+  if (*p == 'e') std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), text.c_str() + text.size(), exponent10);
   while (count > 0 && digits[count - 1] == '0') --count;
   PackDigits(digits, count, exponent10 + 1, negative, out);
 }

@@ -8,6 +8,7 @@
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/index_file_parts.h"
+#include "platform/numbers.h"
 
 namespace dbf {
 namespace {
@@ -708,9 +709,7 @@ std::string IndexFile::KeyText(const uint8_t* k) const {
     if (IsMdx()) return DecimalKeyText(k);
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(k[i]) << (8 * i);
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", BitsToDouble(bits));
-    return text;
+    return platform::FormatGeneral(BitsToDouble(bits), 15);
   }
   key.assign(reinterpret_cast<const char*>(k), static_cast<size_t>(length));
   size_t end = key.find('\0');

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset_fixture.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/index/table_indexes.h"
+#include "support/c_locale.h"
 
 namespace {
 
@@ -71,6 +73,43 @@ TEST_F(IndexOrder, WalksLocatesAndFiltersThroughTheTag) {
   view->SetFilter("VILLE ='PARIS'");
   view->SetFiltered(true);
   EXPECT_EQ(Names(*view), (std::vector<std::string>{"DUPONT", "DURAND"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Locate on a numeric tag takes the number at the start of the text, with a comma or a dot,
+// whatever the C library's locale (strtod under French settings stopped at the dot).
+TEST_F(IndexOrder, LocateOnANumericTagReadsTheNumberUnderEveryLocale) {
+  auto table = dbf_test::CreateTable(Table(), dataset_test::SmallDefs(), dbf::dvBase4, dbf::pmExclusiveOpen);
+  dbf::IndexOpenRequest request{dir / "Membres.mdx", dbf::pmExclusiveCreate, true, table->UseCodePage()};
+  std::unique_ptr<dbf::IndexFile> opened = dbf::TableIndexes::Attach(*table).OpenFile(request);
+  ASSERT_NE(opened, nullptr);
+  opened->AddTag("POIDS", "POIDS", dbf::ixExpression);
+  table->AddIndexFile(std::move(opened), true);
+  table->Close();
+  auto view = View();
+  view->IndexDefs() = {dbf::DbfIndexDef{"POIDS", "POIDS", dbf::ixExpression, false}};
+  view->SetIndexName("POIDS");
+  view->Open();
+  for (auto [nom, poids] : {std::pair{"PETIT", 80.0}, {"MARTIN", 62.84}, {"DURAND", 62.0}}) {
+    view->Append();
+    view->FieldByName("NOM").SetAsString(nom);
+    view->FieldByName("POIDS").SetAsFloat(poids);
+    view->Post();
+  }
+  for (const char* name : testing_support::kTriedLocales) {
+    testing_support::ScopedCLocale locale(name);
+    if (!locale.Active()) continue;
+    SCOPED_TRACE(name);
+    for (auto [text, nom] : {std::pair{"62,84", "MARTIN"}, {"62.84", "MARTIN"}, {"62", "DURAND"}, {" 80 kg", "PETIT"}}) {
+      view->First();
+      EXPECT_TRUE(view->Locate("POIDS", Value{std::string(text)}, LocateOptions{false, false})) << text;
+      EXPECT_EQ(view->FieldByName("NOM").AsString(), nom) << text;
+    }
+    EXPECT_FALSE(view->Locate("POIDS", Value{std::string("62,5")}, LocateOptions{false, false}));
+  }
 }
 
 }  // namespace

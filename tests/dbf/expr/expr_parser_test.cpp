@@ -9,6 +9,7 @@
 
 #include "dbf/expr/expr_functions.h"
 #include "dbf/expr/expr_parser.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 
 namespace dbf {
@@ -42,9 +43,7 @@ class TestParser : public CustomExpressionParser {
       case VK::vkLargeInt: return std::to_string(Result().Get<int64_t>());
       case VK::vkFloat:
       case VK::vkDateTime: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", Result().Get<double>());
-        return buf;
+        return platform::FormatGeneral(Result().Get<double>(), 6);
       }
       case VK::vkString: return std::string(Result().Text());
       default: return "?";
@@ -72,9 +71,7 @@ std::string Describe(const ExprWord* w) {
   switch (w->ValueKind()) {
     case VK::vkInteger: return "I:" + std::to_string(*static_cast<const int32_t*>(w->ValueRef()));
     case VK::vkFloat: {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "F:%g", *static_cast<const double*>(w->ValueRef()));
-      return buf;
+      return "F:" + platform::FormatGeneral(*static_cast<const double*>(w->ValueRef()), 6);
     }
     case VK::vkString: return "S:" + w->TextValue();
     default: return "?";

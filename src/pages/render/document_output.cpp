@@ -1,0 +1,77 @@
+// The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
+#include "pages/render/page_painter.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace pages {
+namespace {
+
+QPageLayout LayoutOf(const PageSetup& setup) {
+  const QPageSize size(QSizeF(setup.widthMm, setup.heightMm), QPageSize::Millimeter);
+  return QPageLayout(size, setup.widthMm > setup.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+int PaintDocument(Document& document, QPagedPaintDevice& device, const std::function<void(int)>& progress) {
+  QPainter painter;
+  PaintCache cache;
+  int done = 0;
+  // A document knows it is complete once its last page was laid out.
+  for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
+    const Page page = document.PageAt(index);
+    if (index == 0) {
+      // The paper and orientation are the device's (the printer set-up's choice); pages are
+      // drawn from the paper's corner, whatever margins the device keeps.
+      QPageLayout layout = device.pageLayout();
+      layout.setMode(QPageLayout::FullPageMode);
+      device.setPageLayout(layout);
+      if (!painter.begin(&device)) throw std::runtime_error("the printer or file cannot be drawn on");
+    } else if (!device.newPage()) {
+      throw std::runtime_error("the printer or file refused a new page");
+    }
+    PaintPage(painter, page, device.logicalDpiX(), &cache);
+    ++done;
+    if (progress) progress(done);
+  }
+  if (painter.isActive() && !painter.end()) throw std::runtime_error("the printer or file could not be finished");
+  return done;
+}
+
+int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress) {
+  // Written beside the target and renamed over it, so a failure leaves any earlier file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+  int pages = 0;
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Tatamix"));
+    writer.setTitle(QString::fromStdString(document.Title()).trimmed());
+    writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
+    pages = PaintDocument(document, writer, progress);
+  }
+  if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+  return pages;
+}
+
+QImage RenderPage(const Page& page, double dotsPerInch) {
+  const double pixelsPerMm = dotsPerInch / 25.4;
+  QImage image(static_cast<int>(page.setup.widthMm * pixelsPerMm + 0.5),
+               static_cast<int>(page.setup.heightMm * pixelsPerMm + 0.5), QImage::Format_RGB32);
+  image.setDotsPerMeterX(static_cast<int>(pixelsPerMm * 1000 + 0.5));
+  image.setDotsPerMeterY(static_cast<int>(pixelsPerMm * 1000 + 0.5));
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  PaintPage(painter, page, dotsPerInch);
+  return image;
+}
+
+}  // namespace pages
