@@ -147,6 +147,27 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   form->Dbf1().Cancel();
 }
 
+// Another workstation's edit, claimed and left open, does not stop the backup: it copies the
+// member as stored, at once.
+TEST_F(TableCommandsTest, BackupWhileAnotherWorkstationLeavesAnEditOpenCopiesTheMemberAsStored) {
+  dbf::DbfDataset elsewhereView;
+  members::ConfigureMemberView(elsewhereView, data.path());
+  elsewhereView.Open();
+  elsewhereView.First();
+  elsewhereView.Edit();
+  elsewhereView.FieldByName("PRENOM").SetText("Ailleurs");
+  const fs::path folder = elsewhere.path();
+  dialogs.PickNext(QString::fromStdString(folder.string()));
+  Trigger("Sauvegarderlefichier1");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Information) << boxes[0].second.toStdString();
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Ailleurs"), std::string::npos);
+  elsewhereView.Post();
+}
+
 TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlierBackup) {
   struct Case {
     const char* what;
