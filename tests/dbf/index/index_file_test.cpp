@@ -431,7 +431,7 @@ TEST(IndexTree, ARebuildSortedInManyRunsBuildsTheSameTree) {
     TempDir dir;
     MemoryTable table(12, 0x0E, 850);
     std::mt19937 rng(11);
-    const std::string letters = "aAeE\x82\x90cC\x87 -";
+    const std::string letters = "aAeE\x82\x90" "cC\x87 -";
     for (int i = 0; i < 3000; ++i) {
       std::string name;
       for (int k = 0, len = 1 + static_cast<int>(rng() % 3); k < len; ++k) name += letters[rng() % letters.size()];
