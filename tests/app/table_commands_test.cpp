@@ -418,8 +418,10 @@ TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASo
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
   {
+    const std::optional<fs::path> set = members::LatestBackupSet(elsewhere.path());
+    ASSERT_TRUE(set.has_value());
     dbf::DbfDataset backup;
-    members::ConfigureMemberView(backup, elsewhere.path());
+    members::ConfigureMemberView(backup, *set);
     backup.SetReadOnly(true);
     backup.Open();
     EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);
