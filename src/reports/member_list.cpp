@@ -104,7 +104,7 @@ std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, ListTitles titles, 
                                   Align::kRight, false, kHeadingGrey, "ReportLabel36")};
   };
   auto list = std::make_unique<BandDocument>(std::move(layout), dbf1, kPreviewTitle);
-  list->SetFacts({sheet::DocumentName("Liste des adhérents", platform::AnsiToUtf8(shown->season))});
+  list->SetFacts({.name = sheet::DocumentName("Liste des adhérents", platform::AnsiToUtf8(shown->season)), .author = {}, .kept = false});
   return list;
 }
 

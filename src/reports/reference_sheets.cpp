@@ -108,7 +108,7 @@ constexpr BeltRow kBelts[] = {
 std::unique_ptr<Document> OnePageDocument(const std::vector<Item>& band, std::string name) {
   std::vector<Page> pages{sheet::OnePage(band)};
   auto document = std::make_unique<FixedDocument>(std::move(pages));
-  document->SetFacts({std::move(name)});
+  document->SetFacts({.name = std::move(name), .author = {}, .kept = false});
   return document;
 }
 

@@ -27,6 +27,7 @@ QPageLayout LayoutOf(const PageSetup& setup) {
 
 int PaintDocument(Document& document, QPagedPaintDevice& device, const std::function<void(int)>& progress) {
   QPainter painter;
+  PaintCache cache;
   int done = 0;
   // A document knows it is complete once its last page was laid out.
   for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
@@ -41,7 +42,7 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
     } else if (!device.newPage()) {
       throw std::runtime_error("the printer or file refused a new page");
     }
-    PaintPage(painter, page, device.logicalDpiX());
+    PaintPage(painter, page, device.logicalDpiX(), &cache);
     ++done;
     if (progress) progress(done);
   }
