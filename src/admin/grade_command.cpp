@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "club/grade_eligibility.h"
 #include "club/grade_register.h"
 #include "club/grade_rules.h"
-#include "club/season_register.h"
 #include "platform/codepage.h"
 
 namespace admin {
@@ -76,55 +76,6 @@ club::GradeRules Rules(const fs::path& folder) {
   return rules;
 }
 
-// What the rules look at for every member: records, grade rows, seasons licensed.
-struct Club {
-  std::vector<club::MemberFacts> members;
-  std::vector<std::vector<club::GradeRow>> grades;  // by record number
-  std::vector<std::vector<int>> seasons;            // by record number
-  int codePage = 0;
-};
-
-Club ReadClub(const fs::path& folder) {
-  Club c;
-  club::MemberTable table(folder, false);
-  c.codePage = table.CodePage();
-  c.members = table.ReadAll();
-  c.grades.resize(c.members.size());
-  c.seasons.resize(c.members.size());
-  if (club::GradeRegister::Exists(folder)) {
-    club::GradeRegister reg(folder, false, false);
-    for (club::GradeRow& row : reg.Rows())
-      if (row.grade >= 0 && row.member >= 1 && static_cast<size_t>(row.member) < c.members.size() &&
-          c.members[row.member].fingerprint == row.fingerprint)
-        c.grades[row.member].push_back(std::move(row));
-    for (auto& rows : c.grades)
-      std::stable_sort(rows.begin(), rows.end(), [](const club::GradeRow& a, const club::GradeRow& b) {
-        return a.obtained != b.obtained ? a.obtained < b.obtained : a.grade < b.grade;
-      });
-  }
-  if (club::SeasonRegister::Exists(folder)) {
-    club::SeasonRegister reg(folder, false, false);
-    for (const club::SeasonRow& row : reg.Rows(true))
-      if (row.status != club::Status::kLapsed && row.member >= 1 && static_cast<size_t>(row.member) < c.members.size() &&
-          c.members[row.member].fingerprint == row.fingerprint)
-        c.seasons[row.member].push_back(row.season);
-  }
-  return c;
-}
-
-club::Candidate CandidateOf(const Club& c, int32_t recNo) {
-  const club::MemberFacts& m = c.members[recNo];
-  club::Candidate who;
-  who.birth = m.fingerprint.birth;
-  who.belt = m.belt;
-  who.grades = c.grades[recNo];
-  who.seasons = c.seasons[recNo];
-  who.licensed = !m.licence.empty();
-  who.recordSeason = m.season;
-  who.documents = m.documents;
-  return who;
-}
-
 int Add(const Args& args, std::ostream& out) {
   OnlyOptions(args, {"--member", "--grade", "--date", "--exam", "--examiners"});
   const fs::path folder = DataFolder(args);
@@ -143,12 +94,12 @@ int Add(const Args& args, std::ostream& out) {
   int cp = 0;
   std::vector<std::string> unmet;
   {
-    const Club c = ReadClub(folder);
+    const club::ClubFacts c = club::ReadClubFacts(folder);
     cp = c.codePage;
     if (static_cast<size_t>(row.member) >= c.members.size())
       throw AdminError("no member record " + std::to_string(row.member) + " in " + (folder / "Tatamix.dbf").string());
     // The teacher decides: a grade whose rules are unmet is recorded, the rules noted with it.
-    club::Candidate who = CandidateOf(c, row.member);
+    club::Candidate who = club::CandidateOf(c, row.member);
     std::erase_if(who.grades, [&](const club::GradeRow& g) { return g.grade >= row.grade; });
     const club::Eligibility e = club::Evaluate(who, Rules(folder), row.obtained, row.grade);
     for (const club::UnmetRule& u : e.unmet) {
@@ -201,13 +152,11 @@ int Eligible(const Args& args, std::ostream& out) {
   const fs::path folder = DataFolder(args);
   const std::string date = DateOption(args.Value("--date"));
   const club::GradeRules rules = Rules(folder);
-  const Club c = ReadClub(folder);
+  const club::ClubFacts c = club::ReadClubFacts(folder);
   std::string line;
-  for (int32_t recNo = 1; recNo < static_cast<int32_t>(c.members.size()); ++recNo) {
-    const club::MemberFacts& m = c.members[recNo];
-    if (!m.live) continue;
-    const club::Eligibility e = club::Evaluate(CandidateOf(c, recNo), rules, date);
-    line = "{\"member\":" + std::to_string(recNo) + ",\"name\":" + Name(c.codePage, m.fingerprint) +
+  for (const club::MemberEligibility& one : club::EvaluateClub(c, rules, date)) {
+    const club::Eligibility& e = one.result;
+    line = "{\"member\":" + std::to_string(one.member) + ",\"name\":" + Name(c.codePage, c.members[one.member].fingerprint) +
            ",\"current\":" + Grade(e.current) + ",\"next\":" + Grade(e.next) +
            ",\"eligible\":" + (e.eligible ? "true" : "false");
     if (e.next >= 0 && club::IsDan(e.next))
