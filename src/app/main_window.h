@@ -15,7 +15,12 @@ class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+
+namespace app {
+class UserSettings;
+}
 class QPushButton;
+class QTreeWidget;
 
 namespace data {
 class DataSource;
@@ -74,6 +79,7 @@ class MainWindow : public QMainWindow {
   struct Options {
     TableOpener openTables;            // none: the window starts without a table
     std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
+    UserSettings* settings = nullptr;  // the last export folder and the printer; none: kept for the run only
   };
 
   // `windows` is the set this window belongs to; the others are reached through it. `session`
@@ -152,6 +158,9 @@ class MainWindow : public QMainWindow {
   // Menu Aide.
   void ShowQuickReference();
   void OpenAssociationWindow();
+  // Menu Club: the re-registration into a new season, the club's seasons.
+  void OpenNewSeasonWindow();
+  void OpenClubSeasons();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -175,6 +184,8 @@ class MainWindow : public QMainWindow {
   void DeletePhoto();
   // The data source reports a change of the member shown or of one of its values.
   void MemberShownChanged();
+  // The " Saisons" page's list follows the member shown while the page is up.
+  void RefreshSeasonPage();
 
   // Reports (main_window_reports.cpp). The card of the member shown, its captions from the
   // season and belt boxes; the member list under the filters' captions, after which the
@@ -203,6 +214,8 @@ class MainWindow : public QMainWindow {
   QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
   QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
   QWidget* TabSheet3;  // " Résultats   ": the results memo
+  QWidget* TabSheet4;  // " Saisons": the member's seasons in the club register
+  QTreeWidget* SeasonGrid;
   QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
   StatusBar* StatusBar1;
 

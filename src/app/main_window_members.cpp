@@ -177,6 +177,7 @@ void MainWindow::QueueAutoEdit() {
 
 void MainWindow::MemberShownChanged() {
   RebuildSheet();
+  RefreshSeasonPage();
 }
 
 void MainWindow::RebuildSheet() {

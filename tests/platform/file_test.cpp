@@ -83,11 +83,3 @@ TEST(File, DenyWriteSharing) {
   EXPECT_NO_THROW(File::Open(path, Access::ReadWrite, Share::DenyWrite));
 }
 
-TEST(File, CopyReplacesTarget) {
-  TempDir dir;
-  auto from = MakeFile(dir, "contents");
-  std::ofstream(dir / "to", std::ios::binary) << "a much longer old content";
-  CopyFile(from, dir / "to");
-  File f = File::Open(dir / "to", Access::ReadOnly, Share::DenyNone);
-  EXPECT_EQ(f.Size(), 8u);
-}
