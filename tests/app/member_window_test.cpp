@@ -39,7 +39,7 @@
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
-#include "support/member_table.h"
+#include "support/program_member_table.h"
 #include "support/find.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
