@@ -132,6 +132,8 @@ class DbfFile : public PagedFile {
   // The header lock alone, waited for: an append holds it from its record to its keys, so
   // none is half done while it is held. Nests with the table's own use of it.
   void HoldAppends() { LockHeader(); }
+  // True while another holder has record `recNo` locked (an edit, or its post, elsewhere).
+  bool RecordLockedElsewhere(int32_t recNo);
   void ReleaseAppends() { UnlockHeader(); }
 
   // Stamps today's date, writes the header and the end-of-file byte after the last record,

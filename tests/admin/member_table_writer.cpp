@@ -3,7 +3,7 @@
 // Each member carries its number in ADRESSE ("id=N"); after every posted append the count of
 // members posted and of edits made is written to the progress file, put in place by rename
 // so a reader never sees half of it.
-//     member_table_writer DATA_FOLDER PROGRESS_FILE STOP_FILE [appends-only]
+//     member_table_writer DATA_FOLDER PROGRESS_FILE STOP_FILE
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +15,10 @@
 #include "platform/file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "appends-only")) {
-    std::fprintf(stderr, "usage: member_table_writer DATA_FOLDER PROGRESS_FILE STOP_FILE [appends-only]\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: member_table_writer DATA_FOLDER PROGRESS_FILE STOP_FILE\n");
     return 2;
   }
-  const bool editing = argc == 4;
   const std::filesystem::path folder = argv[1], progress = argv[2], stop = argv[3];
   try {
     dbf::DbfDataset view;
@@ -40,10 +39,6 @@ int main(int argc, char** argv) {
         std::filesystem::rename(temp, progress);
       }
       // An edit is refused at once while a backup holds the records: it waits for the next turn.
-      if (!editing) {
-        platform::SleepMs(1);
-        continue;
-      }
       try {
         view.First();
         view.MoveBy(static_cast<int>(random() % static_cast<unsigned>(appended)));

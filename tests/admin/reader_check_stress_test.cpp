@@ -1,4 +1,4 @@
-// Readers' index checks under load: four writer processes append members while two
+// Readers' index checks under load: four writer processes append and edit members while two
 // reader processes check the index and walk the table in surname order, again and again. A
 // sound index must never be called damaged or stale, and every walk must list at least the
 // members counted when it began. TATAMIX_READER_WALKS sets the walks per reader (default
@@ -55,7 +55,7 @@ void RunReader(const fs::path& data, int walks, const fs::path& out) {
   std::ofstream(out) << done << " " << reports << " " << first << "\n";
 }
 
-TEST(ReaderCheckStress, FourAppendingWritersTwoReadersAndNoFalseDamage) {
+TEST(ReaderCheckStress, FourWritersTwoReadersAndNoFalseDamage) {
   testing_support::TempDir dir;
   const fs::path data = dir / "data";
   ASSERT_EQ(Admin({"init", "--data", data.string(), "--demo", "30"}, dir.path()).status, 0);
@@ -65,7 +65,7 @@ TEST(ReaderCheckStress, FourAppendingWritersTwoReadersAndNoFalseDamage) {
     const fs::path progress = dir / ("progress" + std::to_string(w));
     const pid_t pid = fork();
     if (pid == 0) {
-      execl(MEMBER_TABLE_WRITER, MEMBER_TABLE_WRITER, data.c_str(), progress.c_str(), stop.c_str(), std::getenv("TATAMIX_STRESS_EDITS") ? nullptr : "appends-only",
+      execl(MEMBER_TABLE_WRITER, MEMBER_TABLE_WRITER, data.c_str(), progress.c_str(), stop.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -340,6 +340,10 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
     for (int32_t n = 1; n <= records; ++n) {
       const uint8_t mark = slots.Mark(n);
       if (!(mark & kKeyed)) continue;
+      const bool mismatch = (mark & (kSeveralEntries | kOtherKey)) || !(mark & kOneEntry);
+      // A record another holder is editing may have its new image written and its keys not
+      // yet: not a finding while its lock is held.
+      if (mismatch && owner_.RecordInUse(n)) continue;
       if (mark & kSeveralEntries) {
         problem("record " + std::to_string(n) + " has more than one entry");
       } else if (mark & kOneEntry) {

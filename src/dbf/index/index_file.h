@@ -75,6 +75,9 @@ class IndexOwner {
   // Keeps appends out (true) or lets them go on (false): while held, no append is between
   // its record and its keys. Nothing to do for an owner that no one else appends to.
   virtual void HoldAppends(bool /*hold*/) {}
+  // True while another holder has record `recNo` locked: its post may be between the
+  // record and its keys.
+  virtual bool RecordInUse(int32_t /*recNo*/) { return false; }
 };
 
 // What a tag header says of its tag.
