@@ -2,6 +2,8 @@
 // window's " Sauvegarder le fichier" copies them (held still against other holders, the set
 // put in place only once complete), for a cron job. Prints the set's folder and its files.
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/register_backup.h"
 #include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
@@ -18,7 +20,11 @@ int RunBackup(const Args& args, std::ostream& out) {
   const std::filesystem::path target = std::filesystem::absolute(*to).lexically_normal();
   members::BackupResult result;
   try {
-    result = members::BackUpMemberTable(folder, target);
+    TerminalProgress progress("tatamix-admin backup");
+    // The club register goes into the same set, held still with the member table.
+    members::BackupOptions options;
+    club::AddRegisterToBackup(folder, options);
+    result = members::BackUpMemberTable(folder, target, options);
   } catch (const members::BackupError& e) {
     // A folder that is not there is not created: a mistyped --to would back up out of sight.
     if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");

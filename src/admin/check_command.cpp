@@ -3,11 +3,16 @@
 // "OK" line and status 0.
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/age_category.h"
+#include "club/rollover.h"
+#include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -164,7 +169,7 @@ bool IsAsteriskFill(std::string_view bytes) {
 
 // Returns how many numeric fields hold asterisks (another program's mark for a value that
 // did not fit or was never set; they read as empty).
-int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgress& progress) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -191,6 +196,7 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
+    progress.Set(n);
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
       break;
@@ -239,6 +245,52 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   }
   if (memo) CheckMemoLayout(table, extents, headerless, references, problems);
   return asterisks;
+}
+
+// The club register beside a member table: its table, memo and index as any table's, each
+// row's link to its member, and an interrupted re-registration (a note: it is completed by
+// running it again, and the register is sound meanwhile). Returns the "OK" line, or "" when
+// there is no register.
+std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& problems) {
+  try {
+    if (auto pending = club::PendingRollover(folder))
+      std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
+                << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
+                << std::endl;
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  if (!club::SeasonRegister::Exists(folder)) return {};
+  std::unique_ptr<club::SeasonRegister> reg;
+  try {
+    reg = std::make_unique<club::SeasonRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  dbf::DbfFile& table = reg->Table().File();
+  TerminalProgress progress("tatamix-admin check", table.RecordCount());
+  CheckRecords(table, problems, progress);
+  std::vector<std::string> found = reg->Table().Check();
+  for (const std::string& problem : found) problems.push_back(problem);
+  size_t broken = 0;
+  try {
+    club::MemberTable members(folder, false);
+    std::vector<club::LinkProblem> links = club::CheckLinks(reg->Rows(), members.ReadAll());
+    for (const club::LinkProblem& p : links)
+      problems.push_back(p.Describe(members.CodePage()) + " (tatamix-admin season relink finds its member again)");
+    broken = links.size();
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  if (!found.empty() || broken > 0) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(club::SeasonSchema().tags.size()) + " tags, " + std::to_string(keys) +
+         " keys, every row's member found";
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
@@ -309,7 +361,9 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  const int64_t asterisks = CheckRecords(*table, problems);
+  // The records, then each index file.
+  TerminalProgress progress("tatamix-admin check", table->RecordCount());
+  const int64_t asterisks = CheckRecords(*table, problems, progress);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
@@ -322,6 +376,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     tags += file->TagCount();
   }
 
+  std::string registerLine;
+  if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
     out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
@@ -338,6 +394,7 @@ int RunCheck(const Args& args, std::ostream& out) {
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
   if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
   out << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_source.h"
 #include "exports/data_set_export.h"
@@ -77,6 +78,9 @@ int RunExport(const Args& args, std::ostream& out) {
   exports::DataSetExport exporter;
   exports::ApplyProgramSettings(exporter);
   exporter.DataSet = &source;
+  TerminalProgress progress("tatamix-admin export");
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   exporter.ExportType = format.type;
   exporter.FileName = file ? *file : format.fileName;
   exports::ExportOutcome outcome = exporter.Execute();

@@ -12,6 +12,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
@@ -199,11 +200,13 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     // The member layer's messages are ANSI.
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
+  document->SetAuthor(members::ClubName(context.folder));
   EnsureGuiApplication();
   const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;
   try {
-    pages = pages::WritePdf(*document, QString::fromStdString(file));
+    TerminalProgress progress("tatamix-admin print");
+    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

@@ -17,7 +17,7 @@ void CreateWindows(Windows& windows, ui::Dialogs& dialogs, ui::ErrorHandler& err
   windows.session = std::make_unique<members::MemberSession>(options.dataFolder);
   members::MemberSession& session = *windows.session;
   windows.mainWindow = std::make_unique<MainWindow>(windows, session, dialogs, errors,
-                                                    MainWindow::Options{options.openTables, options.clock});
+                                                    MainWindow::Options{options.openTables, options.clock, options.settings});
   created(*windows.mainWindow);
   windows.aboutBox = std::make_unique<AboutBox>();
   created(*windows.aboutBox);

@@ -319,6 +319,17 @@ std::string AlpFile::ToTableText(std::string_view text) const {
   return platform::ConvertCodePage(platform::kAnsiCodePage, codePage_, text);
 }
 
+bool AlpFile::KeepsText(std::string_view ansi) const {
+  const int stored = family_ == fmDBase || family_ == fmClarion ? platform::kOemCodePage : codePage_;
+  if (stored == 0 || stored == platform::kAnsiCodePage) return true;
+  try {
+    const std::string bytes = platform::ConvertCodePage(platform::kAnsiCodePage, stored, ansi);
+    return platform::ConvertCodePage(stored, platform::kAnsiCodePage, bytes) == ansi;
+  } catch (const std::exception&) {
+    return false;  // a code page this machine lacks keeps nothing for sure
+  }
+}
+
 std::string_view AlpFile::FormatName() const { return association::FormatName(format_); }
 
 void AlpFile::Reset() {

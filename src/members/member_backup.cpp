@@ -261,6 +261,10 @@ BackupResult BackUpMemberTable(const fs::path& dataFolder, const fs::path& folde
 
   std::vector<std::vector<std::string>> files;
   for (size_t t = 0; t < options.tables.size(); ++t) files.push_back(FilesOf(dataFolder, options.tables[t], t == 0));
+  std::vector<std::string> plain;
+  for (const std::string& name : options.files)
+    if (fs::is_regular_file(dataFolder / name, ec)) plain.push_back(name);
+  files.push_back(plain);
 
   RemoveLeftScratch(folder);
   Scratch scratch;

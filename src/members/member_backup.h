@@ -46,6 +46,9 @@ struct BackupOptions {
   // file and production index when it has them; the member table first. The member table's
   // three files must all be there.
   std::vector<std::string> tables = {"Tatamix.dbf"};
+  // Plain files of the data folder copied into the set with the tables, when they exist (a
+  // journal that goes with a table's state).
+  std::vector<std::string> files;
   // The dated folder's name, from the local clock when empty (tests name it).
   std::string setName;
 };

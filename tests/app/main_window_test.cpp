@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/page_controles.h"
@@ -109,6 +110,9 @@ const MenuRow kMenu[] = {
     {"Aide", " Internet", ""},
     {"Aide", "-", ""},
     {"Aide", " A propos              ", ""},
+    // The club register's menu, after the others.
+    {"Club", " Nouvelle saison…", ""},
+    {"Club", " Saisons du club", ""},
 };
 
 struct SeenRow {
@@ -271,7 +275,9 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
     EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
     EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
     EXPECT_TRUE(Find<QWidget>(*others.mainWindow, "GradientPanel1")->rect().contains(caption(i)));
-    if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    if (i > 0) {
+      EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    }
     EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
   }
 }
@@ -298,7 +304,8 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   // Menus sharing an initial take turns from the menu open, as Windows does with a letter
   // that two menus share.
   const Step steps[] = {{Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_C, Qt::AltModifier, "Ceintures1"},
-                        {Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_E, Qt::AltModifier, "Edition1"},
+                        {Qt::Key_C, Qt::AltModifier, "Club1"},       {Qt::Key_C, Qt::AltModifier, "Categories1"},
+                        {Qt::Key_E, Qt::AltModifier, "Edition1"},
                         {Qt::Key_F, Qt::AltModifier, "Filtrage1"},   {Qt::Key_F, Qt::AltModifier, "Fichier1"},
                         {Qt::Key_A, Qt::AltModifier, "Affichage1"},  {Qt::Key_A, Qt::AltModifier, "Aide1"}};
   for (const Step& step : steps) {
@@ -328,6 +335,56 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   EXPECT_EQ(Find<QMenu>(form, "Categories1")->title(), QString::fromUtf8("Catégories"));
 }
 
+// As a keyboard sends them: the Alt key itself first, then the letter with Alt held. The Alt
+// of the second press must not close the open menu, or the letter opens the first menu again.
+TEST_F(MainWindowTest, ASecondAltLetterReachesTheNextMenuOfThatInitial) {
+  // Under the Windows style, as on the users' desktops, an open menu closes on the Alt key.
+  const QString previousStyle = QApplication::style()->name();
+  QApplication::setStyle(QStringLiteral("Windows"));
+  ASSERT_TRUE(QApplication::style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation));
+  struct RestoreStyle {
+    QString name;
+    ~RestoreStyle() { QApplication::setStyle(name); }
+  } restore{previousStyle};
+  Activate();
+  QWidget* grid = form->findChild<QWidget*>("DBGrid1");
+  auto openMenu = [this]() -> QString {
+    for (QAction* top : Find<QMenuBar>(form, "MainMenu1")->actions())
+      if (top->menu() != nullptr && top->menu()->isVisible()) return top->menu()->objectName();
+    return QString();
+  };
+  // Each key goes where the keyboard would send it at that moment: the open menu, else the focus.
+  auto target = [] {
+    return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+  };
+  auto press = [&target](Qt::Key letter) {
+    QTest::keyPress(target(), Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyClick(target(), letter, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyRelease(target(), Qt::Key_Alt);
+    QApplication::processEvents();
+  };
+  struct Case {
+    Qt::Key letter;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {{Qt::Key_F, "Fichier1", "Filtrage1"},
+                        {Qt::Key_C, "Categories1", "Ceintures1"},
+                        {Qt::Key_A, "Affichage1", "Aide1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    grid->setFocus();
+    press(c.letter);
+    EXPECT_EQ(openMenu(), c.first);
+    press(c.letter);
+    EXPECT_EQ(openMenu(), c.second);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   QSignalSpy quit(form, &MainWindow::QuitConfirmed);
   dialogs.AnswerNext(false);
@@ -343,7 +400,7 @@ TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   }
 }
 
-TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
+TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestionWhenNothingIsPending) {
   form->show();
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(dialogs.boxes().empty());
@@ -358,10 +415,11 @@ TEST_F(MainWindowTest, FiveRecordMovesAndTheToolbarsCopyShowNothing) {
   EXPECT_TRUE(dialogs.pickers().empty());
 }
 
-TEST_F(MainWindowTest, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
+TEST_F(MainWindowTest, PrinterSetUpOpensThePageSetUpOnTheApplicationsPrinter) {
   Find<QAction>(form, "MenuItem5")->trigger();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PrinterSetup);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PageSetup);
+  EXPECT_EQ(dialogs.pickers()[0].caption, " Configurer l' impression");
   EXPECT_EQ(&form->Printer(), &form->Printer());
 }
 
@@ -382,11 +440,11 @@ TEST_F(MainWindowTest, FrameAreasSitWhereTheWindowPlacesThem) {
   EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabPosition(), QTabWidget::West);
   EXPECT_EQ(Find<QWidget>(form, "GridPanel")->geometry(), QRect(484, 66, 300, 453));
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->geometry(), QRect(0, 526, 792, 20));
-  ASSERT_EQ(Find<app::PageControles>(form, "PageControl1")->count(), 3);
-  const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   "};
+  ASSERT_EQ(Find<app::PageControles>(form, "PageControl1")->count(), 4);
+  const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   ", " Saisons"};
   QWidget* pages[] = {Find<QWidget>(form, "TabSheet1"), Find<QWidget>(form, "TabSheet2"),
-                      Find<QWidget>(form, "TabSheet3")};
-  for (int i = 0; i < 3; ++i) {
+                      Find<QWidget>(form, "TabSheet3"), Find<QWidget>(form, "TabSheet4")};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabText(i), QString::fromUtf8(tabs[i]));
     EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->widget(i), pages[i]);
     EXPECT_EQ(pages[i]->objectName(), QString("TabSheet%1").arg(i + 1));

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
@@ -215,8 +216,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
     EXPECT_EQ(members::LatestBackupSet(folder), set);
     EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
@@ -307,6 +309,37 @@ TEST_F(TableCommandsTest, TheSaveDialogProposesTheNameInTheDataFolderThenInTheLa
   EXPECT_EQ(dialogs.pickers().at(0).start, QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
 }
 
+// The last export's folder outlives the run, in the user's settings file: the next run
+// proposes it, and once that folder is gone the data folder again.
+TEST(UserSettingsTest, TheNextRunProposesTheLastExportFolderWhileItIsThere) {
+  testing_support::TempDir data, elsewhere;
+  CreateIndexedStartUpTables(data.path());
+  SeedMembers(data.path(), kClub);
+  const fs::path settingsFile = elsewhere / "config" / "Tatamix.conf";
+  const fs::path folder = elsewhere / "exports";
+  fs::create_directories(folder);
+  // One run: exports through CSV to `pick` (or cancels) and says what the dialog proposed.
+  auto run = [&](std::optional<fs::path> pick) {
+    UserSettings settings(settingsFile);
+    ui::ScriptedDialogs dialogs;
+    ui::ErrorHandler errors{dialogs};
+    StartUpOptions options = LauncherOptions(data.path());
+    options.settings = &settings;
+    std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
+    if (windows == nullptr) return QString("no window");
+    dialogs.PickNext(pick ? std::optional<QString>(QString::fromStdString(pick->string())) : std::nullopt);
+    Find<QAction>(windows->mainWindow.get(), "FichierCSV1")->trigger();
+    SettleEvents();
+    return dialogs.pickers().empty() ? QString() : dialogs.pickers()[0].start;
+  };
+  EXPECT_EQ(run(folder / "liste.csv"), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
+  EXPECT_TRUE(fs::exists(folder / "liste.CSV"));
+  EXPECT_TRUE(fs::exists(settingsFile));
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
+  fs::remove_all(folder);
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
+}
+
 TEST_F(TableCommandsTest, CopyTablePutsTheRowsOnTheClipboardAndTheNextFileExportStillWritesItsFile) {
   QApplication::clipboard()->clear();
   dialogs.AnswerNext(true);
@@ -346,26 +379,64 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
-  EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
+  EXPECT_TRUE(boxes[0].second.contains(Utf8("le support est en lecture seule")) ||
+              boxes[0].second.contains(Utf8("accès refusé")))
       << boxes[0].second.toStdString();
   EXPECT_EQ(ReadFile(folder / "Tatamix.TXT"), old);
 }
 
-TEST_F(TableCommandsTest, EmptyingAsksFirstThenLeavesASoundEmptyTableWithItsMemoFile) {
+TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASoundEmptyTable) {
   const auto memoSize = fs::file_size(data / "Tatamix.dbt");
   const QString question = Utf8("Effacer le contenu de la table ?         ");
+  const QString backUpFirst = Utf8("Voulez-vous d' abord sauvegarder le fichier ?         ");
   dialogs.AnswerNext(false);
   Trigger("Effacerlefichier1");
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_TRUE(dialogs.boxes()[0].noByDefault);
   EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 4);
-  EXPECT_EQ(form->Dbf1().GetDbfFile()->RecordCount(), 4);
 
+  // Yes, then the backup offered first: withdrawing it, or cancelling its folder, empties nothing.
+  for (bool cancelPicker : {false, true}) {
+    dialogs.AnswerNext(true);
+    dialogs.AnswerNext(cancelPicker ? ui::Answer::kYes : ui::Answer::kCancel);
+    Trigger("Effacerlefichier1");
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question},
+                                                                     {ui::BoxKind::Question, backUpFirst}}));
+    EXPECT_EQ(GridRows(), 4);
+  }
+
+  // Backed up, then emptied.
   dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kYes);
+  dialogs.PickNext(QString::fromStdString(elsewhere.path().string()));
   Trigger("Effacerlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
+  std::vector<std::pair<ui::BoxKind, QString>> shown = TakeBoxes();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].first, ui::BoxKind::Information);
   EXPECT_EQ(GridRows(), 0);
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
+  {
+    const std::optional<fs::path> set = members::LatestBackupSet(elsewhere.path());
+    ASSERT_TRUE(set.has_value());
+    dbf::DbfDataset backup;
+    members::ConfigureMemberView(backup, *set);
+    backup.SetReadOnly(true);
+    backup.Open();
+    EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);
+  }
+
+  // No backup wanted: emptied at once.
+  SeedMembers(data.path(), {kClub[0]});
+  dialogs.AnswerNext(true);
+  Trigger("Rafrachirlatable1");
+  ASSERT_EQ(GridRows(), 1);
+  dialogs.Clear();
+  dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kNo);
+  Trigger("Effacerlefichier1");
+  EXPECT_EQ(GridRows(), 0);
   windows.reset();
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, data.path());

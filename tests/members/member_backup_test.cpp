@@ -373,7 +373,9 @@ TEST_F(MemberBackupTest, ABackupEndedAtAnyChangeLeavesOnlyWholeSets) {
       ASSERT_EQ(status, platform::kFaultExitStatus);
       const fs::path latest = Latest(target.path());
       ExpectSound(latest, latest == first ? 5 : 9);
-      if (latest != first) EXPECT_EQ(Contents(latest), Contents(data.path()));
+      if (latest != first) {
+        EXPECT_EQ(Contents(latest), Contents(data.path()));
+      }
       fs::remove_all(target / "Tatamix-20990101-000000");
       if (HasFailure()) return;
     }
