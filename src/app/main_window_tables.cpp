@@ -110,6 +110,7 @@ void MainWindow::EmptyTable() {
   }
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
+    lastDeleted_ = -1;  // no record left to bring back
     Dbf1().Refresh();
     DBGrid1->ShowCurrentAtTop();
   });
