@@ -6,7 +6,8 @@
 //   category    the menu entry " Pupilles" to the grid painted with the selection
 //   remove      " Supprimer le filtre       " to the grid painted with every member
 //   initialise  the toolbar's "Initialiser" (after the category filter) to the grid painted
-//   ctrl_end    Ctrl+End in the grid to the last row current
+//   search_key  a key typed in the search window to the grid on the member found
+//   ctrl_end    Ctrl+End in the grid to the last row current (offscreen paints nothing for it)
 // Run: build/test/bench/app/window_speed_bench [--members 10000,100000,1000000] [--runs R]
 //      [--admin PATH]   (tables generated in a temporary folder, one after the other)
 #include <fcntl.h>
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -136,7 +139,7 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
 
   // `act` then the grid painted: one line with the median of `runs`.
   auto time = [&](const char* job, const std::function<void()>& before, const std::function<void()>& act,
-                  const std::function<bool()>& done) {
+                  const std::function<bool()>& done, bool painted = true) {
     std::vector<double> times;
     int rows = 0;
     for (int r = 0; r < runs; ++r) {
@@ -146,8 +149,9 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
       const int paints = spy.paints;
       const auto start = Clock::now();
       act();
-      if (!ProcessUntil([&] { return spy.paints > paints && done(); })) {
-        std::fprintf(stderr, "%s: the grid did not show the result\n", job);
+      if (!ProcessUntil([&] { return (!painted || spy.paints > paints) && done(); })) {
+        std::fprintf(stderr, "%s: the grid did not show the result (row %d of %d)\n", job,
+                     grid.Model().Link().CurrentRow(), grid.Model().rowCount());
         std::printf("%s -1 -1\n", job);
         return;
       }
@@ -170,8 +174,35 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
   time(
       "ctrl_end", [&] { grid.setFocus(); grid.scrollToTop(); },
       [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); },
-      [&] { return grid.Model().Link().CurrentRow() == grid.Model().rowCount() - 1; });
+      [&] { return grid.Model().Link().CurrentRow() == grid.Model().rowCount() - 1; }, false);
   (void)nothing;
+
+  // The search window: each key typed, from the key to the grid's row moved, the keys of
+  // `runs` searches for DAUVE.
+  std::vector<double> keys;
+  std::function<void()> poll = [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      QTimer::singleShot(10, poll);
+      return;
+    }
+    auto* edit = modal->findChild<QLineEdit*>("Edit1");
+    edit->setFocus();
+    for (int r = 0; r < runs; ++r) {
+      edit->setText(QString());
+      for (char c : std::string("DAUVE")) {
+        const auto start = Clock::now();
+        QTest::keyClick(edit, c);
+        QApplication::processEvents();
+        keys.push_back(Ms(Clock::now() - start));
+      }
+    }
+    modal->close();
+  };
+  QTimer::singleShot(0, poll);
+  Find<QAction>(form, "Rechercherunefiche1")->trigger();
+  std::sort(keys.begin(), keys.end());
+  std::printf("search_key %.1f %d\n", keys.empty() ? -1.0 : keys[keys.size() / 2], grid.Model().Link().CurrentRow());
   return 0;
 }
 
@@ -229,7 +260,7 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
   std::printf("\n%d members, medians of %d runs; dump --filter %.0f ms (%d rows, %ld MB), floor %.0f ms\n", members,
               runs, dumpMs, dumpRows, dumpRss / 1024, floorMs);
   std::printf("%-11s %10s %8s %12s %11s\n", "job", "window", "rows", "/dump", "/floor");
-  for (const char* job : {"start", "category", "remove", "initialise", "ctrl_end"}) {
+  for (const char* job : {"start", "category", "remove", "initialise", "ctrl_end", "search_key"}) {
     const double ms = median(window[job]);
     std::printf("%-11s %7.1f ms %8d %11.2fx %10.2fx\n", job, ms, rows[job], dumpMs > 0 ? ms / dumpMs : 0,
                 floorMs > 0 ? ms / floorMs : 0);

@@ -15,6 +15,7 @@
 #include "platform/locale.h"
 #include "platform/numbers.h"
 #include "platform/regional.h"
+#include "platform/text_fit.h"
 
 namespace admin {
 namespace {
@@ -80,12 +81,24 @@ std::string RecordJson(const AlpFile& file, const std::vector<uint8_t>& data) {
 }
 
 // VALUE for `field`, as the program's texts read it (decimal comma, dd/MM/yyyy dates).
-Value ParseValue(const FieldDef& field, const std::string& name, const std::string& utf8) {
+// Text reaches the table through the program's code page and the table's: what either lacks
+// takes its usual stand-in, as in the association window's boxes, and a character neither
+// holds nor replaces is refused with their message rather than stored as "?".
+std::string FitToTable(const AlpFile& file, const std::string& utf8) {
+  platform::FittedText fitted = platform::FitText(utf8, [&file](char32_t c) {
+    return platform::CodePageHolds(platform::kAnsiCodePage, c) &&
+           file.KeepsText(platform::Utf8ToAnsi(platform::Utf8Of(c)));
+  });
+  if (!fitted.ok()) throw UsageError(platform::RefusedCharacterMessage(fitted.refused));
+  return platform::Utf8ToAnsi(fitted.text);
+}
+
+Value ParseValue(const AlpFile& file, const FieldDef& field, const std::string& name, const std::string& utf8) {
   if (utf8.empty()) return Value{};
   auto bad = [&]() { return UsageError("invalid value for " + name + ": " + utf8); };
   switch (field.kind) {
     case association::fkString: {
-      std::string ansi = platform::Utf8ToAnsi(utf8);
+      std::string ansi = FitToTable(file, utf8);
       if (ansi.size() > field.length)
         throw UsageError(name + " holds at most " + std::to_string(field.length) + " characters");
       return ansi;
@@ -150,7 +163,7 @@ int Run(const Args& args, std::ostream& out) {
       if (number == 0) throw UsageError("no field " + name + " in " + path.string());
       const FieldDef& field = file.Fields()[static_cast<size_t>(number - 1)];
       if (field.kind == association::fkAutoInc) throw UsageError(name + " is read-only");
-      r = file.PutField(number, ParseValue(field, name, value), data);
+      r = file.PutField(number, ParseValue(file, field, name, value), data);
       if (r != AlpResult::kOk) throw UsageError("invalid value for " + name + ": " + value);
     }
     // The table holds one record; an empty one gets it added.

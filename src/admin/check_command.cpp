@@ -3,13 +3,21 @@
 // "OK" line and status 0.
 #include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/age_category.h"
+#include "club/rollover.h"
+#include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
+#include "members/member_backup.h"
+#include "members/member_schema.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
 #include "platform/numeric_text.h"
@@ -161,7 +169,7 @@ bool IsAsteriskFill(std::string_view bytes) {
 
 // Returns how many numeric fields hold asterisks (another program's mark for a value that
 // did not fit or was never set; they read as empty).
-int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
+int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgress& progress) {
   const std::string name = Name(table.FileName());
   const int32_t count = table.RecordCount();
   const uint32_t stated = dbf::ReadLE32(table.Header() + 4);
@@ -188,6 +196,7 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   int64_t asterisks = 0;
   for (int32_t n = 1; n <= count; ++n) {
+    progress.Set(n);
     if (!table.ReadRecord(n, record.data())) {
       problems.push_back(name + ": record " + std::to_string(n) + " cannot be read");
       break;
@@ -238,10 +247,66 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems) {
   return asterisks;
 }
 
+// The club register beside a member table: its table, memo and index as any table's, each
+// row's link to its member, and an interrupted re-registration (a note: it is completed by
+// running it again, and the register is sound meanwhile). Returns the "OK" line, or "" when
+// there is no register.
+std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& problems) {
+  try {
+    if (auto pending = club::PendingRollover(folder))
+      std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
+                << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
+                << std::endl;
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  if (!club::SeasonRegister::Exists(folder)) return {};
+  std::unique_ptr<club::SeasonRegister> reg;
+  try {
+    reg = std::make_unique<club::SeasonRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  dbf::DbfFile& table = reg->Table().File();
+  TerminalProgress progress("tatamix-admin check", table.RecordCount());
+  CheckRecords(table, problems, progress);
+  std::vector<std::string> found = reg->Table().Check();
+  for (const std::string& problem : found) problems.push_back(problem);
+  size_t broken = 0;
+  try {
+    club::MemberTable members(folder, false);
+    std::vector<club::LinkProblem> links = club::CheckLinks(reg->Rows(), members.ReadAll());
+    for (const club::LinkProblem& p : links)
+      problems.push_back(p.Describe(members.CodePage()) + " (tatamix-admin season relink finds its member again)");
+    broken = links.size();
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  if (!found.empty() || broken > 0) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(club::SeasonSchema().tags.size()) + " tags, " + std::to_string(keys) +
+         " keys, every row's member found";
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
-  TableLocation where = TableFromOptions(args);
+  const std::optional<std::string> backup = args.Value("--backup");
+  if (backup && (args.Value("--data") || args.Value("--table")))
+    throw UsageError("--backup excludes --data and --table");
+  TableLocation where = backup ? TableLocation{} : TableFromOptions(args);
   RejectOperands(args);
   const bool json = args.Flag("--json");
+  if (backup) {
+    // The last complete set: a scratch folder a crash left is never one.
+    std::optional<std::filesystem::path> set = members::LatestBackupSet(*backup);
+    if (!set) throw AdminError("no complete backup in " + *backup + " (a backup is a Tatamix-AAAAMMJJ-HHMMSS folder)");
+    where = {*set / members::kMemberTableFile, true};
+    if (!json) out << "backup " << set->string() << std::endl;
+  }
 
   ProblemLines problems(out, json);
   // The flag as stored: opening clears it in memory when the index file is missing.
@@ -253,6 +318,16 @@ int RunCheck(const Args& args, std::ostream& out) {
   std::unique_ptr<dbf::DbfFile> table;
   try {
     table = OpenIndexedTable(where.path, dbf::pmReadOnly);
+  } catch (const AdminError& unusable) {
+    // A table the engine abandons (a header length or record length of 0) is damage to report.
+    if (!platform::FileExists(where.path)) throw;
+    const std::string problem = Name(where.path) + ": " + OneLine(unusable.what());
+    if (json)
+      out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":false,\"problems\":[" << JsonString(problem)
+          << "]}" << std::endl;
+    else
+      out << problem << std::endl;
+    return kExitFinding;
   } catch (const dbf::DbfError& e) {
     // The table alone may open: then the damage is in its index or its memo file.
     try {
@@ -286,7 +361,9 @@ int RunCheck(const Args& args, std::ostream& out) {
     for (const std::string& problem : tag) problems.push_back(problem);
   }
 
-  const int64_t asterisks = CheckRecords(*table, problems);
+  // The records, then each index file.
+  TerminalProgress progress("tatamix-admin check", table->RecordCount());
+  const int64_t asterisks = CheckRecords(*table, problems, progress);
   int64_t keys = 0;
   int tags = 0;
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
@@ -299,6 +376,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     tags += file->TagCount();
   }
 
+  std::string registerLine;
+  if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
     out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
@@ -315,18 +394,20 @@ int RunCheck(const Args& args, std::ostream& out) {
       << table->IndexFiles().size() << " index files, " << tags << " tags, " << keys << " keys";
   if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
   out << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return kExitOk;
 }
 
 const platform::Option kOptions[] = {
     kDataOption,
     kTableOption,
+    {"--backup", "FOLDER", "checks the last complete backup in FOLDER (the newest Tatamix-AAAAMMJJ-HHMMSS folder)"},
     {"--json", nullptr, "prints the verdict as one JSON object"},
 };
 
 }  // namespace
 
-const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf] [--json]",
+const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf | --backup FOLDER] [--json]",
                                "Verifies a table, its memo file and every index without changing them.",
                                "check --data /home/club/Tatamix", kOptions, RunCheck};
 

@@ -119,7 +119,7 @@ class Filler {
 
 }  // namespace
 
-void AppendDemoMembers(dbf::DbfFile& table, int count, uint32_t seed) {
+void AppendDemoMembers(dbf::DbfFile& table, int count, uint32_t seed, const std::function<void(int)>& appended) {
   if (table.GetMemoFile() == nullptr) throw std::logic_error("member table without memo file");
   std::mt19937 rng(seed);
   auto pick = [&](const auto& list) -> const auto& { return list[rng() % list.size()]; };
@@ -189,6 +189,7 @@ void AppendDemoMembers(dbf::DbfFile& table, int count, uint32_t seed) {
     f.Text("SEXE", female ? "Féminin" : "Masculin");
     f.Number("ACTUEL", ideal + between(-60, 120) / 10.0);
     table.AppendRecord(record.data());
+    if (appended) appended(i + 1);
   }
 }
 

@@ -11,11 +11,13 @@
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_source.h"
 #include "exports/data_set_export.h"
 #include "exports/export_formats.h"
 #include "exports/program_settings.h"
+#include "members/data_folder.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
@@ -58,6 +60,7 @@ int RunExport(const Args& args, std::ostream& out) {
   const exports::ExportFormat& format = FindFormat(*type);
 
   const std::filesystem::path folder = DataFolder(args);
+  members::ProtectTableFiles(folder);
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, folder,
                                {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],
@@ -75,6 +78,9 @@ int RunExport(const Args& args, std::ostream& out) {
   exports::DataSetExport exporter;
   exports::ApplyProgramSettings(exporter);
   exporter.DataSet = &source;
+  TerminalProgress progress("tatamix-admin export");
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   exporter.ExportType = format.type;
   exporter.FileName = file ? *file : format.fileName;
   exports::ExportOutcome outcome = exporter.Execute();

@@ -4,6 +4,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/demo_members.h"
+#include "admin/progress.h"
 #include "members/data_folder.h"
 #include "members/member_schema.h"
 #include "platform/host.h"
@@ -24,9 +25,10 @@ int RunInit(const Args& args, std::ostream& out) {
     count = static_cast<int>(*n);
   }
   const std::filesystem::path folder = DataFolder(args);
+  TerminalProgress progress("tatamix-admin init", count);
   try {
-    members::CreateDataFolder(folder, [count](dbf::DbfFile& file) {
-      if (count > 0) AppendDemoMembers(file, count, 20070901u);
+    members::CreateDataFolder(folder, [count, &progress](dbf::DbfFile& file) {
+      if (count > 0) AppendDemoMembers(file, count, 20070901u, [&progress](int n) { progress.Set(n); });
     });
   } catch (const members::DataFolderError& e) {
     throw AdminError(e.what());

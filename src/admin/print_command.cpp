@@ -12,6 +12,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/json_text.h"
+#include "admin/progress.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
@@ -20,6 +21,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "platform/file_place.h"
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
@@ -180,6 +182,12 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.year = year ? WholeArgument("--year", *year, 1, 9999) : CurrentYear();
   if (!std::filesystem::is_directory(context.folder))
     throw AdminError("no data folder " + context.folder.string() + " (tatamix-admin init creates one)");
+  members::ProtectTableFiles(context.folder);
+  try {
+    platform::RefuseProtectedOutput(*pdf);
+  } catch (const platform::FileError& e) {
+    throw AdminError(e.what());
+  }
   context.pictures = reports::LoadReportPictures(context.folder);
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
@@ -196,7 +204,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;
   try {
-    pages = pages::WritePdf(*document, QString::fromStdString(file));
+    TerminalProgress progress("tatamix-admin print");
+    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

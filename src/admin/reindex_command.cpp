@@ -4,6 +4,9 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "admin/progress.h"
+#include "club/companion_table.h"
+#include "club/season_register.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "dbf/numeric_repair.h"
@@ -22,6 +25,7 @@ int RunReindex(const Args& args, std::ostream& out) {
                                  : OpenIndexedTable(where.path, dbf::pmExclusiveOpen);
   const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(*table);
   std::string indexes;
+  TerminalProgress progress("tatamix-admin reindex", static_cast<int64_t>(table->IndexFiles().size()));
   for (const auto& index : table->IndexFiles()) {
     table->RebuildIndex(index.get(), "");
     dbf::IndexFile* file = owner.FileOf(index.get());
@@ -33,15 +37,32 @@ int RunReindex(const Args& args, std::ostream& out) {
     std::string tags;
     for (const std::string& tag : file->TagNames()) tags += (tags.empty() ? "" : ",") + JsonString(tag);
     if (!indexes.empty()) indexes += ",";
+    progress.Set(static_cast<int64_t>(&index - table->IndexFiles().data()) + 1);
     indexes += "{\"file\":" + JsonString(std::filesystem::absolute(file->FileName()).string()) + ",\"tags\":[" + tags +
                "],\"keys\":" + std::to_string(report.keysChecked) + "}";
   }
   // After the rebuild, so the edits go through sound indexes; a comma number reads as the
   // number it was meant to be, so no key changes.
   const dbf::NumericRepairReport numbers = dbf::RepairCommaNumbers(*table);
+  // The club register's tables beside the member table: one line each, after the table's.
+  std::string registerLine;
+  if (where.memberTable) {
+    const std::filesystem::path folder = where.path.parent_path();
+    if (club::SeasonRegister::Exists(folder)) {
+      const club::CompanionSchema& schema = club::SeasonSchema();
+      int64_t keys = club::CompanionTable::Reindex(folder, schema);
+      std::string tags;
+      for (const club::CompanionTag& tag : schema.tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);
+      const std::filesystem::path path = std::filesystem::absolute(folder / schema.file);
+      registerLine = "{\"table\":" + JsonString(path.string()) + ",\"indexes\":[{\"file\":" +
+                     JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) + ",\"tags\":[" + tags +
+                     "],\"keys\":" + std::to_string(keys) + "}]}";
+    }
+  }
   out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
       << ",\"numbers_rewritten\":" << numbers.fields
       << ",\"indexes\":[" << indexes << "]}" << std::endl;
+  if (!registerLine.empty()) out << registerLine << std::endl;
   return 0;
 }
 

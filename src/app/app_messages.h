@@ -13,6 +13,8 @@ inline constexpr const char* kInternetCaption = " Internet";
 inline constexpr const char* kIndexCaption = " Index";
 // The about box's version line; %1 is the version.
 inline constexpr const char* kAboutVersion = "Version %1";
+// The progress box of the table exports.
+inline constexpr const char* kExportInProgress = "Exportation en cours…";
 // The licence under the version, and what pointing at it tells: %1 the version, %2 the years,
 // %3 the Qt version.
 inline constexpr const char* kAboutLicence = "Logiciel libre, licence GPL 3";

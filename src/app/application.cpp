@@ -10,12 +10,20 @@
 
 namespace app {
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/tatamix-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), translator_(std::make_unique<QTranslator>()) {
   setApplicationName(QStringLiteral("Tatamix"));
   setApplicationVersion(QString::fromLatin1(platform::kVersion));
   // Ties the windows to the installed desktop entry and its icon.
   setDesktopFileName(QStringLiteral("fr.tatamix.Tatamix"));
+  setWindowIcon(ProgramIcon());
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   if (translator_->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <memory>
 
 class QTranslator;
@@ -14,6 +15,9 @@ class ErrorHandler;
 
 namespace app {
 
+
+// The program's icon in every size, as the desktop entry's: the windows carry it.
+QIcon ProgramIcon();
 
 class Application : public QApplication {
  public:

@@ -13,8 +13,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -22,8 +24,11 @@
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/user_settings.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
+#include "app/season_windows.h"
+#include "club/club_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -214,6 +219,10 @@ const MenuRow kMainMenu[] = {
     Entry("Internet1", " Internet", kNoKey, Glyph::Globe, Run<&MainWindow::ShowLinks>),
     Separator(),
     Entry("Apropos1", " A propos              ", kNoKey, Glyph::Help, Run<&MainWindow::ShowAboutBox>),
+
+    Menu("Club1", club::texts::kClubMenu),
+    Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
+    Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.
@@ -326,6 +335,9 @@ QPrinter& MainWindow::Printer() {
     // The reports are laid out on A4 portrait; the printer set-up may choose otherwise.
     printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
+    // The printer chosen in an earlier run, while it is still there.
+    const QString kept = options_.settings ? options_.settings->PrinterName() : QString();
+    if (!kept.isEmpty() && QPrinterInfo::availablePrinterNames().contains(kept)) printer_->setPrinterName(kept);
   }
   return *printer_;
 }
@@ -405,6 +417,10 @@ void MainWindow::BuildPages() {
   TabSheet1 = PageControl1->AddPage("TabSheet1", Text("Fiches        "));
   TabSheet2 = PageControl1->AddPage("TabSheet2", Text(" Dossiers   "));
   TabSheet3 = PageControl1->AddPage("TabSheet3", Text(" Résultats   "));
+  TabSheet4 = PageControl1->AddPage("TabSheet4", Text(club::texts::kSeasonsPage));
+  SeasonGrid = NewSeasonHistoryList(TabSheet4);
+  SeasonGrid->setGeometry(8, 8, 448, 408);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { RefreshSeasonPage(); });
 
   auto* gridPanel = new QFrame(centralWidget());
   gridPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -553,7 +569,8 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  dialogs_.PageSetup(this, Text(messages::kPageSetupCaption), Printer());
+  if (dialogs_.PageSetup(this, Text(messages::kPageSetupCaption), Printer()) && options_.settings)
+    options_.settings->SetPrinterName(Printer().printerName());
 }
 void MainWindow::QuitProgram() {
   if (dialogs_.Ask(this, Text(messages::kQuitQuestion)) && SettlePendingChanges()) emit QuitConfirmed();
@@ -589,6 +606,33 @@ void MainWindow::ShowQuickReference() {
 }
 void MainWindow::OpenAssociationWindow() {
   if (windows_.associationWindow) windows_.associationWindow->exec();
+}
+void MainWindow::OpenNewSeasonWindow() {
+  if (!TableOpen()) return;
+  if (Dbf1().State() != data::DataSetState::Browse) {
+    dialogs_.ShowError(this, Text("Validez ou annulez la fiche en cours avant la nouvelle saison."));
+    return;
+  }
+  int latest = 0;
+  for (const club::MemberFacts& m : club::MemberTable(dataFolder(), false).ReadAll())
+    if (m.live) latest = std::max(latest, m.season);
+  NewSeasonWindow window(dataFolder(), dialogs_, latest > 0 ? latest + 1 : 2000, this);
+  window.exec();
+  if (window.Written()) {
+    Dbf1().Refresh();
+    RefreshSeasonPage();
+  }
+}
+void MainWindow::OpenClubSeasons() {
+  if (!TableOpen()) return;
+  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) {
+    if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
+  }, this);
+  window.exec();
+}
+void MainWindow::RefreshSeasonPage() {
+  if (PageControl1->currentWidget() != TabSheet4) return;
+  ShowSeasonHistory(*SeasonGrid, dataFolder(), TableOpen() && !Dbf1().IsEmpty() ? Dbf1().PhysicalRecNo() : 0);
 }
 void MainWindow::ShowLinks() {
   if (windows_.linksWindow) windows_.linksWindow->exec();

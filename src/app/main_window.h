@@ -7,13 +7,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <variant>
 
 class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+
+namespace app {
+class UserSettings;
+}
 class QPushButton;
+class QTreeWidget;
 
 namespace data {
 class DataSource;
@@ -58,7 +65,7 @@ namespace app {
 
 class PageControles;
 class StatusBar;
-class WidgetBoxTexts;
+class LinkBoxTexts;
 struct Windows;
 
 class MainWindow : public QMainWindow {
@@ -72,6 +79,7 @@ class MainWindow : public QMainWindow {
   struct Options {
     TableOpener openTables;            // none: the window starts without a table
     std::function<double()> clock;     // the status bar's and the seasons' clock; platform::Now by default
+    UserSettings* settings = nullptr;  // the last export folder and the printer; none: kept for the run only
   };
 
   // `windows` is the set this window belongs to; the others are reached through it. `session`
@@ -153,6 +161,9 @@ class MainWindow : public QMainWindow {
   // Menu Aide.
   void ShowQuickReference();
   void OpenAssociationWindow();
+  // Menu Club: the re-registration into a new season, the club's seasons.
+  void OpenNewSeasonWindow();
+  void OpenClubSeasons();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -176,6 +187,8 @@ class MainWindow : public QMainWindow {
   void DeletePhoto();
   // The data source reports a change of the member shown or of one of its values.
   void MemberShownChanged();
+  // The " Saisons" page's list follows the member shown while the page is up.
+  void RefreshSeasonPage();
 
   // Reports (main_window_reports.cpp). The card of the member shown, its captions from the
   // season and belt boxes; the member list under the filters' captions, after which the
@@ -206,6 +219,8 @@ class MainWindow : public QMainWindow {
   QWidget* TabSheet1;  // "Fiches        ": identity and contact boxes
   QWidget* TabSheet2;  // " Dossiers   ": season, measures, fees, category, belt, documents
   QWidget* TabSheet3;  // " Résultats   ": the results memo
+  QWidget* TabSheet4;  // " Saisons": the member's seasons in the club register
+  QTreeWidget* SeasonGrid;
   QWidget* GridPanel;  // holds the member grid, inset by 4 pixels
   StatusBar* StatusBar1;
 
@@ -230,11 +245,19 @@ class MainWindow : public QMainWindow {
   // The photo box's context menu.
   QMenu* PopupMenu2;
 
-  // The boxes by field name, as the member modules read and fill them.
-  class FormBoxes;
-  // What the filter commands read of the boxes: the hidden category and belt boxes, which
-  // show their value in capitals for the captions, and the names for the double click.
-  WidgetBoxTexts FilterBoxes();
+  // The one binding of the window's boxes to their fields, in binding order. BindBoxes binds
+  // every row; FormBoxes hands the member modules and the filter commands the text boxes among
+  // them (a field's check box or radio group also has a hidden text box).
+  using BoxOf = std::variant<ui::DbEdit* MainWindow::*, ui::DbComboBox* MainWindow::*, ui::DbMemo* MainWindow::*,
+                             ui::DbImage* MainWindow::*, ui::DbCheckBox* MainWindow::*,
+                             ui::DbRadioGroup* MainWindow::*>;
+  struct BoxBinding {
+    const char* field;
+    BoxOf box;
+  };
+  static std::span<const BoxBinding> BoxBindings();
+  // The text boxes by field name, as the member modules and the filter commands read and fill them.
+  LinkBoxTexts FormBoxes();
   void OpenTrustedViews();
   void BuildMenus();
   void BuildToolbar();

@@ -9,21 +9,12 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "dbf/dataset/dbf_dataset.h"
-#include "app/widget_box_texts.h"
+#include "app/link_box_texts.h"
 #include "app/windows.h"
 #include "members/filters.h"
 #include "members/member_session.h"
 
 namespace app {
-WidgetBoxTexts MainWindow::FilterBoxes() {
-  WidgetBoxTexts boxes;
-  boxes.Add("CATEGORIE", EditCATEGORIE);
-  boxes.Add("CEINTURES", EditCEINTURES);
-  boxes.Add("NOM", EditNOM);
-  boxes.Add("PRENOM", EditPRENOM);
-  return boxes;
-}
-
 members::MemberFilters* MainWindow::Filters() {
   return TableOpen() ? &session_.Filters() : nullptr;
 }
@@ -60,11 +51,11 @@ void MainWindow::OpenFilterWindow(QDialog* window, bool keepMember) {
 }
 
 void MainWindow::FilterByCategory(int category) {
-  if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FilterBoxes()); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->CategoryFilter(category, FormBoxes()); });
 }
 
 void MainWindow::FilterByBelt(int belt) {
-  if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FilterBoxes()); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->BeltFilter(belt, FormBoxes()); });
 }
 
 void MainWindow::FilterBySeason() {
@@ -95,7 +86,7 @@ void MainWindow::ResetFilters() {
 }
 
 void MainWindow::ShowNamesakes() {
-  if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FilterBoxes()); });
+  if (auto* filters = Filters()) RunFilter([&] { filters->ShowNamesakes(FormBoxes()); });
 }
 
 }  // namespace app

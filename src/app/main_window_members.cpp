@@ -10,13 +10,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <type_traits>
+#include <variant>
 
 #include "app/app_messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
+#include "app/link_box_texts.h"
 #include "app/main_window.h"
 #include "app/page_controles.h"
 #include "app/status_bar.h"
+#include "controls/text_control_link.h"
 #include "ui/ansi_text.h"
 #include "ui/db_check_box.h"
 #include "ui/db_combo_box.h"
@@ -55,68 +59,17 @@ std::filesystem::path PathOf(const QString& name) {
 
 }  // namespace
 
-// The boxes of the window by field name, as the member modules read and fill them.
-class MainWindow::FormBoxes : public members::EditableBoxTexts {
- public:
-  explicit FormBoxes(MainWindow& form) {
-    auto add = [this](const char* field, auto& link) {
-      links_[field] = Box{[&link] { return link.Text(); },
-                          [&link](std::string text) {
-                            if (link.Edit()) link.TextEdited(std::move(text));
-                          }};
+LinkBoxTexts MainWindow::FormBoxes() {
+  LinkBoxTexts boxes;
+  for (const BoxBinding& binding : BoxBindings()) {
+    const auto add = [&](auto box) {
+      if constexpr (std::is_same_v<decltype((this->*box)->Link()), controls::TextControlLink&>)
+        boxes.Add(binding.field, (this->*box)->Link());
     };
-    add("NOM", form.EditNOM->Link());
-    add("PRENOM", form.EditPRENOM->Link());
-    add("NAISSANCE", form.EditNAISSANCE->Link());
-    add("SEXE", form.DBComboBox4->Link());
-    add("NATION", form.DBComboBox1->Link());
-    add("PROFESSION", form.DBComboBox2->Link());
-    add("ADRESSE", form.EditADRESSE->Link());
-    add("CODE", form.EditCODE->Link());
-    add("VILLE", form.EditVILLE->Link());
-    add("PHONE", form.EditPHONE->Link());
-    add("FAX", form.EditFAX->Link());
-    add("MAIL", form.EditMAIL->Link());
-    add("CONTACTS", form.DBMemo2->Link());
-    add("SAISON", form.EditSAISON->Link());
-    add("TAILLE", form.EditTAILLE->Link());
-    add("ACTUEL", form.EditACTUEL->Link());
-    add("POIDS", form.EditIDEAL->Link());
-    add("CATEGORIE", form.EditCATEGORIE->Link());
-    add("CEINTURES", form.EditCEINTURES->Link());
-    add("COTENFANT", form.EditEnfants->Link());
-    add("COTADULTE", form.EditADULTES->Link());
-    add("LICENCE", form.EditLICENCE->Link());
-    add("FORFAIT", form.EditFORFAIT->Link());
-    add("PASSEPORT", form.EditPASSEPORT->Link());
-    add("REDUCTION", form.EditREDUCTION->Link());
-    add("TOTAL", form.EditTOTAL->Link());
-    add("PHOTOS", form.EditPHOTOS->Link());
-    add("CERTIFICAT", form.EditCERTIFICAT->Link());
-    add("AUTORISAT1", form.EditPARENTAL->Link());
-    add("AUTORISAT2", form.EditCOMPETITION->Link());
-    add("MUTUELLE", form.EditMUTUELLE->Link());
-    add("RESULTATS", form.DBMemo1->Link());
+    std::visit(add, binding.box);
   }
-
-  std::string Text(std::string_view field) const override {
-    auto it = links_.find(field);
-    return it == links_.end() ? std::string() : it->second.text();
-  }
-
-  // As if the user had typed `text` into the box: the field takes it when the record is posted.
-  void SetText(std::string_view field, std::string_view text) override {
-    auto it = links_.find(field);
-    if (it != links_.end()) it->second.type(std::string(text));
-  }
-
- private:
-  struct Box {
-    std::function<std::string()> text;
-    std::function<void(std::string)> type;
-  };
-  std::map<std::string, Box, std::less<>> links_;
-};
+  return boxes;
+}
 
 const std::filesystem::path& MainWindow::dataFolder() const {
   return session_.DataFolder();
@@ -224,10 +177,11 @@ void MainWindow::QueueAutoEdit() {
 
 void MainWindow::MemberShownChanged() {
   RebuildSheet();
+  RefreshSeasonPage();
 }
 
 void MainWindow::RebuildSheet() {
-  FormBoxes boxes(*this);
+  LinkBoxTexts boxes = FormBoxes();
   sheet_ = members::BuildMemberSheet(boxes);
   RichEdit1->setPlainText(Ansi(sheet_));
 }
@@ -276,7 +230,7 @@ void MainWindow::NewMemberWithSeason() {
   ShowFichesForNew();
   Dbf1().Insert();
   StatusBar1->setText(QString());
-  FormBoxes boxes(*this);
+  LinkBoxTexts boxes = FormBoxes();
   boxes.SetText("SAISON", std::to_string(CurrentYear()));
   boxes.SetText("NATION", messages::kDefaultNationality);
 }
@@ -318,12 +272,12 @@ void MainWindow::SaveMemberWithCalculations() {
 }
 
 void MainWindow::ComputeIdealWeight() {
-  FormBoxes boxes(*this);
+  LinkBoxTexts boxes = FormBoxes();
   members::ComputeIdealWeight(boxes);
 }
 
 void MainWindow::ComputeFeeTotal() {
-  FormBoxes boxes(*this);
+  LinkBoxTexts boxes = FormBoxes();
   members::ComputeFeeTotal(boxes);
 }
 

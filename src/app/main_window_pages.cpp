@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <variant>
 
 #include "ui/error_handler.h"
 #include "app/main_window.h"
@@ -234,54 +235,64 @@ void MainWindow::BuildHiddenBoxes() {
           [this] { errors_.Run(this, [this] { ComputeFeeTotal(); }); });
 }
 
+std::span<const MainWindow::BoxBinding> MainWindow::BoxBindings() {
+  static const BoxBinding kBindings[] = {
+      {"NOM", &MainWindow::EditNOM},
+      {"PRENOM", &MainWindow::EditPRENOM},
+      {"NAISSANCE", &MainWindow::EditNAISSANCE},
+      {"NATION", &MainWindow::DBComboBox1},
+      {"PROFESSION", &MainWindow::DBComboBox2},
+      {"TAILLE", &MainWindow::EditTAILLE},
+      {"POIDS", &MainWindow::EditIDEAL},
+      {"ADRESSE", &MainWindow::EditADRESSE},
+      {"CODE", &MainWindow::EditCODE},
+      {"VILLE", &MainWindow::EditVILLE},
+      {"PHONE", &MainWindow::EditPHONE},
+      {"FAX", &MainWindow::EditFAX},
+      {"MAIL", &MainWindow::EditMAIL},
+      {"IMAGEKAR", &MainWindow::DBImage1},
+      {"PHOTOS", &MainWindow::DBCheckBox1},
+      {"CERTIFICAT", &MainWindow::DBCheckBox2},
+      {"AUTORISAT1", &MainWindow::DBCheckBox3},
+      {"AUTORISAT2", &MainWindow::DBCheckBox4},
+      {"MUTUELLE", &MainWindow::DBCheckBox5},
+      {"PHOTOS", &MainWindow::EditPHOTOS},
+      {"CERTIFICAT", &MainWindow::EditCERTIFICAT},
+      {"AUTORISAT1", &MainWindow::EditPARENTAL},
+      {"AUTORISAT2", &MainWindow::EditCOMPETITION},
+      {"MUTUELLE", &MainWindow::EditMUTUELLE},
+      {"COTENFANT", &MainWindow::EditEnfants},
+      {"COTADULTE", &MainWindow::EditADULTES},
+      {"LICENCE", &MainWindow::EditLICENCE},
+      {"FORFAIT", &MainWindow::EditFORFAIT},
+      {"PASSEPORT", &MainWindow::EditPASSEPORT},
+      {"REDUCTION", &MainWindow::EditREDUCTION},
+      {"TOTAL", &MainWindow::EditTOTAL},
+      {"CONTACTS", &MainWindow::DBMemo2},
+      {"RESULTATS", &MainWindow::DBMemo1},
+      {"SAISON", &MainWindow::EditSAISON},
+      {"CATEGORIE", &MainWindow::DBRadioGroup2},
+      {"CATEGORIE", &MainWindow::EditCATEGORIE},
+      {"CEINTURES", &MainWindow::DBRadioGroup4},
+      {"CEINTURES", &MainWindow::EditCEINTURES},
+      {"SEXE", &MainWindow::DBComboBox4},
+      {"ACTUEL", &MainWindow::EditACTUEL},
+  };
+  return kBindings;
+}
+
 void MainWindow::BindBoxes() {
   data::DataSource* source = &DataSource1();
-  auto bind = [source](auto* box, const char* field) {
-    box->SetDataSource(source);
-    box->SetDataField(field);
-  };
-  bind(EditNOM, "NOM");
-  bind(EditPRENOM, "PRENOM");
-  bind(EditNAISSANCE, "NAISSANCE");
-  bind(DBComboBox1, "NATION");
-  bind(DBComboBox2, "PROFESSION");
-  bind(EditTAILLE, "TAILLE");
-  bind(EditIDEAL, "POIDS");
-  bind(EditADRESSE, "ADRESSE");
-  bind(EditCODE, "CODE");
-  bind(EditVILLE, "VILLE");
-  bind(EditPHONE, "PHONE");
-  bind(EditFAX, "FAX");
-  bind(EditMAIL, "MAIL");
-  bind(DBImage1, "IMAGEKAR");
+  for (const BoxBinding& binding : BoxBindings()) {
+    std::visit(
+        [this, source, &binding](auto box) {
+          (this->*box)->SetDataSource(source);
+          (this->*box)->SetDataField(binding.field);
+        },
+        binding.box);
+  }
   static const members::PhotoDecoder photos;  // stateless, and outlives every window
   DBImage1->SetDecoder(&photos);
-  bind(DBCheckBox1, "PHOTOS");
-  bind(DBCheckBox2, "CERTIFICAT");
-  bind(DBCheckBox3, "AUTORISAT1");
-  bind(DBCheckBox4, "AUTORISAT2");
-  bind(DBCheckBox5, "MUTUELLE");
-  bind(EditPHOTOS, "PHOTOS");
-  bind(EditCERTIFICAT, "CERTIFICAT");
-  bind(EditPARENTAL, "AUTORISAT1");
-  bind(EditCOMPETITION, "AUTORISAT2");
-  bind(EditMUTUELLE, "MUTUELLE");
-  bind(EditEnfants, "COTENFANT");
-  bind(EditADULTES, "COTADULTE");
-  bind(EditLICENCE, "LICENCE");
-  bind(EditFORFAIT, "FORFAIT");
-  bind(EditPASSEPORT, "PASSEPORT");
-  bind(EditREDUCTION, "REDUCTION");
-  bind(EditTOTAL, "TOTAL");
-  bind(DBMemo2, "CONTACTS");
-  bind(DBMemo1, "RESULTATS");
-  bind(EditSAISON, "SAISON");
-  bind(DBRadioGroup2, "CATEGORIE");
-  bind(EditCATEGORIE, "CATEGORIE");
-  bind(DBRadioGroup4, "CEINTURES");
-  bind(EditCEINTURES, "CEINTURES");
-  bind(DBComboBox4, "SEXE");
-  bind(EditACTUEL, "ACTUEL");
   DBGrid1->SetDataSource(source);
 }
 

@@ -8,7 +8,13 @@
 
 #include "app/app_messages.h"
 #include "app/main_window.h"
+#include "app/export_progress.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
+#include "club/club_texts.h"
+#include "club/companion_table.h"
+#include "club/register_backup.h"
+#include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_export.h"
 #include "exports/data_set_source.h"
@@ -85,13 +91,17 @@ bool MainWindow::BackUp() {
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
+  club::AddRegisterToBackup(dataFolder(), options);
+  members::BackupResult result;
   try {
-    members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
+    result = members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
     return false;
   }
-  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(ui::ToAnsi(*folder))));
+  // The dated folder of this backup, where a restore finds it.
+  dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(
+                            ui::ToAnsi(QString::fromStdString(result.folder.string())))));
   return true;
 }
 
@@ -108,12 +118,17 @@ void MainWindow::EmptyTable() {
     case ui::Answer::kNo: break;
     case ui::Answer::kCancel: return;
   }
+  // The register's rows name members by record number: kept, they would be handed to the
+  // members typed in next. Asked before anything is emptied.
+  const bool emptyRegister =
+      club::SeasonRegister::Exists(dataFolder()) && dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     lastDeleted_ = -1;  // no record left to bring back
     Dbf1().Refresh();
     DBGrid1->ShowCurrentAtTop();
   });
+  if (emptyRegister) club::EmptyRegister(dataFolder());
 }
 
 void MainWindow::RefreshTable() {
@@ -150,6 +165,12 @@ void MainWindow::CopyTable() {
 
 void MainWindow::ExportTable(const exports::ExportFormat& format) {
   if (!TableOpen()) return;
+  if (exportFolder_.empty() && options_.settings) {
+    // The folder of an earlier run's export, while it is still there.
+    std::error_code ec;
+    const fs::path kept = options_.settings->ExportFolder();
+    if (!kept.empty() && fs::is_directory(kept, ec)) exportFolder_ = kept;
+  }
   if (exportFolder_.empty()) exportFolder_ = dataFolder();
   const QString proposed = QString::fromStdString((exportFolder_ / format.fileName).string());
   const QString suffix = QFileInfo(QString::fromLatin1(format.fileName)).suffix();
@@ -157,8 +178,11 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   const std::optional<QString> chosen =
       dialogs_.SaveFileName(this, MemberText(members::MemberMessage::kExportFolderCaption), proposed, filter);
   if (!chosen || chosen->isEmpty()) return;
+  // The save dialog is gone from the screen before the export holds the window.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const fs::path file(chosen->toStdString());
   exportFolder_ = file.parent_path().empty() ? exportFolder_ : file.parent_path();
+  if (options_.settings) options_.settings->SetExportFolder(exportFolder_);
 
   if (format.showsEveryone && Dbf1().Filtered()) {
     WithoutAutoEdit([this] {
@@ -171,7 +195,12 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   exporter.ExportStyle = exports::ExportStyle::xsFile;
   exporter.ExportType = format.type;
   exporter.FileName = file.string();
+  ExportProgress progress(this, QString::fromUtf8(messages::kExportInProgress));
+  exporter.progress = &progress;
+  exporter.Options.Include(exports::ExportOption::xoShowProgress);
   const exports::ExportOutcome outcome = exporter.Execute();
+  exporter.progress = nullptr;
+  exporter.Options.Exclude(exports::ExportOption::xoShowProgress);
   if (!outcome.succeeded) {
     // The writers' reason is English: the window says it in French.
     const QString reason = ui::ReasonInFrench(QString::fromStdString(outcome.message));

@@ -13,6 +13,7 @@
 #include "ui/error_handler.h"
 #include "ui/french_messages.h"
 #include "app/start_up.h"
+#include "app/user_settings.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -132,15 +133,24 @@ int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& f
     return 1;
   }
 
+  UserSettings settings(hooks.settingsFile.empty() ? UserSettings::DefaultFile() : hooks.settingsFile);
   StartUpOptions options;
+  options.settings = &settings;
   options.dataFolder = folder;
   options.openTables = OpenMemberTables;
   options.splashWait = hooks.splashWait;
   std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
   if (!windows) return 1;
 
-  QObject::connect(windows->mainWindow.get(), &MainWindow::QuitConfirmed, qApp, &QApplication::quit);
-  windows->mainWindow->show();
+  MainWindow& main = *windows->mainWindow;
+  QObject::connect(&main, &MainWindow::QuitConfirmed, qApp, [&main, &settings] {
+    settings.SetMainWindowGeometry(main.saveGeometry());
+    QApplication::quit();
+  });
+  // Where the window stood last time, on a screen that is still there.
+  const QByteArray geometry = settings.MainWindowGeometry();
+  if (!geometry.isEmpty()) main.restoreGeometry(geometry);
+  main.show();
   if (hooks.shown) QTimer::singleShot(0, windows->mainWindow.get(), [&hooks, &windows] { hooks.shown(*windows); });
   return QApplication::exec();
 }

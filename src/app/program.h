@@ -61,6 +61,7 @@ FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const std::filesystem::p
 
 struct ProgramHooks {
   SplashWindow::Wait splashWait;              // a real sleep by default
+  std::filesystem::path settingsFile;         // UserSettings::DefaultFile() by default
   std::function<void(Windows&)> shown;      // once the main window is shown and events run
 };
 

@@ -30,6 +30,7 @@ struct StartUpOptions {
   SplashWindow::Wait splashWait;            // the closing wait; a real sleep by default
   std::function<double()> clock;          // the status bar's and the seasons' clock; platform::Now by default
   std::function<void(QWidget&)> created;  // told of each window once it is created
+  UserSettings* settings = nullptr;       // what the main window keeps between runs; none: nothing kept
 };
 
 // Runs start-up up to the message loop. Returns the windows, the main window not yet shown;

@@ -91,6 +91,10 @@ class AlpFile {
 
   // The code page the header names for text (Paradox 4 and later), 0 when it names none.
   int CodePage() const { return codePage_; }
+  // True when a text field stores the program text `ansi` (code page 1252) and reads it back
+  // unchanged: its code page (OEM for dBase and Clarion, the header's for Paradox) has each
+  // of its characters.
+  bool KeepsText(std::string_view ansi) const;
 
   // Fills a record-data area with the family's blank byte.
   AlpResult Blank(MutableBytes data) const;

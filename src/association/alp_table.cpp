@@ -117,6 +117,8 @@ void ALPTable::InternalClose() {
   handle_.reset();
 }
 
+bool ALPTable::KeepsText(std::string_view ansi) const { return !handle_ || handle_->KeepsText(ansi); }
+
 bool ALPTable::IsCursorOpen() const { return handle_ && handle_->IsOpen(); }
 
 void ALPTable::InternalInitFieldDefs() {

@@ -40,6 +40,8 @@ class ALPTable : public data::DataSet {
 
   // The engine handle while open, else nullptr.
   AlpFile* Handle() { return handle_.get(); }
+  // What the open table's text fields keep (AlpFile::KeepsText); all while closed.
+  bool KeepsText(std::string_view ansi) const override;
 
  protected:
   void InternalOpen() override;

@@ -44,6 +44,7 @@ void GridLink::Reload() {
   if (!Active() || !dataset) {
     pending_ = false;
     insertRow_ = -1;
+    readVersion_.reset();
     ReplaceRows({});
     return;
   }
@@ -84,6 +85,7 @@ void GridLink::Reload() {
     throw;
   }
   walking_ = false;
+  readVersion_ = dataset->RecordSetVersion();
   ReplaceRows(std::move(rows));
   FollowActive();
 }
@@ -133,6 +135,7 @@ void GridLink::ActiveChanged() {
   data::DataSet* dataset = GetDataSet();
   if (Active() && dataset && dataset->IsEmpty()) {
     // Opening: no record yet; the change of the whole view that ends the open reads them.
+    readVersion_.reset();
     ReplaceRows({});
     pending_ = true;
     return;
@@ -180,6 +183,9 @@ void GridLink::DataSetChanged() {
   // may change them.
   bool keep = selecting_ || keepRowsOnce_;
   keepRowsOnce_ = false;
+  // A move (First, Last, a search, a bookmark) shows another row of the rows read.
+  data::DataSet* dataset = GetDataSet();
+  if (!pending_ && readVersion_ && dataset && dataset->RecordSetVersion() == *readVersion_) keep = true;
   if (!keep && insertRow_ < 0) Reload();
   FollowActive();
   if (insertRow_ >= 0) RecordChanged(nullptr);

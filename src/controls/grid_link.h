@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,7 @@ class GridLink : public data::DataLink {
   bool selecting_ = false;
   bool changedInEdit_ = false;  // a field changed since the current edit began
   bool keepRowsOnce_ = false;   // the next change of the whole view ends an untouched edit
+  std::optional<uint64_t> readVersion_;  // the dataset's record set when the rows were read
 };
 
 }  // namespace controls

@@ -26,6 +26,7 @@ DataSet::~DataSet() {
 
 void DataSet::Open() {
   if (Active()) return;
+  RecordSetChanged();
   RunNotify(BeforeOpen);
   InternalOpen();
   if (!IsCursorOpen()) return;  // the storage abandoned the open without an error
@@ -55,6 +56,7 @@ void DataSet::Open() {
 
 void DataSet::Close() {
   if (!Active()) return;
+  RecordSetChanged();
   RunNotify(BeforeClose);
   bool editing = state_ == DataSetState::Edit || state_ == DataSetState::Insert;
   SetState(DataSetState::Inactive);
@@ -509,6 +511,7 @@ void DataSet::Post() {
     if (field->Required() && field->Kind() == FieldKind::Data && field->IsNull())
       RaiseError(Message::FieldRequired, {field->DisplayName()});
   }
+  RecordSetChanged();
   InternalPost();
   SetState(DataSetState::Browse);
   // After an insert the active buffer is still flagged inserted: the storage's cursor stands
@@ -521,6 +524,7 @@ void DataSet::Cancel() {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
   NotifyDataEvent(DataEvent::CheckBrowseMode);
   RunNotify(BeforeCancel);
+  RecordSetChanged();
   bool wasInsert = state_ == DataSetState::Insert;
   InternalCancel();
   SetState(DataSetState::Browse);
@@ -553,6 +557,7 @@ void DataSet::Delete() {
   RunNotify(BeforeDelete);
   RunNotify(BeforeScroll);
   UpdateCursorPos();
+  RecordSetChanged();
   InternalDelete();
   SetState(DataSetState::Browse);
   Resync();
@@ -563,6 +568,7 @@ void DataSet::Delete() {
 void DataSet::Refresh() {
   CheckBrowseMode();
   RunNotify(BeforeRefresh);
+  RecordSetChanged();
   UpdateCursorPos();
   InternalRefresh();
   Resync();
@@ -650,12 +656,15 @@ void DataSet::InternalHandleException(const std::exception& error) {
 // Filters
 
 void DataSet::SetFilterText(std::string_view text) {
+  RecordSetChanged();
   filterText_ = std::string(text);
 }
 void DataSet::SetFilteredFlag(bool value) {
+  RecordSetChanged();
   filtered_ = value;
 }
 void DataSet::SetFilterOptions(FilterOptions options) {
+  RecordSetChanged();
   filterOptions_ = options;
 }
 
@@ -810,6 +819,8 @@ void BlobStreamRelease::operator()(BlobStream* stream) const {
 void DataSet::Translate(std::string_view source, std::string& dest, bool) {
   dest.assign(source);
 }
+
+bool DataSet::KeepsText(std::string_view) const { return true; }
 
 size_t BlobStream::Read(void* dest, size_t length) {
   if (position_ >= bytes_.size()) return 0;

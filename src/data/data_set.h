@@ -146,6 +146,11 @@ class DataSet {
   virtual int CompareBookmarks(const Bookmark& a, const Bookmark& b) const;
 
   // --- Controls ---
+  // Moves on at every change that may alter which records the dataset shows, their order or
+  // what they hold (open, close, post, cancel, delete, refresh, filter, order); moves (First,
+  // Locate, a bookmark...) leave it. A view holding rows reads them again only when it moved.
+  uint64_t RecordSetVersion() const { return recordSetVersion_; }
+
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -172,6 +177,9 @@ class DataSet {
   // Code-page conversion of text values between the program (ANSI) and the storage;
   // `toOem` converts towards the storage. The default copies.
   virtual void Translate(std::string_view source, std::string& dest, bool toOem);
+  // True when a text field stores the program text `ansi` and reads it back unchanged (a
+  // storage in another code page may lack some of its characters). The default keeps all.
+  virtual bool KeepsText(std::string_view ansi) const;
 
   // --- Events ---
   Notify BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -235,6 +243,7 @@ class DataSet {
   // --- Services for subclasses ---
   FieldDefs& FieldDefsRef() { return fieldDefs_; }
   void MarkFieldDefsStale() { fieldDefsValid_ = false; }
+  void RecordSetChanged() { ++recordSetVersion_; }
   // Properties that may change only while closed call this first (raises DataSetOpen).
   void CheckInactive() const;
   void CheckActive() const;  // raises DataSetClosed
@@ -305,6 +314,8 @@ class DataSet {
   FilterOptions filterOptions_;
 
   int disableCount_ = 0;
+
+  uint64_t recordSetVersion_ = 0;
   DataSetState disableState_ = DataSetState::Inactive;
   std::vector<DataSource*> sources_;
 };

@@ -22,8 +22,8 @@
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/language_drivers.h"
-#include "platform/numeric_text.h"
 #include "dbf/record_pass.h"
+#include "platform/numeric_text.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -34,6 +34,14 @@ constexpr int32_t kMaxAppendProbes = 65536;
 constexpr int32_t kLastValidDay = 3652059;  // 31/12/9999
 
 std::string_view TrimRight(std::string_view s) {
+  // Wide text fields are mostly blanks: eight at a time first.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+    s.remove_suffix(8);
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -669,14 +677,15 @@ bool DbfFile::GetFieldValue(int fieldIndex, FieldType requested, FieldValue* des
         int64_t i = 0;
         if (!ParseInt64(text, i)) {
           // "80,00" (written under a comma locale) is 80; anything else that is no integer, 0.
-          platform::NumericReading n = letter == 'N' || letter == 'F' ? platform::ReadNumericText(text) : platform::NumericReading{};
+          const platform::NumericReading n =
+              letter == 'N' || letter == 'F' ? platform::ReadNumericText(text) : platform::NumericReading{};
           i = n.kind == platform::NumericKind::kCommaDecimal ? DoubleToInt64(n.value) : 0;
         }
         StoreNumber(dest, requested, 0, i, true);
       } else {
         double d = 0;
         if (!ParseDouble(text, d)) {
-          platform::NumericReading n = platform::ReadNumericText(text);
+          const platform::NumericReading n = platform::ReadNumericText(text);
           d = n.kind == platform::NumericKind::kCommaDecimal ? n.value : 0;
         }
         StoreNumber(dest, requested, d, 0, false);

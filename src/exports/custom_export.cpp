@@ -257,7 +257,12 @@ void CustomExport::Run(const std::filesystem::path& name) {
   bool progressShown = false;
   try {
     if (OnBeginExport) OnBeginExport(*this);
-    const uint32_t total = CountRows();
+    // Counting walks the whole source once more: only what must know the count before the
+    // first row asks for it (the progress, the interchange format's header, row numbers,
+    // the events that are told the total).
+    const bool counted = showProgress || ExportType == exports::ExportType::xtDIF ||
+                         Options.Has(ExportOption::xoRowNumbers) || OnGetHeader || OnGetFooter || OnExport;
+    const uint32_t total = counted ? CountRows() : 0;
     if (showProgress) {
       progress->Show(Messages.Caption, Messages.Text, Messages.Width, Messages.Height, total);
       progressShown = true;

@@ -26,7 +26,7 @@ using ExportRow = std::vector<ExportCell>;
 struct ExportLayout {
   int columnCount = 0;     // columns of the source, exported or not
   int lineWidth = 0;       // width of the dash rules of the plain text targets
-  uint32_t totalRows = 0;  // what counting the source gave
+  uint32_t totalRows = 0;  // the source's rows, counted only for the data interchange format (else 0)
   std::string title;       // the exporter's class name in capitals
   ExportOptionSet options;
   int pixelsPerInch = 96;  // of the screen the fonts and cell widths are measured on

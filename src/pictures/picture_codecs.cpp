@@ -15,7 +15,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+
+#include "platform/checked_bytes.h"
 
 namespace pictures {
 namespace {
@@ -28,30 +31,28 @@ namespace {
 
 // --- little-endian helpers -------------------------------------------------------------
 
+// The bitmap's bytes through the platform's checked readers: a field past the end is a bad
+// bitmap, never a read outside `data`.
 class Bytes {
  public:
-  explicit Bytes(std::string_view data) : data_(data) {}
+  explicit Bytes(std::string_view data) : data_(platform::BytesOf(data)) {}
   size_t Size() const { return data_.size(); }
-  bool Has(size_t offset, size_t length) const { return offset <= data_.size() && length <= data_.size() - offset; }
-  uint8_t U8(size_t offset) const {
-    Need(offset, 1);
-    return static_cast<uint8_t>(data_[offset]);
-  }
-  uint16_t U16(size_t offset) const {
-    Need(offset, 2);
-    return static_cast<uint16_t>(U8(offset) | U8(offset + 1) << 8);
-  }
-  uint32_t U32(size_t offset) const {
-    Need(offset, 4);
-    return static_cast<uint32_t>(U16(offset)) | static_cast<uint32_t>(U16(offset + 2)) << 16;
-  }
+  bool Has(size_t offset, size_t length) const { return platform::InRange(data_.size(), offset, length); }
+  uint8_t U8(size_t offset) const { return Read(platform::ReadU8, offset); }
+  uint16_t U16(size_t offset) const { return Read(platform::ReadLE16, offset); }
+  uint32_t U32(size_t offset) const { return Read(platform::ReadLE32, offset); }
   int32_t S32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
 
  private:
-  void Need(size_t offset, size_t length) const {
-    if (!Has(offset, length)) BadBitmap();
+  template <typename T>
+  T Read(T (*reader)(platform::Bytes, size_t), size_t offset) const {
+    try {
+      return reader(data_, offset);
+    } catch (const std::out_of_range&) {
+      BadBitmap();
+    }
   }
-  std::string_view data_;
+  platform::Bytes data_;
 };
 
 void PutU16(std::string& out, uint16_t v) {

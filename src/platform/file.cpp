@@ -124,6 +124,20 @@ File File::Open(const std::filesystem::path& path, Access access, Share share, b
   return file;
 }
 
+File File::CreateNewAt(int folderFd, const std::string& name, const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int code = errno;
+    throw FileError(Describe("cannot create", path, code), code);
+  }
+  File file(fd, path, Access::ReadWrite);
+  SetLock(fd, F_RDLCK, kWriterByte, 1);
+  return file;
+}
+
 bool File::OpenByAnotherProcess() const {
   if (fd_ < 0) return false;
   // The own slot is skipped: the other handles of this process hold it too.
@@ -241,33 +255,6 @@ bool DeleteFile(const std::filesystem::path& path) {
   int code = errno;
   if (code == ENOENT) return false;
   throw FileError(Describe("cannot delete", path, code), code);
-}
-
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  File source = File::Open(from, Access::ReadOnly, Share::DenyNone);
-  File target = File::Open(to, Access::ReadWrite, Share::DenyNone, /*create=*/true);
-  target.SetSize(0);
-  char buffer[1 << 16];
-  uint64_t position = 0;
-  for (;;) {
-    size_t n = source.ReadAt(buffer, sizeof buffer, position);
-    if (n == 0) break;
-    target.WriteAt(buffer, n, position);
-    position += n;
-  }
-}
-
-void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    int code = errno;
-    throw FileError(Describe("cannot rename", from, code), code);
-  }
-  // The new name lasts only once the folder itself is on disk.
-  std::filesystem::path folder = to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path();
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int code = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
-  if (fd >= 0) ::close(fd);
-  if (code != 0) throw FileError(Describe("cannot write", folder, code), code);
 }
 
 bool IsSharingViolation(int code) { return code == EBUSY; }

@@ -58,6 +58,14 @@ class File {
   // Throws FileError with ENOENT when missing, EACCES/EBUSY (a sharing violation) when the
   // requested sharing conflicts with another handle.
   static File Open(const std::filesystem::path& path, Access access, Share share, bool create = false);
+  // Creates `name` in the folder open as `folderFd`, new and for writing: never an existing
+  // file, never through a link (O_CREAT|O_EXCL|O_NOFOLLOW). `path` is its name in messages.
+  // Throws FileError (EEXIST when something has that name).
+  static File CreateNewAt(int folderFd, const std::string& name, const std::filesystem::path& path);
+
+  // Takes over the open descriptor `fd` (a folder's too, to flush it); `path` names it in
+  // messages.
+  static File Adopt(int fd, std::filesystem::path path, Access access) { return File(fd, std::move(path), access); }
 
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
@@ -100,13 +108,7 @@ class File {
 bool FileExists(const std::filesystem::path& path);
 // Removes a file; returns false when it did not exist. Throws FileError on other failures.
 bool DeleteFile(const std::filesystem::path& path);
-// Copies `from` over `to` (replacing it). Throws FileError.
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // True when errno-style `code` means "the sharing of another handle refuses this open".
-// Renames `from` over `to` in one step and makes the change durable. Throws FileError.
-void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 bool IsSharingViolation(int code);
 
 void SleepMs(unsigned milliseconds);

@@ -27,6 +27,11 @@ const char* StandIn(char32_t c) {
 
 }  // namespace
 
+std::string RefusedCharacterMessage(char32_t c) {
+  return "Le caractère « " + Utf8Of(c) + " » (" + CodePointName(c) +
+         ") ne peut pas être enregistré dans ce fichier : tapez-le autrement";
+}
+
 std::string Utf8Of(char32_t c) {
   char bytes[U8_MAX_LENGTH];
   int32_t length = 0;

@@ -32,6 +32,9 @@ bool CodePageHolds(int codePage, char32_t c);
 // The text fitted to every code page it goes through on its way to the file.
 FittedText FitTextToCodePages(std::string_view utf8, std::initializer_list<int> codePages);
 
+// What the boxes and tatamix-admin say when `c` is refused (French, UTF-8).
+std::string RefusedCharacterMessage(char32_t c);
+
 // `c` as UTF-8, and as "U+XXXX" for messages.
 std::string Utf8Of(char32_t c);
 std::string CodePointName(char32_t c);

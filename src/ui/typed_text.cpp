@@ -13,10 +13,7 @@
 namespace ui {
 namespace {
 
-std::string RefusalMessage(char32_t c) {
-  return "Le caractère « " + platform::Utf8Of(c) + " » (" + platform::CodePointName(c) +
-         ") ne peut pas être enregistré dans ce fichier : tapez-le autrement";
-}
+std::string RefusalMessage(char32_t c) { return platform::RefusedCharacterMessage(c); }
 
 bool Holds(data::DataSet* dataset, char32_t c) {
   if (!platform::CodePageHolds(platform::kAnsiCodePage, c)) return false;
@@ -25,7 +22,7 @@ bool Holds(data::DataSet* dataset, char32_t c) {
   std::string stored, back;
   dataset->Translate(ansi, stored, true);
   dataset->Translate(stored, back, false);
-  return back == ansi;
+  return back == ansi && dataset->KeepsText(ansi);
 }
 
 // Throws the refusal from its own event, where the application's failure report catches

@@ -1,6 +1,7 @@
 // Numeric fields a comma-decimal C locale wrote ("     80,00"): every reader of ours takes the
 // number meant, check reports each such field, reindex rewrites it in dBase form and leaves
-// blanks, asterisks and other text alone; python3-dbfread then reads the same numbers.
+// blanks, asterisks (which check counts) and other text alone; python3-dbfread then reads the
+// same numbers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -40,7 +41,7 @@ const Case kCases[] = {
     {"W7", " 1250,5", "1250.5", "has a comma for its decimal point", " 1250.5"},
     {"W8", "  -3,50 ", "-3.5", "has a comma for its decimal point", "   -3.50"},
     {"W10", "          ", "null", nullptr, "          "},
-    {"W10", "**********", "null", nullptr, "**********"},  // another program's unset value: counted, not damage
+    {"W10", "**********", "null", nullptr, "**********"},  // another program's mark, counted apart
     {"W8", "  12abc ", nullptr, "is not a number", "  12abc "},
     {"W7", "   12.5", "12.5", nullptr, "   12.5"},
 };
@@ -115,9 +116,12 @@ TEST_F(CommaNumbers, EachFieldIsReadCheckedAndRewrittenAsItsCaseSays) {
   for (size_t i = 0; i < std::size(kCases); ++i) EXPECT_EQ(after[kCases[i].field][i], kCases[i].repaired) << kCases[i].raw;
   const auto dumpAfter = Run({"dump", "--table", Table().string(), "--record-order"});
   EXPECT_EQ(dumpAfter.out, dump.out);  // the numbers read the same before and after
-  // What reindex leaves is what it cannot know: text (asterisks are counted on the OK line).
-  const auto checkAfter = Run({"check", "--table", Table().string()});
-  EXPECT_EQ(Lines(checkAfter.out).size(), 1u) << checkAfter.out;
+  // What reindex leaves is what it cannot know: the text, and the asterisks check counts.
+  const auto checkAfter = Run({"check", "--table", Table().string(), "--json"});
+  EXPECT_NE(checkAfter.out.find("\"asterisk_fields\":1,"), std::string::npos) << checkAfter.out;
+  EXPECT_NE(checkAfter.out.find("\"problems\":[\"poids.dbf: record 7 field W8: \\\"  12abc \\\" is not a number\"]"),
+            std::string::npos)
+      << checkAfter.out;
 }
 
 // A write that fails part-way leaves each record either rewritten or as it was; the next

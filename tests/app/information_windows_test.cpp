@@ -11,6 +11,7 @@
 
 #include "ui/error_handler.h"
 #include "app/about_box.h"
+#include "app/application.h"
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/links_window.h"
@@ -135,6 +136,14 @@ TEST(AboutBox, SaysItIsFreeSoftwareAndNamesTheLibrariesAndTheirLicences) {
                               QString("version 3 ou toute version ultérieure"), QString("Qt ") + qVersion() + ", licence LGPL 3",
                               QString("ICU, licence Unicode"), QString("libjpeg-turbo")})
     EXPECT_TRUE(details.contains(part)) << part.toStdString() << " in " << details.toStdString();
+}
+
+TEST(ProgramIcon, HoldsTheDesktopEntrysPicturesInEverySize) {
+  const QIcon icon = ProgramIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QList<QSize> sizes = icon.availableSizes();
+  for (int size : {16, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
 }
 
 class LinksWindowTest : public ::testing::Test {

@@ -111,6 +111,9 @@ const MenuRow kMenu[] = {
     {"Aide", " Internet", ""},
     {"Aide", "-", ""},
     {"Aide", " A propos              ", ""},
+    // The club register's menu, after the others.
+    {"Club", " Nouvelle saison…", ""},
+    {"Club", " Saisons du club", ""},
 };
 
 struct SeenRow {
@@ -300,7 +303,8 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   // Menus sharing an initial take turns from the menu open, as Windows does with a letter
   // that two menus share.
   const Step steps[] = {{Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_C, Qt::AltModifier, "Ceintures1"},
-                        {Qt::Key_C, Qt::AltModifier, "Categories1"}, {Qt::Key_E, Qt::AltModifier, "Edition1"},
+                        {Qt::Key_C, Qt::AltModifier, "Club1"},       {Qt::Key_C, Qt::AltModifier, "Categories1"},
+                        {Qt::Key_E, Qt::AltModifier, "Edition1"},
                         {Qt::Key_F, Qt::AltModifier, "Filtrage1"},   {Qt::Key_F, Qt::AltModifier, "Fichier1"},
                         {Qt::Key_A, Qt::AltModifier, "Affichage1"},  {Qt::Key_A, Qt::AltModifier, "Aide1"}};
   for (const Step& step : steps) {
@@ -435,11 +439,11 @@ TEST_F(MainWindowTest, FrameAreasSitWhereTheWindowPlacesThem) {
   EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabPosition(), QTabWidget::West);
   EXPECT_EQ(Find<QWidget>(form, "GridPanel")->geometry(), QRect(484, 66, 300, 453));
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->geometry(), QRect(0, 526, 792, 20));
-  ASSERT_EQ(Find<app::PageControles>(form, "PageControl1")->count(), 3);
-  const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   "};
+  ASSERT_EQ(Find<app::PageControles>(form, "PageControl1")->count(), 4);
+  const char* tabs[] = {"Fiches        ", " Dossiers   ", " Résultats   ", " Saisons"};
   QWidget* pages[] = {Find<QWidget>(form, "TabSheet1"), Find<QWidget>(form, "TabSheet2"),
-                      Find<QWidget>(form, "TabSheet3")};
-  for (int i = 0; i < 3; ++i) {
+                      Find<QWidget>(form, "TabSheet3"), Find<QWidget>(form, "TabSheet4")};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->tabText(i), QString::fromUtf8(tabs[i]));
     EXPECT_EQ(Find<app::PageControles>(form, "PageControl1")->widget(i), pages[i]);
     EXPECT_EQ(pages[i]->objectName(), QString("TabSheet%1").arg(i + 1));

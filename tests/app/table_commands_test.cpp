@@ -11,12 +11,14 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "app/user_settings.h"
 #include "association/association_schema.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
 #include "main_window_start.h"
+#include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "members/member_table_check.h"
 #include "members/member_views.h"
@@ -95,31 +97,35 @@ class TableCommandsTest : public ::testing::Test {
   MainWindow* form = nullptr;
 };
 
-TEST_F(TableCommandsTest, BackupWritesTheThreeFilesTwiceWithoutAskingAndNamesTheFolder) {
+TEST_F(TableCommandsTest, BackupWritesANewSetEachTimeWithoutAskingAndNamesItsFolder) {
   const fs::path folder = elsewhere / "Sauvegarde";
   fs::create_directories(folder);
-  const QString done = Utf8("Le fichier Tatamix a été copié sur ") + QString::fromStdString(folder.string()) +
-                       QString(10, ' ');
+  auto done = [](const fs::path& set) {
+    return Utf8("Le fichier Tatamix a été copié sur ") + QString::fromStdString(set.string()) + QString(10, ' ');
+  };
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Folder);
   EXPECT_EQ(dialogs.pickers()[0].caption, "Choisissez le dossier de sauvegarde");
   EXPECT_EQ(dialogs.pickers()[0].start, "");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
+  const fs::path first = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(first)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
-    EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
+    EXPECT_EQ(ReadFile(first / name), ReadFile(data / name)) << name;
 
-  // A member added since: the second backup replaces the three copies, with no question.
+  // A member added since: the second backup is a set of its own, with no question.
   form->Dbf1().Append();
   form->Dbf1().FieldByName("NOM").SetText("ZOLA");
   form->Dbf1().Post();
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
+  const fs::path second = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(second)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
-    EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_EQ(ReadFile(second / name), ReadFile(data / name)) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 
   // Cancelled: nothing shown.
   dialogs.PickNext(std::nullopt);
@@ -135,8 +141,9 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
-  EXPECT_EQ(ReadFile(folder / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
-  EXPECT_EQ(ReadFile(folder / "Tatamix.dbf").find("Pas encore"), std::string::npos);
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Pas encore"), std::string::npos);
   form->Dbf1().Cancel();
 }
 
@@ -157,8 +164,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     dialogs.PickNext(QString::fromStdString(folder.string()));
     Trigger("Sauvegarderlefichier1");
     TakeBoxes();
-    const std::vector<std::string> earlier = {ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
-                                              ReadFile(folder / "Tatamix.mdx")};
+    const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+    const std::vector<std::string> earlier = {ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
+                                              ReadFile(set / "Tatamix.mdx")};
     form->Dbf1().Append();
     form->Dbf1().FieldByName("NOM").SetText("ZOLA" + std::to_string(++round));
     form->Dbf1().FieldByName("RESULTATS").SetText(std::string(3000, 'r'));
@@ -170,7 +178,6 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
       plan.at = 1;
       plan.action = platform::FaultAction::DiskFull;
       plan.ops = platform::kFaultAllOps;
-      plan.fileSuffix = ".tmp";
       plan.repeat = true;
       platform::InstallFaultPlan(plan);
     } else if (!mount->MakeReadOnly()) {
@@ -183,16 +190,19 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
+    // A full disk stops the first copy; a read-only medium the set's folder.
+    const fs::path named = std::string(c.what) == "full" ? folder / "Tatamix.dbf" : folder;
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
-                                           QString::fromStdString((folder / "Tatamix.dbf").string())))
+                                           QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
     if (mount->Mounted() || std::string(c.what) == "full")
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
-    EXPECT_EQ((std::vector<std::string>{ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
-                                        ReadFile(folder / "Tatamix.mdx")}),
+    EXPECT_EQ(members::LatestBackupSet(folder), set);
+    EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
+                                        ReadFile(set / "Tatamix.mdx")}),
               earlier);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   }
 }
 
@@ -275,6 +285,37 @@ TEST_F(TableCommandsTest, TheSaveDialogProposesTheNameInTheDataFolderThenInTheLa
   dialogs.PickNext(std::nullopt);
   Trigger("FichierCSV1");
   EXPECT_EQ(dialogs.pickers().at(0).start, QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
+}
+
+// The last export's folder outlives the run, in the user's settings file: the next run
+// proposes it, and once that folder is gone the data folder again.
+TEST(UserSettingsTest, TheNextRunProposesTheLastExportFolderWhileItIsThere) {
+  testing_support::TempDir data, elsewhere;
+  CreateIndexedStartUpTables(data.path());
+  SeedMembers(data.path(), kClub);
+  const fs::path settingsFile = elsewhere / "config" / "Tatamix.conf";
+  const fs::path folder = elsewhere / "exports";
+  fs::create_directories(folder);
+  // One run: exports through CSV to `pick` (or cancels) and says what the dialog proposed.
+  auto run = [&](std::optional<fs::path> pick) {
+    UserSettings settings(settingsFile);
+    ui::ScriptedDialogs dialogs;
+    ui::ErrorHandler errors{dialogs};
+    StartUpOptions options = LauncherOptions(data.path());
+    options.settings = &settings;
+    std::unique_ptr<Windows> windows = StartUp(dialogs, errors, options);
+    if (windows == nullptr) return QString("no window");
+    dialogs.PickNext(pick ? std::optional<QString>(QString::fromStdString(pick->string())) : std::nullopt);
+    Find<QAction>(windows->mainWindow.get(), "FichierCSV1")->trigger();
+    SettleEvents();
+    return dialogs.pickers().empty() ? QString() : dialogs.pickers()[0].start;
+  };
+  EXPECT_EQ(run(folder / "liste.csv"), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
+  EXPECT_TRUE(fs::exists(folder / "liste.CSV"));
+  EXPECT_TRUE(fs::exists(settingsFile));
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((folder / "Tatamix_dbf.csv").string()));
+  fs::remove_all(folder);
+  EXPECT_EQ(run(std::nullopt), QString::fromStdString((data / "Tatamix_dbf.csv").string()));
 }
 
 TEST_F(TableCommandsTest, CopyTablePutsTheRowsOnTheClipboardAndTheNextFileExportStillWritesItsFile) {

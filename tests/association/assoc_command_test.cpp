@@ -43,13 +43,12 @@ TEST(AssocCommand, CreatePrintAndChange) {
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, kBlank);
 
-  Result changed = Assoc({"--data", dir.path().string(), "TITRE=Karaté Club \"Shōtō\"", "ville=Besançon",
+  Result changed = Assoc({"--data", dir.path().string(), "TITRE=Karaté Club \"Shotokan\"", "ville=Besançon",
                           "CODEPOSTAL=25000", "CONTACTS=ligne 1\nligne 2"});
   EXPECT_EQ(changed.status, 0) << changed.err;
   Result again = Assoc({"--data", dir.path().string()});
   EXPECT_EQ(again.out, changed.out);
-  // ō has no place in code page 1252.
-  EXPECT_NE(again.out.find("\"TITRE\":\"Karaté Club \\\"Sh?t?\\\"\""), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("\"TITRE\":\"Karaté Club \\\"Shotokan\\\"\""), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("\"VILLE\":\"Besançon\""), std::string::npos);
   EXPECT_NE(again.out.find("\"CODEPOSTAL\":\"25000\""), std::string::npos);
   EXPECT_NE(again.out.find("\"CONTACTS\":\"ligne 1\\nligne 2\""), std::string::npos);
@@ -84,6 +83,41 @@ TEST(AssocCommand, BadArgumentsWriteNothing) {
   }
   EXPECT_NE(Assoc({"--data", (dir / "absent").string()}).err.find("Cannot open file"), std::string::npos);
   EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), before);
+}
+
+// Text the table's code page lacks takes the member table's stand-ins, or is refused with the
+// boxes' message, the table left as it was: never a silent "?".
+TEST(AssocCommand, CharactersTheTableLacksTakeTheirStandInOrAreRefused) {
+  const struct {
+    int codePage;
+    const char* assignment;
+    const char* stored;  // JSON of SECRET, or nullptr for a refusal
+  } cases[] = {
+      {850, "SECRET=Hélène Œil", "\"SECRET\":\"Hélène OEil\""},
+      {850, "SECRET=10 € … « oui »", "\"SECRET\":\"10 EUR ... « oui »\""},
+      {437, "SECRET=LÈS", nullptr},  // no È in code page 437, and no stand-in
+      {1252, "SECRET=Shōtō", nullptr},
+      {1252, "SECRET=Œil 10 €", "\"SECRET\":\"Œil 10 €\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment + std::string(" in code page ") + std::to_string(c.codePage));
+    testing_support::TempDir dir;
+    std::ostringstream err;
+    ASSERT_EQ(CreateAssociationTable(dir.path(), err), 0) << err.str();
+    auto bytes = alp_test::ReadBytes(dir / "Tatamix.db");
+    alp_test::PutLE16(bytes, 0x6A, static_cast<uint32_t>(c.codePage));
+    alp_test::WriteBytes(dir / "Tatamix.db", bytes);
+    Result r = Assoc({"--data", dir.path().string(), c.assignment});
+    if (c.stored == nullptr) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(") ne peut pas être enregistré dans ce fichier : tapez-le autrement"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(alp_test::ReadBytes(dir / "Tatamix.db"), bytes);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Assoc({"--data", dir.path().string()}).out.find(c.stored), std::string::npos) << r.out;
+  }
 }
 
 // Each process sets its own field again and again; a whole-record rewrite without the lock

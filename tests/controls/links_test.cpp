@@ -1,6 +1,8 @@
 // The rules of the check box, radio group and grid links, without widgets.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/check_box_link.h"
 #include "controls/grid_link.h"
 #include "controls/radio_group_link.h"
@@ -241,6 +243,42 @@ TEST_F(GridLinkTest, OnlyAnEditThatChangedSomethingReadsTheRowsAgain) {
   dataset.Delete();  // a delete from an untouched edit still changes the rows
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(Names(), (std::vector<std::string>{"ALBERT", "CLAUDE"}));
+}
+
+TEST_F(GridLinkTest, MovesAndSearchesShowAnotherRowWithoutReadingTheRows) {
+  int reads = 0;
+  link.OnReset = [&reads] { ++reads; };
+  struct Move {
+    const char* what;
+    std::function<void()> move;
+    int row;
+  };
+  const Move moves[] = {
+      {"Last", [this] { dataset.Last(); }, 2},
+      {"First", [this] { dataset.First(); }, 0},
+      {"a search", [this] { dataset.Locate("NOM", data::Value{std::string("BRU")}, {true, true}); }, 1},
+      {"a step", [this] { dataset.MoveBy(1); }, 2},
+      {"a row picked", [this] { link.SelectRow(0); }, 0},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.move();
+    EXPECT_EQ(link.CurrentRow(), m.row);
+    EXPECT_EQ(reads, 0);
+  }
+  // What may change the rows reads them again, a move after it too when it had to wait.
+  dataset.Refresh();
+  EXPECT_EQ(reads, 1);
+  dataset.OnFilterRecord = [](data::DataSet& d, bool& accept) { accept = d.FieldByName("NOM").AsString() != "ALBERT"; };
+  dataset.SetFiltered(true);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"BRUNO", "CLAUDE"}));
+  dataset.Edit();
+  dataset.FieldByName("NOM").SetAsString("ZOE");
+  dataset.Last();  // posts the change first
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ZOE", "CLAUDE"}));  // record order here
+  EXPECT_EQ(link.CurrentRow(), 1);
 }
 
 }  // namespace

@@ -143,6 +143,9 @@ TEST_F(FieldEncoding, TextFieldsReadAsTheStoredTextSays) {
       {"N62", "  **.*", dbf::ftFloat, 0.0},  // not a fill: a text that does not parse, as "abc"
       {"C10", "  a b     ", dbf::ftString, std::string("  a b")},
       {"C10", "          ", dbf::ftString, std::nullopt},
+      {"C10", "ab        ", dbf::ftString, std::string("ab")},  // blanks cut eight at a time, then one by one
+      {"C10", "x         ", dbf::ftString, std::string("x")},
+      {"C10", "a        b", dbf::ftString, std::string("a        b")},
       {"T", "20070315256000", dbf::ftDateTime, static_cast<double>(zeroDate) * 86400000.0},  // hour 25
       {"M", "        12", dbf::ftMemo, int32_t{12}},
   };

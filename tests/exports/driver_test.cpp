@@ -471,6 +471,48 @@ TEST_F(ExportRun, RowNumbersAddAFirstColumn) {
   EXPECT_EQ(Lines(ReadFile(dir / "r.TXT"))[1].size(), 731u + 3u);
 }
 
+// The source is walked once, unless something must know the count before the first row.
+TEST_F(ExportRun, OnlyWhatMustKnowTheCountBeforehandWalksTheSourceTwice) {
+  struct CountingSource : MemorySource {
+    int walks = 0;
+    void First() override {
+      ++walks;
+      MemorySource::First();
+    }
+  };
+  struct Case {
+    const char* what;
+    ExportType type;
+    bool progress, numbered;
+    int walks;
+  };
+  const Case cases[] = {
+      {"CSV", ExportType::xtCSV, false, false, 1},        {"text", ExportType::xtTXT, false, false, 1},
+      {"spreadsheet", ExportType::xtExcel, false, false, 1}, {"web page", ExportType::xtHTML, false, false, 1},
+      {"DIF", ExportType::xtDIF, false, false, 2},        {"CSV with progress", ExportType::xtCSV, true, false, 2},
+      {"numbered CSV", ExportType::xtCSV, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingSource counting;
+    counting.fields = source.fields;
+    counting.rows = source.rows;
+    DataSetExport run;
+    Configure(run, counting);
+    FakeDesktop desktop;
+    desktop.Attach(run);
+    if (c.progress) run.Options.Include(ExportOption::xoShowProgress);
+    if (c.numbered) run.Options.Include(ExportOption::xoRowNumbers);
+    run.ExportType = c.type;
+    run.FileName = (dir / "once").string();
+    EXPECT_TRUE(run.Execute().wroteOutput);
+    EXPECT_EQ(counting.walks, c.walks);
+  }
+  // The interchange format's header still counts every row.
+  Run(ExportType::xtDIF, "n.dif");
+  EXPECT_NE(ReadFile(dir / "n.DIF").find("TUPLES\r\n0,3\r\n"), std::string::npos);
+}
+
 TEST(RowNumberFormat, AFormatWithoutPercentDIsRefusedWithAnErrorBox) {
   DataSetExport e;
   FakeDesktop desk;

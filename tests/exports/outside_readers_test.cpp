@@ -220,7 +220,8 @@ TEST_F(OutsideReader, SpreadsheetReadersKeepTextsThatOnlyLookLikeNumbers) {
 
   if (!Installed("ssconvert")) GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
   const std::filesystem::path csv = dir_ / "sheet.csv";
-  auto convert = RunProgram("ssconvert", {sheet.string(), csv.string()}, dir_ / "ssconvert.err");
+  // ssconvert writes the numbers of its CSV in the locale's form ("-3,25" under fr_FR).
+  auto convert = RunProgram("ssconvert", {sheet.string(), csv.string()}, dir_ / "ssconvert.err", {"LC_ALL=C.UTF-8"});
   ASSERT_EQ(convert.status, 0) << convert.err;
   Grid gnumeric = CsvCells(csv, "utf-8");
   ASSERT_EQ(gnumeric.size(), std::size(cases) + 1);

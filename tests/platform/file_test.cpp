@@ -121,11 +121,3 @@ TEST(File, AWriterInAnotherProcessIsSeenAndOnesOwnHandlesAreNot) {
   }
 }
 
-TEST(File, CopyReplacesTarget) {
-  TempDir dir;
-  auto from = MakeFile(dir, "contents");
-  std::ofstream(dir / "to", std::ios::binary) << "a much longer old content";
-  CopyFile(from, dir / "to");
-  File f = File::Open(dir / "to", Access::ReadOnly, Share::DenyNone);
-  EXPECT_EQ(f.Size(), 8u);
-}

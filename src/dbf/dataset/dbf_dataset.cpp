@@ -110,6 +110,7 @@ void DbfDataset::SetShowDeleted(bool value) {
   if (Active()) CheckBrowseMode();
   showDeleted_ = value;
   DropMarks();
+  RecordSetChanged();
   if (Active()) Resync();
 }
 
@@ -122,6 +123,7 @@ void DbfDataset::SetUseFloatFields(bool value) {
 void DbfDataset::SetIndexName(std::string name) {
   requestedIndexName_ = std::move(name);
   if (!Active()) return;
+  RecordSetChanged();
   CheckBrowseMode();
   SelectCursor();
   ResyncAtCursor();  // the active record's bookmark belonged to the old cursor
@@ -892,6 +894,7 @@ void DbfDataset::EmptyTable() {
   CheckActive();
   dbfFile_->Zap();
   DropMarks();
+  RecordSetChanged();
   cursor_->Count();  // the cursor learns the new count
   InvalidateBlobStreams();
   RememberStorage();

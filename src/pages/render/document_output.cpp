@@ -6,8 +6,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <optional>
 #include <stdexcept>
+
+#include "platform/file_place.h"
 
 namespace pages {
 namespace {
@@ -45,9 +47,17 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
 }
 
 int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress) {
-  // Written beside the target and renamed over it, so a failure leaves any earlier file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+  // Written beside the target, created new, and renamed over it, so a failure leaves any
+  // earlier file and a link planted beside it is never written through.
+  std::optional<platform::AsideFile> aside;
+  try {
+    aside.emplace(std::filesystem::path(path.toStdString()));
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
+  QFile file;
+  if (!file.open(aside->Stream().Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    throw std::runtime_error(file.errorString().toStdString());
   int pages = 0;
   {
     QPdfWriter writer(&file);
@@ -57,7 +67,15 @@ int WritePdf(Document& document, const QString& path, const std::function<void(i
     writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
     pages = PaintDocument(document, writer, progress);
   }
-  if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+  const bool written = file.flush() && file.error() == QFileDevice::NoError;
+  const QString error = file.errorString();
+  file.close();
+  if (!written) throw std::runtime_error(error.toStdString());
+  try {
+    aside->Replace();
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
   return pages;
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <cstdlib>
+#include <fstream>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -17,6 +18,20 @@
 #include "platform/regional.h"
 #include "support/find.h"
 #include "support/temp_dir.h"
+
+namespace alp_test_bytes {
+
+std::vector<uint8_t> Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace alp_test_bytes
 
 namespace app {
 namespace {
@@ -121,6 +136,31 @@ TEST_F(AssociationWindowTest, NouveauThenValiderStoresWhatWasTyped) {
   EXPECT_EQ(stored["TITRE"], "");
   EXPECT_EQ(stored["WEBCLUB"], "");
   EXPECT_EQ(stored["CONTACTS"], "Jean\r\nMarie");
+}
+
+// A table in code page 850 has no Œ nor €: the boxes type their stand-ins, as the member
+// table's do, instead of a "?" the engine would store.
+TEST_F(AssociationWindowTest, ABoxTypesTheStandInOfWhatTheTablesCodePageLacks) {
+  form_.reset();
+  table_.Close();
+  std::vector<uint8_t> bytes = alp_test_bytes::Read(path());
+  bytes[0x6A] = 850 & 0xFF;
+  bytes[0x6B] = 850 >> 8;
+  alp_test_bytes::Write(path(), bytes);
+  form_ = std::make_unique<AssociationWindow>(table_, messages_);
+  // Keys typing what an ASCII key cannot, as a French keyboard's compose or AltGr does.
+  auto type = [](QWidget* box, const char* utf8) {
+    for (QChar c : QString::fromUtf8(utf8)) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+  };
+  QTest::mouseClick(Button(1), Qt::LeftButton);
+  type(Edit("EditSECRETAIRE"), "Hélène Œil");
+  type(Edit("EditNUMERO"), "10 € …");
+  EXPECT_EQ(Edit("EditSECRETAIRE")->text(), QString::fromUtf8("Hélène OEil"));
+  QTest::mouseClick(Button(3), Qt::LeftButton);
+  EXPECT_TRUE(messages_.reports.empty());
+  auto stored = Stored(path());
+  EXPECT_EQ(stored["SECRET"], "H\xe9l\xe8ne OEil");
+  EXPECT_EQ(stored["NUMERO"], "10 EUR ...");
 }
 
 TEST_F(AssociationWindowTest, WebAddressHoldsAtMost150Characters) {

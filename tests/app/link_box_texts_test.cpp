@@ -1,7 +1,7 @@
 // The member modules' calculations and sheet over real boxes bound to a member table.
 #include <gtest/gtest.h>
 
-#include "app/widget_box_texts.h"
+#include "app/link_box_texts.h"
 #include "members/calculations.h"
 #include "members/member_sheet.h"
 #include "ui/db_edit.h"
@@ -11,7 +11,7 @@
 namespace app {
 namespace {
 
-struct WidgetBoxTextsTest : widgets_test::WidgetFixture {
+struct LinkBoxTextsTest : widgets_test::WidgetFixture {
   ui::DbEdit* Edit(const char* field) {
     auto* box = new ui::DbEdit(&window);
     box->SetDataSource(&source);
@@ -20,18 +20,18 @@ struct WidgetBoxTextsTest : widgets_test::WidgetFixture {
   }
 };
 
-TEST_F(WidgetBoxTextsTest, CalculationsAndSheetWorkOnTheBoxes) {
+TEST_F(LinkBoxTextsTest, CalculationsAndSheetWorkOnTheBoxes) {
   Open({{"DUPONT", "Jean"}});
   ui::DbEdit* taille = Edit("TAILLE");
   ui::DbEdit* code = Edit("CODE");  // stands in for the ideal weight box
   ui::DbMemo contacts(&window);
   contacts.SetDataSource(&source);
   contacts.SetDataField("CONTACTS");
-  WidgetBoxTexts boxes;
-  boxes.Add("NOM", Edit("NOM"));
-  boxes.Add("TAILLE", taille);
-  boxes.Add("POIDS", code);
-  boxes.Add("CONTACTS", &contacts);
+  LinkBoxTexts boxes;
+  boxes.Add("NOM", Edit("NOM")->Link());
+  boxes.Add("TAILLE", taille->Link());
+  boxes.Add("POIDS", code->Link());
+  boxes.Add("CONTACTS", contacts.Link());
   view.Edit();
   members::ComputeIdealWeight(boxes);
   EXPECT_EQ(taille->text(), "000");

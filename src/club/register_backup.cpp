@@ -1,0 +1,14 @@
+#include "club/register_backup.h"
+
+#include "club/rollover.h"
+#include "club/season_register.h"
+
+namespace club {
+
+void AddRegisterToBackup(const std::filesystem::path& dataFolder, members::BackupOptions& options) {
+  if (SeasonRegister::Exists(dataFolder)) options.tables.push_back(SeasonSchema().file);
+  // Copied when there, under the tables' hold: no step of the re-registration moves meanwhile.
+  options.files.push_back(RolloverJournalPath(dataFolder).filename().string());
+}
+
+}  // namespace club
