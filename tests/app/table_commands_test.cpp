@@ -397,7 +397,7 @@ TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASo
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
   {
     dbf::DbfDataset backup;
-    members::ConfigureMemberView(backup, elsewhere.path());
+    members::ConfigureMemberView(backup, members::LatestBackupSet(elsewhere.path()).value_or(elsewhere.path()));
     backup.SetReadOnly(true);
     backup.Open();
     EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);
