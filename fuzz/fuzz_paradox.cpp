@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "association/alp_file.h"
+#include "platform/regional.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -15,10 +16,16 @@ using association::AlpResult;
 
 constexpr int kMaxSteps = 4096;
 
+// Dates are shown as the windows and tatamix-admin show them: a value read from the file
+// must be one a calendar date exists for.
 void DecodeAll(const AlpFile& file, const std::vector<uint8_t>& data) {
   for (int f = 1; f <= file.FieldCount(); ++f) {
     association::Value v;
-    file.GetField(f, data, v);
+    if (file.GetField(f, data, v) != AlpResult::kOk) continue;
+    const association::FieldKind kind = file.Fields()[static_cast<size_t>(f - 1)].kind;
+    if (const double* d = std::get_if<double>(&v);
+        d && (kind == association::fkDate || kind == association::fkDateTime || kind == association::fkTime))
+      platform::FormatDateTime(*d);
   }
 }
 

@@ -83,7 +83,7 @@ void BM_SeasonWindowData(benchmark::State& state) {
     club::MemberTable members(scratch.path(), false);
     std::vector<club::MemberFacts> facts = members.ReadAll();
     club::SeasonRegister reg(scratch.path(), false, false);
-    std::vector<club::SeasonRow> all = reg.Rows();
+    std::vector<club::SeasonRow> all = reg.Rows(true);
     std::vector<club::LinkProblem> problems = club::CheckLinks(all, facts);
     std::vector<club::SeasonSummary> summaries = club::Summaries(all);
     rows = all.size();

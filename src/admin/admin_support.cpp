@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 
 #include "admin/admin_command.h"
 #include "dbf/index/table_indexes.h"
@@ -14,6 +15,23 @@
 #include "platform/regional.h"
 
 namespace admin {
+
+namespace {
+
+// Why the engine abandoned opening the table at `path` (it does so without an error).
+std::string Unusable(const std::filesystem::path& path) {
+  std::string reason = "its production index cannot be opened";
+  if (std::ifstream in{path, std::ios::binary}) {
+    unsigned char header[12] = {};
+    if (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+      if ((header[8] | header[9]) == 0) reason = "its header gives a header length of 0";
+      else if ((header[10] | header[11]) == 0) reason = "its header gives a record length of 0";
+    }
+  }
+  return "not a usable table: " + path.string() + " (" + reason + ")";
+}
+
+}  // namespace
 
 std::filesystem::path DataFolder(const Args& args) {
   if (auto data = args.Value("--data")) {
@@ -80,9 +98,10 @@ std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool wr
   if (write && where.memberTable)
     view->IndexDefs() = {dbf::DbfIndexDef{members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression, false}};
   view->Open();
-  if (!view->Active()) throw AdminError("not a usable table: " + where.path.string());
+  if (!view->Active()) throw AdminError(Unusable(where.path));
   return view;
 }
+
 
 std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode) {
   if (!platform::FileExists(path)) throw AdminError("no table file " + path.string());
@@ -90,7 +109,7 @@ std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path
   table->SetMode(mode);
   dbf::TableIndexes::Attach(*table);
   table->Open();
-  if (table->ForceClose()) throw AdminError("not a usable table: " + path.string());
+  if (table->ForceClose()) throw AdminError(Unusable(path));
   return table;
 }
 
@@ -99,7 +118,7 @@ std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool 
   auto table = std::make_unique<dbf::DbfFile>(path);
   table->SetMode(write ? dbf::pmReadWriteOpen : dbf::pmReadOnly);
   table->Open();
-  if (table->ForceClose()) throw AdminError("not a usable table: " + path.string());
+  if (table->ForceClose()) throw AdminError(Unusable(path));
   return table;
 }
 
@@ -138,6 +157,9 @@ bool IndexIsStale(dbf::DbfDataset& view, const TableLocation& where, const std::
 }
 
 void RequireSoundMemberIndex(dbf::DbfDataset& view) {
+  // A table whose header the engine refused leaves the view closed, with no file behind it.
+  if (!view.Active() || view.GetDbfFile() == nullptr)
+    throw AdminError(Unusable(std::filesystem::path(view.FilePath()) / view.TableName()));
   members::TableVerdict verdict = members::VerifyMemberTable(*view.GetDbfFile());
   if (verdict.state == members::TableState::kStale)
     throw AdminError("the index does not follow the records (" + verdict.Summary() +

@@ -1,9 +1,8 @@
-// backup: the member table's three files copied into a folder as the window's " Sauvegarder
-// le fichier" copies them (held still against other holders, each copy put in place only
-// once complete), for a cron job. Prints the folder and the files written.
+// backup: the member table's three files copied into a new dated set folder of FOLDER as the
+// window's " Sauvegarder le fichier" copies them (held still against other holders, the set
+// put in place only once complete), for a cron job. Prints the set's folder and its files.
 #include "admin/admin_command.h"
 #include "admin/progress.h"
-#include "club/companion_table.h"
 #include "club/register_backup.h"
 #include "members/member_backup.h"
 #include "members/member_schema.h"
@@ -20,21 +19,19 @@ int RunBackup(const Args& args, std::ostream& out) {
   const std::filesystem::path folder = DataFolder(args);
   const std::filesystem::path target = std::filesystem::absolute(*to).lexically_normal();
   members::BackupResult result;
-  std::vector<std::filesystem::path> registerFiles;
   try {
     TerminalProgress progress("tatamix-admin backup");
-    // The club register is held still around the member table's copy: both are one state.
-    registerFiles = club::BackUpRegister(folder, target, [&] { result = members::BackUpMemberTable(folder, target); });
-  } catch (const club::ClubError& e) {
-    throw AdminError(e.what());
+    // The club register goes into the same set, held still with the member table.
+    members::BackupOptions options;
+    club::AddRegisterToBackup(folder, options);
+    result = members::BackUpMemberTable(folder, target, options);
   } catch (const members::BackupError& e) {
     // A folder that is not there is not created: a mistyped --to would back up out of sight.
     if (e.file() == target) throw AdminError(std::string(e.what()) + "; create the folder first, or name another");
-    throw AdminError(std::string(e.what()) + "; the earlier backup there is unchanged");
+    throw AdminError(std::string(e.what()) + "; the earlier backups there are unchanged");
   }
   out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
       << ",\"folder\":" << JsonString(result.folder.string()) << ",\"files\":[";
-  result.files.insert(result.files.end(), registerFiles.begin(), registerFiles.end());
   for (size_t i = 0; i < result.files.size(); ++i)
     out << (i ? "," : "") << JsonString(result.files[i].string());
   out << "]}" << std::endl;

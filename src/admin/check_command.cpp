@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -15,6 +16,8 @@
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
+#include "members/member_backup.h"
+#include "members/member_schema.h"
 #include "members/member_table_check.h"
 #include "platform/file.h"
 #include "platform/numeric_text.h"
@@ -291,9 +294,19 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
-  TableLocation where = TableFromOptions(args);
+  const std::optional<std::string> backup = args.Value("--backup");
+  if (backup && (args.Value("--data") || args.Value("--table")))
+    throw UsageError("--backup excludes --data and --table");
+  TableLocation where = backup ? TableLocation{} : TableFromOptions(args);
   RejectOperands(args);
   const bool json = args.Flag("--json");
+  if (backup) {
+    // The last complete set: a scratch folder a crash left is never one.
+    std::optional<std::filesystem::path> set = members::LatestBackupSet(*backup);
+    if (!set) throw AdminError("no complete backup in " + *backup + " (a backup is a Tatamix-AAAAMMJJ-HHMMSS folder)");
+    where = {*set / members::kMemberTableFile, true};
+    if (!json) out << "backup " << set->string() << std::endl;
+  }
 
   ProblemLines problems(out, json);
   // The flag as stored: opening clears it in memory when the index file is missing.
@@ -305,6 +318,16 @@ int RunCheck(const Args& args, std::ostream& out) {
   std::unique_ptr<dbf::DbfFile> table;
   try {
     table = OpenIndexedTable(where.path, dbf::pmReadOnly);
+  } catch (const AdminError& unusable) {
+    // A table the engine abandons (a header length or record length of 0) is damage to report.
+    if (!platform::FileExists(where.path)) throw;
+    const std::string problem = Name(where.path) + ": " + OneLine(unusable.what());
+    if (json)
+      out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":false,\"problems\":[" << JsonString(problem)
+          << "]}" << std::endl;
+    else
+      out << problem << std::endl;
+    return kExitFinding;
   } catch (const dbf::DbfError& e) {
     // The table alone may open: then the damage is in its index or its memo file.
     try {
@@ -378,12 +401,13 @@ int RunCheck(const Args& args, std::ostream& out) {
 const platform::Option kOptions[] = {
     kDataOption,
     kTableOption,
+    {"--backup", "FOLDER", "checks the last complete backup in FOLDER (the newest Tatamix-AAAAMMJJ-HHMMSS folder)"},
     {"--json", nullptr, "prints the verdict as one JSON object"},
 };
 
 }  // namespace
 
-const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf] [--json]",
+const Command kCheckCommand = {"check", "check [--data DIR | --table FILE.dbf | --backup FOLDER] [--json]",
                                "Verifies a table, its memo file and every index without changing them.",
                                "check --data /home/club/Tatamix", kOptions, RunCheck};
 

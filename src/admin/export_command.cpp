@@ -17,6 +17,7 @@
 #include "exports/data_set_export.h"
 #include "exports/export_formats.h"
 #include "exports/program_settings.h"
+#include "members/data_folder.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
@@ -59,6 +60,7 @@ int RunExport(const Args& args, std::ostream& out) {
   const exports::ExportFormat& format = FindFormat(*type);
 
   const std::filesystem::path folder = DataFolder(args);
+  members::ProtectTableFiles(folder);
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, folder,
                                {members::kExportFields[0], members::kExportFields[1], members::kExportFields[2],

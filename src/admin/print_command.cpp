@@ -21,6 +21,7 @@
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
+#include "platform/file_place.h"
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
@@ -181,6 +182,12 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.year = year ? WholeArgument("--year", *year, 1, 9999) : CurrentYear();
   if (!std::filesystem::is_directory(context.folder))
     throw AdminError("no data folder " + context.folder.string() + " (tatamix-admin init creates one)");
+  members::ProtectTableFiles(context.folder);
+  try {
+    platform::RefuseProtectedOutput(*pdf);
+  } catch (const platform::FileError& e) {
+    throw AdminError(e.what());
+  }
   context.pictures = reports::LoadReportPictures(context.folder);
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
@@ -193,6 +200,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     // The member layer's messages are ANSI.
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
+  document->SetAuthor(members::ClubName(context.folder));
   EnsureGuiApplication();
   const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;

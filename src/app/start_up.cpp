@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "members/data_folder.h"
 #include "ui/error_handler.h"
 
 namespace app {
@@ -11,6 +12,8 @@ void CreateWindows(Windows& windows, ui::Dialogs& dialogs, ui::ErrorHandler& err
   auto created = [&options](QWidget& window) {
     if (options.created) options.created(window);
   };
+  // No save of this run (PDF, export, photo, sheet) may land on the tables it works on.
+  members::ProtectTableFiles(options.dataFolder);
   windows.session = std::make_unique<members::MemberSession>(options.dataFolder);
   members::MemberSession& session = *windows.session;
   windows.mainWindow = std::make_unique<MainWindow>(windows, session, dialogs, errors,

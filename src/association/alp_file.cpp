@@ -1075,6 +1075,9 @@ AlpResult AlpFile::Decode(const FieldDef& f, Bytes b, Value& value) const {
       } else {
         value = static_cast<double>(static_cast<int32_t>(ReadLE32(b, 0)));
       }
+      // A day number no calendar date has is damage, shown as no date.
+      if (const double* day = std::get_if<double>(&value); day && !platform::IsValidDateTime(*day))
+        value = InvalidDate{};
       return AlpResult::kOk;
     case fkTime:
       if (family_ == fmParadox) value = static_cast<double>(ParadoxInt(b)) / kMsPerDay;
@@ -1085,6 +1088,9 @@ AlpResult AlpFile::Decode(const FieldDef& f, Bytes b, Value& value) const {
       if (family_ == fmParadox) value = ParadoxDouble(b) / kMsPerDay - kParadoxDayOffset;
       else if (family_ == fmPrivate) value = BitsToDouble(ReadLE64(b, 0));
       else value = std::string(reinterpret_cast<const char*>(b.data()), b.size());
+      // NaN, infinite or beyond year 9999: damage, shown as no date.
+      if (const double* moment = std::get_if<double>(&value); moment && !platform::IsValidDateTime(*moment))
+        value = InvalidDate{};
       return AlpResult::kOk;
     case fkBCD:
       if (family_ == fmParadox) {

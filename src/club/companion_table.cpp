@@ -35,12 +35,8 @@ bool HasMemo(const CompanionSchema& schema) {
 // Removes the scratch folder with whatever is still in it, whatever happened.
 class Scratch {
  public:
-  explicit Scratch(const fs::path& parent)
-      : path_(parent / (".tatamix-club-" + std::to_string(::getpid()))) {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-    fs::create_directory(path_);
-  }
+  // A new folder of a name nobody can guess, so no link planted beforehand is written through.
+  explicit Scratch(const fs::path& parent) : path_(platform::CreateScratchFolder(parent, ".tatamix-club-")) {}
   ~Scratch() {
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -99,7 +95,7 @@ void Create(const fs::path& folder, const CompanionSchema& schema) {
       if (i == 0) {
         if (!platform::PlaceNewFile(from, targets[i])) return;  // another workstation made it first
       } else if (!platform::FileExists(targets[0])) {
-        platform::ReplaceFile(from, targets[i]);
+        fs::rename(from, targets[i]);  // over a file a crashed creation left; a link is replaced, not followed
       }
     }
     platform::SyncPath(folder);
@@ -238,6 +234,16 @@ std::string CompanionTable::Text(const uint8_t* record, int field) const {
 }
 
 double CompanionTable::Number(const uint8_t* record, int field) const {
+  // Whole numbers (record numbers, years) in the common blank-padded form without the
+  // engine's general parse: a window over the register reads two per row.
+  std::string_view bytes = Bytes(record, field);
+  size_t at = bytes.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  if (bytes.size() - at <= 9 && bytes.find_first_not_of("0123456789", at) == std::string_view::npos) {
+    int64_t whole = 0;
+    for (size_t i = at; i < bytes.size(); ++i) whole = whole * 10 + (bytes[i] - '0');
+    return static_cast<double>(whole);
+  }
   dbf::FieldValue value;
   if (!file_->GetFieldValue(field, dbf::ftFloat, &value, record)) return 0;
   if (const double* d = std::get_if<double>(&value)) return *d;

@@ -34,17 +34,21 @@ void PagedFile::RequireExclusive() const {
 void PagedFile::OpenFile() {
   if (file_.IsOpen()) return;
   if (mode_ == pmNone) throw std::logic_error("paged file opened without a mode");
-  if (!platform::FileExists(fileName_)) {
+  if (adopted_.IsOpen()) {
+    file_ = std::move(adopted_);
+  } else {
+    if (!platform::FileExists(fileName_)) {
     if (autoCreate_) {
       if (mode_ == pmExclusiveOpen) mode_ = pmExclusiveCreate;
       if (mode_ == pmReadWriteOpen || mode_ == pmReadOnly) mode_ = pmReadWriteCreate;
     }
     if (!IsCreateMode()) throw DbfError(DbfMessage::kFileNotFound, std::filesystem::absolute(fileName_).string());
     platform::File::Open(fileName_, platform::Access::ReadWrite, platform::Share::DenyNone, true).Close();
+    }
+    platform::Access access = mode_ == pmReadOnly ? platform::Access::ReadOnly : platform::Access::ReadWrite;
+    platform::Share share = IsShared() ? platform::Share::DenyNone : platform::Share::DenyWrite;
+    file_ = platform::File::Open(fileName_, access, share);
   }
-  platform::Access access = mode_ == pmReadOnly ? platform::Access::ReadOnly : platform::Access::ReadWrite;
-  platform::Share share = IsShared() ? platform::Share::DenyNone : platform::Share::DenyWrite;
-  file_ = platform::File::Open(fileName_, access, share);
   if (IsCreateMode()) file_.SetSize(0);
   cachedSize_ = static_cast<int64_t>(file_.Size());
   needRecalc_ = true;

@@ -46,6 +46,9 @@ class PagedFile {
   // "Open: file not found" for a missing file without a create mode, and rethrows the
   // platform's FileError for a sharing violation or another open failure.
   void OpenFile();
+  // The next OpenFile works on `file` (created by the caller, open for writing) instead of
+  // opening FileName().
+  void AdoptFile(platform::File file) { adopted_ = std::move(file); }
   // Flushes a modified header and closes; does nothing when closed.
   void CloseFile();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -116,6 +119,9 @@ class PagedFile {
   virtual void BeginExclusive();
   virtual void EndExclusive();
 
+  // Another process has the file open for writing (platform::File's presence locks).
+  bool OpenByAnotherProcess() const { return file_.OpenByAnotherProcess(); }
+
   bool WriteError() const { return writeError_; }
   // What the first failed write since the last ClearWriteError reported.
   const std::string& WriteErrorText() const { return writeErrorText_; }
@@ -131,6 +137,7 @@ class PagedFile {
   void Reopen();
 
   platform::File file_;
+  platform::File adopted_;
   int32_t headerSize_ = 0;
   int32_t recordSize_ = 0;
   int32_t pageSize_ = 0;

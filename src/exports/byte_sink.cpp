@@ -1,15 +1,12 @@
 #include "exports/byte_sink.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "exports/export_messages.h"
+#include "platform/file_place.h"
 #include "platform/text.h"
 
 namespace exports {
@@ -21,18 +18,20 @@ constexpr size_t kBufferSize = 1 << 16;
   throw ExportFailure(platform::FillPlaceholders(pattern, {path.string(), platform::SystemErrorText(code)}));
 }
 
+// A refused target (a table file) says why in full; other failures by their system reason.
+[[noreturn]] void Fail(const char* pattern, const std::filesystem::path& path, const platform::FileError& e) {
+  if (e.code() == EINVAL) throw ExportFailure(platform::FillPlaceholders(pattern, {path.string(), e.what()}));
+  Fail(pattern, path, e.code());
+}
+
 }  // namespace
 
 FileSink::FileSink(std::filesystem::path target) : target_(std::move(target)) {
-  std::filesystem::path folder = target_.parent_path();
-  std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) Fail(messages::kCannotCreate, target_, errno);
-  temp_ = pattern;
-  // mkstemp makes the file private; give it the mode a plainly created file would have.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  try {
+    file_ = std::make_unique<platform::AsideFile>(target_);
+  } catch (const platform::FileError& e) {
+    Fail(messages::kCannotCreate, target_, e);
+  }
   buffer_.reserve(kBufferSize);
 }
 
@@ -40,15 +39,10 @@ FileSink::~FileSink() {
   if (!committed_) Discard();
 }
 
-void FileSink::Discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
-}
+void FileSink::Discard() { file_.reset(); }
 
 void FileSink::Write(std::string_view bytes) {
-  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
+  if (!file_) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     buffer_.assign(bytes);
@@ -59,34 +53,36 @@ void FileSink::Write(std::string_view bytes) {
 }
 
 void FileSink::Flush() {
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(messages::kCannotWrite, target_, errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  try {
+    file_->Stream().WriteAt(buffer_.data(), buffer_.size(), written_);
+  } catch (const platform::FileError& e) {
+    Fail(messages::kCannotWrite, target_, e.code());
   }
+  written_ += buffer_.size();
   buffer_.clear();
 }
 
 void FileSink::Rewind() {
-  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
+  if (!file_) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   buffer_.clear();
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail(messages::kCannotWrite, target_, errno);
+  try {
+    file_->Stream().SetSize(0);
+  } catch (const platform::FileError& e) {
+    Fail(messages::kCannotWrite, target_, e.code());
+  }
+  written_ = 0;
 }
 
 void FileSink::Commit() {
-  if (fd_ < 0) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
+  if (!file_) throw ExportFailure(platform::FillPlaceholders(messages::kCannotWrite, {target_.string(), messages::kFileClosed}));
   Flush();
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(messages::kCannotWrite, target_, errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(messages::kCannotReplace, target_, errno);
-  temp_.clear();
+  try {
+    file_->Replace();
+  } catch (const platform::FileError& e) {
+    file_.reset();
+    Fail(e.code() == ENOSPC || e.code() == EIO ? messages::kCannotWrite : messages::kCannotReplace, target_, e);
+  }
+  file_.reset();
   committed_ = true;
 }
 

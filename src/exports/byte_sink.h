@@ -4,10 +4,16 @@
 // by its buffer, whatever the size of the output.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class AsideFile;
+}
 
 namespace exports {
 
@@ -58,8 +64,8 @@ class FileSink final : public ByteSink {
   void Discard();
 
   std::filesystem::path target_;
-  std::filesystem::path temp_;
-  int fd_ = -1;
+  std::unique_ptr<platform::AsideFile> file_;  // null once committed or discarded
+  uint64_t written_ = 0;
   std::string buffer_;
   bool committed_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "members/member_messages.h"
 #include "platform/codepage.h"
+#include "platform/file_place.h"
 #include "platform/locale.h"
 
 namespace members {
@@ -115,10 +116,11 @@ std::filesystem::path SaveMemberSheet(const std::filesystem::path& folder, std::
   std::string ansiName = SheetFileName(surname, firstName);
   if (!IsBareFileName(ansiName)) throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, ansiName));
   std::filesystem::path path = folder / std::filesystem::path(platform::AnsiToUtf8(ansiName));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(sheet.data(), static_cast<std::streamsize>(sheet.size()));
-  if (out) out.close();
-  if (!out) throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, ansiName));
+  try {
+    platform::WriteFileAside(path, sheet);
+  } catch (const platform::FileError&) {
+    throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, ansiName));
+  }
   return path;
 }
 

@@ -7,6 +7,7 @@
 
 #include "members/member_messages.h"
 #include "platform/codepage.h"
+#include "platform/file_place.h"
 #include "platform/locale.h"
 
 namespace members {
@@ -88,10 +89,11 @@ std::string ReadPictureFile(const std::filesystem::path& path) {
 
 bool ExportPhoto(const std::filesystem::path& path, std::string_view storedBytes, bool boxHasPicture) {
   if (!boxHasPicture || storedBytes.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(storedBytes.data(), static_cast<std::streamsize>(storedBytes.size()));
-  if (out) out.close();
-  if (!out) throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, platform::Utf8ToAnsi(path.string())));
+  try {
+    platform::WriteFileAside(path, storedBytes);
+  } catch (const platform::FileError&) {
+    throw MemberError(FormatMessage(MemberMessage::kCannotCreateFile, platform::Utf8ToAnsi(path.string())));
+  }
   return true;
 }
 

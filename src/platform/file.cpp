@@ -50,6 +50,23 @@ bool HeldElsewhere(int fd, uint64_t byte) {
   return fl.l_type != F_UNLCK;
 }
 
+// Is some other holder's lock anywhere in [first, end)?
+bool RangeHeldElsewhere(int fd, uint64_t first, uint64_t end) {
+  if (first >= end) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(first);
+  fl.l_len = static_cast<off_t>(end - first);
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+uint64_t OwnPresenceByte() {
+  return File::kPresenceBase + static_cast<uint64_t>(::getpid()) % File::kPresenceSlots;
+}
+
 std::string Stored(size_t done, size_t length, uint64_t position) {
   return " (" + std::to_string(done) + " of " + std::to_string(length) + " bytes at " + std::to_string(position) +
          " stored)";
@@ -99,9 +116,34 @@ File File::Open(const std::filesystem::path& path, Access access, Share share, b
   if (share == Share::DenyWrite && HeldElsewhere(fd, kWriterByte)) {
     throw FileError(Describe("cannot open", path, EBUSY) + " (open for writing by another handle)", EBUSY);
   }
-  if (access == Access::ReadWrite) SetLock(fd, F_RDLCK, kWriterByte, 1);
+  if (access == Access::ReadWrite) {
+    SetLock(fd, F_RDLCK, kWriterByte, 1);
+    SetLock(fd, F_RDLCK, OwnPresenceByte(), 1);
+  }
   if (share == Share::DenyWrite) SetLock(fd, F_RDLCK, kDenyWriteByte, 1);
   return file;
+}
+
+File File::CreateNewAt(int folderFd, const std::string& name, const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int code = errno;
+    throw FileError(Describe("cannot create", path, code), code);
+  }
+  File file(fd, path, Access::ReadWrite);
+  SetLock(fd, F_RDLCK, kWriterByte, 1);
+  return file;
+}
+
+bool File::OpenByAnotherProcess() const {
+  if (fd_ < 0) return false;
+  // The own slot is skipped: the other handles of this process hold it too.
+  const uint64_t own = OwnPresenceByte();
+  return RangeHeldElsewhere(fd_, kPresenceBase, own) ||
+         RangeHeldElsewhere(fd_, own + 1, kPresenceBase + kPresenceSlots);
 }
 
 void File::Close() {
@@ -213,33 +255,6 @@ bool DeleteFile(const std::filesystem::path& path) {
   int code = errno;
   if (code == ENOENT) return false;
   throw FileError(Describe("cannot delete", path, code), code);
-}
-
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  File source = File::Open(from, Access::ReadOnly, Share::DenyNone);
-  File target = File::Open(to, Access::ReadWrite, Share::DenyNone, /*create=*/true);
-  target.SetSize(0);
-  char buffer[1 << 16];
-  uint64_t position = 0;
-  for (;;) {
-    size_t n = source.ReadAt(buffer, sizeof buffer, position);
-    if (n == 0) break;
-    target.WriteAt(buffer, n, position);
-    position += n;
-  }
-}
-
-void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    int code = errno;
-    throw FileError(Describe("cannot rename", from, code), code);
-  }
-  // The new name lasts only once the folder itself is on disk.
-  std::filesystem::path folder = to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path();
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int code = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
-  if (fd >= 0) ::close(fd);
-  if (code != 0) throw FileError(Describe("cannot write", folder, code), code);
 }
 
 bool IsSharingViolation(int code) { return code == EBUSY; }

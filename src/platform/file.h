@@ -8,6 +8,10 @@
 // Opening for writing fails while someone denies writing, and denying writing fails
 // while someone else writes. Programs that do not take these locks are not stopped,
 // as they would not be by a Windows share mode they do not ask for either.
+//
+// Presence: a handle with write access also holds a read lock on the byte of its process in
+// [kPresenceBase, kPresenceBase + kPresenceSlots) (the process id modulo the slot count), so a
+// process can tell whether another one has the file open without counting its own handles.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,8 @@ class File {
  public:
   static constexpr uint64_t kWriterByte = 0xFFFFFFF0u;
   static constexpr uint64_t kDenyWriteByte = 0xFFFFFFF1u;
+  static constexpr uint64_t kPresenceSlots = 4096;
+  static constexpr uint64_t kPresenceBase = 0xFFFFE000u;
 
   File() = default;
   ~File();
@@ -52,6 +58,14 @@ class File {
   // Throws FileError with ENOENT when missing, EACCES/EBUSY (a sharing violation) when the
   // requested sharing conflicts with another handle.
   static File Open(const std::filesystem::path& path, Access access, Share share, bool create = false);
+  // Creates `name` in the folder open as `folderFd`, new and for writing: never an existing
+  // file, never through a link (O_CREAT|O_EXCL|O_NOFOLLOW). `path` is its name in messages.
+  // Throws FileError (EEXIST when something has that name).
+  static File CreateNewAt(int folderFd, const std::string& name, const std::filesystem::path& path);
+
+  // Takes over the open descriptor `fd` (a folder's too, to flush it); `path` names it in
+  // messages.
+  static File Adopt(int fd, std::filesystem::path path, Access access) { return File(fd, std::move(path), access); }
 
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
@@ -78,6 +92,11 @@ class File {
 
   int Descriptor() const { return fd_; }
 
+  // True when a handle of another process has this file open for writing. Two processes
+  // whose ids fall on the same presence slot do not see each other (one chance in
+  // kPresenceSlots); a program that takes no presence lock is not seen.
+  bool OpenByAnotherProcess() const;
+
  private:
   File(int fd, std::filesystem::path path, Access access) : fd_(fd), path_(std::move(path)), access_(access) {}
 
@@ -89,13 +108,7 @@ class File {
 bool FileExists(const std::filesystem::path& path);
 // Removes a file; returns false when it did not exist. Throws FileError on other failures.
 bool DeleteFile(const std::filesystem::path& path);
-// Copies `from` over `to` (replacing it). Throws FileError.
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // True when errno-style `code` means "the sharing of another handle refuses this open".
-// Renames `from` over `to` in one step and makes the change durable. Throws FileError.
-void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 bool IsSharingViolation(int code);
 
 void SleepMs(unsigned milliseconds);

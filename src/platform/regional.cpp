@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <cstdio>
 #include <ctime>
 
@@ -70,7 +71,24 @@ double EncodeDate(int year, int month, int day) {
                              kEpochOffset);
 }
 
+namespace {
+
+// 01/01/0001 and the day after 31/12/9999, in days since 30/12/1899.
+constexpr double kFirstDay = -693593.0;
+constexpr double kEndDay = 2958466.0;
+
+void RequireValid(double dateTime) {
+  if (!IsValidDateTime(dateTime))
+    throw std::range_error("a stored date-time (" + std::to_string(dateTime) +
+                           ") lies outside 01/01/0001 to 31/12/9999: the file holding it is damaged");
+}
+
+}  // namespace
+
+bool IsValidDateTime(double dateTime) { return dateTime >= kFirstDay && dateTime < kEndDay; }
+
 Date DecodeDate(double dateTime) {
+  RequireValid(dateTime);
   auto days = static_cast<int64_t>(std::floor(dateTime + 1e-9));
   return CivilFromDays(days + kEpochOffset);
 }
@@ -80,6 +98,7 @@ double EncodeTime(int hour, int minute, int second, int millisecond) {
 }
 
 void DecodeTime(double dateTime, int& hour, int& minute, int& second, int& millisecond) {
+  RequireValid(dateTime);
   double fraction = std::fabs(dateTime - std::floor(dateTime));
   auto ms = static_cast<int64_t>(std::llround(fraction * 86400000.0));
   if (ms >= 86400000) ms = 86400000 - 1;

@@ -27,6 +27,9 @@ struct Date {
 bool IsValidDate(int year, int month, int day);
 // Days since 30/12/1899 for a valid date.
 double EncodeDate(int year, int month, int day);
+// Date-times a calendar date exists for: 01/01/0001 to 31/12/9999 (not NaN nor infinite).
+bool IsValidDateTime(double dateTime);
+// Both throw std::range_error for a value IsValidDateTime refuses (read from a damaged file).
 Date DecodeDate(double dateTime);
 // Seconds since midnight as a fraction of a day.
 double EncodeTime(int hour, int minute, int second, int millisecond = 0);

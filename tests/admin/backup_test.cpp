@@ -6,18 +6,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <thread>
 
 #include "admin_run.h"
+#include "dbf/dataset/dbf_dataset.h"
+#include "members/member_views.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using admin_test::Admin;
 namespace fs = std::filesystem;
+
+// The dated backup sets of `folder`, oldest first.
+std::vector<fs::path> SetsIn(const fs::path& folder) {
+  std::vector<fs::path> sets;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("Tatamix-", 0) == 0) sets.push_back(entry.path());
+  std::sort(sets.begin(), sets.end());
+  return sets;
+}
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t start = text.find(from);
+  if (start == std::string::npos) return {};
+  const size_t end = text.find(to, start + from.size());
+  return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,10 +95,17 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
   fs::create_directories(to);
   auto run = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "{\"table\":\"" + Data() + "/Tatamix.dbf\",\"folder\":\"" + to.string() + "\",\"files\":[\"" + (to / "Tatamix.dbf").string() + "\",\"" +
-                         (to / "Tatamix.dbt").string() + "\",\"" + (to / "Tatamix.mdx").string() + "\"]}\n");
+  const std::vector<fs::path> sets = SetsIn(to);
+  ASSERT_EQ(sets.size(), 1u);
+  const fs::path set = sets[0];
+  EXPECT_EQ(run.out, "{\"table\":\"" + Data() + "/Tatamix.dbf\",\"folder\":\"" + set.string() + "\",\"files\":[\"" +
+                         (set / "Tatamix.dbf").string() + "\",\"" + (set / "Tatamix.dbt").string() + "\",\"" +
+                         (set / "Tatamix.mdx").string() + "\"]}\n");
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
-    EXPECT_EQ(ReadAll(to / name), ReadAll(dir / "data" / name)) << name;
+    EXPECT_EQ(ReadAll(set / name), ReadAll(dir / "data" / name)) << name;
+  auto check = Admin({"check", "--backup", to.string()}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out.rfind("backup " + set.string() + "\nOK Tatamix.dbf: 30 records", 0), 0u) << check.out;
 
   struct Case {
     std::vector<std::string> args;
@@ -93,6 +119,8 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
       {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory", 3},
       {{"backup", "--data", Data(), "--to", to.string(), "extra"}, "unexpected argument extra", 2},
       {{"backup", "--data", Data(), "--to", Data()}, "the backup folder is the data folder itself", 3},
+      {{"check", "--backup", (dir / "absent").string()}, "no complete backup in", 3},
+      {{"check", "--backup", to.string(), "--data", Data()}, "--backup excludes --data and --table", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -122,9 +150,12 @@ TEST_F(BackupCommandTest, TwentyBackupsWhileAnotherProcessAppendsAndEditsAreSoun
     const long before = posted();
     auto backup = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
     ASSERT_EQ(backup.status, 0) << backup.err;
-    auto check = Admin({"check", "--data", to.string()}, dir.path());
+    auto check = Admin({"check", "--backup", to.string()}, dir.path());
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    auto dump = Admin({"dump", "--data", to.string()}, dir.path());
+    // check names the set it checked: the last complete one.
+    const std::string set = check.out.substr(7, check.out.find('\n') - 7);
+    EXPECT_EQ(set, Between(backup.out, "\"folder\":\"", "\""));
+    auto dump = Admin({"dump", "--data", set}, dir.path());
     ASSERT_EQ(dump.status, 0) << dump.err;
     std::set<long> ids;
     const std::string key = "\"ADRESSE\":\"id=";
@@ -142,6 +173,60 @@ TEST_F(BackupCommandTest, TwentyBackupsWhileAnotherProcessAppendsAndEditsAreSoun
   EXPECT_GT(edits, 0);
   auto check = Admin({"check", "--data", Data()}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+}  // namespace
+
+namespace {
+
+using admin_test::Admin;
+namespace fs = std::filesystem;
+
+// Another workstation typed into a member and left it: its claimed edit never stops the
+// nightly backup, which copies that member as stored; the edit posts afterwards as usual.
+TEST_F(BackupCommandTest, AClaimedEditLeftOpenOnAnotherProcessDelaysNoneOfTwentyBackups) {
+  const fs::path ready = dir / "ready", stop = dir / "stop", posted = dir / "posted";
+  const pid_t editor = fork();
+  if (editor == 0) {
+    int status = 1;
+    try {
+      dbf::DbfDataset view;
+      members::ConfigureMemberView(view, Data());
+      view.Open();
+      view.First();
+      view.Edit();
+      view.FieldByName("PRENOM").SetText("Pas encore");
+      std::ofstream(ready) << "ready\n";
+      for (int i = 0; i < 6000 && !fs::exists(stop); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      view.Post();
+      std::ofstream(posted) << "posted\n";
+      status = 0;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  ASSERT_GT(editor, 0);
+  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+
+  const fs::path to = dir / "copie";
+  fs::create_directories(to);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("backup " + std::to_string(round));
+    auto backup = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    auto check = Admin({"check", "--backup", to.string()}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const std::string set = check.out.substr(7, check.out.find('\n') - 7);
+    EXPECT_EQ(ReadAll(fs::path(set) / "Tatamix.dbf"), ReadAll(fs::path(Data()) / "Tatamix.dbf"));
+  }
+  std::ofstream(stop) << "stop\n";
+  int status = -1;
+  waitpid(editor, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(posted));
+  EXPECT_NE(ReadAll(fs::path(Data()) / "Tatamix.dbf").find("Pas encore"), std::string::npos);
+  EXPECT_EQ(Admin({"check", "--data", Data()}, dir.path()).status, 0);
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ const Case kCases[] = {
      [](Files& f) { f.dbf.replace(f.Reference(3, "CONTACTS"), 10, f.dbf.substr(f.Reference(2, "CONTACTS"), 10)); },
      "Tatamix.dbt: the memo of record 3 field CONTACTS shares block", "", false},
     // The table's fields.
+    // The engine abandons such a table without an error: every command must still say why.
+    {"a header length of 0", [](Files& f) { PutLE(f.dbf, 8, 0, 2); },
+     "Tatamix.dbf: not a usable table", "its header gives a header length of 0", false},
+    {"a record length of 0", [](Files& f) { PutLE(f.dbf, 10, 0, 2); },
+     "Tatamix.dbf: not a usable table", "its header gives a record length of 0", false},
     {"a descriptor terminator that cuts six fields", [](Files& f) { f.dbf[32 + 29 * 32] = '\r'; },
      "Tatamix.dbf: field CATEGORIE is missing", "CATEGORIE", false},
     {"field sizes that do not add up to the record size", [](Files& f) { f.dbf[f.Descriptor("PRENOM") + 16] = 90; },

@@ -18,6 +18,7 @@
 #include "dbf/index/table_indexes.h"
 #include "dbf/index/index_file.h"
 #include "main_window_start.h"
+#include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "members/member_table_check.h"
 #include "members/member_views.h"
@@ -96,31 +97,35 @@ class TableCommandsTest : public ::testing::Test {
   MainWindow* form = nullptr;
 };
 
-TEST_F(TableCommandsTest, BackupWritesTheThreeFilesTwiceWithoutAskingAndNamesTheFolder) {
+TEST_F(TableCommandsTest, BackupWritesANewSetEachTimeWithoutAskingAndNamesItsFolder) {
   const fs::path folder = elsewhere / "Sauvegarde";
   fs::create_directories(folder);
-  const QString done = Utf8("Le fichier Tatamix a été copié sur ") + QString::fromStdString(folder.string()) +
-                       QString(10, ' ');
+  auto done = [](const fs::path& set) {
+    return Utf8("Le fichier Tatamix a été copié sur ") + QString::fromStdString(set.string()) + QString(10, ' ');
+  };
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(dialogs.pickers().size(), 1u);
   EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::Folder);
   EXPECT_EQ(dialogs.pickers()[0].caption, "Choisissez le dossier de sauvegarde");
   EXPECT_EQ(dialogs.pickers()[0].start, "");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
+  const fs::path first = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(first)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
-    EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
+    EXPECT_EQ(ReadFile(first / name), ReadFile(data / name)) << name;
 
-  // A member added since: the second backup replaces the three copies, with no question.
+  // A member added since: the second backup is a set of its own, with no question.
   form->Dbf1().Append();
   form->Dbf1().FieldByName("NOM").SetText("ZOLA");
   form->Dbf1().Post();
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done}}));
+  const fs::path second = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Information, done(second)}}));
   for (const char* name : {"Tatamix.dbf", "Tatamix.dbt", "Tatamix.mdx"})
-    EXPECT_EQ(ReadFile(folder / name), ReadFile(data / name)) << name;
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_EQ(ReadFile(second / name), ReadFile(data / name)) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 
   // Cancelled: nothing shown.
   dialogs.PickNext(std::nullopt);
@@ -136,9 +141,31 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   dialogs.PickNext(QString::fromStdString(folder.string()));
   Trigger("Sauvegarderlefichier1");
   ASSERT_EQ(TakeBoxes().at(0).first, ui::BoxKind::Information);
-  EXPECT_EQ(ReadFile(folder / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
-  EXPECT_EQ(ReadFile(folder / "Tatamix.dbf").find("Pas encore"), std::string::npos);
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Pas encore"), std::string::npos);
   form->Dbf1().Cancel();
+}
+
+// Another workstation's edit, claimed and left open, does not stop the backup: it copies the
+// member as stored, at once.
+TEST_F(TableCommandsTest, BackupWhileAnotherWorkstationLeavesAnEditOpenCopiesTheMemberAsStored) {
+  dbf::DbfDataset elsewhereView;
+  members::ConfigureMemberView(elsewhereView, data.path());
+  elsewhereView.Open();
+  elsewhereView.First();
+  elsewhereView.Edit();
+  elsewhereView.FieldByName("PRENOM").SetText("Ailleurs");
+  const fs::path folder = elsewhere.path();
+  dialogs.PickNext(QString::fromStdString(folder.string()));
+  Trigger("Sauvegarderlefichier1");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Information) << boxes[0].second.toStdString();
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Ailleurs"), std::string::npos);
+  elsewhereView.Post();
 }
 
 TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlierBackup) {
@@ -158,8 +185,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     dialogs.PickNext(QString::fromStdString(folder.string()));
     Trigger("Sauvegarderlefichier1");
     TakeBoxes();
-    const std::vector<std::string> earlier = {ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
-                                              ReadFile(folder / "Tatamix.mdx")};
+    const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+    const std::vector<std::string> earlier = {ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
+                                              ReadFile(set / "Tatamix.mdx")};
     form->Dbf1().Append();
     form->Dbf1().FieldByName("NOM").SetText("ZOLA" + std::to_string(++round));
     form->Dbf1().FieldByName("RESULTATS").SetText(std::string(3000, 'r'));
@@ -171,7 +199,6 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
       plan.at = 1;
       plan.action = platform::FaultAction::DiskFull;
       plan.ops = platform::kFaultAllOps;
-      plan.fileSuffix = ".tmp";
       plan.repeat = true;
       platform::InstallFaultPlan(plan);
     } else if (!mount->MakeReadOnly()) {
@@ -184,16 +211,20 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
+    // A full disk stops the first copy; a read-only medium the set's folder.
+    const fs::path named = std::string(c.what) == "full" ? folder / "Tatamix.dbf" : folder;
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
-                                           QString::fromStdString((folder / "Tatamix.dbf").string())))
+                                           QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
-    EXPECT_EQ((std::vector<std::string>{ReadFile(folder / "Tatamix.dbf"), ReadFile(folder / "Tatamix.dbt"),
-                                        ReadFile(folder / "Tatamix.mdx")}),
+    EXPECT_EQ(members::LatestBackupSet(folder), set);
+    EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
+                                        ReadFile(set / "Tatamix.mdx")}),
               earlier);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   }
 }
 
@@ -348,26 +379,62 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
-  EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
+  EXPECT_TRUE(boxes[0].second.contains(Utf8("le support est en lecture seule")) ||
+              boxes[0].second.contains(Utf8("accès refusé")))
       << boxes[0].second.toStdString();
   EXPECT_EQ(ReadFile(folder / "Tatamix.TXT"), old);
 }
 
-TEST_F(TableCommandsTest, EmptyingAsksFirstThenLeavesASoundEmptyTableWithItsMemoFile) {
+TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASoundEmptyTable) {
   const auto memoSize = fs::file_size(data / "Tatamix.dbt");
   const QString question = Utf8("Effacer le contenu de la table ?         ");
+  const QString backUpFirst = Utf8("Voulez-vous d' abord sauvegarder le fichier ?         ");
   dialogs.AnswerNext(false);
   Trigger("Effacerlefichier1");
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_TRUE(dialogs.boxes()[0].noByDefault);
   EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 4);
-  EXPECT_EQ(form->Dbf1().GetDbfFile()->RecordCount(), 4);
 
+  // Yes, then the backup offered first: withdrawing it, or cancelling its folder, empties nothing.
+  for (bool cancelPicker : {false, true}) {
+    dialogs.AnswerNext(true);
+    dialogs.AnswerNext(cancelPicker ? ui::Answer::kYes : ui::Answer::kCancel);
+    Trigger("Effacerlefichier1");
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question},
+                                                                     {ui::BoxKind::Question, backUpFirst}}));
+    EXPECT_EQ(GridRows(), 4);
+  }
+
+  // Backed up, then emptied.
   dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kYes);
+  dialogs.PickNext(QString::fromStdString(elsewhere.path().string()));
   Trigger("Effacerlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
+  std::vector<std::pair<ui::BoxKind, QString>> shown = TakeBoxes();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].first, ui::BoxKind::Information);
   EXPECT_EQ(GridRows(), 0);
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
+  {
+    dbf::DbfDataset backup;
+    members::ConfigureMemberView(backup, elsewhere.path());
+    backup.SetReadOnly(true);
+    backup.Open();
+    EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);
+  }
+
+  // No backup wanted: emptied at once.
+  SeedMembers(data.path(), {kClub[0]});
+  dialogs.AnswerNext(true);
+  Trigger("Rafrachirlatable1");
+  ASSERT_EQ(GridRows(), 1);
+  dialogs.Clear();
+  dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kNo);
+  Trigger("Effacerlefichier1");
+  EXPECT_EQ(GridRows(), 0);
   windows.reset();
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, data.path());

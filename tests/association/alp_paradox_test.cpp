@@ -195,6 +195,30 @@ TEST(ParadoxValues, TimestampBeyondAnyCalendarIsRefused) {
   EXPECT_EQ(f.PutField(1, 46000.5, d), AlpResult::kOk);
 }
 
+// Stored bytes no calendar date matches (a NaN or infinite timestamp, a day past 31/12/9999)
+// are damage: they read as an invalid date, which shows empty, never as a value to format.
+TEST(ParadoxValues, DatesNoCalendarHoldsReadAsInvalid) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(CreateParadoxTable(dir / "t.db", {{"QUAND", pt::kTimestamp, 0}, {"JOUR", pt::kDate, 0}}, 1),
+            AlpResult::kOk);
+  AlpFile f;
+  ASSERT_EQ(f.Open(dir / "t.db", false, false), AlpResult::kOk);
+  struct Case {
+    std::vector<uint8_t> timestamp, date;
+  };
+  const Case cases[] = {
+      {{0xFF, 0xF8, 0, 0, 0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xF0}},  // NaN; day 2147483632
+      {{0xFF, 0xF0, 0, 0, 0, 0, 0, 0}, {0x80, 0x40, 0x00, 0x00}},  // +infinity; day 4194304
+      {{0x00, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0x7F, 0xFF, 0xFF, 0xFF}},  // -infinity; day -1
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> d = c.timestamp;
+    d.insert(d.end(), c.date.begin(), c.date.end());
+    EXPECT_EQ(Field(f, 1, d), Value(InvalidDate{}));
+    EXPECT_EQ(Field(f, 2, d), Value(InvalidDate{}));
+  }
+}
+
 // Taking the change lock re-reads what another handle changed since this one read the
 // header; a table whose layout changed meanwhile closes the handle instead.
 TEST(ParadoxChangeLock, ReReadsTheHeaderAndRefusesANewLayout) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "support/temp_dir.h"
@@ -83,11 +86,38 @@ TEST(File, DenyWriteSharing) {
   EXPECT_NO_THROW(File::Open(path, Access::ReadWrite, Share::DenyWrite));
 }
 
-TEST(File, CopyReplacesTarget) {
+// Another process's handle is seen, this process's own other handles are not, and a reader
+// (which takes no presence) is not either.
+TEST(File, AWriterInAnotherProcessIsSeenAndOnesOwnHandlesAreNot) {
   TempDir dir;
-  auto from = MakeFile(dir, "contents");
-  std::ofstream(dir / "to", std::ios::binary) << "a much longer old content";
-  CopyFile(from, dir / "to");
-  File f = File::Open(dir / "to", Access::ReadOnly, Share::DenyNone);
-  EXPECT_EQ(f.Size(), 8u);
+  auto path = MakeFile(dir, "x");
+  File mine = File::Open(path, Access::ReadWrite, Share::DenyNone);
+  File second = File::Open(path, Access::ReadWrite, Share::DenyNone);
+  EXPECT_FALSE(mine.OpenByAnotherProcess());
+  for (Access access : {Access::ReadWrite, Access::ReadOnly}) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(toChild[1]);  // so that the parent's close is the end of the pipe
+      File theirs = File::Open(path, access, Share::DenyNone);
+      char byte = '1';
+      (void)!write(fromChild[1], &byte, 1);
+      (void)!read(toChild[0], &byte, 1);
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    char byte = 0;
+    ASSERT_EQ(read(fromChild[0], &byte, 1), 1);
+    EXPECT_EQ(mine.OpenByAnotherProcess(), access == Access::ReadWrite);
+    EXPECT_EQ(second.OpenByAnotherProcess(), access == Access::ReadWrite);
+    close(toChild[1]);
+    waitpid(pid, nullptr, 0);
+    close(fromChild[0]);
+    EXPECT_FALSE(mine.OpenByAnotherProcess());
+  }
 }
+

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 using namespace platform;
 
 TEST(Regional, GeneralFloatFormat) {
@@ -42,3 +45,24 @@ TEST(Regional, DatesCountDaysFrom1899) {
   EXPECT_EQ(FormatDateTime(EncodeDate(2007, 9, 3) + EncodeTime(14, 5, 9)), "03/09/2007 14:05:09");
   EXPECT_EQ(ParseDateTime("03/09/2007 14:05:09"), EncodeDate(2007, 9, 3) + EncodeTime(14, 5, 9));
 }
+
+namespace platform {
+namespace {
+
+// Only values a calendar date exists for are decoded; others (read from a damaged file) are
+// a clear error, never a year past 9999 or undefined behaviour.
+TEST(DecodeDate, RefusesValuesNoCalendarDateHolds) {
+  EXPECT_EQ(FormatDate(EncodeDate(1, 1, 1)), "01/01/0001");
+  EXPECT_EQ(FormatDateTime(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59)), "31/12/9999 23:59:59");
+  for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, EncodeDate(9999, 12, 31) + 1.0,
+                   EncodeDate(1, 1, 1) - 0.5}) {
+    EXPECT_FALSE(IsValidDateTime(v)) << v;
+    EXPECT_THROW(DecodeDate(v), std::range_error) << v;
+    int h, m, s, ms;
+    EXPECT_THROW(DecodeTime(v, h, m, s, ms), std::range_error) << v;
+    EXPECT_THROW(FormatDateTime(v), std::range_error) << v;
+  }
+}
+
+}  // namespace
+}  // namespace platform

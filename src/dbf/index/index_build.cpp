@@ -8,6 +8,7 @@
 
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
+#include "platform/file_place.h"
 #include "dbf/index/index_file_parts.h"
 
 namespace dbf {
@@ -164,13 +165,15 @@ void IndexFile::BuildFromEntries(BulkSorter& entries) {
 // process ending at any point leaves either the old index or the new one.
 void IndexFile::ReplaceWithRebuilt(BulkEntries& entries) {
   const std::filesystem::path target = FileName();
-  const std::filesystem::path aside =
-      target.parent_path() / (target.stem().string() + ".rebuild" + target.extension().string());
   std::vector<TagInfo> tags;
   for (int t = 0; t < TagCount(); ++t) tags.push_back(GetTagInfo(t));
-  try {
-    IndexFile fresh(aside, owner_);
+  // Created new under a name of its own: a link or a file planted beside the index is never
+  // written through.
+  platform::AsideFile aside(target, /*mayReplaceProtected=*/true);
+  {
+    IndexFile fresh(aside.Path(), owner_);
     fresh.SetMode(pmExclusiveCreate);
+    fresh.AdoptFile(std::move(aside.Stream()));
     fresh.SetOnLocaleError(onLocaleError_);
     fresh.Open();
     if (IsMdx()) {
@@ -187,15 +190,14 @@ void IndexFile::ReplaceWithRebuilt(BulkEntries& entries) {
     if (fresh.WriteError()) throw DbfWriteError(DbfMessage::kWriteIndexError);
     fresh.Stream().Sync();
     fresh.Close();
-  } catch (...) {
-    try {
-      platform::DeleteFile(aside);
-    } catch (...) {
-    }
-    throw;
   }
   Close();
-  platform::ReplaceFile(aside, target);
+  try {
+    aside.Replace();
+  } catch (...) {
+    Open();
+    throw;
+  }
   if (Mode() == pmExclusiveCreate) SetMode(pmExclusiveOpen);
   Open();
 }

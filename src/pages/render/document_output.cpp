@@ -1,13 +1,18 @@
 // The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
 #include "pages/render/page_painter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <optional>
 #include <stdexcept>
+
+#include "pages/render/pdf_info.h"
+#include "platform/file_place.h"
+#include "platform/version.h"
 
 namespace pages {
 namespace {
@@ -46,19 +51,44 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
 }
 
 int WritePdf(Document& document, const QString& path, const std::function<void(int)>& progress) {
-  // Written beside the target and renamed over it, so a failure leaves any earlier file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+  // Written beside the target, created new, and renamed over it, so a failure leaves any
+  // earlier file and a link planted beside it is never written through.
+  std::optional<platform::AsideFile> aside;
+  try {
+    aside.emplace(std::filesystem::path(path.toStdString()));
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
+  QFile file;
+  if (!file.open(aside->Stream().Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    throw std::runtime_error(file.errorString().toStdString());
+  const DocumentFacts& facts = document.Facts();
+  // Laid out in memory first: the author goes in once the writer has finished the file.
+  QBuffer laid;
+  laid.open(QIODevice::WriteOnly);
   int pages = 0;
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&laid);
     writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Tatamix"));
-    writer.setTitle(QString::fromStdString(document.Title()).trimmed());
+    if (facts.kept) writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setCreator(QStringLiteral("Tatamix ") + QString::fromUtf8(platform::kVersion));
+    writer.setTitle(facts.name.empty() ? QString::fromStdString(document.Title()).trimmed()
+                                       : QString::fromStdString(facts.name));
     writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
     pages = PaintDocument(document, writer, progress);
   }
-  if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+  std::string bytes = laid.data().toStdString();
+  if (!facts.author.empty()) bytes = WithPdfAuthor(std::move(bytes), facts.author);
+  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                       file.flush() && file.error() == QFileDevice::NoError;
+  const QString error = file.errorString();
+  file.close();
+  if (!written) throw std::runtime_error(error.toStdString());
+  try {
+    aside->Replace();
+  } catch (const platform::FileError& e) {
+    throw std::runtime_error(e.what());
+  }
   return pages;
 }
 
