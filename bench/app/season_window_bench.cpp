@@ -10,7 +10,7 @@
 #include "dbf/dbf_file.h"
 #include "dbf/index/table_indexes.h"
 #include "support/gui_bench_main.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "club/season_register.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/table_indexes.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

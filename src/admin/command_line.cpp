@@ -95,8 +95,8 @@ std::string ProgramHelp(std::span<const Command* const> commands) {
       "  -h, --help  prints this help (COMMAND --help: the command's)\n"
       "  --version   prints the version\n"
       "\n"
-      "Exit status: 0 done, 1 check found damage, 2 bad usage, 3 a failure (a missing or\n"
-      "unusable file, a lock held elsewhere, a full disk).\n";
+      "Exit status: 0 done, 1 a finding (check found damage, season rows left unmatched),\n"
+      "2 bad usage, 3 a failure (a missing or unusable file, a lock held elsewhere, a full disk).\n";
   return text;
 }
 

@@ -30,6 +30,10 @@ inline constexpr const char* kAboutDetails =
     "libjpeg-turbo, licences IJG et BSD";
 
 inline constexpr const char* kQuitQuestion = "Voulez-vous vraiment quitter le programme ?         ";
+// Quitting while the member shown holds changes not saved yet.
+inline constexpr const char* kSaveChangesQuestion = "Voulez-vous enregistrer les modifications de la fiche ?         ";
+// The printer set-up's caption.
+inline constexpr const char* kPageSetupCaption = " Configurer l' impression";
 inline constexpr const char* kCopyLinksQuestion = "Copier le texte vers le presse papiers ?         ";
 
 // Opening the member table over an index that does not list every member.
@@ -42,6 +46,11 @@ inline constexpr const char* kIndexRebuiltForOtherProgram =
 // The member form.
 inline constexpr const char* kDeleteQuestion = "Voulez-vous supprimer cet enregistrement ?         ";
 inline constexpr const char* kSurnameRequired = "Le nom de l' adhérent est indispensable !            ";
+// Emptying the table: the backup offered first, and the warning when another workstation
+// has the table open (put before the question).
+inline constexpr const char* kBackUpBeforeEmptyQuestion = "Voulez-vous d' abord sauvegarder le fichier ?         ";
+inline constexpr const char* kTableOpenElsewhere =
+    "Attention : le fichier est ouvert sur un autre poste, qui perdra lui aussi toutes les fiches.\n\n";
 // What the toolbar's "Nouveau" types into the nationality box (ANSI, like the box texts).
 inline constexpr const char* kDefaultNationality = "Fran\xE7" "aise";
 // The photo's picture dialogs.

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,7 +37,9 @@
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
+#include "ui/text_box_keys.h"
 #include "app/windows.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "members/member_session.h"
 #include "members/member_views.h"
 #include "exports/export_formats.h"
@@ -79,38 +82,34 @@ void Belt(MainWindow& window) {
   window.FilterByBelt(belt);
 }
 
-// One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
-// kExportEntries stands for the entries of the export table's formats in `exports`, at the end of
-// the last kSubMenu above it.
-enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator, kExportEntries };
+// One line of a menu table. kExportEntries stands for the entries of the export formats whose
+// menu is `exports`, in the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSeparator, kExportEntries };
 
 struct MenuRow {
   Row kind;
   const char* name = "";     // objectName
   const char* caption = "";  // UTF-8, blanks included
-  QKeySequence key;
+  QKeySequence key{};
   Glyph glyph = Glyph::Bullet;
   Command command = nullptr;
   exports::ExportMenu exports = exports::ExportMenu::kNone;
 };
 
 MenuRow Menu(const char* name, const char* caption) {
-  return {Row::kMenu, name, caption};
+  return {.kind = Row::kMenu, .name = name, .caption = caption};
 }
 MenuRow SubMenu(const char* name, const char* caption, Glyph glyph) {
-  return {Row::kSubMenu, name, caption, {}, glyph};
+  return {.kind = Row::kSubMenu, .name = name, .caption = caption, .glyph = glyph};
 }
 MenuRow Entry(const char* name, const char* caption, QKeySequence key, Glyph glyph, Command command) {
-  return {Row::kEntry, name, caption, key, glyph, command};
-}
-MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command command) {
-  return {Row::kSubEntry, name, caption, {}, glyph, command};
+  return {.kind = Row::kEntry, .name = name, .caption = caption, .key = key, .glyph = glyph, .command = command};
 }
 MenuRow Separator() {
-  return {Row::kSeparator};
+  return {.kind = Row::kSeparator};
 }
 MenuRow ExportEntries(exports::ExportMenu menu) {
-  return {Row::kExportEntries, "", "", {}, Glyph::Table, nullptr, menu};
+  return {.kind = Row::kExportEntries, .glyph = Glyph::Table, .exports = menu};
 }
 
 const QKeySequence kNoKey;
@@ -350,7 +349,6 @@ void MainWindow::BuildMenus() {
         subMenu = NewMenu(menu->addMenu(QIcon(pictures::Icon(row.glyph, 16)), Text(row.caption)), row);
         break;
       case Row::kEntry: AddEntry(*this, menu, row); break;
-      case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
       case Row::kSeparator: menu->addSeparator(); break;
       case Row::kExportEntries:
         for (const exports::ExportFormat& format : exports::ExportFormats()) {
@@ -447,14 +445,16 @@ bool MainWindow::event(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
   if (event->type() == QEvent::KeyPress && OpenMenuFromKey(watched, event)) return true;
-  // The menu's keys come before the boxes' own (Ctrl+C, Ctrl+Z in an edit box run the menu
-  // command), except in a box that claims its keys.
+  // The menu's keys come before the boxes' own (Ctrl+C in an edit box runs the menu command),
+  // except in a box that claims its keys.
   if (event->type() != QEvent::ShortcutOverride) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget == this || widget->window() != this) return false;
   for (QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget())
     if (w->property(kOwnsItsKeys).toBool()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // Ctrl+Z undoes a box's typing first; with nothing left to undo it cancels the member.
+  if (ui::UndoesTyping(*widget, *key)) return false;
   if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
   event->ignore();
   return true;
@@ -469,6 +469,9 @@ bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {
   if (widget->window() != this && (openMenu == nullptr || !findChildren<QMenu*>().contains(openMenu))) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const QList<QAction*> menus = MainMenu1->actions();
+  // The Alt of a second Alt+letter would close the open menu before the letter comes, and the
+  // letter would open the first menu of its initial again: the menu stays open for the letter.
+  if (key->key() == Qt::Key_Alt && openMenu != nullptr) return true;
   if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
     if (openMenu != nullptr) return false;
     MainMenu1->setActiveAction(menus.value(0));
@@ -493,7 +496,8 @@ bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {
     MainMenu1->setActiveAction(menu);
     return true;
   }
-  return false;
+  // An Alt+letter no menu and no shortcut takes is not typed into the box that has the focus.
+  return openMenu == nullptr;
 }
 
 bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
@@ -547,11 +551,36 @@ bool MainWindow::LeaveEditBeforeGridMove(QEvent* event) {
 
 
 void MainWindow::SetUpPrinter() {
-  if (dialogs_.PrinterSetup(this, Printer()) && options_.settings)
+  if (dialogs_.PageSetup(this, Text(messages::kPageSetupCaption), Printer()) && options_.settings)
     options_.settings->SetPrinterName(Printer().printerName());
 }
 void MainWindow::QuitProgram() {
-  if (dialogs_.Ask(this, Text(messages::kQuitQuestion))) emit QuitConfirmed();
+  if (dialogs_.Ask(this, Text(messages::kQuitQuestion)) && SettlePendingChanges()) emit QuitConfirmed();
+}
+
+bool MainWindow::SettlePendingChanges() {
+  if (!TableOpen()) return true;
+  dbf::DbfDataset& view = Dbf1();
+  if (view.State() != data::DataSetState::Edit && view.State() != data::DataSetState::Insert) return true;
+  // The boxes hand over what was typed; only a real change is worth a question.
+  view.UpdateRecord();
+  if (!view.Modified()) return true;
+  switch (dialogs_.AskYesNoCancel(this, Text(messages::kSaveChangesQuestion))) {
+    case ui::Answer::kYes: view.CheckBrowseMode(); return true;  // a refused post raises: the program stays
+    case ui::Answer::kNo: view.Cancel(); return true;
+    case ui::Answer::kCancel: return false;
+  }
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  errors_.Run(this, [this, &mayClose] { mayClose = SettlePendingChanges(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 // Information windows.
 void MainWindow::ShowQuickReference() {

@@ -205,6 +205,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  // The close box: a member with changes not saved is saved, dropped or kept as the user answers.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -268,10 +270,17 @@ class MainWindow : public QMainWindow {
   int CurrentYear() const;
   bool IsMenuKey(const QKeySequence& key) const;
   bool LeaveEditBeforeGridMove(QEvent* event);
-  // F10 and Alt with a menu's initial open that menu from the keyboard; true when one opened.
+  // F10 and Alt with a menu's initial open that menu from the keyboard; true when the key was
+  // used up (a menu opened, or an Alt+letter that opens none and must not be typed).
   bool OpenMenuFromKey(QObject* watched, QEvent* event);
   // Command helpers of the member form.
   void ShowFichesForNew();
+  // Before the program ends: changes of the member shown not saved yet are saved (as a move
+  // to another member would save them), dropped or kept on screen, as the user answers. True
+  // when the program may end.
+  bool SettlePendingChanges();
+  // The backup command; true when a backup was written.
+  bool BackUp();
   void Validate(bool compute);
   void Delete();
   void Move(int distance);

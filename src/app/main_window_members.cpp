@@ -251,8 +251,10 @@ void MainWindow::Validate(bool compute) {
     return;
   }
   if (EditNOM->Link().Text().empty()) {
+    // What was typed stays: the surname is all that is missing.
     dialogs_.ShowError(this, QString::fromUtf8(messages::kSurnameRequired));
-    Dbf1().Cancel();
+    PageControl1->setCurrentWidget(TabSheet1);
+    EditNOM->setFocus();
     return;
   }
   if (compute) {
@@ -284,7 +286,7 @@ void MainWindow::CancelMemberChanges() {
 }
 
 void MainWindow::Delete() {
-  if (dialogs_.Ask(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
+  if (dialogs_.AskNoByDefault(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
   Dbf1().Refresh();
 }
 
@@ -355,7 +357,19 @@ void MainWindow::SavePhotoAs() {
   const std::optional<QString> file = dialogs_.SaveFileName(this, QString::fromUtf8(messages::kExportPictureCaption),
                                                             proposed, QString::fromUtf8(messages::kJpegFilter));
   if (!file) return;
-  members::ExportPhoto(PathOf(*file), DBImage1->Link().StoredBytes(), DBImage1->HasPicture());
+  std::filesystem::path target = PathOf(*file);
+  // A name typed without an extension takes the picture's own, as the PDF save adds ".pdf";
+  // the picker asked about the name typed, so the name completed is asked about here.
+  if (const std::string typed = target.extension().string(); typed.empty() || typed == ".") {
+    if (typed == ".") target.replace_extension();
+    target += members::ExportExtension(kind == members::PictureKind::kNone ? members::PictureKind::kJpeg : kind);
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) &&
+        !dialogs_.AskNoByDefault(this, QString::fromUtf8(ui::messages::kOverwriteQuestion)
+                                         .arg(QString::fromStdString(target.string()))))
+      return;
+  }
+  members::ExportPhoto(target, DBImage1->Link().StoredBytes(), DBImage1->HasPicture());
 }
 
 void MainWindow::DeletePhoto() {

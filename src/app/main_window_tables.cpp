@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <filesystem>
 
-#include "app/main_window.h"
 #include "app/app_messages.h"
+#include "app/main_window.h"
 #include "app/export_progress.h"
 #include "app/status_bar.h"
 #include "app/user_settings.h"
@@ -29,6 +29,7 @@
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
+#include "ui/french_messages.h"
 
 namespace app {
 namespace {
@@ -78,10 +79,14 @@ MainWindow::TableExporter& MainWindow::Exporter() {
 }
 
 void MainWindow::BackUpTable() {
-  if (!TableOpen()) return;
+  BackUp();
+}
+
+bool MainWindow::BackUp() {
+  if (!TableOpen()) return false;
   const std::optional<QString> folder =
       dialogs_.FolderName(this, MemberText(members::MemberMessage::kBackupFolderCaption), QString());
-  if (!folder || folder->isEmpty()) return;
+  if (!folder || folder->isEmpty()) return false;
   members::BackupOptions options;
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
@@ -92,20 +97,31 @@ void MainWindow::BackUpTable() {
     result = members::BackUpMemberTable(dataFolder(), fs::path(folder->toStdString()), options);
   } catch (const members::BackupError& e) {
     dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
-    return;
+    return false;
   }
   // The dated folder of this backup, where a restore finds it.
   dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(
                             ui::ToAnsi(QString::fromStdString(result.folder.string())))));
+  return true;
 }
 
 void MainWindow::EmptyTable() {
   if (!TableOpen()) return;
-  if (!dialogs_.Ask(this, MemberText(members::MemberMessage::kAskEmptyTable))) return;
+  QString question = MemberText(members::MemberMessage::kAskEmptyTable);
+  if (Dbf1().OpenElsewhere()) question.prepend(QString::fromUtf8(messages::kTableOpenElsewhere));
+  if (!dialogs_.AskNoByDefault(this, question)) return;
+  // The last chance to keep the members: a backup declined or failed empties nothing.
+  switch (dialogs_.AskYesNoCancel(this, QString::fromUtf8(messages::kBackUpBeforeEmptyQuestion))) {
+    case ui::Answer::kYes:
+      if (!BackUp()) return;
+      break;
+    case ui::Answer::kNo: break;
+    case ui::Answer::kCancel: return;
+  }
   // The register's rows name members by record number: kept, they would be handed to the
   // members typed in next. Asked before anything is emptied.
   const bool emptyRegister =
-      club::SeasonRegister::Exists(dataFolder()) && dialogs_.Ask(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
+      club::SeasonRegister::Exists(dataFolder()) && dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     Dbf1().Refresh();
@@ -185,7 +201,9 @@ void MainWindow::ExportTable(const exports::ExportFormat& format) {
   exporter.progress = nullptr;
   exporter.Options.Exclude(exports::ExportOption::xoShowProgress);
   if (!outcome.succeeded) {
-    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, platform::Utf8ToAnsi(outcome.message))));
+    // The writers' reason is English: the window says it in French.
+    const QString reason = ui::ReasonInFrench(QString::fromStdString(outcome.message));
+    dialogs_.ShowError(this, ui::FromAnsi(members::ExportFailedText(format, ui::ToAnsi(reason))));
     return;
   }
   dialogs_.Inform(this, ui::FromAnsi(members::ExportDoneText(format)));

@@ -11,6 +11,7 @@
 #include "app/app_messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_handler.h"
+#include "ui/french_messages.h"
 #include "app/start_up.h"
 #include "app/user_settings.h"
 #include "members/data_folder.h"
@@ -107,7 +108,8 @@ FolderReadiness PrepareDataFolder(ui::Dialogs& dialogs, const fs::path& folder, 
     members::CreateDataFolder(folder);
   } catch (const members::DataFolderError& e) {
     dialogs.ShowError(nullptr,
-                      QString::fromUtf8(messages::kCannotCreateTables).arg(FolderText(folder), QString::fromUtf8(e.what())));
+                      QString::fromUtf8(messages::kCannotCreateTables)
+                                       .arg(FolderText(folder), ui::ReasonInFrench(QString::fromUtf8(e.what()))));
     return FolderReadiness::kFailed;
   }
   return FolderReadiness::kReady;

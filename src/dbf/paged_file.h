@@ -119,6 +119,9 @@ class PagedFile {
   virtual void BeginExclusive();
   virtual void EndExclusive();
 
+  // Another process has the file open for writing (platform::File's presence locks).
+  bool OpenByAnotherProcess() const { return file_.OpenByAnotherProcess(); }
+
   bool WriteError() const { return writeError_; }
   // What the first failed write since the last ClearWriteError reported.
   const std::string& WriteErrorText() const { return writeErrorText_; }

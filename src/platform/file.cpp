@@ -50,6 +50,23 @@ bool HeldElsewhere(int fd, uint64_t byte) {
   return fl.l_type != F_UNLCK;
 }
 
+// Is some other holder's lock anywhere in [first, end)?
+bool RangeHeldElsewhere(int fd, uint64_t first, uint64_t end) {
+  if (first >= end) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(first);
+  fl.l_len = static_cast<off_t>(end - first);
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+uint64_t OwnPresenceByte() {
+  return File::kPresenceBase + static_cast<uint64_t>(::getpid()) % File::kPresenceSlots;
+}
+
 std::string Stored(size_t done, size_t length, uint64_t position) {
   return " (" + std::to_string(done) + " of " + std::to_string(length) + " bytes at " + std::to_string(position) +
          " stored)";
@@ -99,7 +116,10 @@ File File::Open(const std::filesystem::path& path, Access access, Share share, b
   if (share == Share::DenyWrite && HeldElsewhere(fd, kWriterByte)) {
     throw FileError(Describe("cannot open", path, EBUSY) + " (open for writing by another handle)", EBUSY);
   }
-  if (access == Access::ReadWrite) SetLock(fd, F_RDLCK, kWriterByte, 1);
+  if (access == Access::ReadWrite) {
+    SetLock(fd, F_RDLCK, kWriterByte, 1);
+    SetLock(fd, F_RDLCK, OwnPresenceByte(), 1);
+  }
   if (share == Share::DenyWrite) SetLock(fd, F_RDLCK, kDenyWriteByte, 1);
   return file;
 }
@@ -116,6 +136,14 @@ File File::CreateNewAt(int folderFd, const std::string& name, const std::filesys
   File file(fd, path, Access::ReadWrite);
   SetLock(fd, F_RDLCK, kWriterByte, 1);
   return file;
+}
+
+bool File::OpenByAnotherProcess() const {
+  if (fd_ < 0) return false;
+  // The own slot is skipped: the other handles of this process hold it too.
+  const uint64_t own = OwnPresenceByte();
+  return RangeHeldElsewhere(fd_, kPresenceBase, own) ||
+         RangeHeldElsewhere(fd_, own + 1, kPresenceBase + kPresenceSlots);
 }
 
 void File::Close() {

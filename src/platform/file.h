@@ -8,6 +8,10 @@
 // Opening for writing fails while someone denies writing, and denying writing fails
 // while someone else writes. Programs that do not take these locks are not stopped,
 // as they would not be by a Windows share mode they do not ask for either.
+//
+// Presence: a handle with write access also holds a read lock on the byte of its process in
+// [kPresenceBase, kPresenceBase + kPresenceSlots) (the process id modulo the slot count), so a
+// process can tell whether another one has the file open without counting its own handles.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,8 @@ class File {
  public:
   static constexpr uint64_t kWriterByte = 0xFFFFFFF0u;
   static constexpr uint64_t kDenyWriteByte = 0xFFFFFFF1u;
+  static constexpr uint64_t kPresenceSlots = 4096;
+  static constexpr uint64_t kPresenceBase = 0xFFFFE000u;
 
   File() = default;
   ~File();
@@ -85,6 +91,11 @@ class File {
   LockResult Unlock(uint64_t offset, uint64_t length);
 
   int Descriptor() const { return fd_; }
+
+  // True when a handle of another process has this file open for writing. Two processes
+  // whose ids fall on the same presence slot do not see each other (one chance in
+  // kPresenceSlots); a program that takes no presence lock is not seen.
+  bool OpenByAnotherProcess() const;
 
  private:
   File(int fd, std::filesystem::path path, Access access) : fd_(fd), path_(std::move(path)), access_(access) {}

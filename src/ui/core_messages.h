@@ -13,9 +13,13 @@ inline constexpr const char* kErrorTitle = "Erreur";
 inline constexpr const char* kYesButton = "&Oui";
 inline constexpr const char* kNoButton = "&Non";
 inline constexpr const char* kOkButton = "OK";
+inline constexpr const char* kCancelButton = "Annuler";
 // The buttons of a question whose safe answer is no, the default.
 inline constexpr const char* kCautiousYesButton = " Oui";
 inline constexpr const char* kCautiousNoButton = " Non";
+
+// A save picker's choice that names an existing file ("%1").
+inline constexpr const char* kOverwriteQuestion = "Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?";
 
 // A failure that carried no message of its own.
 inline constexpr const char* kUnknownFailure = "Erreur inconnue";
@@ -44,5 +48,18 @@ inline constexpr const char* kPreviewPdfFailed =
 inline constexpr const char* kPreviewPrintFailed =
     "L'impression n'a pas pu se faire : %1. Vérifiez l'imprimante, puis recommencez.";
 inline constexpr const char* kPreviewPageFailed = "La page n'a pas pu être préparée : %1.";
+
+// The printer set-up's parts.
+inline constexpr const char* kSetupPrinter = "Imprimante";
+inline constexpr const char* kSetupNoPrinter = "Aucune imprimante installée";
+inline constexpr const char* kSetupPaper = "Papier";
+inline constexpr const char* kSetupOrientation = "Orientation";
+inline constexpr const char* kSetupPortrait = "Portrait";
+inline constexpr const char* kSetupLandscape = "Paysage";
+inline constexpr const char* kSetupMargins = "Marges";
+inline constexpr const char* kSetupLeft = "Gauche";
+inline constexpr const char* kSetupTop = "Haut";
+inline constexpr const char* kSetupRight = "Droite";
+inline constexpr const char* kSetupBottom = "Bas";
 
 }  // namespace ui::messages

@@ -45,7 +45,8 @@ void DbEdit::UpdateLimits() {
 void DbEdit::ShowLinkText(const std::string& text) { ShowTextKeepingCaret(*this, FromAnsi(text)); }
 
 bool DbEdit::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && LeaveShortcutToWindow(*static_cast<QKeyEvent*>(event)))
+  if (event->type() == QEvent::ShortcutOverride && LeaveShortcutToWindow(*static_cast<QKeyEvent*>(event)) &&
+      !UndoesTyping(*this, *static_cast<QKeyEvent*>(event)))
     return QWidget::event(event);  // not accepted: the window's shortcut runs
   return QLineEdit::event(event);
 }

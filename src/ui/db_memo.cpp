@@ -67,7 +67,8 @@ void DbMemo::InsertFitting(const QString& text) {
 }
 
 bool DbMemo::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && LeaveShortcutToWindow(*static_cast<QKeyEvent*>(event)))
+  if (event->type() == QEvent::ShortcutOverride && LeaveShortcutToWindow(*static_cast<QKeyEvent*>(event)) &&
+      !UndoesTyping(*this, *static_cast<QKeyEvent*>(event)))
     return QWidget::event(event);
   return QPlainTextEdit::event(event);
 }

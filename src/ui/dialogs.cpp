@@ -1,7 +1,9 @@
 #include "ui/dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,6 +11,7 @@
 #include <QUrl>
 
 #include "ui/core_messages.h"
+#include "ui/page_setup_dialog.h"
 #include "ui/picture_dialog.h"
 #include "ui/preview_window.h"
 
@@ -53,6 +56,20 @@ bool QtDialogs::AskNoByDefault(QWidget* parent, const QString& text) {
   return RunBox(parent, QMessageBox::Question, messages::kQuestionTitle, text, true, true) == QMessageBox::YesRole;
 }
 
+Answer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(messages::kQuestionTitle), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* yes = box.addButton(QString::fromUtf8(messages::kYesButton), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QString::fromUtf8(messages::kNoButton), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(QString::fromUtf8(messages::kCancelButton), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == yes) return Answer::kYes;
+  if (box.clickedButton() == no) return Answer::kNo;
+  return Answer::kCancel;
+}
+
 void QtDialogs::Inform(QWidget* parent, const QString& text) {
   RunBox(parent, QMessageBox::Information, messages::kInformationTitle, text, false);
 }
@@ -72,7 +89,17 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& c
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                                const QString& filter) {
-  return Chosen(QFileDialog::getSaveFileName(parent, caption, start, filter));
+  // The question before replacing a file is ours, so that " Non" is its default button.
+  QString proposed = start;
+  for (;;) {
+    const QString name =
+        QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) return std::nullopt;
+    if (!QFileInfo::exists(name) ||
+        AskNoByDefault(parent, QString::fromUtf8(messages::kOverwriteQuestion).arg(QDir::toNativeSeparators(name))))
+      return name;
+    proposed = name;
+  }
 }
 
 std::optional<QString> QtDialogs::OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
@@ -88,6 +115,11 @@ std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& cap
 
 bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) {
+  PageSetupDialog dialog(printer, caption, parent);
   return dialog.exec() == QDialog::Accepted;
 }
 

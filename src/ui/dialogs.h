@@ -18,6 +18,9 @@ class Document;
 
 namespace ui {
 
+// The answer to a question that can also be withdrawn.
+enum class Answer { kYes, kNo, kCancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -28,6 +31,9 @@ class Dialogs {
   // The same question where yes is the risky answer: buttons " Oui" and " Non", " Non" the
   // default, so Return or Escape answers no.
   virtual bool AskNoByDefault(QWidget* parent, const QString& text) { return Ask(parent, text); }
+  // Question box "Confirmation", buttons "&Oui", "&Non" and "Annuler" ("&Oui" the default);
+  // Escape and the box's close button count as "Annuler".
+  virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
   // Information box "Information", button "OK".
   virtual void Inform(QWidget* parent, const QString& text) = 0;
   // Error box "Erreur", button "OK".
@@ -54,6 +60,9 @@ class Dialogs {
   // The system's print dialog on `printer` (choice of printer, paper, orientation, copies):
   // the printer set-up, and the step before printing from the preview. True when confirmed.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+  // The page set-up titled `caption` on `printer`: paper, orientation, margins and the printer
+  // itself; nothing is printed. True when confirmed (the printer then holds the choices).
+  virtual bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) = 0;
   // Modal preview of `document` (titled with its title), from which it is printed on
   // `printer` or saved as PDF. Returns when the preview is closed, the document laid out to its
   // end (a report walking a table ends on its last record).
@@ -68,6 +77,7 @@ class QtDialogs : public Dialogs {
  public:
   bool Ask(QWidget* parent, const QString& text) override;
   bool AskNoByDefault(QWidget* parent, const QString& text) override;
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ReportFailure(QWidget* parent, const QString& text) override;
@@ -79,6 +89,7 @@ class QtDialogs : public Dialogs {
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
   void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override;
 };

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ui/core_messages.h"
+#include "ui/french_messages.h"
 #include "platform/codepage.h"
 
 namespace ui {
@@ -46,7 +47,7 @@ void ErrorHandler::Report(QWidget* parent, const QString& message) {
   if (reporting_) return;
   reporting_ = true;
   try {
-    dialogs_.ReportFailure(parent, FailureText(message));
+    dialogs_.ReportFailure(parent, FailureText(InFrench(message)));
   } catch (...) {
     // A box that cannot be shown has nowhere left to report to.
   }

@@ -30,6 +30,7 @@ class ErrorHandler {
   bool Run(QWidget* parent, const std::function<void()>& command);
   // Reports the exception being handled; call only inside a catch block.
   void ReportCurrentException(QWidget* parent);
+  // Shows `message` in the failure report, in French (InFrench) and with the full-stop rule.
   void Report(QWidget* parent, const QString& message);
 
   Dialogs& dialogs() { return dialogs_; }

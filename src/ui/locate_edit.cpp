@@ -41,6 +41,12 @@ void LocateEdit::Search(const QString& typed) {
   data::DataSet* dataset = link_.GetDataSet();
   if (!dataset || !link_.Active() || link_.FieldName().empty()) return;
   found_ = dataset->Locate(link_.FieldName(), data::Value{text}, data::LocateOptions{true, true});
+  // Surnames are kept in capitals: what is typed in lower case is looked for in capitals too,
+  // after the text as typed (which another program may have stored).
+  if (!found_) {
+    const std::string upper = platform::AnsiUpperCase(text);
+    if (upper != text) found_ = dataset->Locate(link_.FieldName(), data::Value{upper}, data::LocateOptions{true, true});
+  }
 }
 
 void LocateEdit::focusInEvent(QFocusEvent* event) {

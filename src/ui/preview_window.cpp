@@ -25,6 +25,7 @@
 #include "pages/document.h"
 #include "pages/render/page_painter.h"
 #include "ui/core_messages.h"
+#include "ui/french_messages.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -92,6 +93,10 @@ PreviewWindow::PreviewWindow(pages::Document& document, QPrinter& printer, Dialo
   if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   resize(size);
+
+  // The page keys turn pages wherever the focus is: the page number box would step by ten and
+  // the scroller scroll within the page.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
   idle_ = new QTimer(this);
   idle_->setSingleShot(true);
@@ -326,15 +331,29 @@ void PreviewWindow::WithProgress(const char* text, const char* name,
 }
 
 void PreviewWindow::Fail(const char* message, const QString& reason) {
-  dialogs_.ShowError(this, Text(message).arg(reason));
+  dialogs_.ShowError(this, Text(message).arg(ReasonInFrench(reason)));
+}
+
+bool PreviewWindow::TurnPage(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier) return false;
+  switch (key.key()) {
+    case Qt::Key_PageDown: NextPage(); return true;
+    case Qt::Key_PageUp: PriorPage(); return true;
+    case Qt::Key_Home: FirstPage(); return true;
+    case Qt::Key_End: LastPage(); return true;
+    default: return false;
+  }
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && TurnPage(*static_cast<QKeyEvent*>(event))) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  if (TurnPage(*event)) return;
   switch (event->key()) {
-    case Qt::Key_PageDown: NextPage(); return;
-    case Qt::Key_PageUp: PriorPage(); return;
-    case Qt::Key_Home: if (event->modifiers() & Qt::ControlModifier) { FirstPage(); return; } break;
-    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) { LastPage(); return; } break;
     case Qt::Key_Plus: ZoomIn(); return;
     case Qt::Key_Minus: ZoomOut(); return;
     default: break;

@@ -62,6 +62,7 @@ class PreviewWindow : public QDialog {
 
  protected:
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -70,6 +71,8 @@ class PreviewWindow : public QDialog {
   class PageView;
 
   void BuildTools();
+  // Page Up, Page Down, Home and End (alone or with Ctrl) turn the pages; false for other keys.
+  bool TurnPage(const QKeyEvent& key);
   // Lays out one more page while the count is not known; rearms itself until it is.
   void LayOutMore();
   void SetZoom(double zoom, Fit fit);

@@ -17,15 +17,29 @@ void ScriptedDialogs::Clear() {
   urls_.clear();
 }
 
-bool ScriptedDialogs::Ask(QWidget*, const QString& text) {
+Answer ScriptedDialogs::NextAnswer(const QString& text, bool noByDefault, bool withCancel) {
   const bool scripted = !answers_.empty();
-  bool yes = false;
+  Answer answer = withCancel ? Answer::kCancel : Answer::kNo;
   if (scripted) {
-    yes = answers_.front();
+    answer = answers_.front();
     answers_.pop_front();
   }
-  boxes_.push_back({BoxKind::Question, QString::fromUtf8(messages::kQuestionTitle), text, scripted});
-  return yes;
+  if (!withCancel && answer == Answer::kCancel) answer = Answer::kNo;
+  boxes_.push_back(
+      {BoxKind::Question, QString::fromUtf8(messages::kQuestionTitle), text, scripted, noByDefault, withCancel});
+  return answer;
+}
+
+bool ScriptedDialogs::Ask(QWidget*, const QString& text) {
+  return NextAnswer(text, false, false) == Answer::kYes;
+}
+
+bool ScriptedDialogs::AskNoByDefault(QWidget*, const QString& text) {
+  return NextAnswer(text, true, false) == Answer::kYes;
+}
+
+Answer ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& text) {
+  return NextAnswer(text, false, true);
 }
 
 void ScriptedDialogs::Inform(QWidget*, const QString& text) {
@@ -66,6 +80,10 @@ std::optional<QString> ScriptedDialogs::FolderName(QWidget*, const QString& capt
 
 bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
   return NextPick(PickerKind::PrinterSetup, QString(), QString(), QString()).has_value();
+}
+
+bool ScriptedDialogs::PageSetup(QWidget*, const QString& caption, QPrinter&) {
+  return NextPick(PickerKind::PageSetup, caption, QString(), QString()).has_value();
 }
 
 void ScriptedDialogs::Preview(QWidget*, pages::Document& document, QPrinter& printer) {

@@ -1,6 +1,7 @@
 // Dialogs for tests: every box and picker is recorded instead of shown, and answered from
-// queues the test fills beforehand. An unscripted question answers "&Non" and an unscripted
-// picker is cancelled, the answers that leave things as they were.
+// queues the test fills beforehand. An unscripted question answers "&Non" ("Annuler" when it
+// has that button) and an unscripted picker is cancelled, the answers that leave things as
+// they were.
 #pragma once
 
 #include <QString>
@@ -16,13 +17,15 @@
 namespace ui {
 
 enum class BoxKind { Question, Information, Error, Failure };
-enum class PickerKind { Open, Save, Folder, PrinterSetup, PrintPreview };
+enum class PickerKind { Open, Save, Folder, PrinterSetup, PageSetup, PrintPreview };
 
 struct ShownBox {
   BoxKind kind;
   QString title;  // the caption a real box would carry
   QString text;
   bool scripted = true;  // false for a question nobody had answered beforehand
+  bool noByDefault = false;  // a question whose default button is " Non"
+  bool withCancel = false;  // a question with the "Annuler" button too
 };
 
 // A preview as the window would have shown it: every page, laid out to the end.
@@ -45,7 +48,9 @@ struct ShownPicker {
 class ScriptedDialogs : public Dialogs {
  public:
   // Answers for the coming questions, in order (true = "&Oui").
-  void AnswerNext(bool yes) { answers_.push_back(yes); }
+  void AnswerNext(bool yes) { answers_.push_back(yes ? Answer::kYes : Answer::kNo); }
+  // "Annuler" answers a question without that button "&Non".
+  void AnswerNext(Answer answer) { answers_.push_back(answer); }
   // Choices for the coming file or folder pickers and printer set-ups, in order (nullopt = cancel;
   // for the printer set-up any value confirms).
   void PickNext(const std::optional<QString>& choice) {
@@ -63,6 +68,8 @@ class ScriptedDialogs : public Dialogs {
   void Clear();
 
   bool Ask(QWidget* parent, const QString& text) override;
+  bool AskNoByDefault(QWidget* parent, const QString& text) override;
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void Inform(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ReportFailure(QWidget* parent, const QString& text) override;
@@ -72,13 +79,15 @@ class ScriptedDialogs : public Dialogs {
                                       const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
   void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
   void OpenUrl(const QUrl& url) override { urls_.push_back(url); }
 
  private:
+  Answer NextAnswer(const QString& text, bool noByDefault, bool withCancel);
   std::optional<QString> NextPick(PickerKind kind, const QString& caption, const QString& start, const QString& filter);
 
-  std::deque<bool> answers_;
+  std::deque<Answer> answers_;
   struct Pick {
     bool chosen;
     QString name;

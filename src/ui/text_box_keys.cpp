@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "ui/ansi_text.h"
 #include "platform/locale.h"
@@ -68,6 +71,14 @@ bool LeaveShortcutToWindow(const QKeyEvent& event) {
   int key = event.key();
   if (key < Qt::Key_A || key > Qt::Key_Z) return false;
   return key != Qt::Key_V && key != Qt::Key_X && key != Qt::Key_A;
+}
+
+bool UndoesTyping(const QWidget& box, const QKeyEvent& event) {
+  if (event.key() != Qt::Key_Z || (event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(&box)) return !line->isReadOnly() && line->isUndoAvailable();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(&box))
+    return !memo->isReadOnly() && memo->document()->isUndoAvailable();
+  return false;
 }
 
 }  // namespace ui

@@ -11,6 +11,8 @@
 #include "controls/key_filters.h"
 #include "controls/text_control_link.h"
 
+class QWidget;
+
 namespace ui {
 
 enum class KeyVerdict {
@@ -28,6 +30,10 @@ QKeyEvent ReplacedKey(const QKeyEvent& event, char replacement);
 
 // True when a shortcut-override event should not be taken by a text box.
 bool LeaveShortcutToWindow(const QKeyEvent& event);
+
+// True when `event` is Ctrl+Z and `box` (a line or memo box that can be typed into) has typing
+// to undo: the box takes the key before the window's " Annuler les modifications".
+bool UndoesTyping(const QWidget& box, const QKeyEvent& event);
 
 // Runs a key press through JudgeKey: `typeKey(event)` hands an event to the box's own key
 // handling, as it is or as the replacing character.

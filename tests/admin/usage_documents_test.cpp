@@ -58,11 +58,15 @@ std::vector<Usage> CommandsFromHelp(const fs::path& scratch) {
   return commands;
 }
 
-// The part of `text` from `start` to the next `next` (or the end).
-std::string Section(const std::string& text, size_t start, const std::string& next) {
-  if (start == std::string::npos) return {};
-  const size_t end = text.find(next, start + 1);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+// Every part of `text` from a `heading` to the next `next` (or the end), joined: a command
+// may be documented as one entry or as one per subcommand.
+std::string Sections(const std::string& text, const std::string& heading, const std::string& next) {
+  std::string joined;
+  for (size_t start = text.find(heading); start != std::string::npos; start = text.find(heading, start + 1)) {
+    const size_t end = text.find(next, start + 1);
+    joined += text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  return joined;
 }
 
 TEST(UsageDocuments, HelpManPageAndReadmeNameTheSameCommandsAndOptions) {
@@ -76,15 +80,15 @@ TEST(UsageDocuments, HelpManPageAndReadmeNameTheSameCommandsAndOptions) {
   for (const Usage& c : commands) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.synopsis.empty());
-    const std::string heading = "\n`tatamix-admin " + c.synopsis + "`\n";
-    const std::string entry = Section(readme, readme.find(heading), "\n`tatamix-admin ");
-    EXPECT_FALSE(entry.empty()) << "the README has no entry " << heading;
-    const std::string page = Section(man, man.find("\n.BR " + c.name + " "), "\n.TP");
-    const std::string pageOrBare = page.empty() ? Section(man, man.find("\n.BI " + c.name + " "), "\n.TP") : page;
-    EXPECT_FALSE(pageOrBare.empty()) << "the man page has no entry for " << c.name;
+    const std::string entry = Sections(readme, "\n`tatamix-admin " + c.name + " ", "\n`tatamix-admin ") +
+                              Sections(readme, "\n`tatamix-admin " + c.name + "`", "\n`tatamix-admin ");
+    EXPECT_FALSE(entry.empty()) << "the README has no entry for " << c.name;
+    const std::string page =
+        Sections(man, "\n.BR " + c.name + " ", "\n.TP") + Sections(man, "\n.BI " + c.name + " ", "\n.TP");
+    EXPECT_FALSE(page.empty()) << "the man page has no entry for " << c.name;
     for (const std::string& option : c.options) {
       EXPECT_NE(entry.find(option), std::string::npos) << option << " missing from the README's entry";
-      EXPECT_NE(pageOrBare.find(ManText(option)), std::string::npos) << option << " missing from the man page's entry";
+      EXPECT_NE(page.find(ManText(option)), std::string::npos) << option << " missing from the man page's entry";
     }
   }
   // The sections a reader looks for.

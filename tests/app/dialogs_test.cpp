@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRadioButton>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "pages/fixed_document.h"
 #include "ui/picture_dialog.h"
@@ -216,6 +223,116 @@ TEST(QtDialogs, ThePictureDialogPreviewsThePictureSelected) {
   EXPECT_EQ(previews[0], QSize(64, 160));
   EXPECT_EQ(previews[1], QSize(160, 120));
   EXPECT_FALSE(previews[2].isValid());
+}
+
+// Return takes the default button: " Oui" for an ordinary question, " Non" for one whose yes
+// destroys something; Escape withdraws a question that can be withdrawn.
+TEST(QtDialogs, DefaultAndEscapeButtonsOfTheThreeQuestions) {
+  struct Case {
+    const char* name;
+    std::function<ui::Answer(ui::QtDialogs&)> ask;
+    Qt::Key key;
+    ui::Answer expected;
+    QStringList buttons;
+  };
+  auto ask = [](ui::QtDialogs& d) { return d.Ask(nullptr, "?") ? ui::Answer::kYes : ui::Answer::kNo; };
+  auto askNo = [](ui::QtDialogs& d) { return d.AskNoByDefault(nullptr, "?") ? ui::Answer::kYes : ui::Answer::kNo; };
+  auto three = [](ui::QtDialogs& d) { return d.AskYesNoCancel(nullptr, "?"); };
+  const QStringList two = {"&Non", "&Oui"};
+  const QStringList cautious = {" Non", " Oui"};
+  const QStringList withCancel = {"&Non", "&Oui", "Annuler"};
+  const Case cases[] = {
+      {"ask, Return", ask, Qt::Key_Return, ui::Answer::kYes, two},
+      {"ask default no, Return", askNo, Qt::Key_Return, ui::Answer::kNo, cautious},
+      {"ask default no, Escape", askNo, Qt::Key_Escape, ui::Answer::kNo, cautious},
+      {"yes no cancel, Return", three, Qt::Key_Return, ui::Answer::kYes, withCancel},
+      {"yes no cancel, Escape", three, Qt::Key_Escape, ui::Answer::kCancel, withCancel},
+  };
+  ui::QtDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList buttons;
+    WhenModal([&buttons, key = c.key](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) return;
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      QTest::keyClick(box, key);
+    });
+    EXPECT_EQ(c.ask(dialogs), c.expected);
+    buttons.sort();
+    EXPECT_EQ(buttons, c.buttons);
+  }
+  // " Non" answers no in the three.
+  WatchBox("&Non");
+  EXPECT_EQ(dialogs.AskYesNoCancel(nullptr, "?"), ui::Answer::kNo);
+}
+
+TEST(QtDialogs, TheSavePickerAsksBeforeReplacingAFileWithNoTheDefault) {
+  testing_support::TempDir dir;
+  const QString existing = QString::fromStdString((dir.path() / "Tatamix.htm").string());
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ui::QtDialogs dialogs;
+  QString question;
+  // The picker chooses the existing file; Return on the question keeps it, so the picker comes
+  // back, and is cancelled.
+  int pickers = 0;
+  std::function<void(QWidget*)> pick = [&](QWidget* modal) {
+    auto* picker = qobject_cast<QFileDialog*>(modal);
+    if (picker == nullptr) return;
+    if (++pickers == 2) return picker->reject();
+    WhenModal([&question](QWidget* box) {
+      if (auto* b = qobject_cast<QMessageBox*>(box)) {
+        question = b->text();
+        QTest::keyClick(b, Qt::Key_Return);
+      }
+      WhenModal([](QWidget* again) {
+        if (auto* p = qobject_cast<QFileDialog*>(again)) p->reject();
+      });
+    });
+    picker->selectFile(existing);
+    static_cast<QDialog*>(picker)->accept();
+  };
+  WhenModal(pick);
+  EXPECT_EQ(dialogs.SaveFileName(nullptr, "Enregistrer", existing, "HTM (*.htm)"), std::nullopt);
+  EXPECT_EQ(question, QString::fromUtf8("Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?").arg(existing));
+}
+
+TEST(QtDialogs, ThePageSetUpWritesPaperOrientationAndMarginsOnlyWhenConfirmed) {
+  QPrinter printer;
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+  ui::QtDialogs dialogs;
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    QString title;
+    WhenModal([&title, confirm](QWidget* modal) {
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (dialog == nullptr) return;
+      title = dialog->windowTitle();
+      auto* paper = dialog->findChild<QComboBox*>("PaperBox");
+      ASSERT_NE(paper, nullptr);
+      paper->setCurrentIndex(paper->findText(QPageSize::name(QPageSize::A5)));
+      dialog->findChild<QRadioButton*>("LandscapeButton")->setChecked(true);
+      // Typed with the decimal comma, whatever the machine's locale.
+      auto* left = dialog->findChild<QDoubleSpinBox*>("LeftMarginBox");
+      left->selectAll();
+      QTest::keyClicks(left, "12,5");
+      left->interpretText();
+      EXPECT_NE(dialog->findChild<QComboBox*>("PrinterBox"), nullptr);
+      if (confirm)
+        dialog->accept();
+      else
+        dialog->reject();
+    });
+    EXPECT_EQ(dialogs.PageSetup(nullptr, QString::fromUtf8(" Configurer l' impression"), printer), confirm);
+    EXPECT_EQ(title, QString::fromUtf8(" Configurer l' impression"));
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), confirm ? QPageSize::A5 : QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), confirm ? QPageLayout::Landscape : QPageLayout::Portrait);
+    EXPECT_DOUBLE_EQ(layout.margins(QPageLayout::Millimeter).left(), confirm ? 12.5 : 0.0);
+  }
 }
 
 }  // namespace

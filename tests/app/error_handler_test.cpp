@@ -42,14 +42,14 @@ TEST(ErrorHandler, ReportsAFailingCommandInTheApplicationBoxAndGoesOn) {
   ui::ErrorHandler errors(dialogs);
   int after = 0;
   EXPECT_FALSE(errors.Run(nullptr, [&] {
-    throw std::runtime_error("File not found");
+    throw std::runtime_error("Fichier introuvable");
     ++after;
   }));
   EXPECT_EQ(after, 0);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
   EXPECT_EQ(dialogs.boxes()[0].title, QString(" TATAMIX 2.0"));
-  EXPECT_EQ(dialogs.boxes()[0].text, QString("File not found."));
+  EXPECT_EQ(dialogs.boxes()[0].text, QString("Fichier introuvable."));
 
   EXPECT_TRUE(errors.Run(nullptr, [&] { ++after; }));
   EXPECT_EQ(after, 1);

@@ -23,6 +23,7 @@
 #include "members/member_views.h"
 #include "modal.h"
 #include "support/files.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace app {
@@ -81,7 +82,9 @@ TEST(ProgramArguments, TakesItsOwnOptionsAndLeavesQtsAlone) {
     }
     ProgramArguments taken = TakeProgramArguments(argc, argv.data());
     EXPECT_EQ(taken.dataFolder.has_value(), c.data != nullptr);
-    if (c.data != nullptr && taken.dataFolder) EXPECT_EQ(*taken.dataFolder, fs::path(c.data));
+    if (c.data != nullptr && taken.dataFolder) {
+      EXPECT_EQ(*taken.dataFolder, fs::path(c.data));
+    }
     EXPECT_EQ(taken.version, c.version);
     EXPECT_EQ(taken.help, c.help);
     std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
@@ -190,6 +193,25 @@ TEST_F(FirstStartTest, YesInAFolderWithoutTablesCreatesTheFourFilesAndShowsTheMa
   EXPECT_EQ(currentFolder, folder);
 }
 
+// The library's "filesystem error: cannot create directories: ..." reaches the user in French.
+TEST_F(FirstStartTest, AFirstStartInAReadOnlyFolderSaysWhyInFrench) {
+  const fs::path parent = dir / "lecture";
+  testing_support::ScratchMount mount(parent, 1 << 20);
+  if (!mount.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here: needs root to mount a tmpfs, or not root";
+  const fs::path folder = parent / "Tatamix";
+  dialogs.AnswerNext(true);
+  EXPECT_EQ(Run(folder), 1);
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  const QString text = dialogs.boxes()[1].text;
+  EXPECT_TRUE(text.startsWith(QString::fromUtf8("Impossible de créer les fichiers de Tatamix"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Impossible de créer le dossier « %1 » : ").arg(
+      QString::fromStdString(folder.string()))))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("filesystem error")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Read-only")) << text.toStdString();
+  EXPECT_FALSE(shown);
+}
+
 TEST_F(FirstStartTest, NoEndsWithoutWritingAnything) {
   const fs::path missing = dir / "Tatamix";
   dialogs.AnswerNext(false);
@@ -255,7 +277,8 @@ TEST_F(FirstStartTest, FilesInTheWayAreReportedAndKept) {
   EXPECT_EQ(Run(dir.path()), 1);
   ASSERT_EQ(dialogs.boxes().size(), 2u);
   EXPECT_EQ(dialogs.boxes()[1].kind, ui::BoxKind::Error);
-  EXPECT_TRUE(dialogs.boxes()[1].text.contains("Tatamix.db already exists")) << dialogs.boxes()[1].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes()[1].text.contains(QString::fromUtf8("Tatamix.db » existe déjà")))
+      << dialogs.boxes()[1].text.toStdString();
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>({"Tatamix.db"}));
   EXPECT_EQ(ReadFile(dir / "Tatamix.db"), "the club's details");
   EXPECT_FALSE(shown);

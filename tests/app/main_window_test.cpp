@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/page_controles.h"
@@ -274,7 +275,9 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
     EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
     EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
     EXPECT_TRUE(Find<QWidget>(*others.mainWindow, "GradientPanel1")->rect().contains(caption(i)));
-    if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    if (i > 0) {
+      EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    }
     EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
   }
 }
@@ -332,6 +335,56 @@ TEST_F(MainWindowTest, F10AndAltWithAMenusInitialOpenTheMenusWhoseTextsStayAsThe
   EXPECT_EQ(Find<QMenu>(form, "Categories1")->title(), QString::fromUtf8("Catégories"));
 }
 
+// As a keyboard sends them: the Alt key itself first, then the letter with Alt held. The Alt
+// of the second press must not close the open menu, or the letter opens the first menu again.
+TEST_F(MainWindowTest, ASecondAltLetterReachesTheNextMenuOfThatInitial) {
+  // Under the Windows style, as on the users' desktops, an open menu closes on the Alt key.
+  const QString previousStyle = QApplication::style()->name();
+  QApplication::setStyle(QStringLiteral("Windows"));
+  ASSERT_TRUE(QApplication::style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation));
+  struct RestoreStyle {
+    QString name;
+    ~RestoreStyle() { QApplication::setStyle(name); }
+  } restore{previousStyle};
+  Activate();
+  QWidget* grid = form->findChild<QWidget*>("DBGrid1");
+  auto openMenu = [this]() -> QString {
+    for (QAction* top : Find<QMenuBar>(form, "MainMenu1")->actions())
+      if (top->menu() != nullptr && top->menu()->isVisible()) return top->menu()->objectName();
+    return QString();
+  };
+  // Each key goes where the keyboard would send it at that moment: the open menu, else the focus.
+  auto target = [] {
+    return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+  };
+  auto press = [&target](Qt::Key letter) {
+    QTest::keyPress(target(), Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyClick(target(), letter, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyRelease(target(), Qt::Key_Alt);
+    QApplication::processEvents();
+  };
+  struct Case {
+    Qt::Key letter;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {{Qt::Key_F, "Fichier1", "Filtrage1"},
+                        {Qt::Key_C, "Categories1", "Ceintures1"},
+                        {Qt::Key_A, "Affichage1", "Aide1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    grid->setFocus();
+    press(c.letter);
+    EXPECT_EQ(openMenu(), c.first);
+    press(c.letter);
+    EXPECT_EQ(openMenu(), c.second);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   QSignalSpy quit(form, &MainWindow::QuitConfirmed);
   dialogs.AnswerNext(false);
@@ -347,7 +400,7 @@ TEST_F(MainWindowTest, QuitAsksAndEndsOnlyOnYes) {
   }
 }
 
-TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestion) {
+TEST_F(MainWindowTest, TheCloseBoxEndsWithoutAQuestionWhenNothingIsPending) {
   form->show();
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(dialogs.boxes().empty());
@@ -362,10 +415,11 @@ TEST_F(MainWindowTest, FiveRecordMovesAndTheToolbarsCopyShowNothing) {
   EXPECT_TRUE(dialogs.pickers().empty());
 }
 
-TEST_F(MainWindowTest, PrinterSetUpOpensThePrinterDialogOnTheApplicationsPrinter) {
+TEST_F(MainWindowTest, PrinterSetUpOpensThePageSetUpOnTheApplicationsPrinter) {
   Find<QAction>(form, "MenuItem5")->trigger();
   ASSERT_EQ(dialogs.pickers().size(), 1u);
-  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PrinterSetup);
+  EXPECT_EQ(dialogs.pickers()[0].kind, ui::PickerKind::PageSetup);
+  EXPECT_EQ(dialogs.pickers()[0].caption, " Configurer l' impression");
   EXPECT_EQ(&form->Printer(), &form->Printer());
 }
 

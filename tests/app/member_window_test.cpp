@@ -39,6 +39,7 @@
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "support/member_table.h"
 #include "support/find.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -233,18 +234,7 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
 // The member table with its production index, so the grid shows surname order.
 class IndexedMemberWindowTest : public MemberWindowTest {
  protected:
-  IndexedMemberWindowTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveOpen);
-    dbf::TableIndexes::Attach(file);
-    file.Open();
-    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
-    (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
-                                                 dbf::ixExpression);
-    file.AddIndexFile(std::move(index), true);
-    file.Close();
-  }
+  IndexedMemberWindowTest() { testing_support::AddSurnameIndex(dir.path()); }
 
   void ScrollToTop(int row) {
     Find<ui::DbGrid>(form, "DBGrid1")
@@ -525,27 +515,49 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   EXPECT_TRUE(dialogs.Exhausted());
 }
 
-TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndTheRecordDropped) {
+TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndWhatWasTypedStays) {
   Seed({kMartin});
   Start();
-  Trigger(Find<QAction>(form, "Nouveau1"));
+  QTest::keyClick(Find<ui::DbGrid>(form, "DBGrid1"), Qt::Key_N, Qt::ControlModifier);
+  Settle();
   Type(Find<ui::DbEdit>(form, "EditPRENOM"), "sans nom");
-  Click(Find<app::ToolbarIcon>(form, "ToolValider"));
+  Find<PageControles>(form, "PageControl1")->setCurrentWidget(Find<QWidget>(form, "TabSheet2"));
+  QTest::keyClick(Find<ui::DbEdit>(form, "EditTAILLE"), Qt::Key_E, Qt::ControlModifier);
+  Settle();
   std::vector<ui::ShownBox> errorsShown = Boxes(ui::BoxKind::Error);
   ASSERT_EQ(errorsShown.size(), 1u);
   EXPECT_EQ(errorsShown[0].title, "Erreur");
   EXPECT_EQ(errorsShown[0].text, "Le nom de l' adhérent est indispensable !            ");
+  // Still the new member, on the first page, the surname box ready for the name.
+  EXPECT_EQ(State(), DataSetState::Insert);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), "Sans nom");
+  EXPECT_EQ(Find<PageControles>(form, "PageControl1")->currentWidget(), Find<QWidget>(form, "TabSheet1"));
+  EXPECT_EQ(QApplication::focusWidget(), Find<ui::DbEdit>(form, "EditNOM"));
   EXPECT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "MARTIN");  // the insert is cancelled
+  QTest::keyClicks(Find<ui::DbEdit>(form, "EditNOM"), "DUBOIS");
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
+  std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  const Record& dubois = stored[0].at("NOM") == "DUBOIS" ? stored[0] : stored[1];
+  EXPECT_EQ(dubois.at("NOM"), "DUBOIS");
+  EXPECT_EQ(dubois.at("PRENOM"), "Sans nom");
 
-  // An edited record whose surname was wiped shows its stored values again.
+  // An edited member whose surname was wiped keeps its other changes until cancelled.
+  Trigger(Find<QAction>(form, "Premier1"));
+  const QString surname = Find<ui::DbEdit>(form, "EditNOM")->text();
+  const QString firstName = Find<ui::DbEdit>(form, "EditPRENOM")->text();
+  Type(Find<ui::DbEdit>(form, "EditPRENOM"), "x");
   Find<ui::DbEdit>(form, "EditNOM")->setFocus();
   Find<ui::DbEdit>(form, "EditNOM")->selectAll();
   QTest::keyClick(Find<ui::DbEdit>(form, "EditNOM"), Qt::Key_Backspace);
   Trigger(Find<QAction>(form, "Validerlesmodifications1"));
   EXPECT_EQ(Boxes(ui::BoxKind::Error).size(), 2u);
-  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "MARTIN");
-  EXPECT_EQ(Stored()[0].at("NOM"), "MARTIN");
+  EXPECT_EQ(State(), DataSetState::Edit);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), firstName + "x");
+  Click(Find<app::ToolbarIcon>(form, "ToolAnnuler"));
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), surname);
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditPRENOM")->text(), firstName);
+  EXPECT_EQ(Stored().size(), 2u);
 }
 
 TEST_F(MemberWindowTest, AnEmptyTableOpensBlankAndKeepsAPendingInsertOnlyUntilLeft) {
@@ -765,7 +777,8 @@ TEST_F(TwoWorkstationsTest, ShowingAMemberLocksNothingAndTheFirstChangeLocksIt) 
   Settle();
   std::vector<ui::ShownBox> failures = Boxes(ui::BoxKind::Failure);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].text, "Record locked.");
+  EXPECT_EQ(failures[0].text, QString::fromUtf8("Cette fiche est en cours de modification sur un autre poste. "
+                                                "Attendez qu'elle y soit validée ou annulée, puis recommencez."));
   EXPECT_EQ(Find<ui::DbEdit>(formB, "EditPRENOM")->text(), "Paul");  // the key was not applied
 
   QApplication::setActiveWindow(form);
@@ -845,8 +858,9 @@ TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma)
 TEST_F(MemberWindowTest, WeightsTypedUnderTheDesktopLocaleAreStoredWithADot) {
   const char* lang = std::getenv("LANG");
   const std::string shown = lang ? lang : "";
-  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0)
+  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the process does not run under LANG=" << shown;
+  }
   Seed({{{"NOM", "MARTIN"}, {"PRENOM", "Paul"}}});
   Start();
   Click(Find<app::ToolbarIcon>(form, "ToolModifier"));
@@ -1078,9 +1092,54 @@ TEST_F(PhotoTest, AnInsertedJpegIsStoredAndExportedByteForByte) {
   form->Dbf1().Edit();
   dialogs.PickNext(QString::fromStdString(broken.string()));
   Trigger(Find<QAction>(form, "Inserer1"));
-  EXPECT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  ASSERT_EQ(Boxes(ui::BoxKind::Failure).size(), 1u);
+  // The decoder's "JPEG error #n" in French.
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure)[0].text.startsWith("Ce fichier n'est pas une image que Tatamix sait lire"))
+      << Boxes(ui::BoxKind::Failure)[0].text.toStdString();
   EXPECT_EQ(Find<ui::DbImage>(form, "DBImage1")->Picture().size(), QSize(640, 480));
   EXPECT_EQ(Stored()[0].at("IMAGEKAR"), ReadFile(photo));
+}
+
+// A name typed without an extension takes the picture's own kind; the completed name, which
+// the picker never saw, is asked about before an existing file is replaced.
+TEST_F(PhotoTest, AnExportNameWithoutExtensionTakesThePicturesKind) {
+  Seed({kMartin});
+  Start();
+  struct Case {
+    const char* source;
+    const char* format;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {{"photo.jpg", "JPG", "sans extension", "sans extension.jpg"},
+                        {"photo.bmp", "BMP", "bitmap.", "bitmap.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    const std::filesystem::path source = dir / c.source;
+    ASSERT_TRUE(image.save(QString::fromStdString(source.string()), c.format));
+    dialogs.PickNext(QString::fromStdString(source.string()));
+    Trigger(Find<QAction>(form, "Inserer1"));
+    dialogs.PickNext(QString::fromStdString((dir / c.typed).string()));
+    Trigger(Find<QAction>(form, "Exporter1"));
+    EXPECT_EQ(ReadFile(dir / c.written), ReadFile(source));
+    EXPECT_FALSE(std::filesystem::exists(dir / c.typed));
+  }
+  ASSERT_TRUE(Boxes(ui::BoxKind::Question).empty());
+  // Again onto the file now there: "&Non" (the default) keeps it, "&Oui" replaces it.
+  WriteFile(dir / "bitmap.bmp", "kept");
+  for (bool replace : {false, true}) {
+    dialogs.AnswerNext(replace);
+    dialogs.PickNext(QString::fromStdString((dir / "bitmap").string()));
+    Trigger(Find<QAction>(form, "Exporter1"));
+    EXPECT_EQ(ReadFile(dir / "bitmap.bmp") == "kept", !replace);
+  }
+  const std::vector<ui::ShownBox> asked = Boxes(ui::BoxKind::Question);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].noByDefault);
+  EXPECT_EQ(asked[0].text, QString::fromUtf8("Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?")
+                               .arg(QString::fromStdString((dir / "bitmap.bmp").string())));
 }
 
 // The photo menu's Ctrl+Z is its " Annuler", which cancels the record's changes as the main

@@ -140,16 +140,19 @@ struct AssociationFileCase {
   std::string message;
 };
 
-TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpWithTheEngineMessage) {
+TEST_F(StartUpTest, AMissingOrUnreadableAssociationTableStopsStartUpSayingWhyInFrench) {
   const std::filesystem::path file = dir / association::kAssociationTableFile;
   const std::string good = ReadFile(file);
   const AssociationFileCase cases[] = {
-      {"missing", [](const std::filesystem::path& p) { std::filesystem::remove(p); }, "Cannot open file."},
-      {"empty", [](const std::filesystem::path& p) { WriteFile(p, ""); }, "Unsupported file format."},
+      {"missing", [](const std::filesystem::path& p) { std::filesystem::remove(p); }, "Impossible d'ouvrir le fichier de l'association (Tatamix.db). Vérifiez qu'il est dans le dossier des "
+       "données et que vous pouvez y écrire."},
+      {"empty", [](const std::filesystem::path& p) { WriteFile(p, ""); }, "Le fichier de l'association (Tatamix.db) n'est pas une table Paradox lisible. Remettez-le depuis une "
+       "sauvegarde."},
       {"not a table", [](const std::filesystem::path& p) { WriteFile(p, std::string(3000, 'x')); },
-       "Unsupported file format."},
+       "Le fichier de l'association (Tatamix.db) n'est pas une table Paradox lisible. Remettez-le depuis une "
+       "sauvegarde."},
       {"truncated header", [&good](const std::filesystem::path& p) { WriteFile(p, good.substr(0, 100)); },
-       "Invalid file."},
+       "Le fichier de l'association (Tatamix.db) est abîmé. Remettez-le depuis une sauvegarde."},
   };
   for (const AssociationFileCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,6 +147,27 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   form->Dbf1().Cancel();
 }
 
+// Another workstation's edit, claimed and left open, does not stop the backup: it copies the
+// member as stored, at once.
+TEST_F(TableCommandsTest, BackupWhileAnotherWorkstationLeavesAnEditOpenCopiesTheMemberAsStored) {
+  dbf::DbfDataset elsewhereView;
+  members::ConfigureMemberView(elsewhereView, data.path());
+  elsewhereView.Open();
+  elsewhereView.First();
+  elsewhereView.Edit();
+  elsewhereView.FieldByName("PRENOM").SetText("Ailleurs");
+  const fs::path folder = elsewhere.path();
+  dialogs.PickNext(QString::fromStdString(folder.string()));
+  Trigger("Sauvegarderlefichier1");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Information) << boxes[0].second.toStdString();
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Ailleurs"), std::string::npos);
+  elsewhereView.Post();
+}
+
 TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlierBackup) {
   struct Case {
     const char* what;
@@ -195,8 +216,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
     EXPECT_EQ(members::LatestBackupSet(folder), set);
     EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
@@ -357,26 +379,64 @@ TEST_F(TableCommandsTest, AnExportIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFile) 
   EXPECT_EQ(boxes[0].first, ui::BoxKind::Error);
   EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La table n'a pas été enregistrée au format TXT : ")))
       << boxes[0].second.toStdString();
-  EXPECT_TRUE(boxes[0].second.contains("Read-only file system") || boxes[0].second.contains("Permission denied"))
+  EXPECT_TRUE(boxes[0].second.contains(Utf8("le support est en lecture seule")) ||
+              boxes[0].second.contains(Utf8("accès refusé")))
       << boxes[0].second.toStdString();
   EXPECT_EQ(ReadFile(folder / "Tatamix.TXT"), old);
 }
 
-TEST_F(TableCommandsTest, EmptyingAsksFirstThenLeavesASoundEmptyTableWithItsMemoFile) {
+TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASoundEmptyTable) {
   const auto memoSize = fs::file_size(data / "Tatamix.dbt");
   const QString question = Utf8("Effacer le contenu de la table ?         ");
+  const QString backUpFirst = Utf8("Voulez-vous d' abord sauvegarder le fichier ?         ");
   dialogs.AnswerNext(false);
   Trigger("Effacerlefichier1");
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_TRUE(dialogs.boxes()[0].noByDefault);
   EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
   EXPECT_EQ(GridRows(), 4);
-  EXPECT_EQ(form->Dbf1().GetDbfFile()->RecordCount(), 4);
 
+  // Yes, then the backup offered first: withdrawing it, or cancelling its folder, empties nothing.
+  for (bool cancelPicker : {false, true}) {
+    dialogs.AnswerNext(true);
+    dialogs.AnswerNext(cancelPicker ? ui::Answer::kYes : ui::Answer::kCancel);
+    Trigger("Effacerlefichier1");
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question},
+                                                                     {ui::BoxKind::Question, backUpFirst}}));
+    EXPECT_EQ(GridRows(), 4);
+  }
+
+  // Backed up, then emptied.
   dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kYes);
+  dialogs.PickNext(QString::fromStdString(elsewhere.path().string()));
   Trigger("Effacerlefichier1");
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::pair<ui::BoxKind, QString>>{{ui::BoxKind::Question, question}}));
+  std::vector<std::pair<ui::BoxKind, QString>> shown = TakeBoxes();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].first, ui::BoxKind::Information);
   EXPECT_EQ(GridRows(), 0);
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
+  {
+    const std::optional<fs::path> set = members::LatestBackupSet(elsewhere.path());
+    ASSERT_TRUE(set.has_value());
+    dbf::DbfDataset backup;
+    members::ConfigureMemberView(backup, *set);
+    backup.SetReadOnly(true);
+    backup.Open();
+    EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);
+  }
+
+  // No backup wanted: emptied at once.
+  SeedMembers(data.path(), {kClub[0]});
+  dialogs.AnswerNext(true);
+  Trigger("Rafrachirlatable1");
+  ASSERT_EQ(GridRows(), 1);
+  dialogs.Clear();
+  dialogs.AnswerNext(true);
+  dialogs.AnswerNext(ui::Answer::kNo);
+  Trigger("Effacerlefichier1");
+  EXPECT_EQ(GridRows(), 0);
   windows.reset();
   dbf::DbfDataset view;
   members::ConfigureMemberView(view, data.path());

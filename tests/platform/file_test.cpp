@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "support/temp_dir.h"
@@ -81,5 +84,40 @@ TEST(File, DenyWriteSharing) {
   EXPECT_THROW(File::Open(path, Access::ReadWrite, Share::DenyWrite), FileError);
   writer.Close();
   EXPECT_NO_THROW(File::Open(path, Access::ReadWrite, Share::DenyWrite));
+}
+
+// Another process's handle is seen, this process's own other handles are not, and a reader
+// (which takes no presence) is not either.
+TEST(File, AWriterInAnotherProcessIsSeenAndOnesOwnHandlesAreNot) {
+  TempDir dir;
+  auto path = MakeFile(dir, "x");
+  File mine = File::Open(path, Access::ReadWrite, Share::DenyNone);
+  File second = File::Open(path, Access::ReadWrite, Share::DenyNone);
+  EXPECT_FALSE(mine.OpenByAnotherProcess());
+  for (Access access : {Access::ReadWrite, Access::ReadOnly}) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(toChild[1]);  // so that the parent's close is the end of the pipe
+      File theirs = File::Open(path, access, Share::DenyNone);
+      char byte = '1';
+      (void)!write(fromChild[1], &byte, 1);
+      (void)!read(toChild[0], &byte, 1);
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    char byte = 0;
+    ASSERT_EQ(read(fromChild[0], &byte, 1), 1);
+    EXPECT_EQ(mine.OpenByAnotherProcess(), access == Access::ReadWrite);
+    EXPECT_EQ(second.OpenByAnotherProcess(), access == Access::ReadWrite);
+    close(toChild[1]);
+    waitpid(pid, nullptr, 0);
+    close(fromChild[0]);
+    EXPECT_FALSE(mine.OpenByAnotherProcess());
+  }
 }
 

@@ -150,6 +150,31 @@ TEST_F(PreviewWindowTest, NavigatesThePagesAndCountsThem) {
   EXPECT_EQ(window->CurrentPage(), 2);
 }
 
+// Wherever the focus is, the page keys turn one page (the page number box would step by ten,
+// the scroller scroll within the page).
+TEST_F(PreviewWindowTest, ThePageKeysTurnPagesWhereverTheFocusIs) {
+  pages::FixedDocument document = Pages(25);
+  auto window = Open(document);
+  window->show();
+  QWidget* const places[] = {Find<QSpinBox>(window.get(), "PageNumberBox"),
+                             Find<QScrollArea>(window.get(), "PageScroller")->viewport(),
+                             Find<QWidget>(window.get(), "PageView"), Find<QToolButton>(window.get(), "NextPageButton")};
+  struct Step {
+    Qt::Key key;
+    int page;  // from 0
+  };
+  const Step steps[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1},
+                        {Qt::Key_End, 24},     {Qt::Key_PageDown, 24}, {Qt::Key_Home, 0}};
+  for (QWidget* place : places) {
+    SCOPED_TRACE(place->objectName().toStdString());
+    for (const Step& step : steps) {
+      QTest::keyClick(place, step.key);
+      EXPECT_EQ(window->CurrentPage(), step.page) << step.key;
+    }
+    EXPECT_EQ(Find<QSpinBox>(window.get(), "PageNumberBox")->value(), 1);
+  }
+}
+
 TEST_F(PreviewWindowTest, OpensAtOnceAndFillsTheCountInWhileOpen) {
   WalkedDocument document(40);
   auto window = Open(document);
@@ -188,7 +213,7 @@ TEST_F(PreviewWindowTest, APageThatCannotBeLaidOutIsReportedOnce) {
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Error);
   EXPECT_EQ(dialogs.boxes()[0].text,
-            QString::fromUtf8("La page n'a pas pu être préparée : Tatamix.dbf: record 12 is damaged."));
+            QString::fromUtf8("La page n'a pas pu être préparée : « Tatamix.dbf: record 12 is damaged »."));
   EXPECT_EQ(Count(*window), "Page 1 sur 2");
   Click(*window, "NextPageButton");
   EXPECT_EQ(Count(*window), "Page 2 sur 2");

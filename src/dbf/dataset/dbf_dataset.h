@@ -129,6 +129,8 @@ class DbfDataset : public data::DataSet {
   // posts and deletes, or the previous call): another program added, changed or deleted
   // records. One header read and two status queries, cheap enough to ask every second.
   bool ChangedElsewhere();
+  // Another process (another workstation, tatamix-admin) has the table open for writing.
+  bool OpenElsewhere() const;
   // Closes without the date and end-of-file byte every other close writes: for a table found
   // unfit before anything was done with it, which must stay as it was until the user decides.
   void CloseUntouched();

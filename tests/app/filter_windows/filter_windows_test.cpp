@@ -227,7 +227,7 @@ TEST_F(FilterWindows, TheCityWindowFindsInEitherCaseAndSelectsACityWithAnApostro
   EXPECT_EQ(Shown(DbfCopy()), (Names{"DURAND Marie", "PETIT Luc"}));
 }
 
-TEST_F(FilterWindows, TheSearchWindowMovesOnCapitalsOnlyAndLeavesTheExportViewFiltered) {
+TEST_F(FilterWindows, TheSearchWindowFindsASurnameTypedInAnyCaseAndLeavesTheExportViewFiltered) {
   FilterPupilles();
   app::SearchWindow searchWindow(*session, dialogs);
   Open(searchWindow);
@@ -238,10 +238,14 @@ TEST_F(FilterWindows, TheSearchWindowMovesOnCapitalsOnlyAndLeavesTheExportViewFi
   QTest::keyClicks(SearchBox(searchWindow), "LE");
   EXPECT_EQ(Current(), "LEROY Anne");
   SearchBox(searchWindow)->clear();
-  QTest::keyClicks(SearchBox(searchWindow), "ma");  // surnames are capitals and the index respects case
+  // Typed in lower case, the surname is still found; the box keeps what was typed.
+  QTest::keyClicks(SearchBox(searchWindow), "ma");
   EXPECT_EQ(SearchBox(searchWindow)->text(), "ma");
-  EXPECT_EQ(Current(), "LEROY Anne");
-  QTest::keyClicks(SearchBox(searchWindow), "r");
+  EXPECT_EQ(Current(), "MARTIN Paul");
+  QTest::keyClicks(SearchBox(searchWindow), "x");  // nobody: the member found stays
+  EXPECT_EQ(Current(), "MARTIN Paul");
+  SearchBox(searchWindow)->clear();
+  QTest::keyClicks(SearchBox(searchWindow), "lE");
   EXPECT_EQ(Current(), "LEROY Anne");
   Annuler(searchWindow)->click();  // either button closes on the member found
   EXPECT_FALSE(searchWindow.isVisible());
