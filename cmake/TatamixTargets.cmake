@@ -1,11 +1,15 @@
 # Small helpers so every layer declares its library and its tests the same way.
 
-# tatamix_library(NAME SOURCES ... [DEPS ...])
+# tatamix_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]) : DEPS are what the library's
+# headers expose (its users get them too), PRIVATE_DEPS what only its sources use.
 function(tatamix_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 # tatamix_test(NAME SOURCES ... [DEPS ...] [GUI]) : one GoogleTest binary, registered with CTest

@@ -31,7 +31,7 @@
 #include "members/member_schema.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 extern char** environ;
 

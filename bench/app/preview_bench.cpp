@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "association/association_schema.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"

@@ -37,7 +37,7 @@
 #include "association/association_schema.h"
 #include "members/member_schema.h"
 #include "support/find.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"

@@ -10,7 +10,7 @@
 #include "club/season_register.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/table_indexes.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void BM_SeasonWindowData(benchmark::State& state) {
     club::MemberTable members(scratch.path(), false);
     std::vector<club::MemberFacts> facts = members.ReadAll();
     club::SeasonRegister reg(scratch.path(), false, false);
-    std::vector<club::SeasonRow> all = reg.Rows();
+    std::vector<club::SeasonRow> all = reg.Rows(true);
     std::vector<club::LinkProblem> problems = club::CheckLinks(all, facts);
     std::vector<club::SeasonSummary> summaries = club::Summaries(all);
     rows = all.size();

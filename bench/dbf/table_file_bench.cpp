@@ -13,7 +13,7 @@
 #include "dbf/dbf_file.h"
 #include "members/member_schema.h"
 #include "platform/regional.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

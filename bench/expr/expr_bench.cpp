@@ -18,7 +18,7 @@
 #include "dbf/expr/dbf_parser.h"
 #include "members/member_schema.h"
 #include "support/allocation_counter.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

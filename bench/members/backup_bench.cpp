@@ -19,7 +19,7 @@
 #include "members/member_backup.h"
 #include "members/member_schema.h"
 #include "platform/codepage.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

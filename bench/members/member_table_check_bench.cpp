@@ -9,7 +9,7 @@
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_table_check.h"
 #include "members/member_views.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

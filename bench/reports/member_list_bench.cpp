@@ -12,7 +12,7 @@
 #include "members/member_views.h"
 #include "reports/member_list.h"
 #include "pages/render/page_painter.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 

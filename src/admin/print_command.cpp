@@ -200,6 +200,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     // The member layer's messages are ANSI.
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
+  document->SetAuthor(members::ClubName(context.folder));
   EnsureGuiApplication();
   const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
   int pages = 0;

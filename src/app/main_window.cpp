@@ -83,38 +83,34 @@ void Belt(MainWindow& window) {
   window.FilterByBelt(belt);
 }
 
-// One line of a menu table. A kSubEntry belongs to the last kSubMenu above it.
-// kExportEntries stands for the entries of the export table's formats in `exports`, at the end of
-// the last kSubMenu above it.
-enum class Row { kMenu, kSubMenu, kEntry, kSubEntry, kSeparator, kExportEntries };
+// One line of a menu table. kExportEntries stands for the entries of the export formats whose
+// menu is `exports`, in the last kSubMenu above it.
+enum class Row { kMenu, kSubMenu, kEntry, kSeparator, kExportEntries };
 
 struct MenuRow {
   Row kind;
   const char* name = "";     // objectName
   const char* caption = "";  // UTF-8, blanks included
-  QKeySequence key;
+  QKeySequence key{};
   Glyph glyph = Glyph::Bullet;
   Command command = nullptr;
   exports::ExportMenu exports = exports::ExportMenu::kNone;
 };
 
 MenuRow Menu(const char* name, const char* caption) {
-  return {Row::kMenu, name, caption};
+  return {.kind = Row::kMenu, .name = name, .caption = caption};
 }
 MenuRow SubMenu(const char* name, const char* caption, Glyph glyph) {
-  return {Row::kSubMenu, name, caption, {}, glyph};
+  return {.kind = Row::kSubMenu, .name = name, .caption = caption, .glyph = glyph};
 }
 MenuRow Entry(const char* name, const char* caption, QKeySequence key, Glyph glyph, Command command) {
-  return {Row::kEntry, name, caption, key, glyph, command};
-}
-MenuRow SubEntry(const char* name, const char* caption, Glyph glyph, Command command) {
-  return {Row::kSubEntry, name, caption, {}, glyph, command};
+  return {.kind = Row::kEntry, .name = name, .caption = caption, .key = key, .glyph = glyph, .command = command};
 }
 MenuRow Separator() {
-  return {Row::kSeparator};
+  return {.kind = Row::kSeparator};
 }
 MenuRow ExportEntries(exports::ExportMenu menu) {
-  return {Row::kExportEntries, "", "", {}, Glyph::Table, nullptr, menu};
+  return {.kind = Row::kExportEntries, .glyph = Glyph::Table, .exports = menu};
 }
 
 const QKeySequence kNoKey;
@@ -355,7 +351,6 @@ void MainWindow::BuildMenus() {
         subMenu = NewMenu(menu->addMenu(QIcon(pictures::Icon(row.glyph, 16)), Text(row.caption)), row);
         break;
       case Row::kEntry: AddEntry(*this, menu, row); break;
-      case Row::kSubEntry: AddEntry(*this, subMenu, row); break;
       case Row::kSeparator: menu->addSeparator(); break;
       case Row::kExportEntries:
         for (const exports::ExportFormat& format : exports::ExportFormats()) {

@@ -8,6 +8,7 @@
 #include "app/windows.h"
 #include "data/data_set.h"
 #include "dbf/dataset/dbf_dataset.h"
+#include "members/data_folder.h"
 #include "members/list_captions.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
@@ -28,6 +29,7 @@ void MainWindow::PrintMemberCard() {
   memberCard_->Prepare(ui::ToAnsi(EditSAISON->currentText()), ui::ToAnsi(EditCEINTURES->text()));
   std::unique_ptr<pages::Document> card =
       memberCard_->Lay(Dbf1(), reports::LoadReportPictures(dataFolder()));
+  card->SetAuthor(members::ClubName(dataFolder()));
   dialogs_.Preview(this, *card, Printer());
 }
 
@@ -37,6 +39,7 @@ void MainWindow::PrintMemberList() {
     data::ControlsDisabler quiet(Dbf1());
     std::unique_ptr<pages::Document> list =
         reports::LayMemberList(Dbf1(), ListCaptions(), reports::LoadReportPictures(dataFolder()));
+    list->SetAuthor(members::ClubName(dataFolder()));
     dialogs_.Preview(this, *list, Printer());  // lays the list out to its last member
   });
   DBGrid1->ShowCurrentAtTop();
@@ -45,11 +48,13 @@ void MainWindow::PrintMemberList() {
 void MainWindow::OpenAgeSheet() {
   std::unique_ptr<pages::Document> sheet =
       reports::LayAgeSheet(CurrentYear(), reports::LoadReportPictures(dataFolder()));
+  sheet->SetAuthor(members::ClubName(dataFolder()));
   dialogs_.Preview(this, *sheet, Printer());
 }
 
 void MainWindow::OpenBeltSheet() {
   std::unique_ptr<pages::Document> sheet = reports::LayBeltSheet(reports::LoadReportPictures(dataFolder()));
+  sheet->SetAuthor(members::ClubName(dataFolder()));
   dialogs_.Preview(this, *sheet, Printer());
 }
 

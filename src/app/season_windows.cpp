@@ -212,7 +212,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
     club::MemberTable members(folder, false);
     codePage_ = members.CodePage();
     facts = members.ReadAll();
-    if (club::SeasonRegister::Exists(folder)) rows_ = club::SeasonRegister(folder, false, false).Rows();
+    if (club::SeasonRegister::Exists(folder)) rows_ = club::SeasonRegister(folder, false, false).Rows(true);
   } catch (const std::exception& e) {
     Label1->setText(QString::fromUtf8(e.what()));
   }
@@ -235,9 +235,8 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
       item->setChildIndicatorPolicy(members.empty() ? QTreeWidgetItem::DontShowIndicator
                                                     : QTreeWidgetItem::ShowIndicator);
       // The members are added when the group is opened: 10 seasons of 10,000 open at once.
-      auto* list = new std::vector<size_t>(members);
-      item->setData(0, kGroupRole, QVariant::fromValue(reinterpret_cast<quintptr>(list)));
-      connect(this, &QObject::destroyed, [list] { delete list; });
+      item->setData(0, kGroupRole, static_cast<qulonglong>(groups_.size()));
+      groups_.push_back(members);
     };
     group(Utf8("Membres"), s->members);
     group(Utf8("Nouveaux"), s->added);
@@ -262,9 +261,9 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
 void ClubSeasonsWindow::FillGroup(QTreeWidgetItem* group) {
   QVariant list = group->data(0, kGroupRole);
   if (!list.isValid() || group->childCount() > 0) return;
-  const auto* members = reinterpret_cast<const std::vector<size_t>*>(list.value<quintptr>());
+  const std::vector<size_t>& members = groups_[static_cast<size_t>(list.toULongLong())];
   QList<QTreeWidgetItem*> items;
-  for (size_t i : *members) {
+  for (size_t i : members) {
     const club::SeasonRow& r = rows_[i];
     auto* item = new QTreeWidgetItem({Table(codePage_, r.fingerprint.surname) + QStringLiteral(" ") +
                                       Table(codePage_, r.fingerprint.firstName)});

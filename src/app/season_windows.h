@@ -63,6 +63,7 @@ class ClubSeasonsWindow : public QDialog {
   void FillGroup(QTreeWidgetItem* group);
 
   std::vector<club::SeasonRow> rows_;
+  std::vector<std::vector<size_t>> groups_;  // the rows behind each group item, by its index
   int codePage_ = 0;
   std::function<void(int32_t)> openMember_;
   QLabel* Label1;

@@ -25,12 +25,6 @@ ByteTest Test(size_t offset, std::initializer_list<int> values) {
   return t;
 }
 
-ByteTest TestRange(size_t offset, int low, int high) {
-  ByteTest t{offset, {}};
-  for (int v = low; v <= high; ++v) t.allowed.set(static_cast<size_t>(v));
-  return t;
-}
-
 std::vector<ByteTest> DBaseTests(std::initializer_list<int> versions) {
   return {Test(0, versions), Test(12, {0x00}), Test(13, {0x00}), Test(14, {0x00, 0x01}), Test(15, {0x00, 0x01}),
           Test(28, {0x00, 0x01})};

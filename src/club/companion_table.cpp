@@ -234,6 +234,16 @@ std::string CompanionTable::Text(const uint8_t* record, int field) const {
 }
 
 double CompanionTable::Number(const uint8_t* record, int field) const {
+  // Whole numbers (record numbers, years) in the common blank-padded form without the
+  // engine's general parse: a window over the register reads two per row.
+  std::string_view bytes = Bytes(record, field);
+  size_t at = bytes.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  if (bytes.size() - at <= 9 && bytes.find_first_not_of("0123456789", at) == std::string_view::npos) {
+    int64_t whole = 0;
+    for (size_t i = at; i < bytes.size(); ++i) whole = whole * 10 + (bytes[i] - '0');
+    return static_cast<double>(whole);
+  }
   dbf::FieldValue value;
   if (!file_->GetFieldValue(field, dbf::ftFloat, &value, record)) return 0;
   if (const double* d = std::get_if<double>(&value)) return *d;

@@ -159,6 +159,14 @@ void PutJournal(const fs::path& folder, const RolloverPlan& plan) {
                       "wait for it, then look at the seasons again");
     }
     platform::SyncPath(folder);
+    // Journals another run was writing when it was killed: with ours in place, none of them
+    // can be put in place any more.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(".Saisons.jnl.", 0) == 0 && name.size() > 17 && name.substr(name.size() - 4) == ".tmp")
+        fs::remove(entry.path(), ec);
+    }
   } catch (const platform::FileError& e) {
     try {
       platform::DeleteFile(temp);
@@ -240,7 +248,8 @@ RolloverPlan PlanRollover(const fs::path& folder, const RolloverRequest& request
     if (m.recNo == 0) continue;
     RolloverEntry e;
     e.member = m.recNo;
-    if (lastSeason.count(m.recNo)) e.role = drop.count(m.recNo) ? Role::kLapse : Role::kRenew;
+    // A member deleted since last season left the club: lapsed, whatever the ticks say.
+    if (lastSeason.count(m.recNo)) e.role = drop.count(m.recNo) || !m.live ? Role::kLapse : Role::kRenew;
     else if (inTarget.count(m.recNo)) e.role = Role::kJoin;
     else continue;
     plan.entries.push_back(e);

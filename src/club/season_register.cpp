@@ -74,7 +74,7 @@ std::string LinkProblem::Describe(int codePage) const {
   std::string text = std::string(kSeasonTableFile) + ": row " + std::to_string(row.row) + " (" +
                      SeasonName(row.season) + ") is " + row.fingerprint.Describe(codePage) + " but member record " +
                      std::to_string(row.member);
-  if (memberMissing) return text + " is gone or deleted";
+  if (memberMissing) return text + " is gone";
   return text + " is " + found.Describe(codePage);
 }
 
@@ -106,7 +106,7 @@ SeasonRegister::SeasonRegister(const fs::path& folder, bool create, bool write)
 
 bool SeasonRegister::Exists(const fs::path& folder) { return CompanionTable::Exists(folder, kSeasonSchema); }
 
-SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record) const {
+SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record, bool counts) const {
   const Fields& f = *fields_;
   const CompanionTable& t = *table_;
   SeasonRow r;
@@ -116,10 +116,11 @@ SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record) const {
   r.season = static_cast<int>(t.Number(record, f.season));
   const std::string status = t.Text(record, f.status);
   r.status = status == "R" ? Status::kRenewed : status == "L" ? Status::kLapsed : Status::kNew;
-  r.registered = t.Text(record, f.registered);
-  r.licence = t.Text(record, f.licence);
   r.sex = t.Text(record, f.sex);
   r.category = t.Text(record, f.category);
+  if (counts) return r;
+  r.registered = t.Text(record, f.registered);
+  r.licence = t.Text(record, f.licence);
   r.belt = t.Text(record, f.belt);
   for (int i = 0; i < kFeeCount; ++i) r.fees[i] = t.Number(record, f.fees[i]);
   for (int i = 0; i < kDocumentCount; ++i) r.documents[i] = t.Logical(record, f.documents[i]);
@@ -144,10 +145,10 @@ void SeasonRegister::Encode(const SeasonRow& r, uint8_t* record) const {
   for (int i = 0; i < kDocumentCount; ++i) t.SetLogical(record, f.documents[i], r.documents[i]);
 }
 
-std::vector<SeasonRow> SeasonRegister::Rows() {
+std::vector<SeasonRow> SeasonRegister::Rows(bool counts) {
   std::vector<SeasonRow> rows;
   rows.reserve(static_cast<size_t>(std::max(0, table_->Count())));
-  table_->ForEach([&](int32_t recNo, const uint8_t* record) { rows.push_back(Decode(recNo, record)); });
+  table_->ForEach([&](int32_t recNo, const uint8_t* record) { rows.push_back(Decode(recNo, record, counts)); });
   return rows;
 }
 
@@ -164,11 +165,13 @@ void SeasonRegister::Rewrite(const SeasonRow& row) {
 std::vector<LinkProblem> CheckLinks(const std::vector<SeasonRow>& rows, const std::vector<MemberFacts>& members) {
   std::vector<LinkProblem> problems;
   for (const SeasonRow& row : rows) {
-    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < members.size();
-    if (inTable && members[row.member].live && members[row.member].fingerprint == row.fingerprint) continue;
+    // A member deleted in the program keeps its record, and its history with it.
+    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < members.size() &&
+                         members[row.member].recNo == row.member;
+    if (inTable && members[row.member].fingerprint == row.fingerprint) continue;
     LinkProblem p;
     p.row = row;
-    p.memberMissing = !inTable || !members[row.member].live;
+    p.memberMissing = !inTable;
     if (!p.memberMissing) p.found = members[row.member].fingerprint;
     problems.push_back(std::move(p));
   }

@@ -45,7 +45,7 @@ struct SeasonRow {
 // A row whose member record is gone or is another member.
 struct LinkProblem {
   SeasonRow row;
-  bool memberMissing = false;  // past the end of the table, or deleted
+  bool memberMissing = false;  // past the end of the table
   Fingerprint found;           // what the record holds (when not missing)
   // "Saisons.dbf: row 12 (SAISON 2026 - 2027) is DUPONT Jean (12/03/1990) but member record
   // 7 is MARTIN Paul (01/02/1985)", in UTF-8.
@@ -59,8 +59,10 @@ class SeasonRegister {
   static bool Exists(const std::filesystem::path& folder);
 
   CompanionTable& Table() { return *table_; }
-  std::vector<SeasonRow> Rows();
-  SeasonRow Decode(int32_t recNo, const uint8_t* record) const;
+  // Every row; `counts` reads only what the counts and lists need (member, fingerprint,
+  // season, status, sex, category), for windows over the whole register.
+  std::vector<SeasonRow> Rows(bool counts = false);
+  SeasonRow Decode(int32_t recNo, const uint8_t* record, bool counts = false) const;
   void Encode(const SeasonRow& row, uint8_t* record) const;
   // Appends `row` and sets its row number.
   void Append(SeasonRow& row);
@@ -73,7 +75,9 @@ class SeasonRegister {
   std::shared_ptr<const Fields> fields_;
 };
 
-// The rows whose link does not hold against `members` (indexed by record number).
+// The rows whose link does not hold against `members` (indexed by record number): the
+// record is past the end of the table or holds another member. A member deleted in the
+// program (its record marked, still there) keeps its rows.
 std::vector<LinkProblem> CheckLinks(const std::vector<SeasonRow>& rows, const std::vector<MemberFacts>& members);
 
 // Re-links every row whose link does not hold: to the one live member with the same

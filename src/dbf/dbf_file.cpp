@@ -507,19 +507,23 @@ void DbfFile::UnlockHeader() {
   if (headerLocks_ > 0 && --headerLocks_ == 0) UnlockPage(0);
 }
 
-bool DbfFile::LockAllRecords(int32_t except, bool unlock) {
+void DbfFile::RecordLockRange(uint64_t first, uint64_t last, uint64_t& offset, uint64_t& length) {
   // Record p is locked at kVirtualLockBase - p, or over its own bytes: both ranges run from
   // record 1 to the last number there can be.
+  if (VirtualLocks()) {
+    offset = kVirtualLockBase - last;
+    length = last - first + 1;
+  } else {
+    offset = static_cast<uint64_t>(PageOffset(static_cast<int32_t>(first)));
+    length = (last - first + 1) * static_cast<uint64_t>(std::max<int32_t>(RecordSize(), 1));
+  }
+}
+
+bool DbfFile::LockAllRecords(int32_t except, bool unlock) {
   constexpr uint64_t kLast = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
   auto range = [&](uint64_t first, uint64_t last) {  // record numbers, first <= last
     uint64_t offset, length;
-    if (VirtualLocks()) {
-      offset = kVirtualLockBase - last;
-      length = last - first + 1;
-    } else {
-      offset = static_cast<uint64_t>(PageOffset(static_cast<int32_t>(first)));
-      length = (last - first + 1) * static_cast<uint64_t>(std::max<int32_t>(RecordSize(), 1));
-    }
+    RecordLockRange(first, last, offset, length);
     return unlock ? Stream().Unlock(offset, length) == platform::LockResult::Ok
                   : Stream().Lock(offset, length) == platform::LockResult::Ok;
   };
@@ -527,10 +531,37 @@ bool DbfFile::LockAllRecords(int32_t except, bool unlock) {
   const auto own = static_cast<uint64_t>(except);
   if (own > 1 && !range(1, own - 1)) return false;
   if (own < kLast && !range(own + 1, kLast)) {
-    if (own > 1 && !unlock) range(1, own - 1);
+    if (own > 1 && !unlock) LockAllRecords(except, true);  // nothing half held stays
     return false;
   }
   return true;
+}
+
+void DbfFile::LockFreeRecords(int32_t except) {
+  constexpr uint64_t kLast = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+  const auto count = static_cast<uint64_t>(std::max<int32_t>(RecordCount(), 0));
+  uint64_t offset, length;
+  for (uint64_t r = 1; r <= count; ++r) {
+    if (r == static_cast<uint64_t>(std::max(except, 0))) continue;
+    RecordLockRange(r, r, offset, length);
+    Stream().Lock(offset, length);  // one held elsewhere stays theirs
+  }
+  if (count < kLast) {
+    RecordLockRange(count + 1, kLast, offset, length);
+    Stream().Lock(offset, length);
+  }
+}
+
+void DbfFile::BeginPost() {
+  if (!NeedLocks() || Stream().GetAccess() != platform::Access::ReadWrite) return;
+  if (postLocks_++ > 0) return;
+  // A hold lasts as long as its copy; anything but another holder's lock lets the post go.
+  while (Stream().Lock(kPostGateByte, 1, /*exclusive=*/false) == platform::LockResult::Violation)
+    platform::SleepMs(10);
+}
+
+void DbfFile::EndPost() {
+  if (postLocks_ > 0 && --postLocks_ == 0) Stream().Unlock(kPostGateByte, 1);
 }
 
 bool DbfFile::TryHoldStill(int32_t ownRecord) {
@@ -540,13 +571,21 @@ bool DbfFile::TryHoldStill(int32_t ownRecord) {
     return true;
   }
   LockHeader();
-  if (!LockAllRecords(ownRecord, false)) {
+  if (Stream().GetAccess() == platform::Access::ReadWrite) {
+    if (Stream().Lock(kPostGateByte, 1, /*exclusive=*/true) == platform::LockResult::Violation) {
+      UnlockHeader();
+      return false;
+    }
+    // Every record no one else holds: other dBase programs, which know no gate, keep still.
+    if (!LockAllRecords(ownRecord, false)) LockFreeRecords(ownRecord);
+  } else if (!LockAllRecords(ownRecord, false)) {
+    // A read-only handle cannot keep posts out by the gate: only every record lock does.
     UnlockHeader();
     return false;
   }
   heldExcept_ = ownRecord < 1 ? 0 : ownRecord;
-  // No key change can start now; one under way holds its record or the header and has
-  // ended, so these are free at once.
+  // No key change can start now; one under way was part of a post or an append, which
+  // hold the gate or the header and have ended, so these are free at once.
   for (auto& index : indexFiles_) index->HoldTrees();
   return true;
 }
@@ -555,7 +594,8 @@ void DbfFile::ReleaseHold() {
   if (heldExcept_ < 0) return;
   if (NeedLocks()) {
     for (auto it = indexFiles_.rbegin(); it != indexFiles_.rend(); ++it) (*it)->ReleaseTrees();
-    LockAllRecords(heldExcept_, true);
+    LockAllRecords(heldExcept_, true);  // only this holder's locks go
+    if (Stream().GetAccess() == platform::Access::ReadWrite) Stream().Unlock(kPostGateByte, 1);
     UnlockHeader();
   }
   heldExcept_ = -1;

@@ -110,11 +110,23 @@ class DbfFile : public PagedFile {
   // Memo blocks stay, unreferenced.
   void Zap();
 
+  // A post in progress: from its first memo write to its last key, a writer holds a shared
+  // lock on kPostGateByte, far above any data or record lock; a hold takes it exclusively.
+  // An edit claimed but not being posted holds only its record lock, so it never delays a
+  // hold. BeginPost waits (10 ms steps) while a hold has the gate; both nest, and do nothing
+  // on a table that takes no locks.
+  static constexpr uint64_t kPostGateByte = 0xFFFFFFE0u;
+  void BeginPost();
+  void EndPost();
+
   // Holds the table still while its files are copied: the header lock (no append, no
-  // emptying), the lock of every record but `ownRecord` (no edit, no deletion; 0 for none:
-  // the caller's own edit cannot move while it copies) and every index's tree locks. Waits
-  // for the header only: returns false, holding nothing, while another holder has a record
-  // locked. Release with ReleaseHold.
+  // emptying), the post gate (no post; one in progress is waited for by the caller), every
+  // index's tree locks and, where no other holder has one, the locks of every record but
+  // `ownRecord` (other dBase programs, which know no gate, do not edit meanwhile; 0 for
+  // none). A record claimed for an edit elsewhere is copied as stored: its post waits for
+  // the gate. Returns false, holding nothing, while a post is in progress. A read-only
+  // handle cannot take the gate: it needs every record lock, as before the gate existed.
+  // Release with ReleaseHold.
   bool TryHoldStill(int32_t ownRecord = 0);
   void ReleaseHold();
 
@@ -169,6 +181,10 @@ class DbfFile : public PagedFile {
   void UnlockHeader();
   // Locks (or unlocks) every record number but `except` in one or two ranges.
   bool LockAllRecords(int32_t except, bool unlock);
+  // Locks every record but `except` that no other holder has, one by one.
+  void LockFreeRecords(int32_t except);
+  // The lock bytes of records `first` to `last`.
+  void RecordLockRange(uint64_t first, uint64_t last, uint64_t& offset, uint64_t& length);
   // Runs `undo` on the first `touched` index files, clearing their write errors; returns the
   // text of the first write error one of them had.
   std::string UndoIndexChanges(size_t touched, const std::function<void(TableIndex&)>& undo);
@@ -198,6 +214,7 @@ class DbfFile : public PagedFile {
   bool indexFlagCleared_ = false;  // the production index is missing: clear the flag at the next change
   int headerLocks_ = 0;
   int32_t heldExcept_ = -1;  // the record left out by the hold in place; -1 for none held
+  int postLocks_ = 0;
   std::vector<uint8_t> appendBuffer_;
   std::function<void(bool&)> onIndexMissing_;
   IndexFileFactory indexFactory_;

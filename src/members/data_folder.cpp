@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "association/alp_file.h"
 #include "association/alp_result.h"
 #include "association/association_schema.h"
 #include "dbf/dbf_file.h"
 #include "dbf/index/table_indexes.h"
 #include "members/member_schema.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/locale.h"
 #include "platform/file_place.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -140,6 +143,24 @@ void WritePlacingNote(const fs::path& folder, const fs::path& scratch) {
 }
 
 }  // namespace
+
+std::string ClubName(const std::filesystem::path& folder) {
+  association::AlpFile file;
+  if (file.Open(folder / association::kAssociationTableFile, true, false) != association::AlpResult::kOk) return {};
+  std::vector<uint8_t> record(file.DataLength(), 0);
+  if (file.Next(record) != association::AlpResult::kOk) return {};
+  for (const association::FieldDef& field : file.Fields()) {
+    if (platform::AnsiCompare(field.name, "TITRE", true) != 0) continue;
+    association::Value value;
+    if (file.GetField(field.number, record, value) != association::AlpResult::kOk) return {};
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return {};
+    const size_t first = text->find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return platform::AnsiToUtf8(text->substr(first, text->find_last_not_of(' ') - first + 1));
+  }
+  return {};
+}
 
 bool HoldsMemberTable(const fs::path& folder) {
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace dbf {
 class DbfFile;
@@ -18,6 +19,10 @@ class DataFolderError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The club's name from the association's details (field TITRE of Tatamix.db in `folder`), in
+// UTF-8, blanks around it dropped; empty when the table is missing, cannot be read or names none.
+std::string ClubName(const std::filesystem::path& folder);
 
 // True when `folder` holds a member table (Tatamix.dbf), usable or not.
 bool HoldsMemberTable(const std::filesystem::path& folder);

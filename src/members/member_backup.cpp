@@ -101,7 +101,7 @@ class Hold {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.waitMilliseconds);
     while (!table.TryHoldStill(options.ownRecord)) {
       if (std::chrono::steady_clock::now() >= deadline)
-        throw BackupError(table.FileName(), EBUSY, "records stay locked by another holder; try again later");
+        throw BackupError(table.FileName(), EBUSY, "a change stays in progress on another workstation; try again later");
       platform::SleepMs(10);
     }
   }

@@ -58,7 +58,9 @@ std::unique_ptr<Document> AssociationSheet::Lay(data::DataSet& association, cons
   band.push_back(RichTextItem{{10.6, 165.1, 167.5, 84.9}, sheet::DisplayText(association, "CONTACTS"), Font{},
                               Align::kLeft});
   std::vector<Page> pages{sheet::OnePage(band)};
-  return std::make_unique<FixedDocument>(std::move(pages));
+  auto document = std::make_unique<FixedDocument>(std::move(pages));
+  document->SetFacts({sheet::DocumentName("Fiche de l' association", title_), sheet::DisplayText(association, "TITRE")});
+  return document;
 }
 
 }  // namespace reports

@@ -125,7 +125,12 @@ std::unique_ptr<Document> MemberCard::Lay(data::DataSet& dbf1, const ReportPictu
   band.push_back(RichTextItem{kResultsBox, std::move(results), Font{}, Align::kLeft});
 
   std::vector<Page> pages{sheet::OnePage(band)};
-  return std::make_unique<FixedDocument>(std::move(pages));
+  auto card = std::make_unique<FixedDocument>(std::move(pages));
+  // Kept by the member and the club: the card is written as PDF/A.
+  card->SetFacts({sheet::DocumentName("Fiche de l' adhérent",
+                                      sheet::DisplayText(dbf1, "NOM") + " " + sheet::DisplayText(dbf1, "PRENOM")),
+                  {}, true});
+  return card;
 }
 
 }  // namespace reports

@@ -103,7 +103,9 @@ std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, ListTitles titles, 
     laid.pageItems = {sheet::Text({80.4, 36.0, 110.3, 7.4}, platform::AnsiToUtf8(shown->selection), 18,
                                   Align::kRight, false, kHeadingGrey, "ReportLabel36")};
   };
-  return std::make_unique<BandDocument>(std::move(layout), dbf1, kPreviewTitle);
+  auto list = std::make_unique<BandDocument>(std::move(layout), dbf1, kPreviewTitle);
+  list->SetFacts({.name = sheet::DocumentName("Liste des adhérents", platform::AnsiToUtf8(shown->season)), .author = {}, .kept = false});
+  return list;
 }
 
 std::unique_ptr<Document> LayMemberList(data::DataSet& dbf1, members::ListCaptions& captions,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pages/fixed_document.h"
+#include "platform/codepage.h"
 #include "reports/sheet_layout.h"
 
 namespace reports {
@@ -104,9 +105,11 @@ constexpr BeltRow kBelts[] = {
     {181.5, "Ceinture noire", "7ème dan"},      {187.9, "Ceinture noire", "8ème dan"},
 };
 
-std::unique_ptr<Document> OnePageDocument(const std::vector<Item>& band) {
+std::unique_ptr<Document> OnePageDocument(const std::vector<Item>& band, std::string name) {
   std::vector<Page> pages{sheet::OnePage(band)};
-  return std::make_unique<FixedDocument>(std::move(pages));
+  auto document = std::make_unique<FixedDocument>(std::move(pages));
+  document->SetFacts({.name = std::move(name), .author = {}, .kept = false});
+  return document;
 }
 
 }  // namespace
@@ -116,8 +119,8 @@ std::unique_ptr<Document> LayAgeSheet(int year, const ReportPictures& pictures) 
   sheet::AddFrame(band, pictures);
   band.push_back(Text({52.9, 10.1, 127.8, 14.8}, "Catégories d' âge", 36, Align::kRight, false, kHeadingGrey));
   // The season named is the one that ends in `year`.
-  band.push_back(Text({82.5, 25.4, 97.6, 7.4}, sheet::SeasonCaption(std::to_string(year - 1), year), 18, Align::kRight,
-                      false, kHeadingGrey, "ReportLabel1"));
+  const std::string season = sheet::SeasonCaption(std::to_string(year - 1), year);
+  band.push_back(Text({82.5, 25.4, 97.6, 7.4}, season, 18, Align::kRight, false, kHeadingGrey, "ReportLabel1"));
   band.push_back(sheet::Rule(36.8));
   AddHeading(band, 38.1, "Individuels");
   band.push_back(sheet::Rule(47.9));
@@ -127,7 +130,7 @@ std::unique_ptr<Document> LayAgeSheet(int year, const ReportPictures& pictures) 
   band.push_back(sheet::Rule(110.1));
   AddAgeTable(band, kTeams, year);
   band.push_back(sheet::Rule(160.9));
-  return OnePageDocument(band);
+  return OnePageDocument(band, sheet::DocumentName("Catégories d' âge", platform::AnsiToUtf8(season)));
 }
 
 std::unique_ptr<Document> LayBeltSheet(const ReportPictures& pictures) {
@@ -146,7 +149,7 @@ std::unique_ptr<Document> LayBeltSheet(const ReportPictures& pictures) {
     band.push_back(Text({10.6, row.top, 57.4, kLineHeight}, row.belt, 12, Align::kRight));
     band.push_back(Text({114.3, row.top, 57.4, kLineHeight}, row.grade, 12, Align::kLeft));
   }
-  return OnePageDocument(band);
+  return OnePageDocument(band, "Ceintures de karaté");
 }
 
 }  // namespace reports

@@ -67,6 +67,13 @@ data::Field* CurrentField(data::DataSet& dataset, std::string_view name) {
 
 }  // namespace
 
+std::string DocumentName(std::string_view report, std::string_view about) {
+  const size_t first = about.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string(report);
+  about = about.substr(first, about.find_last_not_of(' ') - first + 1);
+  return std::string(report) + " \u2014 " + std::string(about);
+}
+
 std::string DisplayText(data::DataSet& dataset, std::string_view name) {
   data::Field* field = CurrentField(dataset, name);
   return field ? platform::AnsiToUtf8(field->DisplayText()) : std::string();

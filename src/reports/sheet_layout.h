@@ -42,6 +42,10 @@ int64_t WholeNumber(std::string_view ansiText);
 // The display text of field `name` of the current record, in UTF-8; empty when the dataset is
 // closed or holds no record. A field the dataset lacks raises its field-not-found error.
 std::string DisplayText(data::DataSet& dataset, std::string_view name);
+// The name a report's saved file carries: the report's, then " — " and what it is about (a
+// member, a season) when that is not blank. UTF-8 in and out.
+std::string DocumentName(std::string_view report, std::string_view about);
+
 // The bytes of a blob or memo field of the current record, as stored; empty as above.
 std::string StoredBytes(data::DataSet& dataset, std::string_view name);
 

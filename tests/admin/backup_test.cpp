@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "admin_run.h"
+#include "dbf/dataset/dbf_dataset.h"
+#include "members/member_views.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -171,6 +173,60 @@ TEST_F(BackupCommandTest, TwentyBackupsWhileAnotherProcessAppendsAndEditsAreSoun
   EXPECT_GT(edits, 0);
   auto check = Admin({"check", "--data", Data()}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+}  // namespace
+
+namespace {
+
+using admin_test::Admin;
+namespace fs = std::filesystem;
+
+// Another workstation typed into a member and left it: its claimed edit never stops the
+// nightly backup, which copies that member as stored; the edit posts afterwards as usual.
+TEST_F(BackupCommandTest, AClaimedEditLeftOpenOnAnotherProcessDelaysNoneOfTwentyBackups) {
+  const fs::path ready = dir / "ready", stop = dir / "stop", posted = dir / "posted";
+  const pid_t editor = fork();
+  if (editor == 0) {
+    int status = 1;
+    try {
+      dbf::DbfDataset view;
+      members::ConfigureMemberView(view, Data());
+      view.Open();
+      view.First();
+      view.Edit();
+      view.FieldByName("PRENOM").SetText("Pas encore");
+      std::ofstream(ready) << "ready\n";
+      for (int i = 0; i < 6000 && !fs::exists(stop); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      view.Post();
+      std::ofstream(posted) << "posted\n";
+      status = 0;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  ASSERT_GT(editor, 0);
+  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+
+  const fs::path to = dir / "copie";
+  fs::create_directories(to);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("backup " + std::to_string(round));
+    auto backup = Admin({"backup", "--data", Data(), "--to", to.string()}, dir.path());
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    auto check = Admin({"check", "--backup", to.string()}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const std::string set = check.out.substr(7, check.out.find('\n') - 7);
+    EXPECT_EQ(ReadAll(fs::path(set) / "Tatamix.dbf"), ReadAll(fs::path(Data()) / "Tatamix.dbf"));
+  }
+  std::ofstream(stop) << "stop\n";
+  int status = -1;
+  waitpid(editor, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(posted));
+  EXPECT_NE(ReadAll(fs::path(Data()) / "Tatamix.dbf").find("Pas encore"), std::string::npos);
+  EXPECT_EQ(Admin({"check", "--data", Data()}, dir.path()).status, 0);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(CommaNumbers, EachFieldIsReadCheckedAndRewrittenAsItsCaseSays) {
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
     SCOPED_TRACE(std::string(c.field) + " \"" + c.raw + "\"");
-    if (c.dumped) EXPECT_TRUE(HasValue(records[i], c.field, c.dumped)) << records[i];
+    if (c.dumped) {
+      EXPECT_TRUE(HasValue(records[i], c.field, c.dumped)) << records[i];
+    }
     const std::string place = "poids.dbf: record " + std::to_string(i + 1) + " field " + c.field + ": \"" + c.raw + "\" ";
     const bool reported = check.out.find(place + (c.finding ? c.finding : "")) != std::string::npos;
     EXPECT_EQ(reported, c.finding != nullptr) << check.out;

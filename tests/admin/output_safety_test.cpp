@@ -66,7 +66,9 @@ TEST_F(OutputSafety, NoCommandWritesThroughAPlantedLink) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadAll(Victim()), "le fichier d'un autre");
     EXPECT_EQ(fs::is_symlink(c.link), !c.replaced);
-    if (c.replaced) EXPECT_GT(fs::file_size(c.link), 0u);
+    if (c.replaced) {
+      EXPECT_GT(fs::file_size(c.link), 0u);
+    }
   }
   EXPECT_EQ(Admin({"check", "--data", Data().string()}, dir.path()).status, 0);
 

@@ -106,6 +106,27 @@ TEST_F(SeasonCommand, RolloverListShowAndCheck) {
   EXPECT_EQ(Lines(dump.out).size(), 16u);
 }
 
+// Perl XBase's index_dump walks both tags of Saisons.mdx as our dump walks them.
+TEST_F(SeasonCommand, AnOutsideReaderWalksTheRegistersTagsAsWeDo) {
+  if (!fs::exists("/usr/bin/index_dump")) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+  ASSERT_EQ(Run({"season", "rollover", "--to", "2027", "--drop", "4"}).status, 0);
+  ASSERT_EQ(Run({"season", "rollover", "--to", "2028", "--drop", "7"}).status, 0);
+  for (const char* tag : {"MEMBRE", "SAISON"}) {
+    SCOPED_TRACE(tag);
+    auto ours = Admin({"dump", "--table", (folder_ / "Saisons.dbf").string(), "--order", tag}, dir_.path());
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    std::vector<int> ourOrder, theirOrder;
+    for (const std::string& line : Lines(ours.out)) ourOrder.push_back(std::stoi(line.substr(10)));
+    auto theirs = testing_support::RunProgram("/usr/bin/index_dump", {(folder_ / "Saisons.mdx").string(), tag},
+                                              dir_ / "perl.err");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    for (const std::string& line : Lines(theirs.out))
+      if (size_t cut = line.find_last_of(' '); cut != std::string::npos) theirOrder.push_back(std::stoi(line.substr(cut + 1)));
+    EXPECT_EQ(ourOrder.size(), 23u);  // 8 + 8 + 7
+    EXPECT_EQ(theirOrder, ourOrder);
+  }
+}
+
 TEST_F(SeasonCommand, BadInputIsRefusedWithWhatToDoAndWritesNothing) {
   ASSERT_EQ(Run({"season", "rollover", "--to", "2027"}).status, 0);
   const std::string before = ReadAll(folder_ / "Saisons.dbf") + ReadAll(folder_ / "Tatamix.dbf");
@@ -196,6 +217,8 @@ TEST_F(SeasonCommand, InterruptedAtEveryWriteItChecksAndCompletes) {
       check = Admin({"check", "--data", folder.string()}, dir_.path());
       EXPECT_EQ(check.status, 0) << check.out;
       EXPECT_FALSE(fs::exists(folder / "Saisons.jnl"));
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind(".Saisons.jnl.", 0), 0u) << "left behind: " << entry.path();
       EXPECT_EQ(State(folder), expected);
       fs::remove_all(folder);
       if (HasFailure()) return;

@@ -82,7 +82,9 @@ TEST(ProgramArguments, TakesItsOwnOptionsAndLeavesQtsAlone) {
     }
     ProgramArguments taken = TakeProgramArguments(argc, argv.data());
     EXPECT_EQ(taken.dataFolder.has_value(), c.data != nullptr);
-    if (c.data != nullptr && taken.dataFolder) EXPECT_EQ(*taken.dataFolder, fs::path(c.data));
+    if (c.data != nullptr && taken.dataFolder) {
+      EXPECT_EQ(*taken.dataFolder, fs::path(c.data));
+    }
     EXPECT_EQ(taken.version, c.version);
     EXPECT_EQ(taken.help, c.help);
     std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);

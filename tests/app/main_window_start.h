@@ -26,6 +26,7 @@
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
+#include "support/member_table.h"
 
 namespace app {
 
@@ -36,12 +37,7 @@ inline void SettleEvents() {
 
 // What start-up opens, created empty in `folder`: the member table and the association table.
 inline void CreateStartUpTables(const std::filesystem::path& folder) {
-  dbf::DbfFile file(folder / members::kMemberTableFile);
-  file.SetMode(dbf::pmExclusiveCreate);
-  file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-  file.Open();
-  file.CreateStructure(members::MemberFieldDefs(), 512);
-  file.Close();
+  testing_support::CreateMemberTable(folder, false);
   EXPECT_EQ(association::CreateAssociationFile(folder / association::kAssociationTableFile),
             association::AlpResult::kOk);
 }
@@ -49,18 +45,7 @@ inline void CreateStartUpTables(const std::filesystem::path& folder) {
 // The empty member table in `folder` with its production index (tag NOM, surname order), and
 // the empty association table.
 inline void CreateIndexedStartUpTables(const std::filesystem::path& folder) {
-  dbf::DbfFile file(folder / members::kMemberTableFile);
-  file.SetMode(dbf::pmExclusiveCreate);
-  file.SetDbfVersion(dbf::VersionFromTableLevel(members::kMemberTableLevel));
-  dbf::TableIndexes::Attach(file);
-  file.Open();
-  file.CreateStructure(members::MemberFieldDefs(), 512);
-  dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true,
-                                file.UseCodePage()};
-  std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
-  index->AddTag(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression);
-  file.AddIndexFile(std::move(index), true);
-  file.Close();
+  testing_support::CreateMemberTable(folder);
   EXPECT_EQ(association::CreateAssociationFile(folder / association::kAssociationTableFile),
             association::AlpResult::kOk);
 }

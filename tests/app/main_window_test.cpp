@@ -276,7 +276,9 @@ TEST_F(MainWindowTest, ToolbarCaptionsAreCentredUnderTheirIconsAndLeaveAGapToThe
     EXPECT_EQ(caption(i).width(), icons[i]->fontMetrics().horizontalAdvance(icons[i]->caption()));
     EXPECT_LE(std::abs(caption(i).center().x() - (16 + 48 * i + 16)), 1);
     EXPECT_TRUE(Find<QWidget>(*others.mainWindow, "GradientPanel1")->rect().contains(caption(i)));
-    if (i > 0) EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    if (i > 0) {
+      EXPECT_LT(caption(i - 1).right(), caption(i).left());
+    }
     EXPECT_EQ(icons[i]->font(), icons[0]->font());  // one size for all
   }
 }

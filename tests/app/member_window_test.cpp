@@ -41,6 +41,7 @@
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "support/member_table.h"
 #include "support/find.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -235,18 +236,7 @@ TEST_F(MemberWindowTest, NavigationFollowsTheGridAndTheSurnameBoxPutsTheViewInEd
 // The member table with its production index, so the grid shows surname order.
 class IndexedMemberWindowTest : public MemberWindowTest {
  protected:
-  IndexedMemberWindowTest() {
-    dbf::DbfFile file(dir / members::kMemberTableFile);
-    file.SetMode(dbf::pmExclusiveOpen);
-    dbf::TableIndexes::Attach(file);
-    file.Open();
-    dbf::IndexOpenRequest request{dir / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, file.UseCodePage()};
-    std::unique_ptr<dbf::IndexFile> index = dbf::TableIndexes::Attach(file).OpenFile(request);
-    (*index).AddTag(members::kMemberIndexTag, members::kMemberIndexTag,
-                                                 dbf::ixExpression);
-    file.AddIndexFile(std::move(index), true);
-    file.Close();
-  }
+  IndexedMemberWindowTest() { testing_support::AddSurnameIndex(dir.path()); }
 
   void ScrollToTop(int row) {
     Find<ui::DbGrid>(form, "DBGrid1")
@@ -955,8 +945,9 @@ TEST_F(MemberWindowTest, TheDecimalPointOfTheKeyboardAndTheKeypadEntersTheComma)
 TEST_F(MemberWindowTest, WeightsTypedUnderTheDesktopLocaleAreStoredWithADot) {
   const char* lang = std::getenv("LANG");
   const std::string shown = lang ? lang : "";
-  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0)
+  if (shown.rfind("fr_FR", 0) == 0 || shown.rfind("de_DE", 0) == 0) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the process does not run under LANG=" << shown;
+  }
   Seed({{{"NOM", "MARTIN"}, {"PRENOM", "Paul"}}});
   Start();
   Click(Find<app::ToolbarIcon>(form, "ToolModifier"));

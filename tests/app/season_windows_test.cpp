@@ -132,9 +132,9 @@ TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegist
   EXPECT_EQ(grid->topLevelItem(1)->text(1), "Parti");
   EXPECT_EQ(grid->topLevelItem(0)->text(5), "135,50");
 
-  dialogs_.AnswerNext(true);  // empty the member table
-  dialogs_.AnswerNext(ui::Answer::kNo);  // without the backup offered first
-  dialogs_.AnswerNext(true);  // and the register
+  dialogs_.AnswerNext(true);              // empty the member table
+  dialogs_.AnswerNext(ui::Answer::kNo);   // with no backup first
+  dialogs_.AnswerNext(true);              // and the register
   Find<QAction>(form, "Effacerlefichier1")->trigger();
   SettleEvents();
   EXPECT_TRUE(dialogs_.Exhausted());

@@ -147,6 +147,27 @@ TEST_F(TableCommandsTest, BackupWhileThisWindowEditsAMemberCopiesTheMemberAsStor
   form->Dbf1().Cancel();
 }
 
+// Another workstation's edit, claimed and left open, does not stop the backup: it copies the
+// member as stored, at once.
+TEST_F(TableCommandsTest, BackupWhileAnotherWorkstationLeavesAnEditOpenCopiesTheMemberAsStored) {
+  dbf::DbfDataset elsewhereView;
+  members::ConfigureMemberView(elsewhereView, data.path());
+  elsewhereView.Open();
+  elsewhereView.First();
+  elsewhereView.Edit();
+  elsewhereView.FieldByName("PRENOM").SetText("Ailleurs");
+  const fs::path folder = elsewhere.path();
+  dialogs.PickNext(QString::fromStdString(folder.string()));
+  Trigger("Sauvegarderlefichier1");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, ui::BoxKind::Information) << boxes[0].second.toStdString();
+  const fs::path set = members::LatestBackupSet(folder).value_or(folder);
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("Ailleurs"), std::string::npos);
+  elsewhereView.Post();
+}
+
 TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlierBackup) {
   struct Case {
     const char* what;
@@ -195,8 +216,9 @@ TEST_F(TableCommandsTest, ABackupThatFailsNamesTheFileAndReasonAndKeepsTheEarlie
     EXPECT_TRUE(boxes[0].second.startsWith(Utf8("La sauvegarde n'a pas pu se faire : ") +
                                            QString::fromStdString(named.string()) + " ("))
         << boxes[0].second.toStdString();
-    if (mount->Mounted() || std::string(c.what) == "full")
+    if (mount->Mounted() || std::string(c.what) == "full") {
       EXPECT_TRUE(boxes[0].second.contains(Utf8(c.reason))) << boxes[0].second.toStdString();
+    }
     EXPECT_TRUE(boxes[0].second.endsWith(Utf8("La sauvegarde précédente de ce dossier est restée intacte.")));
     EXPECT_EQ(members::LatestBackupSet(folder), set);
     EXPECT_EQ((std::vector<std::string>{ReadFile(set / "Tatamix.dbf"), ReadFile(set / "Tatamix.dbt"),
@@ -396,8 +418,10 @@ TEST_F(TableCommandsTest, EmptyingAsksWithNoTheDefaultOffersABackupThenLeavesASo
   EXPECT_EQ(Find<QLineEdit>(form, "EditNOM")->text(), "");
   EXPECT_EQ(fs::file_size(data / "Tatamix.dbt"), memoSize);
   {
+    const std::optional<fs::path> set = members::LatestBackupSet(elsewhere.path());
+    ASSERT_TRUE(set.has_value());
     dbf::DbfDataset backup;
-    members::ConfigureMemberView(backup, members::LatestBackupSet(elsewhere.path()).value_or(elsewhere.path()));
+    members::ConfigureMemberView(backup, *set);
     backup.SetReadOnly(true);
     backup.Open();
     EXPECT_EQ(backup.GetDbfFile()->RecordCount(), 4);

@@ -244,7 +244,9 @@ TEST_P(PxlibText, ReadAndWrittenInTheHeadersCodePage) {
                       std::to_string(c.width) + " " + std::to_string(c.count) + " " + c.storedName),
             "");
   std::vector<uint8_t> bytes = alp_test::ReadBytes(path);
-  if (c.blockKiB != 0) ASSERT_EQ(bytes.at(5), c.blockKiB) << "pxlib chose another block size";
+  if (c.blockKiB != 0) {
+    ASSERT_EQ(bytes.at(5), c.blockKiB) << "pxlib chose another block size";
+  }
 
   AlpFile f;
   ASSERT_EQ(f.Open(path, false, false), AlpResult::kOk) << c.label;
@@ -254,7 +256,9 @@ TEST_P(PxlibText, ReadAndWrittenInTheHeadersCodePage) {
   while (f.Next(d) == AlpResult::kOk) {
     ++n;
     ASSERT_EQ(Field(f, 1, d), Value(std::string("\xc9lodie"))) << c.label << " record " << n;
-    if (c.fields > 1) ASSERT_EQ(Field(f, c.fields, d), Value(std::to_string(n) + "." + std::to_string(c.fields)));
+    if (c.fields > 1) {
+      ASSERT_EQ(Field(f, c.fields, d), Value(std::to_string(n) + "." + std::to_string(c.fields)));
+    }
   }
   EXPECT_EQ(n, c.count);
 

@@ -18,7 +18,7 @@ namespace club_test {
 // Member `i` (from 1): surname MEMBRE0001…, first name with an accent, born 1960 + i % 60 on
 // 15 March (so every age band appears), of `season`.
 inline std::string Surname(int i) {
-  char text[16];
+  char text[24];
   std::snprintf(text, sizeof text, "MEMBRE%04d", i);
   return text;
 }

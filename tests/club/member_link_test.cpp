@@ -8,6 +8,7 @@
 #include "club/rollover.h"
 #include "club/season_register.h"
 #include "club_fixture.h"
+#include "dbf/dataset/dbf_dataset.h"
 #include "dbf/index/table_indexes.h"
 #include "support/child_process.h"
 #include "support/run_program.h"
@@ -63,6 +64,28 @@ TEST_F(MemberLink, HoldsThroughEditsAndAppendsOfAnotherWorkstation) {
   EXPECT_EQ(history.seasons[0].season, 2026);
   EXPECT_EQ(history.seasons[1].status, club::Status::kLapsed);
   EXPECT_TRUE(history.problems.empty());
+}
+
+TEST_F(MemberLink, AMemberDeletedInTheProgramKeepsItsHistoryAndLapses) {
+  {
+    dbf::DbfDataset view;
+    view.SetFilePath(folder_.string());
+    view.SetTableName("Tatamix.dbf");
+    view.IndexDefs() = {dbf::DbfIndexDef{"NOM", "NOM", dbf::ixExpression, false}};
+    view.Open();
+    for (view.First(); view.PhysicalRecNo() != 5; view.Next()) {
+    }
+    view.Delete();
+  }
+  EXPECT_TRUE(Problems(folder_).empty());
+  club::RolloverPlan plan = club::RunRollover(folder_, {2028, {}, false, {}});
+  EXPECT_EQ(plan.Count(club::Role::kRenew), 10);
+  EXPECT_EQ(plan.Count(club::Role::kLapse), 1);
+  club::MemberHistory history =
+      club::HistoryOf(club::SeasonRegister(folder_, false, false).Rows(), club::MemberTable(folder_, false).ReadAll(), 5);
+  ASSERT_EQ(history.seasons.size(), 3u);
+  EXPECT_EQ(history.seasons[2].status, club::Status::kLapsed);
+  EXPECT_TRUE(Problems(folder_).empty());
 }
 
 TEST_F(MemberLink, ATablePackedByAnotherProgramIsDetectedByNameAndRelinked) {

@@ -63,7 +63,9 @@ TEST(Rollover, ThreeHundredMembersTwentyUntickedGive280RenewedAnd20Lapsed) {
     (dropped ? lapsed : renewed)++;
     EXPECT_EQ(members[r.member].season, dropped ? 2026 : 2027) << r.member;
     EXPECT_EQ(r.registered, dropped ? "" : "20270904");
-    if (!dropped) EXPECT_EQ(r.category, members[r.member].category) << "the row and the record agree";
+    if (!dropped) {
+      EXPECT_EQ(r.category, members[r.member].category) << "the row and the record agree";
+    }
   }
   EXPECT_EQ(renewed, 280);
   EXPECT_EQ(lapsed, 20);

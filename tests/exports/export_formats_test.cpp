@@ -43,7 +43,9 @@ TEST(ExportFormats, CommandLineWordsNameTheirRowOnly) {
   std::set<std::string> words;
   for (const ExportFormat& format : ExportFormats())
     for (const char* word : {format.cliWord, format.cliAlias})
-      if (word) EXPECT_TRUE(words.insert(word).second) << word;
+      if (word) {
+        EXPECT_TRUE(words.insert(word).second) << word;
+      }
 }
 
 }  // namespace

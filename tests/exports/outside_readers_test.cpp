@@ -3,6 +3,8 @@
 // csv module the comma-separated file. Each test converts once and compares every cell of the fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exports/data_set_export.h"
 #include "member_fixture.h"
 #include "platform/codepage.h"
@@ -225,7 +227,12 @@ TEST_F(OutsideReader, SpreadsheetReadersKeepTextsThatOnlyLookLikeNumbers) {
   ASSERT_EQ(convert.status, 0) << convert.err;
   Grid gnumeric = CsvCells(csv, "utf-8");
   ASSERT_EQ(gnumeric.size(), std::size(cases) + 1);
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(gnumeric[i + 1][1], cases[i].text) << cases[i].text;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string shown = gnumeric[i + 1][1];
+    // A number is written in the desktop's own form (a decimal comma in French).
+    if (cases[i].xlrd[0] == '#') std::replace(shown.begin(), shown.end(), ',', '.');
+    EXPECT_EQ(shown, cases[i].text);
+  }
 }
 
 // Gnumeric and xlrd read 16,384 rows of this format: the captions and 16,383 members are

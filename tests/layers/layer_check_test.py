@@ -102,6 +102,36 @@ class LayerCheckTest(unittest.TestCase):
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(original)
 
+    def test_a_test_may_use_its_layer_those_below_and_the_shared_helpers(self):
+        tests = os.path.join(self.tmp, "tests")
+        for folder in ("dbf/index", "support", "members"):
+            os.makedirs(os.path.join(tests, folder))
+        with open(os.path.join(tests, "support", "temp_dir.h"), "w", encoding="utf-8") as f:
+            f.write("#pragma once\n")
+        with open(os.path.join(tests, "members", "member_club.h"), "w", encoding="utf-8") as f:
+            f.write("#pragma once\n")
+        path = os.path.join(tests, "dbf", "index", "tree_test.cpp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('#include "dbf/dbf_file.h"\n#include "support/temp_dir.h"\n#include "dbf/index/index_file.h"\n')
+        code, out = run(self.src)
+        self.assertEqual(code, 0, out)
+        cases = [
+            ('#include "members/member_schema.h"', 'a test of layer dbf/index includes "members/member_schema.h", a header of layer members'),
+            ('#include "members/member_club.h"', 'a test of layer dbf/index includes "members/member_club.h", a test helper of layer members'),
+            ('#include "dbf/dataset/dbf_dataset.h"', 'a test of layer dbf/index includes "dbf/dataset/dbf_dataset.h", a header of layer dbf/dataset'),
+        ]
+        for include, reason in cases:
+            with self.subTest(include=include):
+                with open(path, encoding="utf-8") as f:
+                    original = f.read()
+                with open(path, "a", encoding="utf-8") as f:
+                    f.write(include + "\n")
+                code, out = run(self.src)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{path}:4: {reason}", out)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(original)
+
     def test_a_file_outside_every_layer_is_reported(self):
         os.makedirs(os.path.join(self.src, "scratch"))
         path = os.path.join(self.src, "scratch", "sheet.cpp")

@@ -251,17 +251,30 @@ TEST_F(MemberBackupTest, ATableOpenAloneElsewhereIsRefusedAndOneOnAReadOnlyMediu
   EXPECT_EQ(Contents(members::BackUpMemberTable(medium, copy).folder), Contents(medium));
 }
 
-TEST_F(MemberBackupTest, AMemberLockedElsewhereIsWaitedForUnlessItIsTheCallersOwnEdit) {
+// An edit claimed elsewhere and left open never stops a backup, which copies the member as
+// stored; only a post being written is waited for.
+TEST_F(MemberBackupTest, AClaimedEditElsewhereIsCopiedAsStoredAndOnlyAPostInProgressWaits) {
   dbf::DbfDataset other;
   members::ConfigureMemberView(other, data.path());
   other.Open();
   other.First();
   other.Edit();
   other.FieldByName("PRENOM").SetText("En cours");
-  const int32_t editing = other.PhysicalRecNo();
-
   members::BackupOptions brief;
   brief.waitMilliseconds = 100;
+  const fs::path set = members::BackUpMemberTable(data.path(), target.path(), brief).folder;
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf"));
+  EXPECT_EQ(ReadFile(set / "Tatamix.dbf").find("En cours"), std::string::npos);
+  other.Post();  // the claim was not disturbed
+  ExpectSound(set, 5);
+  ExpectSound(data.path(), 5);
+
+  // A post between its first and last write holds the gate: the backup waits, then gives up.
+  dbf::DbfFile posting(data / members::kMemberTableFile);
+  posting.SetMode(dbf::pmReadWriteOpen);
+  dbf::TableIndexes::Attach(posting);
+  posting.Open();
+  posting.BeginPost();
   try {
     members::BackUpMemberTable(data.path(), target.path(), brief);
     ADD_FAILURE() << "the backup went through";
@@ -269,27 +282,34 @@ TEST_F(MemberBackupTest, AMemberLockedElsewhereIsWaitedForUnlessItIsTheCallersOw
     EXPECT_EQ(e.code(), EBUSY);
     EXPECT_EQ(e.file(), data / "Tatamix.dbf");
   }
-  EXPECT_EQ(FilesIn(target.path()), 0u);
-
-  brief.ownRecord = editing;
-  EXPECT_EQ(ReadFile(members::BackUpMemberTable(data.path(), target.path(), brief).folder / "Tatamix.dbf"),
-            ReadFile(data / "Tatamix.dbf"));
-  other.Post();  // the lock of the edit was not disturbed
-  ExpectSound(data.path(), 5);
+  EXPECT_EQ(FilesIn(target.path()), 1u);
+  posting.EndPost();
+  EXPECT_NO_THROW(members::BackUpMemberTable(data.path(), target.path(), brief));
 }
 
 TEST_F(MemberBackupTest, WhileHeldNoOtherHolderAppendsOrEditsAndAfterwardsTheyGoOn) {
   dbf::DbfFile table(data / members::kMemberTableFile);
-  table.SetMode(dbf::pmReadOnly);
+  table.SetMode(dbf::pmReadWriteOpen);
   dbf::TableIndexes::Attach(table);
   table.Open();
 
   dbf::DbfDataset other;
   members::ConfigureMemberView(other, data.path());
   other.Open();
+  dbf::DbfDataset claimed;
+  members::ConfigureMemberView(claimed, data.path());
+  claimed.Open();
+  claimed.Last();
+  claimed.Edit();
+  claimed.FieldByName("PRENOM").SetText("Plus tard");
+  other.First();  // walks in surname order: the hold keeps that order's trees
   ASSERT_TRUE(table.TryHoldStill());
-  other.First();
-  EXPECT_ANY_THROW(other.Edit());  // the record is locked by the hold
+  EXPECT_ANY_THROW(other.Edit());  // a free record is locked by the hold
+  std::atomic<bool> posted{false};
+  std::thread poster([&] {
+    claimed.Post();
+    posted = true;
+  });
   std::atomic<bool> appended{false};
   std::thread appender([&] {
     other.Append();
@@ -297,12 +317,17 @@ TEST_F(MemberBackupTest, WhileHeldNoOtherHolderAppendsOrEditsAndAfterwardsTheyGo
     other.Post();
     appended = true;
   });
+  const std::string held = ReadFile(data / "Tatamix.dbf");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_FALSE(appended.load());
-  EXPECT_EQ(fs::file_size(data / "Tatamix.dbf"), ReadFile(data / "Tatamix.dbf").size());
+  EXPECT_FALSE(posted.load());  // the claim made before the hold posts only after it
+  EXPECT_EQ(ReadFile(data / "Tatamix.dbf"), held);
   table.ReleaseHold();
   appender.join();
+  poster.join();
   EXPECT_TRUE(appended.load());
+  EXPECT_TRUE(posted.load());
+  EXPECT_NE(ReadFile(data / "Tatamix.dbf").find("Plus tard"), std::string::npos);
   other.First();
   other.Edit();
   other.Cancel();
@@ -348,7 +373,9 @@ TEST_F(MemberBackupTest, ABackupEndedAtAnyChangeLeavesOnlyWholeSets) {
       ASSERT_EQ(status, platform::kFaultExitStatus);
       const fs::path latest = Latest(target.path());
       ExpectSound(latest, latest == first ? 5 : 9);
-      if (latest != first) EXPECT_EQ(Contents(latest), Contents(data.path()));
+      if (latest != first) {
+        EXPECT_EQ(Contents(latest), Contents(data.path()));
+      }
       fs::remove_all(target / "Tatamix-20990101-000000");
       if (HasFailure()) return;
     }

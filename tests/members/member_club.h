@@ -18,6 +18,7 @@
 #include "members/member_session.h"
 #include "members/member_views.h"
 #include "platform/locale.h"
+#include "support/member_table.h"
 #include "support/temp_dir.h"
 
 namespace club {
@@ -57,19 +58,7 @@ inline const std::vector<Member>& Members() {
   return members;
 }
 
-// Creates the member table in `folder` with an empty production index holding tag NOM.
-inline void CreateMemberTable(const std::filesystem::path& folder) {
-  auto table = dbf_test::CreateTable(folder / members::kMemberTableFile, members::MemberFieldDefs(), dbf::dvBase4,
-                                     dbf::pmExclusiveOpen);
-  dbf::TableIndexes::Attach(*table);
-  dbf::IndexOpenRequest request{folder / members::kMemberIndexFile, dbf::pmExclusiveCreate, true, table->UseCodePage()};
-  std::unique_ptr<dbf::IndexFile> opened = dbf::TableIndexes::Attach(*table).OpenFile(request);
-  auto* file = opened.get();
-  ASSERT_NE(file, nullptr);
-  file->AddTag(members::kMemberIndexTag, members::kMemberIndexTag, dbf::ixExpression);
-  table->AddIndexFile(std::move(opened), true);
-  table->Close();
-}
+using testing_support::CreateMemberTable;
 
 // Appends `list` through the main view.
 inline void AddMembers(members::MemberViews& views, const std::vector<Member>& list) {

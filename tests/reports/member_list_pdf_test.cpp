@@ -3,6 +3,8 @@
 // only the words of its first line.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
@@ -12,6 +14,7 @@
 #include "reports/member_list_fixture.h"
 #include "reports/pdf_boxes.h"
 #include "pages/render/page_painter.h"
+#include "reports/report_pictures.h"
 
 namespace {
 
@@ -154,6 +157,25 @@ TEST_F(MemberListPdf, EveryTextStandsInItsBoxOnEveryPage) {
     const double withNext = WidthMm(line + " " + words[fitted], 10);
     EXPECT_GT(withNext, (*at)->box.width) << line << " would have taken " << words[fitted];
   }
+}
+
+TEST_F(MemberListPdf, EachPictureIsHeldOnceWhateverThePagesThatDrawIt) {
+  pictures = reports::LoadReportPictures(dir.path());  // our logo and banner
+  AddNumbered(53);
+  auto document = Lay();
+  const PdfPages printed = Write(*document);
+  ASSERT_EQ(printed.size(), 3u);
+  const auto images = pdf_boxes::ReadImages(dir.path() / "liste.pdf");
+  std::set<int> objects, onFirst;
+  std::set<int> pages;
+  for (const auto& image : images) {
+    objects.insert(image.object);
+    pages.insert(image.page);
+    if (image.page == 1) onFirst.insert(image.object);
+  }
+  EXPECT_EQ(pages, (std::set<int>{1, 2, 3}));  // the logo and the banner on every page
+  EXPECT_GE(onFirst.size(), 2u);
+  EXPECT_EQ(objects, onFirst);
 }
 
 TEST_F(MemberListPdf, TheEmptySelectionAndTheClosedViewPrintTheirOnePage) {

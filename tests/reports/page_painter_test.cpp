@@ -137,10 +137,14 @@ TEST(PaintPage, TextBoxPrintsOnlyTheLinesThatFit) {
 
 TEST(PaintPage, PdfHoldsEveryPageOnItsPaperAndReportsEachOne) {
   testing_support::TempDir dir;
-  std::vector<pages::Page> pages(3);
-  for (size_t i = 0; i < pages.size(); ++i)
-    pages[i].items.push_back(pages::TextItem{{20, 20, 40, 9}, "page " + std::to_string(i + 1)});
-  pages::FixedDocument document(pages);
+  std::vector<pages::Page> three(3);
+  for (size_t i = 0; i < three.size(); ++i) {
+    pages::TextItem text;
+    text.box = {20, 20, 40, 9};
+    text.text = "page " + std::to_string(i + 1);
+    three[i].items.emplace_back(std::move(text));
+  }
+  pages::FixedDocument document(three);
   const auto pdf = dir / "three.pdf";
   std::vector<int> reported;
   const auto report = [&](int done) { reported.push_back(done); };

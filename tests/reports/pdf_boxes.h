@@ -161,6 +161,7 @@ inline bool ExpectInBox(const Page& page, const Expected& e) {
 
 struct Image {
   int page = 0, width = 0, height = 0;
+  int object = 0;  // the PDF object holding the pixels: the same for each drawing of one picture
   std::string encoding;
   double xPpi = 0, yPpi = 0;
 };
@@ -178,9 +179,9 @@ inline std::vector<Image> ReadImages(const std::filesystem::path& pdf) {
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     Image image;
-    std::string num, type, colour, comp, bpc, interp, object, id;
+    std::string num, type, colour, comp, bpc, interp, id;
     if (fields >> image.page >> num >> type >> image.width >> image.height >> colour >> comp >> bpc >> image.encoding >>
-        interp >> object >> id >> image.xPpi >> image.yPpi)
+        interp >> image.object >> id >> image.xPpi >> image.yPpi)
       images.push_back(image);
   }
   return images;

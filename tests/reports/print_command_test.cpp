@@ -1,6 +1,7 @@
 // tatamix-admin print: its refusals, and the club's own pictures in place of ours.
 #include <gtest/gtest.h>
 
+#include "platform/version.h"
 #include "reports/report_fixture.h"
 #include "support/jpeg_maker.h"
 
@@ -78,6 +79,49 @@ TEST_F(PrintCommand, ClubPicturesReplaceOursWhenTheyDecode) {
       EXPECT_EQ(images[1].height, 81);
       EXPECT_EQ(images[0].encoding, "jpeg");
     }
+  }
+}
+
+// What each saved PDF says about itself, read back by pdfinfo (information dictionary and XMP)
+// and checked by qpdf: the report's name with its member or season, the club's name as its
+// author, Tatamix and its version as creator; the member card, which people keep, is PDF/A-1b.
+TEST_F(PrintCommand, EveryPdfSaysWhatItIsAndTheMemberCardIsArchival) {
+  if (!testing_support::Installed("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  AddMember({"NOM=BAUDRIER", "PRENOM=Jérôme"});
+  ASSERT_EQ(Admin({"assoc", "--data", Data(), "TITRE=Karaté Club « Shotokan » & Co"}).status, 0);
+  const std::string creator = std::string("Tatamix ") + platform::kVersion;
+  const struct {
+    const char* report;
+    std::vector<std::string> extra;
+    const char* title;
+    bool archival;
+  } cases[] = {
+      {"card", {}, "Fiche de l' adhérent — BAUDRIER Jérôme", true},
+      {"list", {"--season-caption", "SAISON 2007 - 2008"}, "Liste des adhérents — SAISON 2007 - 2008", false},
+      {"ages", {"--year", "2007"}, "Catégories d' âge — SAISON 2006 - 2007", false},
+      {"belts", {}, "Ceintures de karaté", false},
+      {"association", {"--year", "2026"}, "Fiche de l' association — SAISON 2026 - 2027", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    const std::filesystem::path pdf = Print(c.report, c.extra);
+    const std::string dictionary = testing_support::RunProgram("pdfinfo", {pdf.string()}, dir_ / "pdfinfo.err").out;
+    auto metadata = testing_support::RunProgram("pdfinfo", {"-meta", pdf.string()}, dir_ / "pdfinfo.err");
+    ASSERT_EQ(metadata.status, 0) << metadata.err;
+    EXPECT_NE(dictionary.find(std::string("Title:           ") + c.title + "\n"), std::string::npos) << dictionary;
+    EXPECT_NE(dictionary.find("Author:          Karaté Club « Shotokan » & Co\n"), std::string::npos) << dictionary;
+    EXPECT_NE(dictionary.find("Creator:         " + creator + "\n"), std::string::npos) << dictionary;
+    const std::string& xmp = metadata.out;
+    EXPECT_EQ(xmp.find("pdfaid:part=\"1\" pdfaid:conformance=\"B\"") != std::string::npos, c.archival) << xmp;
+    if (c.archival) {  // PDF/A wants the XMP to say what the dictionary says
+      EXPECT_NE(xmp.find("<rdf:li>Karaté Club « Shotokan » &amp; Co</rdf:li>"), std::string::npos) << xmp;
+      EXPECT_NE(xmp.find(std::string("<rdf:li xml:lang=\"x-default\">") + c.title + "</rdf:li>"), std::string::npos);
+      EXPECT_NE(xmp.find("xmp:CreatorTool=\"" + creator + "\""), std::string::npos);
+    }
+    auto check = testing_support::RunProgram("qpdf", {"--check", pdf.string()}, dir_ / "qpdf.err");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.err, "");
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
   }
 }
 

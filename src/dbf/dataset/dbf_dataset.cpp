@@ -734,6 +734,22 @@ void DbfDataset::WriteBlobStreams(uint8_t* record) {
 // ---------------------------------------------------------------------------------------
 // Editing
 
+namespace {
+
+// The post gate held for as long as a post writes (see DbfFile::BeginPost).
+class PostInProgress {
+ public:
+  explicit PostInProgress(DbfFile& table) : table_(table) { table_.BeginPost(); }
+  ~PostInProgress() { table_.EndPost(); }
+  PostInProgress(const PostInProgress&) = delete;
+  PostInProgress& operator=(const PostInProgress&) = delete;
+
+ private:
+  DbfFile& table_;
+};
+
+}  // namespace
+
 void DbfDataset::InternalEdit() {
   ClaimRecord(cursor_->RecNo());
 }
@@ -772,6 +788,7 @@ void DbfDataset::InternalPost() {
   const std::vector<uint8_t> before(image, image + dbfFile_->RecordSize());
   MemoFile* memo = dbfFile_->GetMemoFile();
   pendingBlobs_.clear();
+  PostInProgress writing(*dbfFile_);
   try {
     WriteBlobStreams(image);
     if (State() == data::DataSetState::Edit) {
@@ -821,6 +838,7 @@ void DbfDataset::InternalDelete() {
   int32_t recNo = cursor_->RecNo();
   uint8_t* image = ActiveBuffer().data.data();
   dbfFile_->LockRecordForEdit(recNo, image);
+  PostInProgress writing(*dbfFile_);
   try {
     std::vector<uint8_t> before(image, image + dbfFile_->RecordSize());
     image[0] = '*';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "dbf/dbf_bytes.h"
@@ -30,13 +31,14 @@ void IndexFile::BeginRebuild(const std::string& tagName) {
     SetCurrentTagOnly(true);
   }
   bulk_ = true;
-  bulkEntries_.assign(static_cast<size_t>(TagCount()), {});
+  bulkEntries_.clear();
+  bulkEntries_.resize(static_cast<size_t>(TagCount()));
 }
 
 void IndexFile::EndRebuild() {
   bool building = bulk_;
   bulk_ = false;
-  std::vector<std::vector<BulkEntry>> entries = std::move(bulkEntries_);
+  BulkEntries entries = std::move(bulkEntries_);
   bulkEntries_.clear();
   auto restore = [&] {
     currentTagOnly_ = rebuildSavedOnly_;
@@ -47,9 +49,9 @@ void IndexFile::EndRebuild() {
       ReplaceWithRebuilt(entries);
     } else if (building) {
       for (size_t t = 0; t < entries.size(); ++t) {
-        if (entries[t].empty()) continue;
+        if (!entries[t] || entries[t]->Count() == 0) continue;
         SelectTag(static_cast<int>(t));
-        BuildFromEntries(entries[t]);
+        BuildFromEntries(*entries[t]);
       }
     }
     Flush();
@@ -60,63 +62,80 @@ void IndexFile::EndRebuild() {
   restore();
 }
 
-// Sorts the collected (record, key) pairs as insertion would have ordered them (equal
-// keys in record order) and writes full leaves, then the inner levels above them.
-void IndexFile::BuildFromEntries(std::vector<BulkEntry>& entries) {
+BulkSorter::Compare IndexFile::BulkCompare() const {
+  if (KeyType() == 'C') {
+    const bool descending = descending_;
+    return [descending](const std::string& a, const std::string& b) {
+      const int c = a.compare(b);
+      return descending ? -c : c;
+    };
+  }
+  return [this](const std::string& a, const std::string& b) {
+    return CompareStoredKeys(reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()));
+  };
+}
+
+// Takes the collected (record, key) pairs in the order insertion would have given them
+// (equal keys in record order) and writes full leaves, then the inner levels above them. The
+// entries stream from the sorter: a leaf is filled and written at a time.
+void IndexFile::BuildFromEntries(BulkSorter& entries) {
   Tag& tag = *tags_[static_cast<size_t>(current_)];
   const TagGeometry& g = tag.geometry;
-  size_t n = entries.size();
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  auto key = [&](size_t i) { return reinterpret_cast<const uint8_t*>(entries[i].key.data()); };
-  std::function<bool(size_t, size_t)> equal;
-  if (KeyType() == 'C') {
-    std::vector<std::string> sortKeys(n);
-    for (size_t i = 0; i < n; ++i) collation_.SortKey(key(i), g.keyLength, sortKeys[i]);
-    bool descending = descending_;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      int c = sortKeys[a].compare(sortKeys[b]);
-      return descending ? c > 0 : c < 0;
-    });
-    std::vector<std::string> kept(std::move(sortKeys));
-    equal = [kept = std::move(kept)](size_t a, size_t b) { return kept[a] == kept[b]; };
-  } else {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return CompareStoredKeys(key(a), key(b)) < 0; });
-    equal = [&](size_t a, size_t b) { return CompareStoredKeys(key(a), key(b)) == 0; };
-  }
+  const BulkSorter::Compare compare = BulkCompare();
+  // A unique tag indexes only the first record of a key: its leaves are counted first.
+  size_t total = entries.Count();
   if (uniqueMode_ != 0) {
-    std::vector<size_t> firsts;
-    for (size_t i : order) {
-      if (!firsts.empty() && equal(firsts.back(), i)) {
-        if (uniqueMode_ == 2) ThrowKeyViolation(entries[firsts.back()].recNo, key(firsts.back()));
-        continue;  // a unique tag indexes only the first record of a key
+    total = 0;
+    std::string last, lastKey;
+    int32_t lastRecNo = 0;
+    bool any = false;
+    entries.Walk(compare, [&](int32_t recNo, const std::string& sortKey, const std::string& key) {
+      if (any && compare(last, sortKey) == 0) {
+        if (uniqueMode_ == 2) ThrowKeyViolation(lastRecNo, reinterpret_cast<const uint8_t*>(lastKey.data()));
+        return;
       }
-      firsts.push_back(i);
-    }
-    order = std::move(firsts);
+      any = true;
+      last = sortKey;
+      lastKey = key;
+      lastRecNo = recNo;
+      ++total;
+    });
   }
-  if (order.empty()) return;
+  if (total == 0) return;
 
   int m = g.maxKeys;
   int32_t step = IsMdx() ? mdx::kBlocksPerPage : 1;
   auto page = MakePage(tag);
   std::vector<std::pair<int32_t, std::string>> level;  // page number, highest key
-  int32_t leaves = static_cast<int32_t>((order.size() + static_cast<size_t>(m) - 1) / static_cast<size_t>(m));
+  int32_t leaves = static_cast<int32_t>((total + static_cast<size_t>(m) - 1) / static_cast<size_t>(m));
   int32_t first = AllocatePages(leaves);
-  for (int32_t p = 0; p < leaves; ++p) {
-    page->AdoptNew(first + p * step);
-    size_t from = static_cast<size_t>(p) * static_cast<size_t>(m);
-    int count = static_cast<int>(std::min(order.size() - from, static_cast<size_t>(m)));
-    for (int k = 0; k < count; ++k) {
-      const BulkEntry& e = entries[order[from + static_cast<size_t>(k)]];
-      std::memcpy(page->KeyAt(k), e.key.data(), static_cast<size_t>(g.keyLength));
-      page->SetEntryPointers(k, e.recNo, 0);
-    }
-    page->SetNumKeys(count);
+  int32_t leaf = 0;
+  int filled = 0;  // keys in the leaf being filled
+  std::string highest;
+  auto endLeaf = [&] {
+    page->SetNumKeys(filled);
     page->Flush();
-    level.emplace_back(first + p * step, entries[order[from + static_cast<size_t>(count) - 1]].key);
-  }
+    level.emplace_back(first + leaf * step, highest);
+    ++leaf;
+    filled = 0;
+  };
+  std::string last;
+  bool any = false;
+  entries.Walk(compare, [&](int32_t recNo, const std::string& sortKey, const std::string& key) {
+    if (uniqueMode_ != 0) {
+      if (any && compare(last, sortKey) == 0) return;
+      last = sortKey;
+    }
+    any = true;
+    if (leaf >= leaves) throw std::logic_error("index rebuild: more keys than were counted");
+    if (filled == 0) page->AdoptNew(first + leaf * step);
+    std::memcpy(page->KeyAt(filled), key.data(), static_cast<size_t>(g.keyLength));
+    page->SetEntryPointers(filled, recNo, 0);
+    ++filled;
+    highest = key;
+    if (filled == m) endLeaf();
+  });
+  if (filled > 0) endLeaf();
   while (level.size() > 1) {
     std::vector<std::pair<int32_t, std::string>> upper;
     int32_t pages = static_cast<int32_t>((level.size() + static_cast<size_t>(m) - 1) / static_cast<size_t>(m));
@@ -144,7 +163,7 @@ void IndexFile::BuildFromEntries(std::vector<BulkEntry>& entries) {
 
 // The new file is complete and on disk before its name replaces the old one's, so a
 // process ending at any point leaves either the old index or the new one.
-void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries) {
+void IndexFile::ReplaceWithRebuilt(BulkEntries& entries) {
   const std::filesystem::path target = FileName();
   std::vector<TagInfo> tags;
   for (int t = 0; t < TagCount(); ++t) tags.push_back(GetTagInfo(t));
@@ -165,7 +184,7 @@ void IndexFile::ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries)
       IndexOptions options = tags[t].options;
       if (tags[t].keyFormat != 0) options &= ~static_cast<IndexOptions>(ixExpression);
       fresh.AddTag(tags[t].expression, tags[t].name, options);
-      if (t < entries.size()) fresh.BuildFromEntries(entries[t]);
+      if (t < entries.size() && entries[t]) fresh.BuildFromEntries(*entries[t]);
     }
     fresh.Flush();
     if (fresh.WriteError()) throw DbfWriteError(DbfMessage::kWriteIndexError);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbf/dbf_common.h"
+#include "dbf/index/bulk_sorter.h"
 #include "dbf/index/index_keys.h"
 #include "dbf/index/index_page.h"
 #include "dbf/index/index_tags.h"
@@ -319,14 +320,14 @@ class IndexFile : public PagedFile, public TableIndex {
 
   void CheckTag(int tag, IndexCheckReport& report, const RecordVisitor& onRecord);
 
-  // Rebuilding collects the keys of every record first and builds each tree bottom-up.
-  struct BulkEntry {
-    int32_t recNo;
-    std::string key;
-  };
-  void BuildFromEntries(std::vector<BulkEntry>& entries);
+  // Rebuilding collects the keys of every record first (sorted in bounded runs) and builds
+  // each tree bottom-up from them.
+  using BulkEntries = std::vector<std::unique_ptr<BulkSorter>>;
+  // Orders two entries of the current tag as its tree does (sort keys for text keys).
+  BulkSorter::Compare BulkCompare() const;
+  void BuildFromEntries(BulkSorter& entries);
   // Builds every tag from `entries` into a new file and renames it over this one.
-  void ReplaceWithRebuilt(std::vector<std::vector<BulkEntry>>& entries);
+  void ReplaceWithRebuilt(BulkEntries& entries);
   std::string KeyText(const uint8_t* key) const;
   [[noreturn]] void ThrowKeyViolation(int32_t recNo, const uint8_t* key) const;
 
@@ -349,7 +350,7 @@ class IndexFile : public PagedFile, public TableIndex {
   bool noMaintenance_ = false;
   bool opened_ = false;
   bool bulk_ = false;
-  std::vector<std::vector<BulkEntry>> bulkEntries_;
+  BulkEntries bulkEntries_;
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
   int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened

@@ -556,8 +556,16 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
     for (int t : list) {
       if (current_ != t) SelectTag(t);
       std::string key;
-      if (!SkipTag() && ExpressionReady() && ComputeKey(record, key))
-        bulkEntries_[static_cast<size_t>(t)].push_back({recNo, std::move(key)});
+      if (!SkipTag() && ExpressionReady() && ComputeKey(record, key)) {
+        auto& sorter = bulkEntries_[static_cast<size_t>(t)];
+        if (!sorter) sorter = std::make_unique<BulkSorter>();
+        std::string sortKey;
+        if (KeyType() == 'C')
+          collation_.SortKey(reinterpret_cast<const uint8_t*>(key.data()), Geometry().keyLength, sortKey);
+        else
+          sortKey = key;
+        sorter->Add(recNo, std::move(sortKey), std::move(key), BulkCompare());
+      }
     }
     if (current_ != saved) SelectTag(saved);
     return;

@@ -1,6 +1,7 @@
 // The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
 #include "pages/render/page_painter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,7 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "pages/render/pdf_info.h"
 #include "platform/file_place.h"
+#include "platform/version.h"
 
 namespace pages {
 namespace {
@@ -24,6 +27,7 @@ QPageLayout LayoutOf(const PageSetup& setup) {
 
 int PaintDocument(Document& document, QPagedPaintDevice& device, const std::function<void(int)>& progress) {
   QPainter painter;
+  PaintCache cache;
   int done = 0;
   // A document knows it is complete once its last page was laid out.
   for (int index = 0; !(document.Complete() && index >= document.KnownPageCount()); ++index) {
@@ -38,7 +42,7 @@ int PaintDocument(Document& document, QPagedPaintDevice& device, const std::func
     } else if (!device.newPage()) {
       throw std::runtime_error("the printer or file refused a new page");
     }
-    PaintPage(painter, page, device.logicalDpiX());
+    PaintPage(painter, page, device.logicalDpiX(), &cache);
     ++done;
     if (progress) progress(done);
   }
@@ -58,16 +62,25 @@ int WritePdf(Document& document, const QString& path, const std::function<void(i
   QFile file;
   if (!file.open(aside->Stream().Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
     throw std::runtime_error(file.errorString().toStdString());
+  const DocumentFacts& facts = document.Facts();
+  // Laid out in memory first: the author goes in once the writer has finished the file.
+  QBuffer laid;
+  laid.open(QIODevice::WriteOnly);
   int pages = 0;
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&laid);
     writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Tatamix"));
-    writer.setTitle(QString::fromStdString(document.Title()).trimmed());
+    if (facts.kept) writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setCreator(QStringLiteral("Tatamix ") + QString::fromUtf8(platform::kVersion));
+    writer.setTitle(facts.name.empty() ? QString::fromStdString(document.Title()).trimmed()
+                                       : QString::fromStdString(facts.name));
     writer.setPageLayout(LayoutOf(document.PageAt(0).setup));
     pages = PaintDocument(document, writer, progress);
   }
-  const bool written = file.flush() && file.error() == QFileDevice::NoError;
+  std::string bytes = laid.data().toStdString();
+  if (!facts.author.empty()) bytes = WithPdfAuthor(std::move(bytes), facts.author);
+  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                       file.flush() && file.error() == QFileDevice::NoError;
   const QString error = file.errorString();
   file.close();
   if (!written) throw std::runtime_error(error.toStdString());

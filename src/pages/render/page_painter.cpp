@@ -13,14 +13,36 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "pages/picture_pixels.h"
 #include "pages/rich_text.h"
 
 namespace pages {
+
+struct PaintCache::Parts {
+  struct Laid {
+    std::unique_ptr<QTextLayout> layout;
+    int lines = 0;
+  };
+  std::unordered_map<std::string, Laid> texts;
+  // Held with its picture, so no other picture can take its address while it is here.
+  struct Decoded {
+    std::shared_ptr<const Picture> picture;
+    QImage image;  // owns its pixels; empty when the picture does not decode
+  };
+  std::unordered_map<const Picture*, Decoded> pictures;
+  static constexpr size_t kMostTexts = 4096;  // a list of all-different cells stays bounded
+  static constexpr size_t kMostPictures = 64;
+};
+
+PaintCache::PaintCache() : parts_(std::make_unique<Parts>()) {}
+PaintCache::~PaintCache() = default;
+
 namespace {
 
 // Fonts of the Windows design that Debian ships under other names with the same metrics.
@@ -165,21 +187,55 @@ void DrawLines(QPainter& painter, QTextLayout& layout, int lines, QPointF origin
   for (int i = 0; i < lines && i < layout.lineCount(); ++i) layout.lineAt(i).draw(&painter, origin);
 }
 
-void PaintText(QPainter& painter, const TextItem& item, const Scale& scale) {
+// Everything a text box's layout depends on: its text, font, alignment and box size.
+std::string LayoutKey(const TextItem& item, const QRectF& box, const Scale& scale) {
+  std::string key = item.text;
+  key += '\0';
+  key += item.font.family;
+  key += '\0';
+  const double numbers[] = {item.font.points, box.width(), box.height(), scale.pointFactor};
+  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key += static_cast<char>((item.font.bold ? 1 : 0) | (item.font.italic ? 2 : 0) | (item.font.underline ? 4 : 0));
+  key += static_cast<char>(item.align);
+  return key;
+}
+
+void PaintText(QPainter& painter, const TextItem& item, const Scale& scale, PaintCache* cache) {
   if (item.text.empty()) return;
   const QRectF box = scale.Rect(item.box);
-  // A value's own line breaks break its lines (the layout knows only U+2028 as one).
-  QString text = QString::fromStdString(item.text);
-  text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-  text.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QChar::LineSeparator);
-  QTextLayout layout(text, MakeFont(FamilyOrThrow(item.font.family), item.font, scale), painter.device());
-  bool full = false;
-  double y = 0;
-  const int lines = LayLines(layout, AlignmentOf(item.align), scale, box.width(), y, box.height(), false, full);
+  auto layOut = [&](PaintCache::Parts::Laid& laid) {
+    // A value's own line breaks break its lines (the layout knows only U+2028 as one).
+    QString text = QString::fromStdString(item.text);
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QChar::LineSeparator);
+    laid.layout = std::make_unique<QTextLayout>(text, MakeFont(FamilyOrThrow(item.font.family), item.font, scale),
+                                                painter.device());
+    bool full = false;
+    double y = 0;
+    laid.lines = LayLines(*laid.layout, AlignmentOf(item.align), scale, box.width(), y, box.height(), false, full);
+  };
+  PaintCache::Parts::Laid own;
+  PaintCache::Parts::Laid* laid = &own;
+  if (cache) {
+    auto& texts = cache->parts().texts;
+    if (texts.size() >= PaintCache::Parts::kMostTexts) texts.clear();
+    auto [at, added] = texts.try_emplace(LayoutKey(item, box, scale));
+    laid = &at->second;
+    if (added) {
+      try {
+        layOut(*laid);
+      } catch (...) {  // a missing font: nothing half made stays cached
+        texts.erase(at);
+        throw;
+      }
+    }
+  } else {
+    layOut(own);
+  }
   SavedState saved(painter);
   painter.setClipRect(box, Qt::IntersectClip);
   painter.setPen(ColourOf(item.colour));
-  DrawLines(painter, layout, lines, box.topLeft());
+  DrawLines(painter, *laid->layout, laid->lines, box.topLeft());
 }
 
 void PaintRichText(QPainter& painter, const RichTextItem& item, const Scale& scale) {
@@ -253,24 +309,42 @@ QRectF PictureTarget(const QRectF& box, int w, int h, PictureFit fit, const Scal
   return QRectF(box.left() + (box.width() - width) / 2, box.top() + (box.height() - height) / 2, width, height);
 }
 
-void PaintPicture(QPainter& painter, const PictureItem& item, const Scale& scale) {
+QImage Decoded(const Picture& picture) {
+  PicturePixels pixels = DecodePicture(picture);
+  if (pixels.Empty()) return {};
+  return QImage(pixels.rgb.data(), pixels.width, pixels.height, pixels.width * 3, QImage::Format_RGB888).copy();
+}
+
+void PaintPicture(QPainter& painter, const PictureItem& item, const Scale& scale, PaintCache* cache) {
   const QRectF box = scale.Rect(item.box);
-  PicturePixels pixels;
-  if (item.picture && !item.picture->bytes.empty()) pixels = DecodePicture(*item.picture);
+  QImage image;
+  if (item.picture && !item.picture->bytes.empty()) {
+    if (cache) {
+      // The same image object each time: a PDF writer then embeds it once.
+      auto& pictures = cache->parts().pictures;
+      auto at = pictures.find(item.picture.get());
+      if (at == pictures.end()) {
+        if (pictures.size() >= PaintCache::Parts::kMostPictures) pictures.clear();
+        at = pictures.emplace(item.picture.get(), PaintCache::Parts::Decoded{item.picture, Decoded(*item.picture)}).first;
+      }
+      image = at->second.image;
+    } else {
+      image = Decoded(*item.picture);
+    }
+  }
   SavedState saved(painter);
   painter.setClipRect(box, Qt::IntersectClip);
-  if (pixels.Empty()) {
+  if (image.isNull()) {
     painter.fillRect(box, Qt::white);
   } else {
-    const QImage image(pixels.rgb.data(), pixels.width, pixels.height, pixels.width * 3, QImage::Format_RGB888);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(PictureTarget(box, pixels.width, pixels.height, item.fit, scale), image);
+    painter.drawImage(PictureTarget(box, image.width(), image.height(), item.fit, scale), image);
   }
 }
 
 }  // namespace
 
-void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
+void PaintPage(QPainter& painter, const Page& page, double dotsPerInch, PaintCache* cache) {
   if (dotsPerInch <= 0) throw std::invalid_argument("PaintPage: the resolution must be positive");
   const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : dotsPerInch;
   const Scale scale{dotsPerInch / 25.4, dotsPerInch / (deviceDpi > 0 ? deviceDpi : dotsPerInch)};
@@ -281,10 +355,10 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch) {
     std::visit(
         [&](const auto& shown) {
           using T = std::decay_t<decltype(shown)>;
-          if constexpr (std::is_same_v<T, TextItem>) PaintText(painter, shown, scale);
+          if constexpr (std::is_same_v<T, TextItem>) PaintText(painter, shown, scale, cache);
           else if constexpr (std::is_same_v<T, RichTextItem>) PaintRichText(painter, shown, scale);
           else if constexpr (std::is_same_v<T, ShapeItem>) PaintShape(painter, shown, scale);
-          else PaintPicture(painter, shown, scale);
+          else PaintPicture(painter, shown, scale, cache);
         },
         item);
   }

@@ -9,15 +9,35 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
 
 namespace pages {
 
+// What the pages of one document share while they are drawn on one device: each distinct
+// text in its font and box is laid out (shaped) once, each picture decoded once, so a list
+// whose cells repeat (categories, belts, seasons) shapes few texts and a PDF holds each
+// picture once. Bounded; one per device, never shared between devices.
+class PaintCache {
+ public:
+  PaintCache();
+  ~PaintCache();
+  PaintCache(const PaintCache&) = delete;
+  PaintCache& operator=(const PaintCache&) = delete;
+
+  struct Parts;
+  Parts& parts() { return *parts_; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
 // Draws `page` on `painter`, whose device is `dotsPerInch` in both directions and whose
-// origin is the paper's top-left corner.
-void PaintPage(QPainter& painter, const Page& page, double dotsPerInch);
+// origin is the paper's top-left corner; with `cache`, reuses what earlier pages of the same
+// document on the same device laid out.
+void PaintPage(QPainter& painter, const Page& page, double dotsPerInch, PaintCache* cache = nullptr);
 
 // Every page of `document` on a paged device (printer or PDF writer), a new page each, on the
 // device's paper in its orientation, drawn from the paper's corner;

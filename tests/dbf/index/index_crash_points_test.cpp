@@ -11,6 +11,9 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "dbf/index/index_member_table.h"
 #include "platform/file_faults.h"
@@ -145,6 +148,74 @@ TEST_P(IndexCrashPoints, EveryMemberPostedBeforeIsListedInBothOrders) {
     ASSERT_TRUE(problems.empty()) << Listed(problems);
   }
   RecordProperty("mended", mended);
+}
+
+// An edit that moves a member's key far along the tag: the new key goes in before the old one
+// goes, so a process ended at any change in between leaves the member listed twice, never
+// missing. Ended anywhere, every other member is listed once and the edited one once or
+// twice; some crash point must leave the twin, else the order was not pinned.
+TEST(IndexCrashPointsOfAnEdit, AnEditEndedAnywhereLeavesATwinNeverAMissingKey) {
+  TempDir base, work;
+  CreateMemberTable(base / "Tatamix.dbf", kBaseMembers, 5);
+  const int32_t edited = 1;
+  const auto edit = [](const fs::path& path) {
+    auto table = OpenWithNom(path, pmReadWriteOpen);
+    std::vector<uint8_t> record = dbf_test::NewRecord(*table);
+    table->LockRecordForEdit(edited, record.data());
+    FieldValue nom{std::string("AAAAA")};  // before every base name, far from its old place
+    table->SetFieldValue(kNomField, ftString, record.data(), &nom);
+    table->PostEditedRecord(edited, record.data());
+    table->Close();
+  };
+  const auto fresh = [&](const std::string& name) {
+    fs::path dir = work / name;
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(base.path())) fs::copy_file(entry.path(), dir / entry.path().filename());
+    return dir / "Tatamix.dbf";
+  };
+  const auto run = [&](const fs::path& path, const platform::FaultPlan& plan, uint64_t* counted) {
+    fs::path countFile = path.parent_path() / "count";
+    int status = testing_support::RunInChild([&] {
+      platform::InstallFaultPlan(plan);
+      edit(path);
+      std::ofstream(countFile) << platform::CountedFileOperations();
+    });
+    if (counted) std::ifstream(countFile) >> *counted;
+    return status;
+  };
+
+  platform::FaultPlan plan;
+  plan.fileSuffix = ".mdx";  // the key changes only
+  uint64_t changes = 0;
+  ASSERT_EQ(run(fresh("counting"), plan, &changes), 0);
+  ASSERT_GE(changes, 2u);  // the insertion and the deletion are separate page writes
+
+  int twins = 0;
+  for (FaultAction action : {FaultAction::ExitBefore, FaultAction::ExitAfter}) {
+    plan.action = action;
+    for (uint64_t at = 1; at <= changes; ++at) {
+      SCOPED_TRACE(std::string(action == FaultAction::ExitBefore ? "before" : "after") + " change " +
+                   std::to_string(at) + " of " + std::to_string(changes));
+      fs::path path = fresh("at" + std::to_string(at) + (action == FaultAction::ExitBefore ? "b" : "a"));
+      plan.at = at;
+      ASSERT_EQ(run(path, plan, nullptr), platform::kFaultExitStatus);
+      auto table = OpenWithNom(path, pmReadOnly);
+      std::map<int32_t, int> listed;
+      IndexCursor cursor(Nom(*table));
+      cursor.First();
+      while (cursor.Next()) ++listed[cursor.RecNo()];
+      for (int32_t n = 1; n <= table->RecordCount(); ++n) {
+        if (n == edited) {
+          EXPECT_GE(listed[n], 1) << "the edited member is missing from surname order";
+          EXPECT_LE(listed[n], 2);
+          if (listed[n] == 2) ++twins;
+        } else {
+          EXPECT_EQ(listed[n], 1) << "record " << n;
+        }
+      }
+    }
+  }
+  EXPECT_GT(twins, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -415,6 +415,48 @@ TEST(IndexTree, RebuildFromAllRecordsPassesTheCheck) {
   EXPECT_EQ(WalkForward(*f).size(), 3000u);
 }
 
+// A rebuild sorts in runs of bounded size merged afterwards: with runs of a few entries it
+// must build the tree the one-run rebuild builds, equal keys in record order, for every
+// kind of tag.
+TEST(IndexTree, ARebuildSortedInManyRunsBuildsTheSameTree) {
+  struct Case {
+    const char* what;
+    dbf::IndexOptions options;
+  };
+  const Case cases[] = {{"ascending", dbf::ixExpression},
+                        {"descending", dbf::ixExpression | dbf::ixDescending},
+                        {"unique", dbf::ixExpression | dbf::ixUnique}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MemoryTable table(12, 0x0E, 850);
+    std::mt19937 rng(11);
+    const std::string letters = "aAeE\x82\x90" "cC\x87 -";
+    for (int i = 0; i < 3000; ++i) {
+      std::string name;
+      for (int k = 0, len = 1 + static_cast<int>(rng() % 3); k < len; ++k) name += letters[rng() % letters.size()];
+      table.Append(name);  // many equal keys
+    }
+    auto oneRun = CreateNomIndex(dir / "one.mdx", table, c.options);
+    oneRun->Rebuild("");
+    const size_t bound = dbf::BulkSorter::DefaultRunBytes();
+    dbf::BulkSorter::SetDefaultRunBytesForTests(2048);  // some twenty entries a run
+    auto runs = CreateNomIndex(dir / "runs.mdx", table, c.options);
+    runs->Rebuild("");
+    runs->Rebuild("NOM");
+    dbf::BulkSorter::SetDefaultRunBytesForTests(bound);
+    const std::vector<int32_t> walk = WalkForward(*oneRun);
+    EXPECT_EQ(WalkForward(*runs), walk);
+    EXPECT_EQ(WalkBackward(*runs), walk);
+    EXPECT_TRUE(runs->Check().Ok());
+    if (c.options & dbf::ixUnique) {
+      EXPECT_LT(walk.size(), 1000u);
+    } else {
+      EXPECT_EQ(walk.size(), 3000u);
+    }
+  }
+}
+
 TEST(IndexTree, RebuiltTagWalksAsInsertionOrdersIt) {
   TempDir dir;
   MemoryTable table(12, 0x0E, 850);  // French locale over code page 850

@@ -8,7 +8,7 @@
 
 #include "admin/assoc_command.h"
 #include "admin/command_line.h"
-#include "alp_fixtures.h"
+#include "association/alp_fixtures.h"
 #include "association/alp_file.h"
 #include "support/temp_dir.h"
 

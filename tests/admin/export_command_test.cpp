@@ -8,7 +8,7 @@
 #include "admin/export_command.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "dbf/dbf_file.h"
-#include "member_fixture.h"
+#include "exports/member_fixture.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
 #include "support/temp_dir.h"
