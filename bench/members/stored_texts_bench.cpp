@@ -9,7 +9,7 @@
 
 #include "members/member_schema.h"
 #include "members/member_views.h"
-#include "support/member_table.h"
+#include "support/generated_members.h"
 
 namespace {
 
