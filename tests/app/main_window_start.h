@@ -26,7 +26,7 @@
 #include "dbf/index/index_file.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
-#include "support/member_table.h"
+#include "support/program_member_table.h"
 
 namespace app {
 

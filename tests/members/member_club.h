@@ -18,7 +18,7 @@
 #include "members/member_session.h"
 #include "members/member_views.h"
 #include "platform/locale.h"
-#include "support/member_table.h"
+#include "support/program_member_table.h"
 #include "support/temp_dir.h"
 
 namespace club {
