@@ -181,7 +181,7 @@ GradeRow RecordGrade(const fs::path& folder, GradeRow row) {
   const int cp = members.CodePage();
   if (row.member < 1 || row.member > members.File().RecordCount())
     throw ClubError("no member record " + std::to_string(row.member) + " in " + members.File().FileName().string());
-  const std::string again = "record the grade again";
+  const std::string again = "record the grade again: it completes what was written";
   // The member's record lock covers the duplicate check, the append and the belt, so two
   // workstations recording for one member cannot both add the same grade.
   members.Update(
@@ -193,16 +193,26 @@ GradeRow RecordGrade(const fs::path& folder, GradeRow row) {
         row.fingerprint = facts.fingerprint;
         GradeRegister reg(folder, true, true);
         const std::vector<GradeRow> mine = GradesOf(reg.Rows(), facts);
-        for (const GradeRow& other : mine)
-          if (other.grade == row.grade)
-            throw ClubError(facts.fingerprint.Describe(cp) + " already has " + GradeName(row.grade) + " (obtained " +
-                            DisplayDate(other.obtained) + ", row " + std::to_string(other.row) + " of " +
-                            kGradeTableFile + "); nothing recorded");
-        reg.Append(row);
-        GradeRow latest = row;
-        for (const GradeRow& other : mine)
-          if (other.grade > latest.grade) latest = other;
-        const std::string belt = BeltForGrade(latest.grade);
+        int highest = -1;
+        for (const GradeRow& other : mine) highest = std::max(highest, other.grade);
+        const bool beltBehind = highest >= 0 && Trimmed(facts.belt) != BeltForGrade(highest);
+        bool done = false;
+        for (const GradeRow& other : mine) {
+          if (other.grade != row.grade) continue;
+          // The same grade on the same date with the belt not yet following: a recording
+          // stopped between the row and the member record (a full disk, a crash). It is
+          // completed rather than refused.
+          if (beltBehind && other.grade == highest && other.obtained == row.obtained) {
+            row = other;
+            done = true;
+            break;
+          }
+          throw ClubError(facts.fingerprint.Describe(cp) + " already has " + GradeName(row.grade) + " (obtained " +
+                          DisplayDate(other.obtained) + ", row " + std::to_string(other.row) + " of " +
+                          kGradeTableFile + "); nothing recorded");
+        }
+        if (!done) reg.Append(row);
+        const std::string belt = BeltForGrade(std::max(highest, row.grade));
         if (Trimmed(facts.belt) == belt) return false;
         members.SetText(record, "CEINTURES", belt);
         return true;

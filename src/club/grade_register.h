@@ -77,7 +77,8 @@ std::string BeltForGrade(int grade);
 // workstations recording for one member take turns: a grade the member already has is
 // refused (ClubError naming the member, the grade and its date), the row is appended, and
 // CEINTURES follows the member's latest grade (the highest held: a
-// grade recorded late for an earlier date does not lower it). Returns the row as written.
+// grade recorded late for an earlier date does not lower it). Recording again a grade that
+// was stopped between its row and the member record completes it. Returns the row as written.
 GradeRow RecordGrade(const std::filesystem::path& folder, GradeRow row);
 
 }  // namespace club

@@ -201,3 +201,52 @@ TEST_F(GradeCommand, TwoWorkstationsRecordingAtOnceKeepBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A full disk or kill -9 at every file operation of `grade add`, then the same command again:
+// one row, the belt following it, a folder check passes.
+TEST_F(GradeCommand, StoppedAtEveryWriteItIsCompletedByRecordingAgain) {
+  ASSERT_EQ(Run({"grade", "add", "--member", "2", "--grade", "Jaunes", "--date", "2026-06-01"}).status, 0);
+  const fs::path base = dir_ / "base";
+  fs::create_directories(base);
+  for (const auto& entry : fs::directory_iterator(folder_)) fs::copy_file(entry.path(), base / entry.path().filename());
+  auto add = [&](const fs::path& data, const std::string& plan) {
+    std::vector<std::string> env;
+    if (!plan.empty()) env.push_back("TATAMIX_FAULT=" + plan);
+    return Admin({"grade", "add", "--data", data.string(), "--member", "2", "--grade", "Jaunes oranges", "--date",
+                  "2026-10-15"},
+                 dir_.path(), env);
+  };
+  const fs::path counted = dir_ / "counted";
+  fs::create_directories(counted);
+  for (const auto& entry : fs::directory_iterator(base)) fs::copy_file(entry.path(), counted / entry.path().filename());
+  ASSERT_EQ(add(counted, "at=0,ops=all,report=" + (dir_ / "count").string()).status, 0);
+  const int count = std::stoi(ReadText(dir_ / "count"));
+  ASSERT_GT(count, 2);
+  for (const char* action : {"full", "exit-after", "exit-torn"})
+    for (int point = 1; point <= count; ++point) {
+      SCOPED_TRACE(std::string(action) + " at " + std::to_string(point));
+      const fs::path run = dir_ / "run";
+      fs::remove_all(run);
+      fs::create_directories(run);
+      for (const auto& entry : fs::directory_iterator(base)) fs::copy_file(entry.path(), run / entry.path().filename());
+      add(run, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
+      auto again = add(run, "");
+      EXPECT_TRUE(again.status == 0 || again.err.find("already has Jaunes oranges") != std::string::npos) << again.err;
+      auto list = Admin({"grade", "list", "--data", run.string(), "--member", "2"}, dir_.path());
+      EXPECT_EQ(Lines(list.out).size(), 2u) << list.out << list.err;
+      auto dump = Admin({"dump", "--data", run.string(), "--filter", "CEINTURES='Jaunes oranges'"}, dir_.path());
+      EXPECT_EQ(Lines(dump.out).size(), 1u) << dump.err;
+      auto check = Admin({"check", "--data", run.string()}, dir_.path());
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      if (HasFailure()) return;
+    }
+}
+
+}  // namespace
