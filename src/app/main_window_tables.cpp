@@ -13,6 +13,7 @@
 #include "app/user_settings.h"
 #include "club/club_texts.h"
 #include "club/companion_table.h"
+#include "club/grade_register.h"
 #include "club/register_backup.h"
 #include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -121,7 +122,8 @@ void MainWindow::EmptyTable() {
   // The register's rows name members by record number: kept, they would be handed to the
   // members typed in next. Asked before anything is emptied.
   const bool emptyRegister =
-      club::SeasonRegister::Exists(dataFolder()) && dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
+      (club::SeasonRegister::Exists(dataFolder()) || club::GradeRegister::Exists(dataFolder())) &&
+      dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
     lastDeleted_ = -1;  // no record left to bring back

@@ -16,6 +16,7 @@
 #include "app/season_windows.h"
 #include "club/club_fixture.h"
 #include "club/club_texts.h"
+#include "club/grade_register.h"
 #include "club/season_register.h"
 #include "main_window_start.h"
 #include "platform/file_faults.h"
@@ -140,6 +141,27 @@ TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegist
   EXPECT_TRUE(dialogs_.Exhausted());
   EXPECT_EQ(club::SeasonRegister(folder_, false, false).Rows().size(), 0u);
   EXPECT_EQ(grid->topLevelItemCount(), 0);
+}
+
+TEST_F(SeasonWindows, EmptyingAsksAboutGradesAloneToo) {
+  club::GradeRow row;
+  row.member = 1;
+  row.grade = *club::GradeOf("Oranges");
+  row.obtained = "20261015";
+  club::RecordGrade(folder_, row);
+  ASSERT_FALSE(club::SeasonRegister::Exists(folder_));
+  ui::ErrorHandler errors{dialogs_};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  StartMainWindow(dialogs_, errors, folder_, windows, form);
+  ASSERT_NE(form, nullptr);
+  dialogs_.AnswerNext(true);             // empty the member table
+  dialogs_.AnswerNext(ui::Answer::kNo);  // with no backup first
+  dialogs_.AnswerNext(true);             // and the register: its grades would go to the next members typed in
+  Find<QAction>(form, "Effacerlefichier1")->trigger();
+  SettleEvents();
+  EXPECT_TRUE(dialogs_.Exhausted());
+  EXPECT_EQ(club::GradeRegister(folder_, false, false).Rows().size(), 0u);
 }
 
 }  // namespace
