@@ -45,6 +45,9 @@ inline constexpr const char* kIndexRebuiltForOtherProgram =
 
 // The member form.
 inline constexpr const char* kDeleteQuestion = "Voulez-vous supprimer cet enregistrement ?         ";
+// Bringing back the member deleted last.
+inline constexpr const char* kNothingToUndelete = "Aucune fiche supprimée à récupérer.         ";
+inline constexpr const char* kMemberUndeleted = " Fiche récupérée";
 inline constexpr const char* kSurnameRequired = "Le nom de l' adhérent est indispensable !            ";
 // Emptying the table: the backup offered first, and the warning when another workstation
 // has the table open (put before the question).

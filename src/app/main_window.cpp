@@ -34,6 +34,7 @@
 #include "app/pictures.h"
 #include "app/status_bar.h"
 #include "app/toolbar_icon.h"
+#include "ui/db_combo_box.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
@@ -127,6 +128,7 @@ const MenuRow kMainMenu[] = {
     Entry("Annulerlesmodifications1", " Annuler les modifications", Ctrl(Qt::Key_Z), Glyph::Cancel,
           Run<&MainWindow::CancelMemberChanges>),
     Entry("Supprimerlafiche1", " Supprimer la fiche", Ctrl(Qt::Key_S), Glyph::Delete, Run<&MainWindow::DeleteMember>),
+    Entry("Recupererlafiche1", " Récupérer la fiche", kNoKey, Glyph::Reset, Run<&MainWindow::UndeleteMember>),
     Separator(),
     Entry("Sauvegarderlefichier1", " Sauvegarder le fichier", Ctrl(Qt::Key_D), Glyph::Save,
           Run<&MainWindow::BackUpTable>),
@@ -445,6 +447,7 @@ bool MainWindow::event(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && LeaveEditBeforeGridMove(event)) return true;
   if (event->type() == QEvent::KeyPress && OpenMenuFromKey(watched, event)) return true;
+  if (event->type() == QEvent::FocusIn) OfferStoredTexts(watched);
   // The menu's keys come before the boxes' own (Ctrl+C in an edit box runs the menu command),
   // except in a box that claims its keys.
   if (event->type() != QEvent::ShortcutOverride) return false;
@@ -458,6 +461,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!IsMenuKey(QKeySequence(key->keyCombination()))) return false;
   event->ignore();
   return true;
+}
+
+void MainWindow::OfferStoredTexts(QObject* watched) {
+  if (!TableOpen()) return;
+  const std::pair<ui::DbComboBox*, const char*> boxes[] = {{EditVILLE, "VILLE"}, {DBComboBox2, "PROFESSION"}};
+  for (const auto& [box, field] : boxes) {
+    if (watched != box && watched != box->lineEdit()) continue;
+    // Read again at each visit: the other workstations add towns and professions too.
+    errors_.Run(this, [this, box = box, field = field] { box->SetCompletions(members::StoredTexts(dataFolder(), field)); });
+  }
 }
 
 bool MainWindow::OpenMenuFromKey(QObject* watched, QEvent* event) {

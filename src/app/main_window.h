@@ -122,6 +122,9 @@ class MainWindow : public QMainWindow {
   void SaveMemberChanges();
   void CancelMemberChanges();
   void DeleteMember();
+  // Brings back the member this window deleted last, until the program ends (the record was
+  // only marked); says so when there is none.
+  void UndeleteMember();
   void SetUpPrinter();
   void QuitProgram();
   // Menu Edition.
@@ -273,6 +276,8 @@ class MainWindow : public QMainWindow {
   // F10 and Alt with a menu's initial open that menu from the keyboard; true when the key was
   // used up (a menu opened, or an Alt+letter that opens none and must not be typed).
   bool OpenMenuFromKey(QObject* watched, QEvent* event);
+  // The town and profession boxes, as they get the focus, propose what the table holds.
+  void OfferStoredTexts(QObject* watched);
   // Command helpers of the member form.
   void ShowFichesForNew();
   // Before the program ends: changes of the member shown not saved yet are saved (as a move
@@ -316,6 +321,8 @@ class MainWindow : public QMainWindow {
   TableExporter& Exporter();
   std::shared_ptr<TableExporter> exporter_;
   std::filesystem::path exportFolder_;
+  // The physical number of the member deleted last from this window; -1 when none.
+  int32_t lastDeleted_ = -1;
 };
 
 // The table opener of the program: opens the member table of the window's data folder.

@@ -286,8 +286,27 @@ void MainWindow::CancelMemberChanges() {
 }
 
 void MainWindow::Delete() {
-  if (dialogs_.AskNoByDefault(this, QString::fromUtf8(messages::kDeleteQuestion))) Dbf1().Delete();
+  if (dialogs_.AskNoByDefault(this, QString::fromUtf8(messages::kDeleteQuestion))) {
+    const bool stored = Dbf1().State() != DataSetState::Insert && !Dbf1().IsEmpty();
+    const int32_t recNo = stored ? Dbf1().PhysicalRecNo() : -1;
+    Dbf1().Delete();
+    if (recNo > 0) lastDeleted_ = recNo;
+  }
   Dbf1().Refresh();
+}
+
+void MainWindow::UndeleteMember() {
+  if (!TableOpen()) return;
+  const int32_t recNo = lastDeleted_;
+  bool back = false;
+  if (recNo > 0) WithoutAutoEdit([this, recNo, &back] { back = Dbf1().Undelete(recNo); });
+  if (!back) {  // none, or brought back elsewhere already
+    lastDeleted_ = -1;
+    dialogs_.Inform(this, QString::fromUtf8(messages::kNothingToUndelete));
+    return;
+  }
+  lastDeleted_ = -1;
+  StatusBar1->setText(QString::fromUtf8(messages::kMemberUndeleted));
 }
 
 void MainWindow::DeleteMember() {

@@ -124,6 +124,7 @@ void MainWindow::EmptyTable() {
       club::SeasonRegister::Exists(dataFolder()) && dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();
+    lastDeleted_ = -1;  // no record left to bring back
     Dbf1().Refresh();
     DBGrid1->ShowCurrentAtTop();
   });

@@ -225,6 +225,18 @@ MemberHistory HistoryOf(const std::vector<SeasonRow>& rows, const std::vector<Me
   }
   std::stable_sort(history.seasons.begin(), history.seasons.end(),
                    [](const SeasonRow& a, const SeasonRow& b) { return a.season < b.season; });
+  // The season under way is still being paid and handed in: its fees, papers and licence are
+  // the member record's, as the " Dossiers" page shows them (the row takes them when the
+  // season is closed by the next re-registration).
+  if (recNo >= 1 && static_cast<size_t>(recNo) < members.size() && members[recNo].recNo == recNo) {
+    const MemberFacts& m = members[recNo];
+    for (SeasonRow& row : history.seasons) {
+      if (row.season != m.season || row.status == Status::kLapsed) continue;
+      row.fees = m.fees;
+      row.documents = m.documents;
+      row.licence = m.licence;
+    }
+  }
   history.problems = std::move(problems);
   return history;
 }

@@ -92,6 +92,7 @@ struct RelinkResult {
 RelinkResult Relink(const std::filesystem::path& folder);
 
 // One member's seasons, oldest first, and the rows naming the member that do not match it.
+// The season the member record is in shows the record's fees, papers and licence.
 struct MemberHistory {
   std::vector<SeasonRow> seasons;
   std::vector<LinkProblem> problems;

@@ -552,6 +552,13 @@ void DbfFile::LockFreeRecords(int32_t except) {
   }
 }
 
+bool DbfFile::RecordLockedElsewhere(int32_t recNo) {
+  if (!NeedLocks() || recNo < 1) return false;
+  uint64_t offset, length;
+  RecordLockRange(static_cast<uint64_t>(recNo), static_cast<uint64_t>(recNo), offset, length);
+  return Stream().WriteLockedElsewhere(offset, length);
+}
+
 void DbfFile::BeginPost() {
   if (!NeedLocks() || Stream().GetAccess() != platform::Access::ReadWrite) return;
   if (postLocks_++ > 0) return;

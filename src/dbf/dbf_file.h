@@ -129,6 +129,12 @@ class DbfFile : public PagedFile {
   // Release with ReleaseHold.
   bool TryHoldStill(int32_t ownRecord = 0);
   void ReleaseHold();
+  // The header lock alone, waited for: an append holds it from its record to its keys, so
+  // none is half done while it is held. Nests with the table's own use of it.
+  void HoldAppends() { LockHeader(); }
+  // True while another holder has record `recNo` locked (an edit, or its post, elsewhere).
+  bool RecordLockedElsewhere(int32_t recNo);
+  void ReleaseAppends() { UnlockHeader(); }
 
   // Stamps today's date, writes the header and the end-of-file byte after the last record,
   // under the header lock.

@@ -130,7 +130,7 @@ void WritePlacingNote(const fs::path& folder, const fs::path& scratch) {
   for (const char* name : kFiles) {
     struct stat st;
     if (::lstat((scratch / name).c_str(), &st) != 0)
-      throw DataFolderError("cannot read " + (scratch / name).string() + ": " + std::strerror(errno));
+      throw DataFolderError("cannot read " + (scratch / name).string() + ": " + platform::SystemErrorText(errno));
     text += std::string(name) + " " + std::to_string(static_cast<unsigned long long>(st.st_ino)) + "\n";
   }
   platform::File note = platform::File::Open(scratch / kPlacingNote, platform::Access::ReadWrite,

@@ -1,5 +1,9 @@
 #include "members/member_views.h"
 
+#include <algorithm>
+
+#include "platform/locale.h"
+
 #include "members/member_schema.h"
 
 namespace members {
@@ -77,6 +81,29 @@ void MemberViews::CloseUntouched() {
 void MemberViews::Close() {
   dbfCopy_->Close();
   dbf1_->Close();
+}
+
+std::vector<std::string> StoredTexts(const std::filesystem::path& dataFolder, const char* field) {
+  dbf::DbfDataset view;
+  ConfigureMemberView(view, dataFolder, {field});
+  view.SetReadOnly(true);
+  view.Open();
+  std::vector<std::string> texts;
+  {
+    data::ControlsDisabler still(view);
+    for (view.First(); !view.Eof(); view.Next()) {
+      std::string text = view.FieldAt(0).Text();
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (!text.empty()) texts.push_back(std::move(text));
+    }
+  }
+  view.Close();
+  std::sort(texts.begin(), texts.end(),
+            [](const std::string& a, const std::string& b) { return platform::AnsiCompare(a, b, true) < 0; });
+  texts.erase(std::unique(texts.begin(), texts.end(),
+                          [](const std::string& a, const std::string& b) { return platform::AnsiCompare(a, b, true) == 0; }),
+              texts.end());
+  return texts;
 }
 
 }  // namespace members

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "data/data_source.h"
@@ -20,6 +22,11 @@ inline constexpr const char* kExportFields[] = {"NOM",       "PRENOM", "NAISSANC
 // of them when `fieldNames` is empty): dBase IV, the index entry NOM selected.
 void ConfigureMemberView(dbf::DbfDataset& view, const std::filesystem::path& dataFolder,
                          std::initializer_list<const char*> fieldNames = {});
+
+// The different texts `field` holds over the live members of the table in `dataFolder`,
+// without their trailing blanks, empty ones left out, in French order (ANSI): what a box
+// offers to complete from. Read through a read-only view of its own.
+std::vector<std::string> StoredTexts(const std::filesystem::path& dataFolder, const char* field);
 
 class MemberViews {
  public:

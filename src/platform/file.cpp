@@ -240,6 +240,18 @@ LockResult File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
   return SetLock(fd_, type, offset, length);
 }
 
+bool File::WriteLockedElsewhere(uint64_t offset, uint64_t length) const {
+  if (fd_ < 0) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
 LockResult File::Unlock(uint64_t offset, uint64_t length) {
   if (fd_ < 0) return LockResult::Failed;
   return SetLock(fd_, F_UNLCK, offset, length);

@@ -89,6 +89,8 @@ class File {
   // Byte-range locks: separate holders per File object, even within one process.
   LockResult Lock(uint64_t offset, uint64_t length, bool exclusive = true);
   LockResult Unlock(uint64_t offset, uint64_t length);
+  // True when another holder has a write lock over any of these bytes; takes nothing.
+  bool WriteLockedElsewhere(uint64_t offset, uint64_t length) const;
 
   int Descriptor() const { return fd_; }
 

@@ -58,7 +58,7 @@ std::string RandomName(size_t length) {
     ssize_t n = ::getrandom(bytes.data() + done, length - done, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileError(std::string("no random source: ") + std::strerror(errno), errno);
+      throw FileError("no random source: " + SystemErrorText(errno), errno);
     }
     done += static_cast<size_t>(n);
   }

@@ -126,16 +126,29 @@ void FileView::Unmap() {
   if (base_) munmap(const_cast<unsigned char*>(base_), length_);
   base_ = nullptr;
   length_ = 0;
+  readSinceTrim_ = 0;
+}
+
+void FileView::Account(size_t length) const {
+  constexpr size_t kTrimAfter = 8u << 20;
+  readSinceTrim_ += length;
+  if (readSinceTrim_ < kTrimAfter) return;
+  readSinceTrim_ = 0;
+  // Read-only shared pages: letting them go loses nothing, the next read maps them again.
+  madvise(const_cast<unsigned char*>(base_), length_, MADV_DONTNEED);
 }
 
 bool FileView::Read(uint64_t offset, void* out, size_t length) const {
   if (!base_ || offset > length_ || length > length_ - offset) return false;
-  return GuardedCopy(out, base_ + offset, length);
+  const bool read = GuardedCopy(out, base_ + offset, length);
+  Account(length);
+  return read;
 }
 
 std::optional<bool> FileView::Matches(uint64_t offset, const void* data, size_t length) const {
   if (!base_ || offset > length_ || length > length_ - offset) return std::nullopt;
   int same = GuardedCompare(base_ + offset, data, length);
+  Account(length);
   if (same < 0) return std::nullopt;
   return same == 1;
 }

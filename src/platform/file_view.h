@@ -5,6 +5,10 @@
 // A file that another program cuts short while it is viewed would fault on the lost
 // pages; every read is guarded, so such a read reports failure instead of ending the
 // process.
+//
+// The pages a walk has read stay the process's own until let go: after every few megabytes
+// read, the view lets all of them go (the page cache keeps them), so a walk through a large
+// index holds a few megabytes of it, not the whole file.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +42,11 @@ class FileView {
   std::optional<bool> Matches(uint64_t offset, const void* data, size_t length) const;
 
  private:
+  void Account(size_t length) const;
+
   const unsigned char* base_ = nullptr;
   size_t length_ = 0;
+  mutable size_t readSinceTrim_ = 0;
 };
 
 }  // namespace platform

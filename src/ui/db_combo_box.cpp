@@ -1,6 +1,8 @@
 #include "ui/db_combo_box.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -47,6 +49,28 @@ void DbComboBox::SetItems(std::vector<std::string> items, bool sorted) {
   for (const std::string& item : items_) addItem(FromAnsi(item));
   showing_ = false;
   ShowLinkText(link_.Text());
+}
+
+void DbComboBox::SetCompletions(const std::vector<std::string>& texts) {
+  QLineEdit* edit = lineEdit();
+  if (edit == nullptr) return;
+  QStringList shown;
+  for (const std::string& text : texts) shown << FromAnsi(text);
+  if (completer() == nullptr) {
+    auto* completer = new QCompleter(this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setModel(new QStringListModel(completer));
+    // Not the combo's own completer, which would write into the box behind the link's back:
+    // a chosen text is typed, as if the user had typed it.
+    setCompleter(completer);
+    disconnect(completer, nullptr, edit, nullptr);
+    disconnect(completer, nullptr, this, nullptr);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this, edit](const QString& text) {
+      if (TypeText(text)) edit->setText(text);
+    });
+  }
+  static_cast<QStringListModel*>(completer()->model())->setStringList(shown);
 }
 
 bool DbComboBox::TypeText(const QString& text) {

@@ -25,6 +25,9 @@ class DbComboBox : public MatchingComboBox {
   void SetDataField(std::string field);
   // ANSI items, blanks kept; `sorted` orders them as the system compares text.
   void SetItems(std::vector<std::string> items, bool sorted = false);
+  // Texts (ANSI) the box proposes as the user types, by their first letters in any case, beside
+  // its items; one chosen is typed into the box. An empty list proposes nothing.
+  void SetCompletions(const std::vector<std::string>& texts);
   const std::vector<std::string>& Items() const { return items_; }
   void SetKeyFilter(controls::KeyFilter filter) { filter_ = std::move(filter); }
   // Puts `text` into the box as if the user had typed it (see DbEdit::TypeText).

@@ -38,6 +38,7 @@ const MenuRow kMenu[] = {
     {"Fichier", " Valider les modifications  ", "Ctrl+E"},
     {"Fichier", " Annuler les modifications", "Ctrl+Z"},
     {"Fichier", " Supprimer la fiche", "Ctrl+S"},
+    {"Fichier", " Récupérer la fiche", ""},
     {"Fichier", "-", ""},
     {"Fichier", " Sauvegarder le fichier", "Ctrl+D"},
     {"Fichier", "-", ""},

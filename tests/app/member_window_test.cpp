@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDate>
 #include <QImage>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include "main_window_start.h"
 #include "members/member_messages.h"
 #include "members/member_schema.h"
+#include "members/member_table_check.h"
 #include "members/member_views.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -513,6 +515,91 @@ TEST_F(MemberWindowTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
   EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
   EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), "");
   EXPECT_TRUE(dialogs.Exhausted());
+}
+
+// The deletion only marks the record: " Récupérer la fiche" brings the member deleted last
+// back, in its place in surname order, and the index agrees with the table afterwards.
+TEST_F(IndexedMemberWindowTest, TheMemberDeletedLastComesBackWithItsIndexKey) {
+  Seed({kMartin, kRobert, {{"NOM", "DUBOIS"}, {"PRENOM", "Anne"}}});
+  Start();
+  dialogs.AnswerNext(true);
+  Trigger(Find<QAction>(form, "Recupererlafiche1"));  // nothing deleted yet
+  ASSERT_EQ(Boxes(ui::BoxKind::Information).size(), 1u);
+  EXPECT_EQ(Boxes(ui::BoxKind::Information)[0].text, QString::fromUtf8("Aucune fiche supprimée à récupérer.         "));
+  dialogs.Clear();
+
+  Trigger(Find<QAction>(form, "Dernier1"));
+  ASSERT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  dialogs.AnswerNext(true);
+  Trigger(Find<QAction>(form, "Supprimerlafiche1"));
+  ASSERT_EQ(Stored().size(), 2u);
+  ASSERT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 2);
+  Trigger(Find<QAction>(form, "Premier1"));
+
+  Trigger(Find<QAction>(form, "Recupererlafiche1"));
+  EXPECT_EQ(Find<ui::DbEdit>(form, "EditNOM")->text(), "ROBERT");
+  EXPECT_EQ(Find<app::StatusBar>(form, "StatusBar1")->text(), QString::fromUtf8(" Fiche récupérée"));
+  EXPECT_EQ(Find<ui::DbGrid>(form, "DBGrid1")->Model().rowCount(), 3);
+  std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[2].at("NOM"), "ROBERT");  // surname order: the index holds its key
+  EXPECT_EQ(stored[2].at("PRENOM"), "Lucie");
+  // Once only: it is no longer deleted.
+  Trigger(Find<QAction>(form, "Recupererlafiche1"));
+  EXPECT_EQ(Boxes(ui::BoxKind::Information).size(), 1u);
+  EXPECT_TRUE(Boxes(ui::BoxKind::Failure).empty());
+  windows.reset();
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, dir.path());
+  view.SetReadOnly(true);
+  view.Open();
+  const members::TableVerdict verdict = members::VerifyMemberTable(*view.GetDbfFile());
+  EXPECT_EQ(verdict.state, members::TableState::kSound) << verdict.Summary();
+}
+
+// The town and profession boxes propose, by their first letters in any case, what the table
+// already holds; a text chosen is stored as if typed.
+TEST_F(MemberWindowTest, TheTownAndProfessionBoxesProposeWhatTheTableHolds) {
+  Seed({{{"NOM", "A"}, {"VILLE", "LILLE"}, {"PROFESSION", "Professeur"}},
+        {{"NOM", "B"}, {"VILLE", "Lens"}, {"PROFESSION", "Pompier"}},
+        {{"NOM", "C"}, {"VILLE", "LILLE"}},
+        {{"NOM", "D"}, {"VILLE", "Roubaix"}}});
+  Start();
+  struct Case {
+    const char* box;
+    const char* typed;
+    QStringList proposed;
+  };
+  const Case cases[] = {{"EditVILLE", "l", {"Lens", "LILLE"}},
+                        {"EditVILLE", "ro", {"Roubaix"}},
+                        {"DBComboBox2", "P", {"Pompier", "Professeur"}},
+                        {"DBComboBox2", "x", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box << " " << c.typed);
+    auto* box = Find<ui::DbComboBox>(form, c.box);
+    box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), c.typed);
+    Settle();
+    ASSERT_NE(box->completer(), nullptr);
+    QStringList proposed;
+    for (int i = 0; box->completer()->setCurrentRow(i); ++i) proposed << box->completer()->currentCompletion();
+    EXPECT_EQ(proposed, c.proposed);
+  }
+  // Chosen from the list: stored with the member.
+  auto* town = Find<ui::DbComboBox>(form, "EditVILLE");
+  town->lineEdit()->setFocus();
+  town->lineEdit()->selectAll();
+  QTest::keyClicks(town->lineEdit(), "rou");
+  Settle();
+  ASSERT_TRUE(town->completer()->popup()->isVisible());
+  QTest::keyClick(town->completer()->popup(), Qt::Key_Down);
+  QTest::keyClick(town->completer()->popup(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(town->lineEdit()->text(), "Roubaix");
+  Trigger(Find<QAction>(form, "Validerlesmodifications1"));
+  EXPECT_EQ(Stored()[0].at("VILLE"), "Roubaix");
+  EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST_F(MemberWindowTest, AnEmptySurnameOnValidateIsRefusedAndWhatWasTypedStays) {

@@ -66,6 +66,23 @@ TEST_F(MemberLink, HoldsThroughEditsAndAppendsOfAnotherWorkstation) {
   EXPECT_TRUE(history.problems.empty());
 }
 
+TEST_F(MemberLink, TheSeasonUnderWayShowsTheFeesAndPapersOfTheRecord) {
+  auto file = Shared(folder_);
+  std::vector<uint8_t> record(static_cast<size_t>(file->RecordSize()));
+  file->LockRecordForEdit(1, record.data());
+  club_test::PutNumber(*file, record.data(), "TOTAL", 42);
+  club_test::PutText(*file, record.data(), "MUTUELLE", "Vrai");
+  file->PostEditedRecord(1, record.data());
+  file->Close();
+  club::MemberHistory history =
+      club::HistoryOf(club::SeasonRegister(folder_, false, false).Rows(), club::MemberTable(folder_, false).ReadAll(), 1);
+  ASSERT_EQ(history.seasons.size(), 2u);
+  EXPECT_DOUBLE_EQ(history.seasons[0].fees[6], 135.5) << "a closed season keeps what was recorded";
+  EXPECT_FALSE(history.seasons[0].documents[4]);
+  EXPECT_DOUBLE_EQ(history.seasons[1].fees[6], 42);
+  EXPECT_TRUE(history.seasons[1].documents[4]);
+}
+
 TEST_F(MemberLink, AMemberDeletedInTheProgramKeepsItsHistoryAndLapses) {
   {
     dbf::DbfDataset view;

@@ -65,10 +65,9 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || { appstreamcli validate
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" "$metainfo" || fail "no release $version"
 grep -q '<summary xml:lang="fr">' "$metainfo" || fail "no French summary"
 grep -q '<p xml:lang="fr">' "$metainfo" || fail "no French description"
-# Screenshots are named only once published (TATAMIX_SCREENSHOT_URL), each one of docs/screenshots/.
-# (None at all is no failure of the pipeline: grep finding nothing is the unpublished case.)
-shots="$({ grep -o '<image>[^<]*</image>' "$metainfo" || true; } | sed 's|.*/\([^/<]*\)</image>|\1|')"
-if [ -z "$(cache TATAMIX_SCREENSHOT_URL)" ]; then
+# Screenshots are named only once published (TATAMIX_SCREENSHOTS_URL), each one of docs/screenshots/.
+shots="$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|.*/\([^/<]*\)</image>|\1|' || true)"
+if [ -z "$(cache TATAMIX_SCREENSHOTS_URL)" ]; then
   [ -z "$shots" ] || fail "screenshots named without an address where they are published"
 fi
 for shot in $shots; do

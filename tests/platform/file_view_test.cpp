@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -51,6 +53,63 @@ TEST(FileView, ShowsAnotherHandlesWritesAndGrowthAtOnce) {
   f.other.WriteAt("grown", 5, 5 * kPage);
   EXPECT_EQ(ReadView(f.view, 5 * kPage, 5), "grown");
   EXPECT_EQ(ReadView(f.view, 3 * kPage, 2), std::string(2, '\0'));  // the hole reads as zeros
+}
+
+// The resident size of the mapping that holds `address`, from /proc/self/smaps, in bytes.
+size_t ResidentBytesAround(const void* address) {
+  std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  if (!smaps) return 0;
+  char line[512];
+  bool inside = false;
+  size_t rss = 0;
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  while (std::fgets(line, sizeof line, smaps)) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2) {
+      inside = at >= from && at < to;
+    } else if (inside && std::strncmp(line, "Rss:", 4) == 0) {
+      rss = static_cast<size_t>(std::strtoul(line + 4, nullptr, 10)) * 1024;
+      break;
+    }
+  }
+  std::fclose(smaps);
+  return rss;
+}
+
+TEST(FileView, AWalkThroughALargeFileHoldsAFewMegabytesOfItAndReadsItRight) {
+  const int pages = 16 * 256;  // 64 MB
+  ViewedFile f(1);
+  std::string page(kPage, ' ');
+  for (int i = 0; i < pages; ++i) {
+    std::memset(page.data(), 'a' + i % 26, page.size());
+    std::memcpy(page.data(), &i, sizeof i);
+    f.other.WriteAt(page.data(), page.size(), static_cast<uint64_t>(i) * kPage);
+  }
+  ASSERT_TRUE(f.view.Map(f.mine));
+  std::string read(kPage, '?');
+  const void* mapped = nullptr;
+  for (int i = 0; i < pages; ++i) {
+    ASSERT_TRUE(f.view.Read(static_cast<uint64_t>(i) * kPage, read.data(), read.size()));
+    int number = -1;
+    std::memcpy(&number, read.data(), sizeof number);
+    ASSERT_EQ(number, i);
+    ASSERT_EQ(read[kPage - 1], static_cast<char>('a' + i % 26));
+    if (i == 0) {
+      // Where the view lies: the only mapping of this file's size in the process.
+      std::FILE* maps = std::fopen("/proc/self/maps", "r");
+      char line[512];
+      while (maps && std::fgets(line, sizeof line, maps))
+        if (std::strstr(line, "v.bin")) {
+          uintptr_t from = 0;
+          std::sscanf(line, "%lx-", &from);
+          mapped = reinterpret_cast<const void*>(from);
+        }
+      if (maps) std::fclose(maps);
+    }
+  }
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_LE(ResidentBytesAround(mapped), size_t{16} << 20);
+  EXPECT_EQ(ReadView(f.view, 5 * kPage + 8, 2), std::string(2, static_cast<char>('a' + 5)));  // read again after
 }
 
 TEST(FileView, ReadsPastTheEndOfACutFileFailWithoutEndingTheProcess) {

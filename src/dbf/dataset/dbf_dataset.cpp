@@ -852,6 +852,30 @@ void DbfDataset::InternalDelete() {
   if (upToDate) RememberStorage();
 }
 
+bool DbfDataset::Undelete(int32_t recNo) {
+  CheckActive();
+  CheckBrowseMode();
+  const bool upToDate = ReadStorageMark() == storageMark_;
+  std::vector<uint8_t> image(static_cast<size_t>(dbfFile_->RecordSize()));
+  dbfFile_->LockRecordForEdit(recNo, image.data());  // the disk image, as others left it
+  try {
+    if (!DbfFile::IsDeleted(image.data())) {
+      dbfFile_->UnlockRecord(recNo);
+      return false;
+    }
+    // As an edit of the deletion flag alone: the record and its keys, undone together on failure.
+    image[0] = ' ';
+    dbfFile_->PostEditedRecord(recNo, image.data());
+  } catch (...) {
+    dbfFile_->UnlockRecord(recNo);
+    throw;
+  }
+  if (upToDate) RememberStorage();
+  cursor_->SetRecNo(recNo);
+  ResyncAtCursor();
+  return true;
+}
+
 void DbfDataset::InternalRefresh() {
   InvalidateBlobStreams();
   CheckMarks();

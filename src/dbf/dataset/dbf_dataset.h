@@ -160,6 +160,12 @@ class DbfDataset : public data::DataSet {
   // The active record's image as the last fetch read it; nullptr when none is shown.
   const uint8_t* ActiveRecord() { return Active() && !IsEmpty() ? ActiveBuffer().data.data() : nullptr; }
 
+  // Takes back the deletion of record `recNo` (physical number): its mark is cleared and its
+  // keys are those of a live record again; the view then shows it (or, when a filter hides
+  // it, the next record shown). False when the record is not deleted; raises "Record locked."
+  // when another holder has it, and the engine's error when `recNo` is no record.
+  bool Undelete(int32_t recNo);
+
   // Removes every record (deleted ones too) and empties the indexes; the memo file keeps
   // its size. The buffers are not refreshed: call Refresh afterwards.
   void EmptyTable();

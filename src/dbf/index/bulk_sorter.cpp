@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace dbf {
 namespace {
 
@@ -19,13 +21,13 @@ std::atomic<size_t> defaultRunBytes{16u << 20};
 void WriteLE32(std::FILE* f, uint32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                         static_cast<uint8_t>(v >> 24)};
-  if (std::fwrite(b, 1, 4, f) != 4) throw std::runtime_error("cannot write the index's sort run: " + std::string(std::strerror(errno)));
+  if (std::fwrite(b, 1, 4, f) != 4) throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
 }
 
 void WriteBytes(std::FILE* f, const std::string& s) {
   WriteLE32(f, static_cast<uint32_t>(s.size()));
   if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size())
-    throw std::runtime_error("cannot write the index's sort run: " + std::string(std::strerror(errno)));
+    throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
 }
 
 // False at the end of the run; throws on a cut or damaged one.
@@ -74,14 +76,14 @@ void BulkSorter::Spill(const Compare& compare) {
   if (memory_.empty()) return;
   SortMemory(compare);
   std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-  if (!file) throw std::runtime_error("cannot make the index's sort run: " + std::string(std::strerror(errno)));
+  if (!file) throw std::runtime_error("cannot make the index's sort run: " + platform::SystemErrorText(errno));
   for (const Entry& e : memory_) {
     WriteLE32(file.get(), static_cast<uint32_t>(e.recNo));
     WriteBytes(file.get(), e.sortKey);
     WriteBytes(file.get(), e.key);
   }
   if (std::fflush(file.get()) != 0)
-    throw std::runtime_error("cannot write the index's sort run: " + std::string(std::strerror(errno)));
+    throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
   runs_.push_back(std::move(file));
   memory_.clear();
   memory_.shrink_to_fit();

@@ -16,13 +16,39 @@
 namespace dbf {
 
 IndexCheckReport IndexFile::Check(const RecordVisitor& onRecord) {
+  IndexCheckReport report = CheckOnce(onRecord);
+  if (!report.Ok() && NeedLocks()) {
+    // Another holder's post between its record and its keys looks like damage for a moment.
+    platform::SleepMs(20);
+    report = CheckOnce(onRecord);
+  }
+  return report;
+}
+
+IndexCheckReport IndexFile::CheckOnce(const RecordVisitor& onRecord) {
   IndexCheckReport report;
   Flush();
   int saved = current_;
   // One shared lock over the pages instead of one per page read: it keeps writers out just
-  // as well. When a writer holds a page now, each read waits for its own page instead.
-  const bool wholeLock = NeedLocks() && heldLocks_.empty() && wholeFileRead_ == 0 &&
-                         Stream().Lock(0, kPagesLockEnd, false) == platform::LockResult::Ok;
+  // as well. It is taken with appends held (none is between its record and its keys) and
+  // waited for while a writer changes a page; only when it stays refused (a lock this
+  // handle cannot take) does each read wait for its own page instead.
+  bool wholeLock = false;
+  if (NeedLocks() && heldLocks_.empty() && wholeFileRead_ == 0) {
+    owner_.HoldAppends(true);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      const platform::LockResult r = Stream().Lock(0, kPagesLockEnd, false);
+      if (r == platform::LockResult::Ok) wholeLock = true;
+      if (r != platform::LockResult::Violation) break;
+      platform::SleepMs(1);
+    }
+    // Records counted now all have their keys: an append after this writes its record but
+    // waits for the lock to add its keys, and lies past the count.
+    checkedRecords_ = std::max(owner_.RecordCount(), 0);
+    owner_.HoldAppends(false);
+  } else {
+    checkedRecords_ = std::max(owner_.RecordCount(), 0);
+  }
   if (wholeLock) wholeFileRead_ = kPagesLockEnd;
   struct Release {
     IndexFile& file;
@@ -33,6 +59,8 @@ IndexCheckReport IndexFile::Check(const RecordVisitor& onRecord) {
       file.Stream().Unlock(0, kPagesLockEnd);
     }
   } release{*this, wholeLock};
+  // The file as it is now, under the lock: pages others added since the last look are in it.
+  if (NeedLocks()) FileSize();
   for (int t = 0; t < TagCount(); ++t) {
     try {
       CheckTag(t, report, onRecord);
@@ -143,6 +171,9 @@ struct HeldFindings {
 
 void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& onRecord) {
   SelectTag(t);
+  // The root as it is now: another holder's split may have given the tree a new one since
+  // this handle last looked.
+  RefreshRoot();
   Tag& tag = *tags_[static_cast<size_t>(t)];
   const std::string prefix = "Tag " + GetTagInfo(t).name + ": ";
   auto problem = [&](const std::string& text) {
@@ -158,7 +189,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
   const int32_t limit = ValidPageLimit();
   const int32_t first = IsMdx() ? mdx::kFirstDataBlock : 1;
   const int32_t blocks = IsMdx() ? 2 : 1;
-  const int32_t records = std::max(owner_.RecordCount(), 0);
+  const int32_t records = checkedRecords_;
   const size_t keyLength = static_cast<size_t>(std::max(g.keyLength, 0));
 
   // The records first, in file order, each key kept by record number: the walk then holds
@@ -309,6 +340,10 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
     for (int32_t n = 1; n <= records; ++n) {
       const uint8_t mark = slots.Mark(n);
       if (!(mark & kKeyed)) continue;
+      const bool mismatch = (mark & (kSeveralEntries | kOtherKey)) || !(mark & kOneEntry);
+      // A record another holder is editing may have its new image written and its keys not
+      // yet: not a finding while its lock is held.
+      if (mismatch && owner_.RecordInUse(n)) continue;
       if (mark & kSeveralEntries) {
         problem("record " + std::to_string(n) + " has more than one entry");
       } else if (mark & kOneEntry) {

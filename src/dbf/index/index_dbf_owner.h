@@ -26,6 +26,11 @@ class DbfIndexOwner final : public IndexOwner {
   int UseCodePage() const override { return table_.UseCodePage(); }
   void RequireExclusive() const override { table_.RequireExclusive(); }
   std::unique_ptr<KeyExpression> PrepareKey(const std::string& expression) override;
+  bool RecordInUse(int32_t recNo) override { return table_.RecordLockedElsewhere(recNo); }
+  void HoldAppends(bool hold) override {
+    if (hold) table_.HoldAppends();
+    else table_.ReleaseAppends();
+  }
 
  private:
   DbfFile& table_;

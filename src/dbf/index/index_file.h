@@ -73,6 +73,12 @@ class IndexOwner {
   virtual void RequireExclusive() const = 0;
   // Prepares `expression`; throws DbfError for unknown fields, refused types, too long results.
   virtual std::unique_ptr<KeyExpression> PrepareKey(const std::string& expression) = 0;
+  // Keeps appends out (true) or lets them go on (false): while held, no append is between
+  // its record and its keys. Nothing to do for an owner that no one else appends to.
+  virtual void HoldAppends(bool /*hold*/) {}
+  // True while another holder has record `recNo` locked: its post may be between the
+  // record and its keys.
+  virtual bool RecordInUse(int32_t /*recNo*/) { return false; }
 };
 
 // What a tag header says of its tag.
@@ -181,7 +187,10 @@ class IndexFile : public PagedFile, public TableIndex {
   // Verifies every tag against the table: each record (live or deleted) has exactly the
   // keys its tags say, keys ascend, separators equal the highest key of their child.
   // `onRecord`, when given, sees every record the check reads, so a caller that needs a
-  // pass over the records too has it without a second read.
+  // pass over the records too has it without a second read. On a shared file the check
+  // runs with no append half done and no key being changed; a pass that finds a problem is
+  // run once more (`onRecord` then sees the records again), so that a post another holder
+  // was between its record and its keys is not taken for damage.
   using RecordVisitor = std::function<void(int32_t recNo, const uint8_t* record)>;
   IndexCheckReport Check(const RecordVisitor& onRecord = {});
 
@@ -319,6 +328,8 @@ class IndexFile : public PagedFile, public TableIndex {
   int32_t TreeLockPage(int tag) const;
 
   void CheckTag(int tag, IndexCheckReport& report, const RecordVisitor& onRecord);
+  IndexCheckReport CheckOnce(const RecordVisitor& onRecord);
+  int32_t checkedRecords_ = 0;  // the records a check holds the tags against
 
   // Rebuilding collects the keys of every record first (sorted in bounded runs) and builds
   // each tree bottom-up from them.

@@ -79,8 +79,8 @@ int WritePdf(Document& document, const QString& path, const std::function<void(i
   }
   std::string bytes = laid.data().toStdString();
   if (!facts.author.empty()) bytes = WithPdfAuthor(std::move(bytes), facts.author);
-  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                       file.flush() && file.error() == QFileDevice::NoError;
+  const qint64 size = static_cast<qint64>(bytes.size());
+  const bool written = file.write(bytes.data(), size) == size && file.flush() && file.error() == QFileDevice::NoError;
   const QString error = file.errorString();
   file.close();
   if (!written) throw std::runtime_error(error.toStdString());

@@ -29,7 +29,8 @@ void Splice(std::string& pdf, size_t at, size_t removed, std::string_view bytes)
   size_t numberEnd = mark + 9;
   const size_t table = ParseNumber(pdf, numberEnd);
   const size_t numberStart = pdf.find_first_of("0123456789", mark + 9);
-  if (table >= mark || at + removed > table || pdf.compare(table, 4, "xref") != 0) Unexpected("no cross-reference table");
+  if (table >= mark || at + removed > table || pdf.compare(table, 4, "xref") != 0)
+    Unexpected("no cross-reference table");
   const long long delta = static_cast<long long>(bytes.size()) - static_cast<long long>(removed);
 
   size_t p = table + 4;
