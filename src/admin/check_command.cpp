@@ -12,6 +12,7 @@
 #include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
+#include "club/grade_register.h"
 #include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
@@ -293,6 +294,38 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
          " keys, every row's member found";
 }
 
+// The grade register, as the season register: its table and index, each row's grade, date
+// and member. Returns the "OK" line, or "" when there is none or it has problems.
+std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::GradeRegister::Exists(folder)) return {};
+  std::unique_ptr<club::GradeRegister> reg;
+  try {
+    reg = std::make_unique<club::GradeRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  dbf::DbfFile& table = reg->Table().File();
+  TerminalProgress progress("tatamix-admin check", table.RecordCount());
+  CheckRecords(table, problems, progress);
+  std::vector<std::string> found = reg->Table().Check();
+  try {
+    club::MemberTable members(folder, false);
+    for (const std::string& p : club::CheckGradeRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+      found.push_back(p + " (tatamix-admin grade list shows the member's rows)");
+  } catch (const club::ClubError& e) {
+    found.push_back(e.what());
+  }
+  for (const std::string& problem : found) problems.push_back(problem);
+  if (!found.empty()) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(club::GradeSchema().tags.size()) + " tags, " + std::to_string(keys) +
+         " keys, every row's member found";
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   const std::optional<std::string> backup = args.Value("--backup");
   if (backup && (args.Value("--data") || args.Value("--table")))
@@ -377,7 +410,11 @@ int RunCheck(const Args& args, std::ostream& out) {
   }
 
   std::string registerLine;
-  if (where.memberTable) registerLine = CheckRegister(where.path.parent_path(), problems);
+  std::string gradeLine;
+  if (where.memberTable) {
+    registerLine = CheckRegister(where.path.parent_path(), problems);
+    gradeLine = CheckGrades(where.path.parent_path(), problems);
+  }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
     out << "{\"table\":" << JsonString(where.path.string()) << ",\"ok\":" << (problems.empty() ? "true" : "false")
@@ -395,6 +432,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   if (asterisks > 0) out << ", " << asterisks << " numeric fields filled with * (read as empty)";
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
+  if (!gradeLine.empty()) out << gradeLine << std::endl;
   return kExitOk;
 }
 

@@ -58,7 +58,7 @@ const admin::Command kPrint = admin::PrintCommand(RunPrint);
 const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
-    &admin::kBackupCommand, &admin::kSeasonCommand,
+    &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
 #endif

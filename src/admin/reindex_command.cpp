@@ -6,6 +6,7 @@
 #include "admin/admin_command.h"
 #include "admin/progress.h"
 #include "club/companion_table.h"
+#include "club/grade_register.h"
 #include "club/season_register.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -48,21 +49,21 @@ int RunReindex(const Args& args, std::ostream& out) {
   std::string registerLine;
   if (where.memberTable) {
     const std::filesystem::path folder = where.path.parent_path();
-    if (club::SeasonRegister::Exists(folder)) {
-      const club::CompanionSchema& schema = club::SeasonSchema();
-      int64_t keys = club::CompanionTable::Reindex(folder, schema);
+    for (const club::CompanionSchema* schema : {&club::SeasonSchema(), &club::GradeSchema()}) {
+      if (!club::CompanionTable::Exists(folder, *schema)) continue;
+      int64_t keys = club::CompanionTable::Reindex(folder, *schema);
       std::string tags;
-      for (const club::CompanionTag& tag : schema.tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);
-      const std::filesystem::path path = std::filesystem::absolute(folder / schema.file);
-      registerLine = "{\"table\":" + JsonString(path.string()) + ",\"indexes\":[{\"file\":" +
-                     JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) + ",\"tags\":[" + tags +
-                     "],\"keys\":" + std::to_string(keys) + "}]}";
+      for (const club::CompanionTag& tag : schema->tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);
+      const std::filesystem::path path = std::filesystem::absolute(folder / schema->file);
+      registerLine += "{\"table\":" + JsonString(path.string()) + ",\"indexes\":[{\"file\":" +
+                      JsonString(std::filesystem::path(path).replace_extension(".mdx").string()) + ",\"tags\":[" +
+                      tags + "],\"keys\":" + std::to_string(keys) + "}]}\n";
     }
   }
   out << "{\"table\":" << JsonString(where.path.string()) << ",\"records\":" << table->RecordCount()
       << ",\"numbers_rewritten\":" << numbers.fields
       << ",\"indexes\":[" << indexes << "]}" << std::endl;
-  if (!registerLine.empty()) out << registerLine << std::endl;
+  out << registerLine << std::flush;
   return 0;
 }
 

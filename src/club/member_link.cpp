@@ -138,7 +138,8 @@ std::vector<MemberFacts> MemberTable::ReadAll() {
   return all;
 }
 
-void MemberTable::Update(int32_t recNo, const std::function<bool(uint8_t*)>& change, int waitMs) {
+void MemberTable::Update(int32_t recNo, const std::function<bool(uint8_t*)>& change, int waitMs,
+                         std::string_view again) {
   std::vector<uint8_t> record(static_cast<size_t>(file_->RecordSize()));
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
@@ -148,12 +149,18 @@ void MemberTable::Update(int32_t recNo, const std::function<bool(uint8_t*)>& cha
     } catch (const dbf::DbfError&) {
       if (std::chrono::steady_clock::now() >= until)
         throw ClubError(path_.string() + ": member record " + std::to_string(recNo) +
-                        " stays locked by another workstation; finish that edit, then run the re-registration "
-                        "again: it resumes where it stopped");
+                        " stays locked by another workstation; finish that edit, then " + std::string(again));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  if (!change(record.data())) {
+  bool changed = false;
+  try {
+    changed = change(record.data());
+  } catch (...) {
+    file_->UnlockRecord(recNo);
+    throw;
+  }
+  if (!changed) {
     file_->UnlockRecord(recNo);
     return;
   }
@@ -162,7 +169,7 @@ void MemberTable::Update(int32_t recNo, const std::function<bool(uint8_t*)>& cha
   } catch (const dbf::DbfWriteError& e) {
     file_->UnlockRecord(recNo);
     throw ClubError(path_.string() + ": member record " + std::to_string(recNo) + " cannot be written (" + e.what() +
-                    "); it is as it was; free some space, then run the re-registration again: it resumes");
+                    "); it is as it was; free some space, then " + std::string(again));
   }
 }
 

@@ -62,8 +62,10 @@ class MemberTable {
   MemberFacts Facts(int32_t recNo, const uint8_t* record) const;
   // Locks member `recNo` (waiting while another workstation edits it, up to `waitMs`), hands
   // the record as it now is on disk to `change`, writes it back. `change` returns false to
-  // leave the record untouched. Throws ClubError.
-  void Update(int32_t recNo, const std::function<bool(uint8_t* record)>& change, int waitMs = 20000);
+  // leave the record untouched. Throws ClubError, whose message ends with `again` (what to
+  // run once the cause is gone). An exception from `change` unlocks the record.
+  void Update(int32_t recNo, const std::function<bool(uint8_t* record)>& change, int waitMs = 20000,
+              std::string_view again = "run the re-registration again: it resumes where it stopped");
   // Field helpers on member records (table bytes).
   void SetText(uint8_t* record, const char* field, std::string_view bytes) const;
   void SetNumber(uint8_t* record, const char* field, double value) const;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "club/age_category.h"
+#include "club/grade_register.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -264,6 +265,7 @@ std::vector<SeasonSummary> Summaries(const std::vector<SeasonRow>& rows) {
 
 std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
   std::vector<fs::path> files = kSeasonSchema.Files(folder);
+  for (const fs::path& file : GradeSchema().Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }
@@ -280,6 +282,7 @@ void EmptyRegister(const fs::path& folder) {
     SeasonRegister reg(folder, false, true);
     reg.Table().Empty();
   }
+  if (GradeRegister::Exists(folder)) GradeRegister(folder, false, true).Table().Empty();
   const fs::path journal = RolloverJournalPath(folder);
   try {
     platform::DeleteFile(journal);

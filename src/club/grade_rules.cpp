@@ -1,0 +1,229 @@
+// The grade rules file and the evaluation of a member against it.
+#include "club/grade_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <set>
+
+#include "club/grade_rules_text.h"
+#include "platform/file.h"
+
+namespace club {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t at = text.find(separator);
+    parts.push_back(Trim(text.substr(0, at)));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+constexpr std::pair<const char*, Paper> kPapers[] = {
+    {"licence", Paper::kLicence},    {"certificat", Paper::kCertificate}, {"photos", Paper::kPhotos},
+    {"autorisation", Paper::kParental}, {"competition", Paper::kCompetition}, {"mutuelle", Paper::kInsurance},
+};
+
+const char* PaperName(Paper paper) {
+  for (const auto& [name, p] : kPapers)
+    if (p == paper) return name;
+  return "";
+}
+
+int Count(std::string_view text, const std::string& where, const char* what, int most) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    throw RulesError(where + ": " + what + " \"" + std::string(text) + "\" is not a whole number");
+  if (value < 0) throw RulesError(where + ": " + what + " " + std::string(text) + " is negative");
+  if (value > most) throw RulesError(where + ": " + what + " " + std::string(text) + " is over " + std::to_string(most));
+  return value;
+}
+
+int Number(std::string_view text, size_t at, size_t length) {
+  int value = 0;
+  std::from_chars(text.data() + at, text.data() + at + length, value);
+  return value;
+}
+
+bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+int DaysIn(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && Leap(year) ? 29 : kDays[month - 1];
+}
+
+std::string Ymd(int year, int month, int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  return text;
+}
+
+std::string Shown(std::string_view yyyymmdd) {
+  return std::string(yyyymmdd.substr(0, 4)) + "-" + std::string(yyyymmdd.substr(4, 2)) + "-" +
+         std::string(yyyymmdd.substr(6, 2));
+}
+
+}  // namespace
+
+std::string_view DefaultRulesText() { return kShippedGradeRules; }
+
+GradeRules ParseRules(std::string_view text) {
+  GradeRules out;
+  std::set<int> seen;
+  int lineNo = 0;
+  for (std::string_view line : Split(text, '\n')) {
+    ++lineNo;
+    const std::string where = "line " + std::to_string(lineNo);
+    if (line.rfind("# written ", 0) == 0) {
+      const std::string_view date = Trim(line.substr(10));
+      std::string compact;
+      for (char c : date)
+        if (c != '-') compact += c;
+      if (!IsDate(compact)) throw RulesError(where + ": \"" + std::string(date) + "\" is not a date YYYY-MM-DD");
+      out.written = std::string(date);
+      continue;
+    }
+    if (line.empty() || line.front() == '#') continue;
+    const std::vector<std::string_view> parts = Split(line, ';');
+    if (parts.size() != 6)
+      throw RulesError(where + ": " + std::to_string(parts.size()) +
+                       " parts where a rule has 6 (grade; age; months; seasons; papers; units)");
+    const std::optional<int> grade = GradeOf(parts[0]);
+    if (!grade) throw RulesError(where + ": \"" + std::string(parts[0]) + "\" is not a grade");
+    if (!seen.insert(*grade).second) throw RulesError(where + ": " + GradeName(*grade) + " has a rule already");
+    GradeRule rule;
+    rule.minAge = Count(parts[1], where, "the minimum age", 120);
+    rule.minMonths = Count(parts[2], where, "the months since the previous grade", 1200);
+    rule.minSeasons = Count(parts[3], where, "the seasons licensed", 100);
+    if (!parts[4].empty())
+      for (std::string_view word : Split(parts[4], ',')) {
+        auto found = std::find_if(std::begin(kPapers), std::end(kPapers), [&](const auto& p) { return word == p.first; });
+        if (found == std::end(kPapers))
+          throw RulesError(where + ": \"" + std::string(word) +
+                           "\" is not a paper (licence, certificat, photos, autorisation, competition, mutuelle)");
+        rule.papers.push_back(found->second);
+      }
+    rule.units = Count(parts[5], where, "the dan units", 20);
+    if (rule.units > 0 && !IsDan(*grade)) throw RulesError(where + ": units are for dan exams, not " + GradeName(*grade));
+    out.rules[*grade] = std::move(rule);
+  }
+  return out;
+}
+
+const GradeRules& DefaultRules() {
+  static const GradeRules rules = ParseRules(DefaultRulesText());
+  return rules;
+}
+
+GradeRules LoadRules(const std::filesystem::path& folder, std::string* error) {
+  const std::filesystem::path path = folder / kGradeRulesFile;
+  if (!platform::FileExists(path)) return DefaultRules();
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  try {
+    if (!in && !in.eof()) throw RulesError("cannot be read");
+    return ParseRules(text);
+  } catch (const RulesError& e) {
+    if (error) *error = path.filename().string() + " " + e.what() + "; the usual rules are used until it is corrected";
+    return DefaultRules();
+  }
+}
+
+bool IsDate(std::string_view t) {
+  if (t.size() != 8 || t.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int y = Number(t, 0, 4), m = Number(t, 4, 2), d = Number(t, 6, 2);
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= DaysIn(y, m);
+}
+
+int SeasonOfDate(std::string_view t) {
+  const int y = Number(t, 0, 4), m = Number(t, 4, 2);
+  return m >= 9 ? y : y - 1;
+}
+
+std::string AddMonths(std::string_view t, int months) {
+  int y = Number(t, 0, 4), m = Number(t, 4, 2);
+  const int d = Number(t, 6, 2);
+  const int total = y * 12 + (m - 1) + months;
+  y = total / 12;
+  m = total % 12 + 1;
+  return Ymd(y, m, std::min(d, DaysIn(y, m)));
+}
+
+Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_view examDate,
+                     std::optional<int> target) {
+  Eligibility e;
+  // The highest grade held is the current one, whatever order the dates put the rows in.
+  const GradeRow* latest = nullptr;
+  for (const GradeRow& row : who.grades)
+    if (!latest || row.grade >= latest->grade) latest = &row;
+  if (latest) e.current = latest->grade;
+  else if (std::optional<int> belt = GradeOf(who.belt)) e.current = *belt;
+  e.next = target ? *target : e.current + 1 < kGradeCount ? e.current + 1 : -1;
+  if (e.next < 0) return e;
+  const GradeRule& rule = rules.rules[e.next];
+
+  if (rule.minAge > 0) {
+    if (!IsDate(who.birth)) {
+      e.unmet.push_back({"age", "no birth date; " + std::to_string(rule.minAge) + " years needed"});
+    } else if (examDate < AddMonths(who.birth, rule.minAge * 12)) {
+      e.unmet.push_back({"age", std::to_string(rule.minAge) + " years needed; reached on " +
+                                    Shown(AddMonths(who.birth, rule.minAge * 12))});
+    }
+  }
+  // The time counts from the highest grade below the one sought.
+  const GradeRow* previous = nullptr;
+  for (const GradeRow& row : who.grades)
+    if (row.grade < e.next && (!previous || row.grade >= previous->grade)) previous = &row;
+  if (rule.minMonths > 0 && e.next > 0) {
+    if (!previous) {
+      e.unmet.push_back({"time", std::to_string(rule.minMonths) + " months since the previous grade needed; " +
+                                     (e.current >= 0 ? std::string("the date of ") + GradeName(e.current) +
+                                                           " is not in the register"
+                                                     : std::string("no grade recorded"))});
+    } else if (examDate < AddMonths(previous->obtained, rule.minMonths)) {
+      e.unmet.push_back({"time", std::to_string(rule.minMonths) + " months since " + GradeName(previous->grade) +
+                                     " needed; reached on " + Shown(AddMonths(previous->obtained, rule.minMonths))});
+    }
+  }
+  if (rule.minSeasons > 0) {
+    const int examSeason = SeasonOfDate(examDate);
+    std::set<int> seasons;
+    for (int s : who.seasons)
+      if (s <= examSeason) seasons.insert(s);
+    if (who.licensed && who.recordSeason > 0 && who.recordSeason <= examSeason) seasons.insert(who.recordSeason);
+    if (static_cast<int>(seasons.size()) < rule.minSeasons)
+      e.unmet.push_back({"seasons", std::to_string(rule.minSeasons) + " seasons licensed needed; " +
+                                        std::to_string(seasons.size()) + " in the register"});
+  }
+  const bool ofExamSeason = who.recordSeason == SeasonOfDate(examDate);
+  for (Paper paper : rule.papers) {
+    bool has = ofExamSeason;
+    switch (paper) {
+      case Paper::kLicence: has = has && who.licensed; break;
+      case Paper::kPhotos: has = has && who.documents[0]; break;
+      case Paper::kCertificate: has = has && who.documents[1]; break;
+      case Paper::kParental: has = has && who.documents[2]; break;
+      case Paper::kCompetition: has = has && who.documents[3]; break;
+      case Paper::kInsurance: has = has && who.documents[4]; break;
+    }
+    if (!has) e.unmet.push_back({"paper", std::string(PaperName(paper)) + " of the exam's season needed"});
+  }
+  if (IsDan(e.next)) {
+    e.unitsNeeded = rule.units;
+    // Units passed toward a dan are noted on the grade below it.
+    if (latest && latest->grade == e.next - 1) e.unitsPassed = std::min(latest->units, rule.units);
+  }
+  e.eligible = e.unmet.empty();
+  return e;
+}
+
+}  // namespace club
