@@ -131,30 +131,7 @@ DataFolder& Data() {
   return data;
 }
 
-// Processes events until `done` holds (at most 5 s); false on time-out.
-template <typename Done>
-bool ProcessUntil(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
-// Counts the paints a widget receives.
-class PaintSpy : public QObject {
- public:
-  explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 struct Program {
   Program() {
@@ -171,10 +148,10 @@ struct Program {
   // The main window shown as the message loop shows it: painted and active.
   bool Show() {
     app::MainWindow& form = *windows->mainWindow;
-    PaintSpy spy(Find<ui::DbGrid>(form, "DBGrid1")->viewport());
+    bench_support::PaintSpy spy(Find<ui::DbGrid>(form, "DBGrid1")->viewport());
     form.show();
     form.activateWindow();
-    return ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); });
+    return bench_support::ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); });
   }
 
   ui::ScriptedDialogs dialogs;
@@ -212,9 +189,9 @@ void GridClick(benchmark::State& state) {
   ui::DbGrid& grid = *Find<ui::DbGrid>(form, "DBGrid1");
   const int top = static_cast<int>(state.range(0));
   grid.scrollTo(grid.Model().index(top, 1), QAbstractItemView::PositionAtTop);
-  ProcessUntil([] { return true; });
+  bench_support::ProcessUntil([] { return true; });
   QApplication::processEvents();
-  PaintSpy spy(&*Find<ui::DbEdit>(form, "EditNOM"));
+  bench_support::PaintSpy spy(&*Find<ui::DbEdit>(form, "EditNOM"));
 
   int turn = 0;
   for (auto _ : state) {
@@ -224,7 +201,7 @@ void GridClick(benchmark::State& state) {
     const int paints = spy.paints;
     const auto start = Clock::now();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-    const bool shown = ProcessUntil([&] { return spy.paints > paints; });
+    const bool shown = bench_support::ProcessUntil([&] { return spy.paints > paints; });
     const auto end = Clock::now();
     if (!shown || Find<ui::DbEdit>(form, "EditNOM")->text() != name) {
       state.SkipWithError("the boxes did not show the member clicked");

@@ -17,26 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kMembers = 10000;
 
-void PutEveryoneIn(const fs::path& folder, int season) {
-  dbf::DbfFile table(folder / members::kMemberTableFile);
-  table.SetMode(dbf::pmExclusiveOpen);
-  dbf::TableIndexes::Attach(table);
-  table.Open();
-  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-  const dbf::FieldValue text = std::to_string(season);
-  for (int32_t recNo = 1; recNo <= table.RecordCount(); ++recNo) {
-    table.LockRecordForEdit(recNo, record.data());
-    table.SetFieldValue(table.FieldIndex("SAISON"), dbf::ftString, record.data(), &text);
-    table.PostEditedRecord(recNo, record.data());
-  }
-  table.Close();
-}
 
 void ClubSeasonsOpens(benchmark::State& state) {
   static bench_support::ScratchFolder scratch("tatamix_season_window_bench");
   static const bool made = [] {
     bench_support::WriteFilledMembers(scratch.path(), kMembers);
-    PutEveryoneIn(scratch.path(), 2007);
+    bench_support::PutEveryoneIn(scratch.path(), 2007);
     for (int to = 2008; to <= 2016; ++to) {
       club::RolloverRequest request;
       request.to = to;

@@ -38,6 +38,7 @@
 #include "members/member_schema.h"
 #include "support/find.h"
 #include "support/generated_members.h"
+#include "support/gui_events.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/scripted_dialogs.h"
@@ -93,29 +94,7 @@ Timing Run(const std::vector<std::string>& argv, bool keep = false) {
   return t;
 }
 
-// Processes events until `done` holds (at most 60 s); false on time-out.
-template <typename Done>
-bool ProcessUntil(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 20000) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
-class PaintSpy : public QObject {
- public:
-  explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 // The window's jobs on the table in `folder`, `runs` times each; prints "job ms rows" lines.
 int WindowJobs(const std::filesystem::path& folder, int runs) {
@@ -131,10 +110,10 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
   if (!windows) return 1;
   app::MainWindow& form = *windows->mainWindow;
   ui::DbGrid& grid = *Find<ui::DbGrid>(form, "DBGrid1");
-  PaintSpy spy(grid.viewport());
+  bench_support::PaintSpy spy(grid.viewport());
   form.show();
   form.activateWindow();
-  if (!ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); })) return 1;
+  if (!bench_support::ProcessUntil([&] { return spy.paints > 0 && form.isActiveWindow(); }, 20000)) return 1;
   std::printf("start %.1f %d\n", Ms(Clock::now() - launched - (waitEnd - waitStart)), grid.Model().rowCount());
 
   // `act` then the grid painted: one line with the median of `runs`.
@@ -144,12 +123,12 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
     int rows = 0;
     for (int r = 0; r < runs; ++r) {
       before();
-      ProcessUntil([] { return true; });
+      bench_support::ProcessUntil([] { return true; });
       QApplication::processEvents();
       const int paints = spy.paints;
       const auto start = Clock::now();
       act();
-      if (!ProcessUntil([&] { return (!painted || spy.paints > paints) && done(); })) {
+      if (!bench_support::ProcessUntil([&] { return (!painted || spy.paints > paints) && done(); }, 20000)) {
         std::fprintf(stderr, "%s: the grid did not show the result (row %d of %d)\n", job,
                      grid.Model().Link().CurrentRow(), grid.Model().rowCount());
         std::printf("%s -1 -1\n", job);

@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 constexpr int kMembers = 10000;
 constexpr int kFirstSeason = 2016;
 
-// Every member of season `season`, written as the program writes a record.
-void PutEveryoneIn(const fs::path& folder, int season) {
-  dbf::DbfFile table(folder / members::kMemberTableFile);
-  table.SetMode(dbf::pmExclusiveOpen);
-  dbf::TableIndexes::Attach(table);
-  table.Open();
-  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-  const dbf::FieldValue text = std::to_string(season);
-  for (int32_t recNo = 1; recNo <= table.RecordCount(); ++recNo) {
-    table.LockRecordForEdit(recNo, record.data());
-    table.SetFieldValue(table.FieldIndex("SAISON"), dbf::ftString, record.data(), &text);
-    table.PostEditedRecord(recNo, record.data());
-  }
-  table.Close();
-}
 
 // Into season `to`, the members whose number is `residue` modulo `step` left out.
 club::RolloverRequest Request(int to, int step, int residue) {
@@ -54,7 +39,7 @@ void BM_Rollover(benchmark::State& state) {
   static const bool made = [] {
     fs::create_directories(scratch.path() / "base");
     bench_support::WriteFilledMembers(scratch.path() / "base", kMembers);
-    PutEveryoneIn(scratch.path() / "base", kFirstSeason);
+    bench_support::PutEveryoneIn(scratch.path() / "base", kFirstSeason);
     return true;
   }();
   (void)made;
@@ -73,7 +58,7 @@ void BM_SeasonWindowData(benchmark::State& state) {
   static bench_support::ScratchFolder scratch("tatamix_season_window_bench");
   static const bool made = [] {
     bench_support::WriteFilledMembers(scratch.path(), kMembers);
-    PutEveryoneIn(scratch.path(), kFirstSeason - 9);
+    bench_support::PutEveryoneIn(scratch.path(), kFirstSeason - 9);
     for (int to = kFirstSeason - 8; to <= kFirstSeason; ++to) club::RunRollover(scratch.path(), Request(to, 50, to % 50));
     return true;
   }();

@@ -141,4 +141,21 @@ inline void WriteFilledMembers(const std::filesystem::path& folder, int count) {
   table->Close();
 }
 
+// Every member of the table in `folder` made a member of season `season`, each record written
+// as the program writes it.
+inline void PutEveryoneIn(const std::filesystem::path& folder, int season) {
+  dbf::DbfFile table(folder / members::kMemberTableFile);
+  table.SetMode(dbf::pmExclusiveOpen);
+  dbf::TableIndexes::Attach(table);
+  table.Open();
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  const dbf::FieldValue text = std::to_string(season);
+  for (int32_t recNo = 1; recNo <= table.RecordCount(); ++recNo) {
+    table.LockRecordForEdit(recNo, record.data());
+    table.SetFieldValue(table.FieldIndex("SAISON"), dbf::ftString, record.data(), &text);
+    table.PostEditedRecord(recNo, record.data());
+  }
+  table.Close();
+}
+
 }  // namespace bench_support

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/application.h"
+#include "support/gui_events.h"
 
 namespace bench_support {
 

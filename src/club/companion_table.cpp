@@ -32,27 +32,11 @@ bool HasMemo(const CompanionSchema& schema) {
   return false;
 }
 
-// Removes the scratch folder with whatever is still in it, whatever happened.
-class Scratch {
- public:
-  // A new folder of a name nobody can guess, so no link planted beforehand is written through.
-  explicit Scratch(const fs::path& parent) : path_(platform::CreateScratchFolder(parent, ".tatamix-club-")) {}
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 void Create(const fs::path& folder, const CompanionSchema& schema) {
   const std::vector<fs::path> targets = schema.Files(folder);
   try {
-    Scratch scratch(folder);
+    // A name nobody can guess, so no link planted beforehand is written through.
+    platform::ScratchFolder scratch(folder, ".tatamix-club-");
     {
       dbf::DbfFile file(scratch.path() / schema.file);
       file.SetMode(dbf::pmExclusiveCreate);

@@ -66,23 +66,6 @@ bool OwnerGone(const std::string& owner) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Removes the scratch folder with whatever is still in it, whatever happened.
-class Scratch {
- public:
-  explicit Scratch(const fs::path& parent)
-      : path_(platform::CreateScratchFolder(parent, kScratchPrefix + OwnerTag() + "-")) {}
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // What an init that ended early left in `folder`: scratch folders of ended processes, and its
 // placing note. When the note's four files are all in place the init had done its work: only
 // the note goes, and true is returned. Otherwise the files it placed (those of the note's
@@ -190,7 +173,7 @@ void CreateDataFolder(const fs::path& folder, const std::function<void(dbf::DbfF
     for (const char* name : kFiles)
       if (fs::exists(fs::symlink_status(folder / name, ec))) throw InTheWay(folder / name);
     {
-      Scratch scratch(folder);
+      platform::ScratchFolder scratch(folder, kScratchPrefix + OwnerTag() + "-");
       WriteMemberTable(scratch.path(), fill);
       if (association::AlpResult r =
               association::CreateAssociationFile(scratch.path() / association::kAssociationTableFile);

@@ -181,6 +181,11 @@ std::filesystem::path CreateScratchFolder(const std::filesystem::path& parent, c
   return pattern;
 }
 
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -80,6 +80,21 @@ void WriteFileAside(const std::filesystem::path& target, std::string_view bytes)
 // (mkdtemp). Throws FileError.
 std::filesystem::path CreateScratchFolder(const std::filesystem::path& parent, const std::string& prefix);
 
+// A scratch folder made by CreateScratchFolder, removed with whatever is still in it when
+// destroyed, whatever happened.
+class ScratchFolder {
+ public:
+  ScratchFolder(const std::filesystem::path& parent, const std::string& prefix)
+      : path_(CreateScratchFolder(parent, prefix)) {}
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Random letters and digits for names no other process can guess.
 std::string RandomName(size_t length);
 

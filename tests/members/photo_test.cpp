@@ -13,16 +13,7 @@
 namespace members {
 namespace {
 
-// A colour pattern whose every pixel can be told from its place.
-uint8_t Red(int x, int) { return static_cast<uint8_t>(x * 255 / 639); }
-uint8_t Green(int, int y) { return static_cast<uint8_t>(y * 255 / 479); }
-uint8_t Blue(int x, int y) { return static_cast<uint8_t>(((x / 80) + (y / 80)) % 2 ? 200 : 40); }
-
-// Compresses the 640 × 480 pattern with libjpeg.
-std::string MakeJpeg(int width = 640, int height = 480) {
-  return testing_support::MakeJpeg(
-      width, height, [](int x, int y) { return testing_support::Rgb{Red(x, y), Green(x, y), Blue(x, y)}; }, 95);
-}
+std::string MakeJpeg(int width = 640, int height = 480) { return testing_support::MakePatternJpeg(width, height); }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

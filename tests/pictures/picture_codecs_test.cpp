@@ -7,16 +7,7 @@
 namespace pictures {
 namespace {
 
-// A colour pattern whose every pixel can be told from its place.
-uint8_t Red(int x, int) { return static_cast<uint8_t>(x * 255 / 639); }
-uint8_t Green(int, int y) { return static_cast<uint8_t>(y * 255 / 479); }
-uint8_t Blue(int x, int y) { return static_cast<uint8_t>(((x / 80) + (y / 80)) % 2 ? 200 : 40); }
-
-// Compresses the 640 × 480 pattern with libjpeg.
-std::string MakeJpeg(int width = 640, int height = 480) {
-  return testing_support::MakeJpeg(
-      width, height, [](int x, int y) { return testing_support::Rgb{Red(x, y), Green(x, y), Blue(x, y)}; }, 95);
-}
+std::string MakeJpeg(int width = 640, int height = 480) { return testing_support::MakePatternJpeg(width, height); }
 
 RgbImage Pattern(int width, int height) {
   RgbImage image{width, height, {}};
@@ -46,9 +37,9 @@ TEST(PictureCodecs, DecodesJpegIntoRgb) {
   ASSERT_EQ(image.pixels.size(), 640u * 480 * 3);
   for (auto [x, y] : {std::pair{40, 40}, std::pair{360, 280}, std::pair{600, 120}, std::pair{120, 440}}) {
     const uint8_t* p = image.Pixel(x, y);
-    EXPECT_NEAR(p[0], Red(x, y), 8) << x << "," << y;
-    EXPECT_NEAR(p[1], Green(x, y), 8) << x << "," << y;
-    EXPECT_NEAR(p[2], Blue(x, y), 8) << x << "," << y;
+    EXPECT_NEAR(p[0], testing_support::PatternPixel(x, y).r, 8) << x << "," << y;
+    EXPECT_NEAR(p[1], testing_support::PatternPixel(x, y).g, 8) << x << "," << y;
+    EXPECT_NEAR(p[2], testing_support::PatternPixel(x, y).b, 8) << x << "," << y;
   }
 }
 

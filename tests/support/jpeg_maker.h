@@ -50,4 +50,15 @@ std::string MakeJpeg(int width, int height, Pixel pixel, int quality = 75) {
   return out;
 }
 
+// A colour pattern whose every pixel can be told from its place (for 640 × 480).
+inline Rgb PatternPixel(int x, int y) {
+  return Rgb{static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
+             static_cast<uint8_t>(((x / 80) + (y / 80)) % 2 ? 200 : 40)};
+}
+
+// The pattern compressed with libjpeg.
+inline std::string MakePatternJpeg(int width = 640, int height = 480) {
+  return MakeJpeg(width, height, PatternPixel, 95);
+}
+
 }  // namespace testing_support
