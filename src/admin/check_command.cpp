@@ -248,6 +248,31 @@ int64_t CheckRecords(dbf::DbfFile& table, ProblemLines& problems, TerminalProgre
   return asterisks;
 }
 
+// A companion table of the club register: its records, fields and index as any table's, then
+// what `rowProblems` finds in its rows against the member table. Returns the "OK" line, or ""
+// when anything was found.
+template <typename RowProblems>
+std::string CheckCompanion(const std::filesystem::path& folder, club::CompanionTable& companion, size_t tags,
+                           ProblemLines& problems, RowProblems rowProblems) {
+  dbf::DbfFile& table = companion.File();
+  TerminalProgress progress("tatamix-admin check", table.RecordCount());
+  CheckRecords(table, problems, progress);
+  std::vector<std::string> found = companion.Check();
+  try {
+    club::MemberTable members(folder, false);
+    for (std::string& problem : rowProblems(members)) found.push_back(std::move(problem));
+  } catch (const club::ClubError& e) {
+    found.push_back(e.what());
+  }
+  for (const std::string& problem : found) problems.push_back(problem);
+  if (!found.empty()) return {};
+  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
+  int64_t keys = 0;
+  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
+  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
+         std::to_string(tags) + " tags, " + std::to_string(keys) + " keys, every row's member found";
+}
+
 // The club register beside a member table: its table, memo and index as any table's, each
 // row's link to its member, and an interrupted re-registration (a note: it is completed by
 // running it again, and the register is sound meanwhile). Returns the "OK" line, or "" when
@@ -269,29 +294,14 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
     problems.push_back(e.what());
     return {};
   }
-  dbf::DbfFile& table = reg->Table().File();
-  TerminalProgress progress("tatamix-admin check", table.RecordCount());
-  CheckRecords(table, problems, progress);
-  std::vector<std::string> found = reg->Table().Check();
-  for (const std::string& problem : found) problems.push_back(problem);
-  size_t broken = 0;
-  try {
-    club::MemberTable members(folder, false);
-    std::vector<club::LinkProblem> links = club::CheckLinks(reg->Rows(), members.ReadAll());
-    for (const club::LinkProblem& p : links)
-      problems.push_back(p.Describe(members.CodePage()) + " (tatamix-admin season relink finds its member again)");
-    broken = links.size();
-  } catch (const club::ClubError& e) {
-    problems.push_back(e.what());
-    return {};
-  }
-  if (!found.empty() || broken > 0) return {};
-  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
-  int64_t keys = 0;
-  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
-  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
-         std::to_string(club::SeasonSchema().tags.size()) + " tags, " + std::to_string(keys) +
-         " keys, every row's member found";
+  return CheckCompanion(folder, reg->Table(), club::SeasonSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const club::LinkProblem& p : club::CheckLinks(reg->Rows(), members.ReadAll()))
+                            found.push_back(p.Describe(members.CodePage()) +
+                                            " (tatamix-admin season relink finds its member again)");
+                          return found;
+                        });
 }
 
 // The grade register, as the season register: its table and index, each row's grade, date
@@ -305,25 +315,14 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
     problems.push_back(e.what());
     return {};
   }
-  dbf::DbfFile& table = reg->Table().File();
-  TerminalProgress progress("tatamix-admin check", table.RecordCount());
-  CheckRecords(table, problems, progress);
-  std::vector<std::string> found = reg->Table().Check();
-  try {
-    club::MemberTable members(folder, false);
-    for (const std::string& p : club::CheckGradeRows(reg->Rows(), members.ReadAll(), members.CodePage()))
-      found.push_back(p + " (tatamix-admin grade list shows the member's rows)");
-  } catch (const club::ClubError& e) {
-    found.push_back(e.what());
-  }
-  for (const std::string& problem : found) problems.push_back(problem);
-  if (!found.empty()) return {};
-  const dbf::TableIndexes& owner = dbf::TableIndexes::Attach(table);
-  int64_t keys = 0;
-  if (dbf::IndexFile* index = owner.Production()) keys = index->Check().keysChecked;
-  return "OK " + Name(table.FileName()) + ": " + std::to_string(table.RecordCount()) + " rows, " +
-         std::to_string(club::GradeSchema().tags.size()) + " tags, " + std::to_string(keys) +
-         " keys, every row's member found";
+  return CheckCompanion(folder, reg->Table(), club::GradeSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const std::string& p :
+                               club::CheckGradeRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+                            found.push_back(p + " (tatamix-admin grade list shows the member's rows)");
+                          return found;
+                        });
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
