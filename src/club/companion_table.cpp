@@ -20,6 +20,17 @@
 #include "platform/file_place.h"
 
 namespace club {
+std::vector<CompanionField> LinkedFields(std::initializer_list<CompanionField> own) {
+  std::vector<CompanionField> fields = {
+      {"MEMBRE", 'N', 10, 0, "record number of the member in Tatamix.dbf"},
+      {"NOM", 'C', 100, 0, "the member's surname when the row was written (link check)"},
+      {"PRENOM", 'C', 100, 0, "the member's first name (link check)"},
+      {"NAISSANCE", 'D', 8, 0, "the member's birth date (link check)"},
+  };
+  fields.insert(fields.end(), own.begin(), own.end());
+  return fields;
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,10 @@ struct CompanionField {
   int decimals;
   const char* meaning;  // for the documentation and the check's messages
 };
+
+// The member link every row of the register begins with: MEMBRE (the record number in
+// Tatamix.dbf) and the fingerprint NOM, PRENOM, NAISSANCE checked on every read; then `own`.
+std::vector<CompanionField> LinkedFields(std::initializer_list<CompanionField> own);
 
 struct CompanionTag {
   const char* name;

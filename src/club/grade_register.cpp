@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 
 const CompanionSchema kGradeSchema = {
     kGradeTableFile,
-    {
-        {"MEMBRE", 'N', 10, 0, "record number of the member in Tatamix.dbf"},
-        {"NOM", 'C', 100, 0, "the member's surname when the row was written (link check)"},
-        {"PRENOM", 'C', 100, 0, "the member's first name (link check)"},
-        {"NAISSANCE", 'D', 8, 0, "the member's birth date (link check)"},
+    LinkedFields({
         {"GRADE", 'C', 20, 0, "the grade: a belt as the belt list writes it, or 1er dan ... 10e dan"},
         {"RANG", 'N', 2, 0, "the grade's order: 1 Blanches ... 11 Noires, 12 1er dan ... 21 10e dan"},
         {"OBTENU", 'D', 8, 0, "date obtained"},
@@ -26,7 +22,7 @@ const CompanionSchema kGradeSchema = {
         {"UNITES", 'N', 2, 0, "dan exam units passed toward the next dan"},
         {"NOTE", 'C', 254, 0, "note"},
         {"DEROGATION", 'C', 254, 0, "the rules unmet when it was recorded (the teacher's decision)"},
-    },
+    }),
     {
         {"MEMBRE", "STR(MEMBRE,10)+DTOS(OBTENU)"},
         {"OBTENU", "DTOS(OBTENU)+STR(MEMBRE,10)"},

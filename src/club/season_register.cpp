@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 
 const CompanionSchema kSeasonSchema = {
     kSeasonTableFile,
-    {
-        {"MEMBRE", 'N', 10, 0, "record number of the member in Tatamix.dbf"},
-        {"NOM", 'C', 100, 0, "the member's surname when the row was written (link check)"},
-        {"PRENOM", 'C', 100, 0, "the member's first name (link check)"},
-        {"NAISSANCE", 'D', 8, 0, "the member's birth date (link check)"},
+    LinkedFields({
         {"SAISON", 'N', 4, 0, "the season's first year: 2026 for SAISON 2026 - 2027"},
         {"STATUT", 'C', 1, 0, "N new, R renewed, L lapsed (did not come back)"},
         {"INSCRIT", 'D', 8, 0, "registration date (blank when unknown)"},
@@ -42,7 +38,7 @@ const CompanionSchema kSeasonSchema = {
         {"AUTORISAT1", 'L', 1, 0, "parental authorisation handed in"},
         {"AUTORISAT2", 'L', 1, 0, "competition authorisation handed in"},
         {"MUTUELLE", 'L', 1, 0, "complementary insurance taken"},
-    },
+    }),
     {
         {"MEMBRE", "STR(MEMBRE,10)+STR(SAISON,4)"},
         {"SAISON", "STR(SAISON,4)+STR(MEMBRE,10)"},
