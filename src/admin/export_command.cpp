@@ -58,6 +58,15 @@ int RunExport(const Args& args, std::ostream& out) {
   if (!words.empty()) throw UsageError("unexpected argument " + words.front());
   if (file && file->empty()) throw UsageError("--out needs a file name");
   const exports::ExportFormat& format = FindFormat(*type);
+  // A folder gets the format's own file name in it, as `cp FILE DIR` would; a name that ends in
+  // a slash but is no folder names no file at all.
+  std::optional<std::string> target = file;
+  std::error_code ec;
+  if (file && std::filesystem::is_directory(*file, ec))
+    target = (std::filesystem::path(*file) / format.fileName).string();
+  else if (file && (file->back() == '/' || std::filesystem::path(*file).filename() == "." ||
+                    std::filesystem::path(*file).filename() == ".."))
+    throw UsageError("--out " + *file + " is no folder and names no file: give the file's name");
 
   const std::filesystem::path folder = DataFolder(args);
   members::ProtectTableFiles(folder);
@@ -82,7 +91,7 @@ int RunExport(const Args& args, std::ostream& out) {
   exporter.progress = &progress;
   exporter.Options.Include(exports::ExportOption::xoShowProgress);
   exporter.ExportType = format.type;
-  exporter.FileName = file ? *file : format.fileName;
+  exporter.FileName = target ? *target : format.fileName;
   exports::ExportOutcome outcome = exporter.Execute();
   exporter.DataSet = nullptr;
   view.Close();

@@ -90,6 +90,20 @@ TEST_F(ExportCommand, WithoutOutTheFileGoesToTheCurrentFolderUnderTheProgramsNam
   EXPECT_EQ(ReadFile(dir / "Tatamix_dbf.CSV"), ReadGolden("members.csv"));
 }
 
+// A folder given as --out gets the program's file name in it, never "DIR.CSV" beside it or a
+// nameless "DIR/.CSV" in it.
+TEST_F(ExportCommand, AFolderAsOutGetsTheProgramsFileNameInIt) {
+  const std::filesystem::path folder = dir / "exports";
+  std::filesystem::create_directory(folder);
+  for (const std::string& out : {folder.string(), folder.string() + "/"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(Run({"csv", "--data", dir.path().string(), "--out", out}), 0) << err.str();
+    EXPECT_EQ(ReadFile(folder / "Tatamix_dbf.CSV"), ReadGolden("members.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "exports.CSV"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".CSV"));
+  }
+}
+
 TEST_F(ExportCommand, AFilterSelectsTheMembersAndAnEmptyResultStillWritesTheTable) {
   const std::string data = dir.path().string();
   ASSERT_EQ(Run({"csv", "--data", data, "--out", (dir / "f.csv").string(), "--filter", "CATEGORIE='S\u00e9niors'"}), 0)
@@ -117,6 +131,7 @@ TEST_F(ExportCommand, BadArgumentsAndMissingTablesFailWithOneLine) {
       {{"csv", "extra", "--data", data}, 2},
       {{"csv", "--data", (dir / "nowhere").string()}, 3},
       {{"csv", "--data", data, "--out", (dir / "no" / "x.csv").string()}, 3},
+      {{"csv", "--data", data, "--out", (dir / "no").string() + "/"}, 2},  // no folder, no file name
   };
   for (const auto& [args, status] : bad) {
     SCOPED_TRACE(testing::PrintToString(args));
