@@ -377,4 +377,23 @@ int64_t CompanionTable::Reindex(const fs::path& folder, const CompanionSchema& s
   return keys;
 }
 
+LinkColumns LinkColumns::Of(const CompanionTable& table) {
+  return {table.Field("MEMBRE"), table.Field("NOM"), table.Field("PRENOM"), table.Field("NAISSANCE")};
+}
+
+int32_t LinkColumns::Member(const CompanionTable& table, const uint8_t* record) const {
+  return static_cast<int32_t>(table.Number(record, member));
+}
+
+Fingerprint LinkColumns::Print(const CompanionTable& table, const uint8_t* record) const {
+  return {table.Text(record, surname), table.Text(record, firstName), table.Text(record, birth)};
+}
+
+void LinkColumns::Set(const CompanionTable& table, uint8_t* record, int32_t recNo, const Fingerprint& print) const {
+  table.SetNumber(record, member, recNo);
+  table.SetText(record, surname, print.surname);
+  table.SetText(record, firstName, print.firstName);
+  table.SetDate(record, birth, print.birth);
+}
+
 }  // namespace club

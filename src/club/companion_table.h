@@ -17,6 +17,8 @@
 
 #include "dbf/dbf_file.h"
 
+#include "club/member_link.h"
+
 namespace club {
 
 // A register file that cannot be used or written: the message names the file, what is wrong
@@ -120,5 +122,15 @@ std::string NumberFieldText(double value, int width, int decimals);
 
 // dBase IV field definitions of `schema`.
 dbf::DbfFieldDefs FieldDefsOf(const CompanionSchema& schema);
+
+// The member link's columns of a table made with LinkedFields: read and written in one place.
+struct LinkColumns {
+  int member = -1, surname = -1, firstName = -1, birth = -1;
+
+  static LinkColumns Of(const CompanionTable& table);
+  int32_t Member(const CompanionTable& table, const uint8_t* record) const;
+  Fingerprint Print(const CompanionTable& table, const uint8_t* record) const;
+  void Set(const CompanionTable& table, uint8_t* record, int32_t recNo, const Fingerprint& print) const;
+};
 
 }  // namespace club

@@ -70,17 +70,15 @@ std::optional<int> GradeOf(std::string_view name) {
 std::string BeltForGrade(int grade) { return IsDan(grade) ? kGradeNames[kBeltCount - 1] : GradeName(grade); }
 
 struct GradeRegister::Fields {
-  int member, surname, firstName, birth, grade, rank, obtained, exam, examiners, units, note, override;
+  LinkColumns link;
+  int grade, rank, obtained, exam, examiners, units, note, override;
 };
 
 GradeRegister::GradeRegister(const fs::path& folder, bool create, bool write)
     : table_(CompanionTable::Open(folder, kGradeSchema, create, write)) {
   auto f = std::make_shared<Fields>();
   const CompanionTable& t = *table_;
-  f->member = t.Field("MEMBRE");
-  f->surname = t.Field("NOM");
-  f->firstName = t.Field("PRENOM");
-  f->birth = t.Field("NAISSANCE");
+  f->link = LinkColumns::Of(t);
   f->grade = t.Field("GRADE");
   f->rank = t.Field("RANG");
   f->obtained = t.Field("OBTENU");
@@ -99,8 +97,8 @@ GradeRow GradeRegister::Decode(int32_t recNo, const uint8_t* record) const {
   const CompanionTable& t = *table_;
   GradeRow r;
   r.row = recNo;
-  r.member = static_cast<int32_t>(t.Number(record, f.member));
-  r.fingerprint = {t.Text(record, f.surname), t.Text(record, f.firstName), t.Text(record, f.birth)};
+  r.member = f.link.Member(t, record);
+  r.fingerprint = f.link.Print(t, record);
   // The name decides: another program may have left RANG out of step with it.
   r.grade = GradeOf(t.Text(record, f.grade)).value_or(-1);
   r.obtained = t.Text(record, f.obtained);
@@ -115,10 +113,7 @@ GradeRow GradeRegister::Decode(int32_t recNo, const uint8_t* record) const {
 void GradeRegister::Encode(const GradeRow& r, uint8_t* record) const {
   const Fields& f = *fields_;
   const CompanionTable& t = *table_;
-  t.SetNumber(record, f.member, r.member);
-  t.SetText(record, f.surname, r.fingerprint.surname);
-  t.SetText(record, f.firstName, r.fingerprint.firstName);
-  t.SetDate(record, f.birth, r.fingerprint.birth);
+  f.link.Set(t, record, r.member, r.fingerprint);
   t.SetText(record, f.grade, GradeName(r.grade));
   t.SetNumber(record, f.rank, r.grade + 1);
   t.SetDate(record, f.obtained, r.obtained);

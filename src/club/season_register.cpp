@@ -76,7 +76,8 @@ std::string LinkProblem::Describe(int codePage) const {
 }
 
 struct SeasonRegister::Fields {
-  int member, surname, firstName, birth, season, status, registered, licence, sex, category, belt;
+  LinkColumns link;
+  int season, status, registered, licence, sex, category, belt;
   std::array<int, kFeeCount> fees;
   std::array<int, kDocumentCount> documents;
 };
@@ -85,10 +86,7 @@ SeasonRegister::SeasonRegister(const fs::path& folder, bool create, bool write)
     : table_(CompanionTable::Open(folder, kSeasonSchema, create, write)) {
   auto f = std::make_shared<Fields>();
   CompanionTable& t = *table_;
-  f->member = t.Field("MEMBRE");
-  f->surname = t.Field("NOM");
-  f->firstName = t.Field("PRENOM");
-  f->birth = t.Field("NAISSANCE");
+  f->link = LinkColumns::Of(t);
   f->season = t.Field("SAISON");
   f->status = t.Field("STATUT");
   f->registered = t.Field("INSCRIT");
@@ -108,8 +106,8 @@ SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record, bool coun
   const CompanionTable& t = *table_;
   SeasonRow r;
   r.row = recNo;
-  r.member = static_cast<int32_t>(t.Number(record, f.member));
-  r.fingerprint = {t.Text(record, f.surname), t.Text(record, f.firstName), t.Text(record, f.birth)};
+  r.member = f.link.Member(t, record);
+  r.fingerprint = f.link.Print(t, record);
   r.season = static_cast<int>(t.Number(record, f.season));
   const std::string status = t.Text(record, f.status);
   r.status = status == "R" ? Status::kRenewed : status == "L" ? Status::kLapsed : Status::kNew;
@@ -127,10 +125,7 @@ SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record, bool coun
 void SeasonRegister::Encode(const SeasonRow& r, uint8_t* record) const {
   const Fields& f = *fields_;
   const CompanionTable& t = *table_;
-  t.SetNumber(record, f.member, r.member);
-  t.SetText(record, f.surname, r.fingerprint.surname);
-  t.SetText(record, f.firstName, r.fingerprint.firstName);
-  t.SetDate(record, f.birth, r.fingerprint.birth);
+  f.link.Set(t, record, r.member, r.fingerprint);
   t.SetNumber(record, f.season, r.season);
   t.SetText(record, f.status, std::string(1, static_cast<char>(r.status)));
   t.SetDate(record, f.registered, r.registered);
