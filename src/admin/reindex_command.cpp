@@ -6,8 +6,7 @@
 #include "admin/admin_command.h"
 #include "admin/progress.h"
 #include "club/companion_table.h"
-#include "club/grade_register.h"
-#include "club/season_register.h"
+#include "club/register_tables.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "dbf/numeric_repair.h"
@@ -49,8 +48,7 @@ int RunReindex(const Args& args, std::ostream& out) {
   std::string registerLine;
   if (where.memberTable) {
     const std::filesystem::path folder = where.path.parent_path();
-    for (const club::CompanionSchema* schema : {&club::SeasonSchema(), &club::GradeSchema()}) {
-      if (!club::CompanionTable::Exists(folder, *schema)) continue;
+    for (const club::CompanionSchema* schema : club::ExistingRegisterTables(folder)) {
       int64_t keys = club::CompanionTable::Reindex(folder, *schema);
       std::string tags;
       for (const club::CompanionTag& tag : schema->tags) tags += (tags.empty() ? "" : ",") + JsonString(tag.name);

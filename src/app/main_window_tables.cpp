@@ -15,6 +15,7 @@
 #include "club/companion_table.h"
 #include "club/grade_register.h"
 #include "club/register_backup.h"
+#include "club/register_tables.h"
 #include "club/season_register.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "exports/data_set_export.h"
@@ -122,7 +123,7 @@ void MainWindow::EmptyTable() {
   // The register's rows name members by record number: kept, they would be handed to the
   // members typed in next. Asked before anything is emptied.
   const bool emptyRegister =
-      (club::SeasonRegister::Exists(dataFolder()) || club::GradeRegister::Exists(dataFolder())) &&
+      !club::ExistingRegisterTables(dataFolder()).empty() &&
       dialogs_.AskNoByDefault(this, QString::fromUtf8(club::texts::kAskEmptyClubRegister));
   WithoutAutoEdit([this] {
     Dbf1().EmptyTable();

@@ -7,6 +7,7 @@
 
 #include "club/age_category.h"
 #include "club/grade_register.h"
+#include "club/register_tables.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -269,11 +270,8 @@ std::vector<fs::path> RegisterFiles(const fs::path& folder) {
 }
 
 void EmptyRegister(const fs::path& folder) {
-  if (SeasonRegister::Exists(folder)) {
-    SeasonRegister reg(folder, false, true);
-    reg.Table().Empty();
-  }
-  if (GradeRegister::Exists(folder)) GradeRegister(folder, false, true).Table().Empty();
+  for (const CompanionSchema* schema : ExistingRegisterTables(folder))
+    CompanionTable::Open(folder, *schema, false, true)->Empty();
   const fs::path journal = RolloverJournalPath(folder);
   try {
     platform::DeleteFile(journal);

@@ -1,0 +1,23 @@
+#include "club/register_tables.h"
+
+#include "club/grade_register.h"
+#include "club/season_register.h"
+
+namespace club {
+
+const std::vector<const CompanionSchema*>& RegisterSchemas() {
+  static const std::vector<const CompanionSchema*> schemas{
+      &SeasonSchema(),
+      &GradeSchema(),
+  };
+  return schemas;
+}
+
+std::vector<const CompanionSchema*> ExistingRegisterTables(const std::filesystem::path& folder) {
+  std::vector<const CompanionSchema*> found;
+  for (const CompanionSchema* schema : RegisterSchemas())
+    if (CompanionTable::Exists(folder, *schema)) found.push_back(schema);
+  return found;
+}
+
+}  // namespace club
