@@ -49,6 +49,9 @@ struct CompanionSchema {
   const char* file;  // "Saisons.dbf"
   std::vector<CompanionField> fields;
   std::vector<CompanionTag> tags;
+  // A C field naming a file beside the tables (a scanned paper, by its name in the data
+  // folder) that belongs to the row: erasing the member removes it with the row.
+  const char* fileField = nullptr;
   // The files of the table in the data folder: the table, its memo file when a field is a
   // memo, its production index.
   std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) const;
