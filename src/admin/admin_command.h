@@ -25,6 +25,13 @@ class AdminError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Input the command cannot use (a damaged archive, a wrong passphrase): one line without the
+// usage, exit status 2.
+class BadInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Arguments the command does not take: the message is followed by the command's usage, exit
 // status 2. The one parser's error type, so the parser and the commands throw the same.
 using UsageError = platform::UsageError;
@@ -60,6 +67,7 @@ extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
 extern const Command kEraseCommand;
+extern const Command kRestoreCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 
