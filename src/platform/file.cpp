@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -102,19 +103,20 @@ unsigned NewFolderMode(const std::filesystem::path& parent) { return NewFileMode
 
 bool CreateFolders(const std::filesystem::path& folder) {
   std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return false;
-  const std::filesystem::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) CreateFolders(parent);
-  const mode_t mode = NewFolderMode(parent);
-  if (::mkdir(folder.c_str(), mode) != 0) {
-    int code = errno;
-    if (code == EEXIST && std::filesystem::is_directory(folder, ec)) return false;
-    throw FileError(Describe("cannot create", folder, code), code);
+  std::vector<std::filesystem::path> made;  // the folders missing, highest first
+  for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    made.insert(made.begin(), p);
+    if (p == p.parent_path()) break;
   }
-  // mkdir's mode passed through the umask too.
-  if (::chmod(folder.c_str(), mode) != 0) {
-    int code = errno;
-    throw FileError(Describe("cannot set the permissions of", folder, code), code);
+  if (made.empty()) return false;
+  // The library's error, which the windows' messages know, for a folder that cannot be made.
+  std::filesystem::create_directories(folder);
+  // mkdir's mode passed through the umask: each new folder gets its own from its parent.
+  for (const std::filesystem::path& p : made) {
+    if (::chmod(p.c_str(), NewFolderMode(p.parent_path())) != 0) {
+      int code = errno;
+      throw FileError(Describe("cannot set the permissions of", p, code), code);
+    }
   }
   return true;
 }
