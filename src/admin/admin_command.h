@@ -70,6 +70,8 @@ extern const Command kEraseCommand;
 extern const Command kRestoreCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
+// subject-access's row without its run: it draws a PDF, so it runs in the print helper too.
+Command SubjectAccessCommand(int (*run)(const Args& args, std::ostream& out));
 
 // The options most commands share.
 inline constexpr platform::Option kDataOption{"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"};

@@ -33,13 +33,14 @@ std::filesystem::path PrintHelper() {
                           "; reinstall tatamix");
 }
 
-// The words as given: the helper parses them again with the same row.
+// The command and its words as given: the helper parses them again with the same row.
+std::string helperCommand;
 std::vector<std::string> printWords;
 
 int RunPrint(const admin::Args&, std::ostream& out) {
   const std::filesystem::path helper = PrintHelper();
   out.flush();
-  std::vector<std::string> words = {"tatamix-admin", "print"};
+  std::vector<std::string> words = {"tatamix-admin", helperCommand};
   words.insert(words.end(), printWords.begin(), printWords.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -52,6 +53,7 @@ int RunPrint(const admin::Args&, std::ostream& out) {
 
 #ifdef TATAMIX_PRINT_HELPER
 const admin::Command kPrint = admin::PrintCommand(RunPrint);
+const admin::Command kSubjectAccess = admin::SubjectAccessCommand(RunPrint);
 #endif
 
 // Every command, in the order the help lists them: one row each.
@@ -62,6 +64,7 @@ const admin::Command* const kCommands[] = {
     &admin::kEraseCommand,  &admin::kRestoreCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
+    &kSubjectAccess,
 #endif
 };
 
@@ -69,6 +72,7 @@ const admin::Command* const kCommands[] = {
 
 int main(int argc, char** argv) {
 #ifdef TATAMIX_PRINT_HELPER
+  if (argc > 1) helperCommand = argv[1];
   if (argc > 2) printWords.assign(argv + 2, argv + argc);
 #endif
   return admin::RunCommandLine(kCommands, argc, argv);

@@ -13,4 +13,11 @@ namespace admin {
 // AdminError for unusable files (nothing written).
 int RunPrintCommand(const Args& args, std::ostream& out);
 
+// The application object the helper's commands draw with (offscreen unless another platform
+// was asked for), made once.
+void EnsureGuiApplication();
+
+// subject-access's row and run, in the helper.
+extern const Command kSubjectAccessRun;
+
 }  // namespace admin

@@ -1,4 +1,4 @@
-// The print helper: tatamix-admin runs it for "tatamix-admin print …", with the same words,
+// The print helper: tatamix-admin runs it for "tatamix-admin print …" and "subject-access …", with the same words,
 // so that only printing pays for loading Qt.
 #include "admin/command_line.h"
 #include "admin/print_command.h"
@@ -6,7 +6,7 @@
 namespace {
 
 const admin::Command kPrint = admin::PrintCommand(admin::RunPrintCommand);
-const admin::Command* const kCommands[] = {&kPrint};
+const admin::Command* const kCommands[] = {&kPrint, &admin::kSubjectAccessRun};
 
 }  // namespace
 
