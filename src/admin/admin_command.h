@@ -68,6 +68,7 @@ extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
 extern const Command kEraseCommand;
 extern const Command kRestoreCommand;
+extern const Command kRetentionCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 // subject-access's row without its run: it draws a PDF, so it runs in the print helper too.

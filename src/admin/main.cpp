@@ -61,7 +61,7 @@ const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
-    &admin::kEraseCommand,  &admin::kRestoreCommand,
+    &admin::kEraseCommand,  &admin::kRestoreCommand, &admin::kRetentionCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kSubjectAccess,
