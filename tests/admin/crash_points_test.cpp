@@ -130,6 +130,12 @@ class CrashPoints : public ::testing::Test {
   void ExpectWhole(const fs::path& dir, int32_t recNo, const std::string& before, const std::string& after,
                    bool soundBeforeRepair) {
     auto next = Admin({"add", "--data", dir.string(), "NOM=SUIVANT"}, dir_.path());
+    if (!soundBeforeRepair && next.status == 3 && next.err.find("nothing was added") != std::string::npos) {
+      // An index a torn write damaged stops the add before it writes: reindex comes first.
+      auto reindex = Admin({"reindex", "--data", dir.string()}, dir_.path());
+      ASSERT_EQ(reindex.status, 0) << reindex.err;
+      next = Admin({"add", "--data", dir.string(), "NOM=SUIVANT"}, dir_.path());
+    }
     ASSERT_EQ(next.status, 0) << next.err;
     if (soundBeforeRepair) {
       auto check = Admin({"check", "--data", dir.string()}, dir_.path());
