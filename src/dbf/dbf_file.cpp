@@ -7,8 +7,10 @@
 // the choice of its number until its record is counted, and writes the record, then its
 // keys, then the count: a crash leaves at worst a record past the header's count, which
 // the next append or open gives its keys. Every header write happens under that lock on a
-// header read under it. Edits lock the record without waiting, and write the record
-// before its keys. A failed write undoes the change in every file.
+// header read under it. Edits lock the record without waiting, journal its old bytes
+// (platform/rewrite_journal.h), and write the record before its keys. A failed write undoes
+// the change in every file. Opening writes nothing to a table whose structure is damaged,
+// nor to one cut short.
 #include "dbf/dbf_file.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "dbf/language_drivers.h"
 #include "dbf/record_pass.h"
 #include "platform/numeric_text.h"
+#include "platform/rewrite_journal.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -207,6 +210,9 @@ void DbfFile::Open() {
   if (opened_) return;
   forceClose_ = false;
   indexNotMaintained_ = false;
+  // A rewrite a power cut stopped halfway is undone before anything is read, through a
+  // handle of its own: this one may deny others the writing the replay needs.
+  if (!IsCreateMode() && platform::RewriteJournal::Pending(FileName())) platform::RewriteJournal::Replay(FileName());
   OpenFile();
   if (IsCreateMode()) {
     opened_ = true;
@@ -1234,11 +1240,26 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   // The record first, then its keys, as an append does; a failure puts back both the
   // keys and the record's disk image.
   if (WriteError()) ThrowWriteError(false);
+  // A record over several sectors could be stored half old, half new by a power cut: its
+  // old bytes are journaled first, and the journal stays until the record and its keys are
+  // written and synced (or put back), so the next open puts it back whole.
+  platform::RewriteJournal journal;
+  const auto offset = static_cast<uint64_t>(PageOffset(recNo));
+  const auto size = static_cast<size_t>(RecordSize());
+  if (platform::RewriteJournal::Needed(offset, size)) {
+    try {
+      journal.Begin(Stream(), offset, {prevBuffer_.data(), size}, {record, size}, PageLockByte(recNo));
+    } catch (const platform::FileError& e) {
+      SetWriteError(e.what());
+      ThrowWriteError(false);
+    }
+  }
   WritePage(recNo, record);
   if (WriteError()) {
     std::string detail = WriteErrorText();
     ClearWriteError();
     WritePage(recNo, prevBuffer_.data());
+    if (!WriteError()) journal.End();
     ThrowWriteError(false, detail);
   }
   size_t touched = 0;
@@ -1247,6 +1268,7 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
         touched, [&](TableIndex& index) { index.UpdateKeys(recNo, record, prevBuffer_.data()); });
     ClearWriteError();
     WritePage(recNo, prevBuffer_.data());
+    if (!WriteError()) journal.End();
     ClearWriteError();
     return detail;
   };
@@ -1261,6 +1283,15 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   } catch (...) {
     undo();
     throw;
+  }
+  if (journal.Active()) {
+    try {
+      Stream().Sync();
+      journal.End();
+    } catch (const platform::FileError&) {
+      // The record is written but perhaps not stored: the journal stays for the next open,
+      // which keeps the new bytes when they are there and puts the old ones back otherwise.
+    }
   }
   UnlockPage(recNo);
 }
