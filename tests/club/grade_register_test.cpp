@@ -1,9 +1,11 @@
 // Recording grades: the row written with its member's link, the belt of the member record
-// following the highest grade, a grade recorded twice refused, a typed belt kept.
+// following the highest grade, a grade recorded twice refused, a typed belt kept; rows changed
+// and deleted, and an exam's results recorded for many members.
 #include <gtest/gtest.h>
 
 #include "club/club_fixture.h"
 #include "club/grade_register.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -75,6 +77,117 @@ TEST_F(GradeRegisterTest, RefusedWithoutWritingAnything) {
   // The member record was unlocked after the refusal: the next grade goes in.
   Record(2, "Oranges vertes", "20270101");
   EXPECT_EQ(Belt(2), "Oranges vertes");
+}
+
+}  // namespace
+
+namespace {
+
+class GradeEdits : public GradeRegisterTest {
+ protected:
+  std::vector<club::GradeRow> Mine(int32_t member) {
+    club::GradeRegister reg(folder_, false, false);
+    return club::GradesOf(reg.Rows(), club::MemberTable(folder_, false).ReadAll()[member]);
+  }
+};
+
+TEST_F(GradeEdits, AChangedOrDeletedRowMovesTheBeltToTheHighestLeft) {
+  Record(1, "Jaunes oranges", "20250615");
+  club::GradeRow top = Record(1, "Oranges", "20260615");
+  Record(2, "Vertes", "20260615");
+  top.grade = *club::GradeOf("Oranges vertes");
+  top.examiners = "M. KANO";
+  top.units = 0;
+  club::UpdateGrade(folder_, top);
+  EXPECT_EQ(Belt(1), "Oranges vertes");
+  ASSERT_EQ(Mine(1).size(), 2u);
+  EXPECT_EQ(Mine(1)[1].examiners, "M. KANO");
+
+  club::DeleteGrade(folder_, 1, top.row);
+  EXPECT_EQ(Belt(1), "Jaunes oranges") << "the highest grade left";
+  club::DeleteGrade(folder_, 1, top.row);  // a second workstation deleting it too: done
+  club::DeleteGrade(folder_, 1, Mine(1)[0].row);
+  EXPECT_TRUE(Mine(1).empty());
+  EXPECT_EQ(Belt(1), "Jaunes oranges") << "no grade row left: the belt stays as the box shows it";
+  EXPECT_EQ(Belt(2), "Vertes");
+  club::GradeRegister reg(folder_, false, false);
+  EXPECT_EQ(reg.Table().Check(), std::vector<std::string>{});
+  EXPECT_EQ(reg.Rows().size(), 1u) << "deleted rows are not read";
+}
+
+TEST_F(GradeEdits, AChangeToAGradeHeldInAnotherRowIsRefused) {
+  Record(1, "Jaunes", "20250615");
+  club::GradeRow row = Record(1, "Oranges", "20260615");
+  row.grade = *club::GradeOf("Jaunes");
+  try {
+    club::UpdateGrade(folder_, row);
+    ADD_FAILURE() << "changed";
+  } catch (const club::ClubError& e) {
+    EXPECT_NE(std::string(e.what()).find("already has Jaunes (obtained 15/06/2025"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(club::GradeName(Mine(1)[1].grade), std::string("Oranges"));
+  EXPECT_EQ(Belt(1), "Oranges");
+  row.member = 2;  // a row is changed only as its own member's
+  EXPECT_THROW(club::UpdateGrade(folder_, row), club::ClubError);
+}
+
+// An exam's results for several members, stopped at every write and run again with the same
+// rows: each member ends with the grade once and the belt following it.
+TEST_F(GradeEdits, ExamResultsStoppedMidwayAreCompletedByRunningThemAgain) {
+  std::vector<club::GradeRow> rows;
+  for (int32_t member : {1, 2, 3}) {
+    club::GradeRow row;
+    row.member = member;
+    row.grade = *club::GradeOf("Jaunes oranges");
+    row.obtained = "20270614";
+    row.exam = "Examen du club";
+    rows.push_back(row);
+  }
+  for (uint64_t stop = 1;; ++stop) {
+    SCOPED_TRACE(stop);
+    fs::remove_all(folder_);
+    club_test::MakeClub(folder_, 3, 2026);
+    platform::InstallFaultPlan({stop, platform::FaultAction::Fail});
+    club::ExamResults first;
+    bool threw = false;
+    try {
+      first = club::RecordExamResults(folder_, rows);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    platform::ClearFaultPlan();
+    const bool failed = threw || !first.failures.empty();
+    const club::ExamResults again = club::RecordExamResults(folder_, rows);
+    EXPECT_TRUE(again.failures.empty()) << again.failures.front().reason;
+    EXPECT_EQ(again.recorded + again.already, 3);
+    for (int32_t member : {1, 2, 3}) {
+      EXPECT_EQ(Mine(member).size(), 1u);
+      EXPECT_EQ(Belt(member), "Jaunes oranges");
+    }
+    if (!failed) {
+      EXPECT_EQ(again.already, 3);
+      break;
+    }
+    ASSERT_LT(stop, 400u) << "the fault plan never let the run through";
+  }
+}
+
+TEST_F(GradeEdits, AnExamMemberRefusedLeavesTheOthersRecorded) {
+  Record(2, "Oranges", "20250101");
+  std::vector<club::GradeRow> rows(3);
+  for (int32_t i = 0; i < 3; ++i) {
+    rows[i].member = i + 1;
+    rows[i].grade = *club::GradeOf("Oranges");
+    rows[i].obtained = "20270614";
+  }
+  std::vector<std::pair<int, int>> seen;
+  const club::ExamResults r =
+      club::RecordExamResults(folder_, rows, [&](int done, int total) { seen.push_back({done, total}); });
+  EXPECT_EQ(r.recorded, 2);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].member, 2);
+  EXPECT_NE(r.failures[0].reason.find("already has Oranges (obtained 01/01/2025"), std::string::npos);
+  EXPECT_EQ(seen.back(), (std::pair<int, int>{3, 3}));
 }
 
 }  // namespace
