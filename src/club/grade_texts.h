@@ -78,6 +78,8 @@ inline constexpr const char* kExamPlace = "Examen du club";
 inline constexpr const char* kTicked = "%1 candidats cochés sur %2 adhérents affichés.";
 inline constexpr const char* kAskRecordResults =
     "Enregistrer le grade présenté, obtenu le %1, pour les %2 candidats cochés ?         ";
+inline constexpr const char* kOverridesNoted =
+    "%1 d'entre eux ne remplissent pas toutes les règles : la dérogation sera notée avec leur grade.";
 inline constexpr const char* kNoneTicked = "Cochez d'abord les candidats reçus.         ";
 inline constexpr const char* kResultsRecorded = "%1 grades enregistrés, %2 déjà enregistrés.         ";
 inline constexpr const char* kResultsFailed = "%1 grades enregistrés, %2 déjà enregistrés ; non enregistrés :\n%3         ";
