@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "platform/codepage.h"
 
@@ -288,6 +290,43 @@ void DeleteGrade(const fs::path& folder, int32_t member, int32_t rowNo) {
     mine.erase(it);
     return mine;
   });
+}
+
+GradeRelinkResult RelinkGrades(const fs::path& folder) {
+  GradeRelinkResult result;
+  if (!GradeRegister::Exists(folder)) return result;
+  MemberTable members(folder, false);
+  const int cp = members.CodePage();
+  const std::vector<MemberFacts> facts = members.ReadAll();
+  GradeRegister reg(folder, false, true);
+  std::map<std::tuple<std::string, std::string, std::string>, std::vector<int32_t>> byPrint;
+  for (const MemberFacts& m : facts)
+    if (m.live) byPrint[{m.fingerprint.surname, m.fingerprint.firstName, m.fingerprint.birth}].push_back(m.recNo);
+  auto owners = [&](const Fingerprint& f) -> const std::vector<int32_t>* {
+    auto found = byPrint.find({f.surname, f.firstName, f.birth});
+    return found == byPrint.end() ? nullptr : &found->second;
+  };
+  for (GradeRow row : reg.Rows()) {
+    if (row.grade < 0 || LinkHolds(row, facts)) continue;
+    const std::vector<int32_t>* same = owners(row.fingerprint);
+    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < facts.size() &&
+                         facts[row.member].recNo == row.member && facts[row.member].live;
+    if (same && same->size() == 1) {
+      row.member = same->front();
+      ++result.relinked;
+    } else if (!same && inTable && facts[row.member].fingerprint.Agreement(row.fingerprint) == 2 &&
+               owners(facts[row.member].fingerprint)->size() == 1) {
+      row.fingerprint = facts[row.member].fingerprint;
+      ++result.renamed;
+    } else {
+      const std::vector<std::string> problem = CheckGradeRows({row}, facts, cp);
+      result.problems.push_back(problem.empty() ? std::string() : problem.front());
+      result.unmatched.push_back(std::move(row));
+      continue;
+    }
+    reg.Table().Update(row.row, [&](uint8_t* record) { reg.Encode(row, record); });
+  }
+  return result;
 }
 
 ExamResults RecordExamResults(const fs::path& folder, const std::vector<GradeRow>& rows,

@@ -93,6 +93,19 @@ GradeRow UpdateGrade(const std::filesystem::path& folder, GradeRow row);
 // left. A row already deleted is done. Throws ClubError.
 void DeleteGrade(const std::filesystem::path& folder, int32_t member, int32_t rowNo);
 
+// Re-links the grade rows whose link does not hold, as the season register's Relink does:
+// to the one live member with the row's fingerprint, or, when nobody has it, to the member
+// the row names if two of the three parts agree (the row takes the new fingerprint). Each
+// row is rewritten under its record's lock; the belts are not touched (they moved with their
+// records). Rows matching nobody or several members are left and described.
+struct GradeRelinkResult {
+  int relinked = 0;
+  int renamed = 0;
+  std::vector<GradeRow> unmatched;
+  std::vector<std::string> problems;  // one per unmatched row, as CheckGradeRows says it
+};
+GradeRelinkResult RelinkGrades(const std::filesystem::path& folder);
+
 // The results of an exam recorded for many members, one RecordGrade each: a row whose member
 // already has the same grade on the same date counts as recorded, so a run stopped midway (a
 // crash, a full disk) is completed by running it again with the same rows. A member whose

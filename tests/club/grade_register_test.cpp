@@ -191,3 +191,55 @@ TEST_F(GradeEdits, AnExamMemberRefusedLeavesTheOthersRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program rewrote the member table: member 1's record now holds member 2 and the
+// other way round, and member 3's first name was corrected.
+TEST_F(GradeEdits, RowsWhoseMemberMovedAreRelinkedAndTheRestNamed) {
+  Record(1, "Vertes", "20250615");
+  Record(2, "Bleues", "20250615");
+  Record(3, "Marrons", "20250615");
+  {
+    club::MemberTable members(folder_, true);
+    const std::vector<club::MemberFacts> before = members.ReadAll();
+    for (auto [recNo, from] : {std::pair{1, 2}, std::pair{2, 1}})
+      members.Update(recNo, [&](uint8_t* record) {
+        members.SetText(record, "NOM", before[from].fingerprint.surname);
+        members.SetText(record, "PRENOM", before[from].fingerprint.firstName);
+        members.SetText(record, "NAISSANCE", before[from].fingerprint.birth);
+        return true;
+      });
+    members.Update(3, [&](uint8_t* record) {
+      members.SetText(record, "PRENOM", "Elodie");
+      return true;
+    });
+  }
+  const club::GradeRelinkResult result = club::RelinkGrades(folder_);
+  EXPECT_EQ(result.relinked, 2);
+  EXPECT_EQ(result.renamed, 1);
+  EXPECT_TRUE(result.unmatched.empty());
+  EXPECT_EQ(club::GradeName(Mine(1).at(0).grade), std::string("Bleues")) << "record 1 is now member 2";
+  EXPECT_EQ(club::GradeName(Mine(2).at(0).grade), std::string("Vertes"));
+  EXPECT_EQ(Mine(3).at(0).fingerprint.firstName, "Elodie");
+  EXPECT_TRUE(club::CheckGradeRows(club::GradeRegister(folder_, false, false).Rows(),
+                                    club::MemberTable(folder_, false).ReadAll(), 850)
+                  .empty());
+
+  // Another member in record 3: its row matches nobody and is named.
+  {
+    club::MemberTable members(folder_, true);
+    members.Update(3, [&](uint8_t* record) {
+      members.SetText(record, "NOM", "AUTRE");
+      members.SetText(record, "PRENOM", "Paul");
+      return true;
+    });
+  }
+  const club::GradeRelinkResult left = club::RelinkGrades(folder_);
+  ASSERT_EQ(left.unmatched.size(), 1u);
+  EXPECT_NE(left.problems[0].find("Grades.dbf: row 3 (Marrons) is MEMBRE0003 Elodie (15/03/1963) but member record 3 is AUTRE Paul"),
+            std::string::npos)
+      << left.problems[0];
+}
+
+}  // namespace
