@@ -105,12 +105,10 @@ inline constexpr const char* kCertificateTitle = "Diplôme de grade";
 inline constexpr const char* kCertificateBody = "Le club certifie que";
 inline constexpr const char* kCertificateGrade = "a obtenu le grade de";
 inline constexpr const char* kCertificateOn = "le %1";
-inline constexpr const char* kCertificateAt = "%1";
 inline constexpr const char* kTeacherSignature = "Le professeur";
 inline constexpr const char* kPresidentSignature = "Le président";
 inline constexpr const char* kBookTitle = "Livret de grades";
 inline constexpr const char* kBookEmpty = "Aucun grade n'est enregistré pour cet adhérent.";
 inline constexpr const char* kBookBelt = "Ceinture actuelle : %1";
-inline constexpr const char* kBookMore = "… et %1 autres grades (tatamix-admin grade list les donne tous)";
 
 }  // namespace club::grade_texts
