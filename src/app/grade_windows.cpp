@@ -461,6 +461,10 @@ GradeExamWindow::GradeExamWindow(GradeWindowContext context, std::function<void(
   top->addWidget(SeulementAdmissibles);
   top->addStretch();
   layout->addLayout(top);
+  LabelErreur = Named<QLabel>(this, "LabelErreur");
+  LabelErreur->setWordWrap(true);
+  LabelErreur->setVisible(false);
+  layout->addWidget(LabelErreur);
   ListeCandidats = Named<QTreeWidget>(this, "ListeCandidats");
   ListeCandidats->setHeaderLabels({Utf8(texts::kName), Utf8(texts::kCategory), Utf8(texts::kCurrent), Utf8(texts::kNext),
                                    Utf8(texts::kEligible)});
@@ -514,8 +518,12 @@ void GradeExamWindow::Evaluate() {
   ListeCandidats->clear();
   evaluated_.clear();
   try {
+    std::string error;
+    const club::GradeRules rules = club::LoadRules(context_.folder, &error);
+    LabelErreur->setText(error.empty() ? QString() : FillIn(texts::kRulesFileBad, {error}));
+    LabelErreur->setVisible(!error.empty());
     facts_ = club::ReadClubFacts(context_.folder);
-    evaluated_ = club::EvaluateClub(facts_, Rules(context_.folder), examDate_);
+    evaluated_ = club::EvaluateClub(facts_, rules, examDate_);
   } catch (const std::exception& e) {
     LabelCompte->setText(QString::fromUtf8(e.what()));
     return;

@@ -128,6 +128,7 @@ class GradeExamWindow : public QDialog {
   QComboBox* FiltreGrade;
   QComboBox* FiltreCategorie;
   QCheckBox* SeulementAdmissibles;
+  QLabel* LabelErreur;  // a club rules file that does not read
   QTreeWidget* ListeCandidats;
   QLabel* LabelCompte;
   QProgressBar* Progression;

@@ -51,7 +51,8 @@ inline constexpr const char* kRestore = " Rétablir les règles habituelles";
 inline constexpr const char* kAskRestore = "Rétablir les règles habituelles à la place de celles du club ?         ";
 inline constexpr const char* kRulesSaved = "Règles des grades enregistrées.         ";
 inline constexpr const char* kRulesRestored = "Les règles habituelles sont rétablies.         ";
-inline constexpr const char* kRulesFileBad = "Le fichier des règles du club est illisible (%1) : les règles habituelles sont affichées.";
+inline constexpr const char* kRulesFileBad =
+    "Le fichier des règles du club est illisible (%1) : les règles habituelles sont appliquées.";
 inline constexpr const char* kBadCount = "%1, %2 : « %3 » n'est pas un nombre entier de 0 à %4.         ";
 inline constexpr const char* kBadPaper =
     "%1, pièces : « %2 » n'est pas une pièce (licence, certificat, photos, autorisation, competition, mutuelle).         ";

@@ -186,7 +186,7 @@ TEST_F(GradeWindows, TheRulesWindowRefusesABadValueSavesAndRestores) {
   EXPECT_EQ(grid->item(vertes, 1)->text(), "6");
 }
 
-TEST_F(GradeWindows, AClubRulesFileThatDoesNotReadIsSaidAndTheUsualRulesShown) {
+TEST_F(GradeWindows, AClubRulesFileThatDoesNotReadIsSaidAndTheUsualRulesUsed) {
   {
     std::ofstream out(folder_ / club::kGradeRulesFile);
     out << "Rouges; 5; 4; 1; ; 0\n";
@@ -196,6 +196,8 @@ TEST_F(GradeWindows, AClubRulesFileThatDoesNotReadIsSaidAndTheUsualRulesShown) {
   EXPECT_FALSE(error->isHidden());
   EXPECT_TRUE(error->text().contains("line 1: \"Rouges\" is not a grade")) << error->text().toStdString();
   EXPECT_EQ(Find<QTableWidget>(&window, "GrilleRegles")->item(*club::GradeOf("Vertes"), 0)->text(), "8");
+  GradeExamWindow exam(Context(), {});
+  EXPECT_FALSE(Find<QLabel>(&exam, "LabelErreur")->isHidden()) << "the exam window says so too";
 }
 
 // ---- The exam ----
