@@ -122,6 +122,17 @@ TEST_F(MemberGrades, AddChangeDeleteAndTheBeltFollows) {
   EXPECT_EQ(Listed(window), QStringList{"Jaunes 15/01/2027"});
   EXPECT_EQ(Belt(1), "Jaunes") << "the highest grade left";
   EXPECT_EQ(Belt(2), "Jaunes");
+
+  // The papers of the member: the certificate of the row selected, the book of every row.
+  Click(window, "ButtonDiplome");
+  Click(window, "ButtonLivret");
+  ASSERT_EQ(dialogs_.previews().size(), 2u);
+  const std::vector<std::string> certificate = dialogs_.previews()[0].Texts();
+  for (const char* text : {"Diplôme de grade", "Élodie MEMBRE0001", "Jaunes", "le 15/01/2027"})
+    EXPECT_NE(std::find(certificate.begin(), certificate.end(), text), certificate.end()) << text;
+  const std::vector<std::string> book = dialogs_.previews()[1].Texts();
+  EXPECT_NE(std::find(book.begin(), book.end(), "Livret de grades"), book.end());
+  EXPECT_NE(std::find(book.begin(), book.end(), "M. KANO"), book.end());
 }
 
 TEST_F(MemberGrades, ADuplicateIsRefusedWithItsMessageAndUnmetRulesAreAskedAbout) {

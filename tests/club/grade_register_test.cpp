@@ -243,3 +243,46 @@ TEST_F(GradeEdits, RowsWhoseMemberMovedAreRelinkedAndTheRestNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change and a deletion failing at every write (a full disk): either reported, or done
+// whole; done again, the row and the belt end as asked.
+TEST_F(GradeEdits, AChangeOrADeletionStoppedAtAnyWriteIsCompletedByDoingItAgain) {
+  for (const bool deleting : {false, true}) {
+    for (uint64_t stop = 1;; ++stop) {
+      SCOPED_TRACE(std::string(deleting ? "delete" : "change") + " stopped at write " + std::to_string(stop));
+      fs::remove_all(folder_);
+      club_test::MakeClub(folder_, 2, 2026);
+      Record(1, "Jaunes oranges", "20250615");
+      club::GradeRow top = Record(1, "Oranges", "20260615");
+      top.grade = *club::GradeOf("Vertes");
+      auto act = [&] {
+        if (deleting) club::DeleteGrade(folder_, 1, top.row);
+        else club::UpdateGrade(folder_, top);
+      };
+      platform::InstallFaultPlan({stop, platform::FaultAction::Fail});
+      bool failed = false;
+      try {
+        act();
+      } catch (const club::ClubError&) {
+        failed = true;
+      }
+      platform::ClearFaultPlan();
+      const char* belt = deleting ? "Jaunes oranges" : "Vertes";
+      if (!failed) {
+        EXPECT_EQ(Belt(1), belt) << "no failure said: the belt must follow";
+        EXPECT_EQ(Mine(1).size(), deleting ? 1u : 2u);
+        break;
+      }
+      act();
+      EXPECT_EQ(Belt(1), belt);
+      ASSERT_EQ(Mine(1).size(), deleting ? 1u : 2u);
+      EXPECT_EQ(club::GradeName(Mine(1).back().grade), std::string(deleting ? "Jaunes oranges" : "Vertes"));
+      EXPECT_EQ(club::GradeRegister(folder_, false, false).Table().Check(), std::vector<std::string>{});
+      ASSERT_LT(stop, 200u);
+    }
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "club/grade_rules.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -235,6 +236,26 @@ TEST(GradeRulesWindowCells, SavedRulesReadBackEqualAndTheFileIsReplacedWhole) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"Grades.regles"}) << "nothing left aside";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradeRulesWindowCells, ASaveThatCannotBeWrittenLeavesTheOldFile) {
+  testing_support::TempDir dir;
+  club::GradeRules rules = club::DefaultRules();
+  rules.rules[*GradeOf("Vertes")].minAge = 9;
+  club::SaveRules(dir.path(), rules, "2027-03-01");
+  rules.rules[*GradeOf("Vertes")].minAge = 11;
+  platform::InstallFaultPlan({1, platform::FaultAction::Fail});
+  EXPECT_THROW(club::SaveRules(dir.path(), rules, "2027-03-02"), club::RulesError);
+  platform::ClearFaultPlan();
+  std::string error;
+  const club::GradeRules back = club::LoadRules(dir.path(), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(back.written, "2027-03-01");
+  EXPECT_EQ(back.rules[*GradeOf("Vertes")].minAge, 9);
 }
 
 }  // namespace
