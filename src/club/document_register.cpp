@@ -480,6 +480,8 @@ PaperCase CaseOf(const ClubPapers& club, int32_t recNo, int season) {
   const MemberFacts& m = club.members[recNo];
   c.birth = m.fingerprint.birth;
   c.documents = club.held[recNo];
+  c.boxSeason = m.season;
+  for (int i = 0; i < kDocumentCount; ++i) c.boxes[static_cast<size_t>(i)] = m.documents[static_cast<size_t>(i)];
   // The practice of the season, else the disciplines of the latest one before it.
   const PracticeRow* latest = nullptr;
   for (const PracticeRow& row : club.practice[recNo])
@@ -520,6 +522,42 @@ std::vector<MemberPapers> MissingPapers(const ClubPapers& club, const DocumentRu
     out.push_back(std::move(one));
   }
   return out;
+}
+
+std::vector<std::string> EmailsOf(const ClubPapers& club, const std::vector<int32_t>& recNos) {
+  std::vector<std::string> emails, seen;
+  for (int32_t recNo : recNos) {
+    if (recNo < 1 || static_cast<size_t>(recNo) >= club.email.size()) continue;
+    const std::string email = Trimmed(club.email[recNo]);
+    if (email.empty()) continue;
+    std::string key = email;
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    emails.push_back(email);
+  }
+  return emails;
+}
+
+std::string MailtoBcc(const std::vector<std::string>& emails) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "mailto:?bcc=";
+  for (size_t i = 0; i < emails.size(); ++i) {
+    if (i > 0) url += ',';
+    for (unsigned char c : emails[i]) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                         std::strchr("@.-_~+", c) != nullptr;
+      if (plain) {
+        url += static_cast<char>(c);
+      } else {
+        url += '%';
+        url += kHex[c >> 4];
+        url += kHex[c & 15];
+      }
+    }
+  }
+  return url;
 }
 
 std::string TodayYmd() {

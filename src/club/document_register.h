@@ -156,6 +156,13 @@ struct MemberPapers {
 std::vector<MemberPapers> MissingPapers(const ClubPapers& club, const DocumentRules& rules, int season,
                                         std::string_view date, int days);
 
+// The e-mail addresses of members `recNos` (MAIL), blanks around dropped, without the empty
+// ones and without repeats (compared regardless of case), in the order first met.
+std::vector<std::string> EmailsOf(const ClubPapers& club, const std::vector<int32_t>& recNos);
+// "mailto:?bcc=a@x.fr,b@y.fr": a message to `emails` each hidden from the others, the
+// addresses percent-encoded where a URL needs it.
+std::string MailtoBcc(const std::vector<std::string>& emails);
+
 // Today as "yyyymmdd" (local time).
 std::string TodayYmd();
 

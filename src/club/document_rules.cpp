@@ -264,7 +264,8 @@ std::vector<PaperDue> EvaluatePapers(const PaperCase& who, const DocumentRules& 
     PaperDue d;
     d.rule = &rule;
     if (rule.validity == Validity::kSeason) {
-      const bool held = std::any_of(who.documents.begin(), who.documents.end(), [&](const HeldDocument& h) {
+      const bool ticked = rule.box >= 0 && who.boxSeason == season && who.boxes[rule.box];
+      const bool held = ticked || std::any_of(who.documents.begin(), who.documents.end(), [&](const HeldDocument& h) {
         return h.kind == rule.kind && h.season == season;
       });
       if (held) continue;

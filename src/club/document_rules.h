@@ -9,6 +9,7 @@
 // was handed in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,10 @@ struct PaperCase {
   bool competitor = false;
   std::vector<std::string> disciplines;  // lower case
   std::vector<HeldDocument> documents;
+  // The " Dossiers" boxes of the member record and its season: a box ticked (by hand, or by a
+  // document recorded) stands for the season documents of its kind in that season.
+  int boxSeason = 0;
+  std::array<bool, 5> boxes{};
 };
 
 enum class PaperState { kMissing, kExpired, kExpiring };
@@ -104,7 +109,8 @@ std::string AddDays(std::string_view yyyymmdd, int days);
 // days of it, in the rules' order. A season document counts for its season only (one
 // recorded early for the next season does not count for this one); a document valid N
 // months counts from its date until the same day N months later, excluded, whatever season
-// it was recorded for (a date after `date` does not count yet).
+// it was recorded for (a date after `date` does not count yet); a ticked box, having no date,
+// stands for season documents only.
 std::vector<PaperDue> EvaluatePapers(const PaperCase& who, const DocumentRules& rules, int season,
                                      std::string_view date, int days);
 

@@ -108,11 +108,15 @@ TEST_F(DocumentsCommand, RefusedWithTheReasonAndNothingWritten) {
 }
 
 TEST_F(DocumentsCommand, ABadRulesFileIsSaidAndTheShippedRulesUsed) {
+  ASSERT_EQ(Run({"documents", "practice", "--member", "1", "--season", "2026", "--competitor", "yes",
+                 "--disciplines", "contact"}).status,
+            0);
   std::ofstream(folder_ / "Pieces.regles") << "# written 2026-08-01\nphotos; Photos; tous; ; saison; non\n";
   auto missing = Run({"documents", "missing", "--season", "2026", "--date", "2026-10-01"});
   EXPECT_EQ(missing.status, 0);
   EXPECT_NE(missing.err.find("Pieces.regles line 2: 6 parts where a rule has 7"), std::string::npos) << missing.err;
-  EXPECT_EQ(Lines(missing.out).size(), 4u) << "the shipped rules ask every member for photos";
+  ASSERT_EQ(Lines(missing.out).size(), 1u) << missing.out;
+  EXPECT_NE(missing.out.find("\"kind\":\"certificat\""), std::string::npos) << "the shipped rules: " << missing.out;
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST_F(DocumentRegisterTest, TheCheckNamesRowsItCannotTrust) {
 }
 
 TEST_F(DocumentRegisterTest, TheClubsMissingPapersFollowPracticeAndSeason) {
-  // Fixture births: member 1 1961, 2 1962, 3 1963: adults. Make member 2 a competitor in
-  // karate contact; member 3 hands in photos.
+  // Fixture births: member 1 1961, 2 1962, 3 1963: adults. Member 1 without photos, member 2
+  // a competitor in karate contact, member 3 with every paper.
+  SetBox(1, "PHOTOS", "Faux");  // the fixture ticks every member's
   club::SetPractice(folder_, 2, 2026, true, "Kata, Contact");
   club::SetPractice(folder_, 2, 2026, true, "Contact");  // changed, not added
   Record(3, "photos", 2026, "20260910");
@@ -206,7 +207,7 @@ TEST_F(DocumentRegisterTest, TheClubsMissingPapersFollowPracticeAndSeason) {
   EXPECT_EQ(missing[0].due[0].rule->kind, "photos");
   EXPECT_EQ(missing[1].member, 2);
   EXPECT_TRUE(missing[1].competitor);
-  ASSERT_EQ(missing[1].due.size(), 2u);
+  ASSERT_EQ(missing[1].due.size(), 1u) << "the photos box stands for the season's photos";
   EXPECT_EQ(missing[1].due[0].rule->kind, "certificat");
   EXPECT_TRUE(club::MissingPapers(papers, club::DefaultDocumentRules(), 2025, "20261001", 30).empty())
       << "nobody's record is of 2025";
