@@ -164,6 +164,12 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
+  // Menu Club: the papers of each season (main_window_documents.cpp): the member's documents,
+  // who lacks what, the document rules; the count of incomplete files once the table is open.
+  void OpenMemberDocuments();
+  void OpenMissingDocuments();
+  void OpenDocumentRules();
+  void ShowIncompleteFiles();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
