@@ -289,7 +289,7 @@ DocumentRow RecordDocument(const fs::path& folder, DocumentRow row, const Docume
           bool done = false;
           // The same document with its box not yet ticked: a recording stopped between the
           // row and the member record. It is completed, not added twice.
-          if (tick && scan.empty())
+          if (tick)
             for (const DocumentRow& other : DocumentsOf(reg.Rows(), facts))
               if (other.kind == row.kind && other.season == row.season && other.date == row.date) {
                 row = other;

@@ -10,6 +10,7 @@
 #include "club/register_backup.h"
 #include "club/season_register.h"
 #include "members/member_backup.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -94,6 +95,46 @@ TEST_F(DocumentRegisterTest, RecordingAgainCompletesOneStoppedBeforeTheBox) {
   EXPECT_TRUE(Boxes(3)[kCertificate]);
   Record(3, "certificat", 2026, "20260910");
   EXPECT_EQ(Rows().size(), 2u) << "with the box ticked, a second copy is a second document";
+}
+
+TEST_F(DocumentRegisterTest, AFullDiskAtAnyWriteLeavesNoFalseSuccessAndRecordingAgainCompletes) {
+  const fs::path scan = File("certificat.pdf", "%PDF-1.4 scan");
+  auto fresh = [&] {
+    fs::remove_all(folder_);
+    club_test::MakeClub(folder_, 3, 2026);
+    Record(1, "photos", 2026, "20260910");  // the register is there already
+  };
+  fresh();
+  platform::InstallFaultPlan({0, platform::FaultAction::Fail, platform::kFaultAllOps});
+  Record(3, "certificat", 2026, "20260910", scan);
+  const uint64_t writes = platform::CountedFileOperations();
+  platform::ClearFaultPlan();
+  ASSERT_GT(writes, 3u);
+  for (uint64_t at = 1; at <= writes; ++at) {
+    SCOPED_TRACE("fault at write " + std::to_string(at));
+    fresh();
+    platform::InstallFaultPlan({at, platform::FaultAction::Fail, platform::kFaultAllOps});
+    bool recorded = true;
+    try {
+      Record(3, "certificat", 2026, "20260910", scan);
+    } catch (const club::ClubError&) {
+      recorded = false;
+    }
+    platform::ClearFaultPlan();
+    const size_t rows = Rows().size();
+    if (recorded) {
+      EXPECT_EQ(rows, 2u);
+      EXPECT_TRUE(Boxes(3)[kCertificate]);
+    }
+    // A row never names a scan that is not there, and no scan is left without its row.
+    EXPECT_EQ(club::DocumentFiles(folder_).size(), rows - 1);
+    Record(3, "certificat", 2026, "20260910", scan);
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_TRUE(Boxes(3)[kCertificate]);
+    EXPECT_EQ(club::DocumentFiles(folder_).size(), 1u);
+    club::DocumentRegister reg(folder_, false, false);
+    EXPECT_EQ(reg.Table().Check(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(DocumentRegisterTest, RefusedWithoutWritingAnything) {
