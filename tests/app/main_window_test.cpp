@@ -114,6 +114,9 @@ const MenuRow kMenu[] = {
     // The club register's menu, after the others.
     {"Club", " Nouvelle saison…", ""},
     {"Club", " Saisons du club", ""},
+    {"Club", " Pièces du membre…", ""},
+    {"Club", " Pièces manquantes", ""},
+    {"Club", " Règles des documents", ""},
 };
 
 struct SeenRow {
