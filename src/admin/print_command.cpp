@@ -4,9 +4,11 @@
 #include "admin/print_command.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,9 @@
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
 #include "reports/member_list.h"
+#include "club/document_register.h"
+#include "club/grade_rules.h"
+#include "club_reports/reminder_letters.h"
 #include "reports/reference_sheets.h"
 #include "pages/render/page_painter.h"
 
@@ -50,6 +55,8 @@ struct PrintContext {
   members::ListCaptions captions;
   std::optional<std::string> examDate;  // "yyyymmdd"
   std::optional<int> grade;
+  std::optional<int> season, days;  // reminders
+  std::optional<std::string> date;  // reminders: "yyyymmdd"
 };
 
 int CurrentYear() {
@@ -177,6 +184,30 @@ std::unique_ptr<pages::Document> Certificate(PrintContext& context) {
 std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
   return club_reports::LayGradeBook(club_reports::ReadClubDetails(context.folder), context.pictures, Holder(context),
                                     TodayYmd());
+// The reminder letters of the members of a season lacking documents (of one member with
+// --member), dated --date, as the " Pièces manquantes" window prints them.
+std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
+  std::string date = context.date.value_or(club::TodayYmd());
+  const int season = context.season.value_or(club::SeasonOfDate(date));
+  const std::string lookedFrom = std::clamp(date, std::to_string(season) + "0901", std::to_string(season + 1) + "0831");
+  std::string error;
+  const club::DocumentRules rules = club::LoadDocumentRules(context.folder, &error);
+  if (!error.empty()) std::cerr << "tatamix-admin: " << error << std::endl;
+  club::ClubPapers papers;
+  try {
+    papers = club::ReadClubPapers(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  if (context.member && static_cast<size_t>(*context.member) >= papers.members.size())
+    throw AdminError("no member record " + std::to_string(*context.member) + " in " +
+                     (context.folder / members::kMemberTableFile).string());
+  std::vector<club::MemberPapers> selection =
+      club::MissingPapers(papers, rules, season, lookedFrom, context.days.value_or(30));
+  if (context.member)
+    std::erase_if(selection, [&](const club::MemberPapers& one) { return one.member != *context.member; });
+  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection), season,
+                                          club_reports::ReadClubDetails(context.folder), context.pictures, date);
 }
 
 struct Report {
@@ -194,6 +225,7 @@ const Report kReports[] = {
     {"candidates", Candidates},
     {"certificate", Certificate},
     {"grade-book", GradeBook},
+    {"reminders", Reminders},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -230,6 +262,9 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto beltCaption = args.Value("--belt-caption");
   const auto examDate = args.Value("--date");
   const auto grade = args.Value("--grade");
+  const auto season = args.Value("--season");
+  const auto days = args.Value("--days");
+  const auto date = args.Value("--date");
   RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
@@ -244,6 +279,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
   if (examDate && report->lay != Candidates) throw UsageError("--date is for --report candidates");
   if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
+  if (report->lay != Reminders && (season || days || date))
+    throw UsageError("--season, --days and --date are for --report reminders");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -273,6 +310,13 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     if (!context.grade)
       throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
                        *grade + "\"");
+  if (season) context.season = WholeArgument("--season", *season, 1900, 9998);
+  if (days) context.days = WholeArgument("--days", *days, 0, 3660);
+  if (date) {
+    const std::string compact =
+        date->size() == 10 && (*date)[4] == '-' && (*date)[7] == '-' ? date->substr(0, 4) + date->substr(5, 2) + date->substr(8, 2) : "";
+    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + *date + "\"");
+    context.date = compact;
   }
 
   std::unique_ptr<pages::Document> document;

@@ -30,6 +30,7 @@
 #include "app/season_windows.h"
 #include "club/grade_texts.h"
 #include "club/club_texts.h"
+#include "club/documents_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -223,6 +224,12 @@ const MenuRow kMainMenu[] = {
     Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
     Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
     Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
+    Entry("Piecesdumembre1", club::texts::kMemberDocumentsEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenMemberDocuments>),
+    Entry("Piecesmanquantes1", club::texts::kMissingDocumentsEntry, kNoKey, Glyph::Find,
+          Run<&MainWindow::OpenMissingDocuments>),
+    Entry("Reglesdesdocuments1", club::texts::kDocumentRulesEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenDocumentRules>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

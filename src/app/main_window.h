@@ -169,6 +169,12 @@ class MainWindow : public QMainWindow {
   void OpenMemberGrades();
   void OpenGradeExam();
   void OpenGradeRules();
+  // Menu Club: the papers of each season (main_window_documents.cpp): the member's documents,
+  // who lacks what, the document rules; the count of incomplete files once the table is open.
+  void OpenMemberDocuments();
+  void OpenMissingDocuments();
+  void OpenDocumentRules();
+  void ShowIncompleteFiles();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

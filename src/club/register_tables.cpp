@@ -1,5 +1,6 @@
 #include "club/register_tables.h"
 
+#include "club/document_register.h"
 #include "club/grade_register.h"
 #include "club/season_register.h"
 
@@ -9,6 +10,8 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &DocumentSchema(),
+      &PracticeSchema(),
   };
   return schemas;
 }

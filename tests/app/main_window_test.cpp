@@ -117,6 +117,9 @@ const MenuRow kMenu[] = {
     {"Club", " Grades de l'adhérent…", ""},
     {"Club", " Passages de grade", ""},
     {"Club", " Règles des grades", ""},
+    {"Club", " Pièces du membre…", ""},
+    {"Club", " Pièces manquantes", ""},
+    {"Club", " Règles des documents", ""},
 };
 
 struct SeenRow {
