@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "club/age_category.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
@@ -258,6 +260,8 @@ std::vector<SeasonSummary> Summaries(const std::vector<SeasonRow>& rows) {
 std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
   std::vector<fs::path> files = kSeasonSchema.Files(folder);
   for (const fs::path& file : GradeSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : PaymentSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : FamilySchema().Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }
