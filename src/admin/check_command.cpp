@@ -12,7 +12,9 @@
 #include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
@@ -325,6 +327,43 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
                         });
 }
 
+// The payment and family registers, as the season register: their tables and indexes, each
+// row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
+// or "" when there is none or it has problems.
+std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::PaymentRegister::Exists(folder)) return {};
+  std::unique_ptr<club::PaymentRegister> reg;
+  try {
+    reg = std::make_unique<club::PaymentRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::PaymentSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const std::string& p :
+                               club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                          return found;
+                        });
+}
+
+std::string CheckFamilies(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::FamilyRegister::Exists(folder)) return {};
+  std::unique_ptr<club::FamilyRegister> reg;
+  try {
+    reg = std::make_unique<club::FamilyRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::FamilySchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          return club::CheckFamilyRows(*reg, members.ReadAll(), members.CodePage());
+                        });
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   const std::optional<std::string> backup = args.Value("--backup");
   if (backup && (args.Value("--data") || args.Value("--table")))
@@ -410,9 +449,13 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
+  std::string paymentLines;
   if (where.memberTable) {
     registerLine = CheckRegister(where.path.parent_path(), problems);
     gradeLine = CheckGrades(where.path.parent_path(), problems);
+    for (const std::string& line : {CheckPayments(where.path.parent_path(), problems),
+                                    CheckFamilies(where.path.parent_path(), problems)})
+      if (!line.empty()) paymentLines += line + "\n";
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -432,6 +475,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
+  out << paymentLines << std::flush;
   return kExitOk;
 }
 
