@@ -29,6 +29,7 @@
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
 #include "club/club_texts.h"
+#include "club/payment_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -219,6 +220,10 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Entry("Reglements1", club::payment_texts::kPaymentsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenPayments>),
+    Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
+    Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenPaymentFollowUp>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

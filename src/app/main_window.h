@@ -164,6 +164,11 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
+  // Menu Club: the payments of the member shown, the families, the payments' follow-up
+  // (main_window_payments.cpp).
+  void OpenPayments();
+  void OpenFamilies();
+  void OpenPaymentFollowUp();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
