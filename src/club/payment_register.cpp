@@ -194,8 +194,7 @@ PaymentRows PaymentRegister::Rows() {
     if (!row.group.empty()) {
       auto& [found, expected] = groups[row.group];
       ++found;
-      if (expected != 0 && expected != row.parts) expected = -1;  // rows that disagree: never complete
-      else expected = row.parts;
+      expected = expected != 0 && expected != row.parts ? -1 : row.parts;  // rows that disagree: never complete
     }
     if (row.readable) out.rows.push_back(std::move(row));
     else out.unreadable.push_back(std::move(row));
@@ -217,15 +216,22 @@ void PaymentRegister::MarkDeleted(int32_t recNo) {
 }
 
 void PaymentRegister::RemoveOpenGroups() {
-  const PaymentRows now = Rows();
-  if (now.openGroups.empty()) return;
-  std::vector<int32_t> doomed;
+  // Only the group columns are read: this runs before every payment recorded.
+  std::map<std::string, std::pair<int, int>> groups;  // id -> rows found, rows expected
+  std::vector<std::pair<int32_t, std::string>> grouped;
   table_->ForEach([&](int32_t recNo, const uint8_t* record) {
-    const std::string group = table_->Text(record, fields_->group);
-    if (!group.empty() && std::binary_search(now.openGroups.begin(), now.openGroups.end(), group))
-      doomed.push_back(recNo);
+    std::string group = table_->Text(record, fields_->group);
+    if (group.empty()) return;
+    const int parts = static_cast<int>(table_->Number(record, fields_->parts));
+    auto& [found, expected] = groups[group];
+    ++found;
+    expected = expected != 0 && expected != parts ? -1 : parts;
+    grouped.emplace_back(recNo, std::move(group));
   });
-  for (int32_t recNo : doomed) MarkDeleted(recNo);
+  for (const auto& [recNo, group] : grouped) {
+    const auto& [found, expected] = groups[group];
+    if (found != expected) MarkDeleted(recNo);
+  }
 }
 
 void PaymentRegister::Append(std::vector<PaymentRow>& rows) {
