@@ -7,7 +7,9 @@
 
 #include "admin_run.h"
 #include "club/club_fixture.h"
+#include "club/payment_register.h"
 #include "members/member_backup.h"
+#include "platform/codepage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -126,6 +128,44 @@ TEST_F(PaymentCommand, CheckBackupAndTheCsvReadBack) {
   EXPECT_EQ(read.out,
             "01/09/2026|MEMBRE0003|12,50|Espèces|\n"
             "02/09/2026|MEMBRE0001|1250,00|Chèque|Banque; \"Populaire\"\n");
+}
+
+// A split payment missing rows (as a stopped recording leaves it): not counted, named by
+// check and list, and gone once the next payment is recorded; the reindex rebuilds the tags.
+TEST_F(PaymentCommand, AStoppedSplitIsNamedThenRemovedAndTheIndexRebuilt) {
+  ASSERT_EQ(Run({"payment", "add", "--member", "1", "--amount", "10", "--method", "cash"}).status, 0);
+  {
+    club::PaymentRegister reg(folder_, false, true);
+    club::PaymentRow half = reg.Rows().rows.front();
+    half.member = 2;
+    half.fingerprint = {"MEMBRE0002", platform::FromUtf8(850, "Jérôme"), club_test::Birth(2)};
+    half.group = "0123456789ABCDEF";
+    half.parts = 3;
+    half.cents = 5000;
+    std::vector<uint8_t> record = reg.Table().NewRecord();
+    reg.Encode(half, record.data());
+    reg.Table().Append(record);
+  }
+  auto check = Run({"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE((check.out + check.err).find("the split payment 0123456789ABCDEF misses rows"), std::string::npos)
+      << check.out << check.err;
+  auto list = Run({"payment", "list"});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(Lines(list.out).size(), 1u) << "the incomplete split is not shown";
+  const std::vector<std::string> owed = Lines(Run({"payment", "owed"}).out);
+  ASSERT_EQ(owed.size(), 3u);
+  EXPECT_NE(owed[1].find("{\"member\":2,"), std::string::npos);
+  EXPECT_NE(owed[1].find("\"paid_cents\":0,"), std::string::npos) << owed[1];
+
+  ASSERT_EQ(Run({"payment", "add", "--member", "3", "--amount", "10", "--method", "cash"}).status, 0);
+  check = Run({"check"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("OK Reglements.dbf: 3 rows"), std::string::npos) << check.out;
+  fs::remove(folder_ / "Reglements.mdx");
+  EXPECT_NE(Run({"payment", "list"}).status, 0) << "a missing index is said";
+  ASSERT_EQ(Run({"reindex"}).status, 0);
+  EXPECT_EQ(Run({"check"}).status, 0);
 }
 
 }  // namespace
