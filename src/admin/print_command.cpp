@@ -327,12 +327,16 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
   document->SetAuthor(members::ClubName(context.folder));
+  return WriteReportPdf(*document, *pdf, out);
+}
+
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out) {
   EnsureGuiApplication();
-  const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
+  const std::string file = std::filesystem::absolute(pdf).lexically_normal().string();
   int pages = 0;
   try {
     TerminalProgress progress("tatamix-admin print");
-    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
+    pages = pages::WritePdf(document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

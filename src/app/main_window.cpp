@@ -31,6 +31,7 @@
 #include "club/grade_texts.h"
 #include "club/club_texts.h"
 #include "club/documents_texts.h"
+#include "club/payment_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -230,6 +231,10 @@ const MenuRow kMainMenu[] = {
           Run<&MainWindow::OpenMissingDocuments>),
     Entry("Reglesdesdocuments1", club::texts::kDocumentRulesEntry, kNoKey, Glyph::Table,
           Run<&MainWindow::OpenDocumentRules>),
+    Entry("Reglements1", club::payment_texts::kPaymentsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenPayments>),
+    Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
+    Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenPaymentFollowUp>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

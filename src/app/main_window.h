@@ -175,6 +175,11 @@ class MainWindow : public QMainWindow {
   void OpenMissingDocuments();
   void OpenDocumentRules();
   void ShowIncompleteFiles();
+  // Menu Club: the payments of the member shown, the families, the payments' follow-up
+  // (main_window_payments.cpp).
+  void OpenPayments();
+  void OpenFamilies();
+  void OpenPaymentFollowUp();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

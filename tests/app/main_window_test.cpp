@@ -120,6 +120,9 @@ const MenuRow kMenu[] = {
     {"Club", " Pièces du membre…", ""},
     {"Club", " Pièces manquantes", ""},
     {"Club", " Règles des documents", ""},
+    {"Club", " Règlements", ""},
+    {"Club", " Familles", ""},
+    {"Club", " Suivi des règlements", ""},
 };
 
 struct SeenRow {
