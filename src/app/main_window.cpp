@@ -29,6 +29,7 @@
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
 #include "club/club_texts.h"
+#include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -219,6 +220,7 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Entry("Statistiques1", club::stats_texts::kStatisticsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenStatistics>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

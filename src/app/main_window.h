@@ -164,6 +164,8 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
+  // Menu Club: the season's figures with their charts (main_window_statistics.cpp).
+  void OpenStatistics();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
