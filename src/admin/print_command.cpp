@@ -15,6 +15,10 @@
 #include "admin/progress.h"
 #include "association/alp_table.h"
 #include "association/association_schema.h"
+#include "club/club_figures.h"
+#include "club/companion_table.h"
+#include "club/rollover.h"
+#include "club_reports/annual_report.h"
 #include "members/data_folder.h"
 #include "members/list_captions.h"
 #include "members/member_messages.h"
@@ -43,6 +47,7 @@ struct PrintContext {
   reports::ReportPictures pictures;
   std::optional<std::string> filter;                      // in the program's code page
   std::optional<std::string> seasonCaption, beltCaption;  // UTF-8
+  int season = 0;                                         // annual: 0 for the current one
   std::unique_ptr<dbf::DbfDataset> view;
   members::ListCaptions captions;
 };
@@ -117,6 +122,15 @@ std::unique_ptr<pages::Document> List(PrintContext& context) {
   return reports::LayMemberList(*context.view, context.captions, context.pictures);
 }
 
+// The annual report for the general meeting: the season's figures and charts.
+std::unique_ptr<pages::Document> Annual(PrintContext& context) {
+  try {
+    return club_reports::LayAnnualReport(context.folder, {context.season, {}, 10});
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -129,6 +143,7 @@ const Report kReports[] = {
     {"belts", Belts},
     {"association", Association},
     {"list", List},
+    {"annual", Annual},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -163,6 +178,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
+  const auto season = args.Value("--season");
   RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
@@ -175,6 +191,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
   if (report->lay != List && (filter || seasonCaption || beltCaption))
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+  if (season && report->lay != Annual) throw UsageError("--season is for --report annual");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -192,6 +209,11 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
+  if (season) {
+    const std::optional<int> year = club::ParseSeasonYear(*season);
+    if (!year) throw UsageError("--season takes a season's first year (2000 to 9998), not \"" + *season + "\"");
+    context.season = *year;
+  }
 
   std::unique_ptr<pages::Document> document;
   try {

@@ -6,7 +6,7 @@ namespace admin {
 namespace {
 
 const platform::Option kOptions[] = {
-    {"--report", "REPORT", "card, ages, belts, association or list"},
+    {"--report", "REPORT", "card, ages, belts, association, list or annual"},
     kDataOption,
     {"--pdf", "OUT.pdf", "the PDF file written"},
     {"--member", "RECNO", "card: the member's record number (default the first in surname order)"},
@@ -14,14 +14,15 @@ const platform::Option kOptions[] = {
     {"--filter", "EXPR", "list: the members EXPR selects, as the program's filters do"},
     {"--season-caption", "TEXT", "list: the season caption (default TOUTES SAISONS)"},
     {"--belt-caption", "TEXT", "list: the selection caption (default TOUTES CEINTURES)"},
+    {"--season", "YYYY", "annual: the season's first year (default the current season)"},
 };
 
 }  // namespace
 
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out)) {
   return {"print",
-          "print --report card|ages|belts|association|list [--data DIR] [--member RECNO] [--year YYYY] "
-          "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] --pdf OUT.pdf",
+          "print --report card|ages|belts|association|list|annual [--data DIR] [--member RECNO] [--year YYYY] "
+          "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] [--season YYYY] --pdf OUT.pdf",
           "Writes one of the program's reports to a PDF file, as the program prints it.",
           "print --report list --filter \"CATEGORIE='Pupilles'\" --pdf /tmp/pupilles.pdf", kOptions, run};
 }

@@ -164,8 +164,10 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
-  // Menu Club: the season's figures with their charts (main_window_statistics.cpp).
+  // Menu Club: the season's figures with their charts, the annual report of the current
+  // season (main_window_statistics.cpp).
   void OpenStatistics();
+  void PrintAnnualReport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

@@ -174,9 +174,10 @@ FigureMembersWindow::FigureMembersWindow(const QString& title, const std::vector
 }
 
 StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& dialogs, std::string filter,
-                                   std::function<void(int32_t)> openMember, QWidget* parent)
+                                   std::function<void(int32_t)> openMember, ReportPrinter printReport,
+                                   QWidget* parent)
     : QDialog(parent), folder_(std::move(folder)), dialogs_(dialogs), filter_(std::move(filter)),
-      openMember_(std::move(openMember)) {
+      openMember_(std::move(openMember)), printReport_(std::move(printReport)) {
   setObjectName(QStringLiteral("StatistiquesForm"));
   setWindowTitle(Utf8(t::kStatisticsTitle));
   resize(980, 640);
@@ -206,10 +207,14 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   ButtonExporterCSV->setObjectName(QStringLiteral("ButtonExporterCSV"));
   ButtonExporterTableur = new QPushButton(Utf8(t::kExportSheet), this);
   ButtonExporterTableur->setObjectName(QStringLiteral("ButtonExporterTableur"));
+  ButtonRapport = new QPushButton(Utf8(t::kAnnualReportEntry).trimmed(), this);
+  ButtonRapport->setObjectName(QStringLiteral("ButtonRapport"));
+  ButtonRapport->setEnabled(static_cast<bool>(printReport_));
   ButtonFermer = new QPushButton(Utf8(t::kClose), this);
   ButtonFermer->setObjectName(QStringLiteral("ButtonFermer"));
   buttons->addWidget(ButtonExporterCSV);
   buttons->addWidget(ButtonExporterTableur);
+  buttons->addWidget(ButtonRapport);
   buttons->addStretch(1);
   buttons->addWidget(ButtonFermer);
   layout->addLayout(buttons);
@@ -224,6 +229,13 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   connect(ChoixMembres, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
   connect(ButtonExporterCSV, &QPushButton::clicked, this, [this] { ExportCsv(); });
   connect(ButtonExporterTableur, &QPushButton::clicked, this, [this] { ExportSheet(); });
+  connect(ButtonRapport, &QPushButton::clicked, this, [this] {
+    try {
+      printReport_(this, request_);
+    } catch (const std::exception& e) {
+      dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+    }
+  });
   connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -231,6 +243,7 @@ void StatisticsWindow::Refresh() {
   club::FiguresRequest request;
   request.season = EditSAISON->value();
   if (ChoixMembres->currentIndex() == 1) request.filter = filter_;
+  request_ = request;
   try {
     figures_ = club::ReadFigures(folder_, request);
   } catch (const std::exception& e) {

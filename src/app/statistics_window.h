@@ -2,7 +2,7 @@
 // selection, each on its tab as a chart (Qt Charts) with its table beside it. A click on a bar
 // or a slice, or a double-click on a table's row, lists the members behind it; a double-click
 // on a member there opens it in the main window. Every table exports to CSV and to a
-// spreadsheet. The figures are club's; this window only places them.
+// spreadsheet; " Rapport annuel…" prints the season and selection shown. The figures are club's; this window only places them.
 #pragma once
 
 #include <QDialog>
@@ -40,9 +40,11 @@ class FigureMembersWindow : public QDialog {
 class StatisticsWindow : public QDialog {
  public:
   // `filter`: the main view's filter (the program's code page), empty when it shows everyone.
-  // `openMember` shows member record RECNO in the main window.
+  // `openMember` shows member record RECNO in the main window; `printReport` previews the
+  // annual report of a season and selection over the window.
+  using ReportPrinter = std::function<void(QWidget* parent, const club::FiguresRequest& request)>;
   StatisticsWindow(std::filesystem::path folder, ui::Dialogs& dialogs, std::string filter,
-                   std::function<void(int32_t)> openMember, QWidget* parent = nullptr);
+                   std::function<void(int32_t)> openMember, ReportPrinter printReport = {}, QWidget* parent = nullptr);
 
   // The figures and tables shown (for the report and the tests).
   const club::Figures& Figures() const { return figures_; }
@@ -60,6 +62,8 @@ class StatisticsWindow : public QDialog {
   ui::Dialogs& dialogs_;
   std::string filter_;
   std::function<void(int32_t)> openMember_;
+  ReportPrinter printReport_;
+  club::FiguresRequest request_;
   club::Figures figures_;
   std::vector<club::FigureTable> tables_;
   QSpinBox* EditSAISON;
@@ -68,6 +72,7 @@ class StatisticsWindow : public QDialog {
   QTabWidget* Onglets;
   QPushButton* ButtonExporterCSV;
   QPushButton* ButtonExporterTableur;
+  QPushButton* ButtonRapport;
   QPushButton* ButtonFermer;
 };
 

@@ -19,7 +19,12 @@
 #include <QTreeWidget>
 #include <fstream>
 
+#include "app/main_window.h"
 #include "app/statistics_window.h"
+#include "app/windows.h"
+#include <QAction>
+#include "main_window_start.h"
+#include "ui/error_handler.h"
 #include "club/stats_fixture.h"
 #include "modal.h"
 #include "platform/codepage.h"
@@ -206,6 +211,32 @@ TEST_F(StatisticsWindowTest, TablesExportToCsvAndToASpreadsheetOutsideReadersRea
   EXPECT_EQ(lines[1], "['Total dû', '36585,00']");
   EXPECT_EQ(lines[2].substr(0, 14 + count.size()), "['Montargis', " + count) << lines[2];
   EXPECT_EQ(lines[3], "['Total dû', 36585.0]");
+}
+
+TEST_F(StatisticsWindowTest, TheAnnualReportPrintsTheSeasonShownOrFromTheMenuTheCurrentOne) {
+  std::vector<club::FiguresRequest> printed;
+  StatisticsWindow window(Folder(), dialogs_, platform::Utf8ToAnsi("SEXE='Féminin'"), {},
+                          [&](QWidget*, const club::FiguresRequest& request) { printed.push_back(request); });
+  Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
+  Find<QPushButton>(&window, "ButtonRapport")->click();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].season, 2025);
+  EXPECT_EQ(printed[0].filter, platform::Utf8ToAnsi("SEXE='Féminin'"));
+  StatisticsWindow alone(Folder(), dialogs_, "", {});
+  EXPECT_FALSE(Find<QPushButton>(&alone, "ButtonRapport")->isEnabled());
+
+  ui::ErrorHandler errors{dialogs_};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  StartMainWindow(dialogs_, errors, Folder(), windows, form);
+  ASSERT_NE(form, nullptr);
+  Find<QAction>(form, "Rapportannuel1")->trigger();
+  SettleEvents();
+  ASSERT_EQ(dialogs_.previews().size(), 1u);
+  const std::vector<std::string> texts = dialogs_.previews()[0].Texts(0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "SAISON 2026 - 2027"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "270 membres dans la saison"), texts.end());
+  EXPECT_GE(dialogs_.previews()[0].pageCount, 3);
 }
 
 }  // namespace
