@@ -93,6 +93,7 @@ QChart* MakeChart(const club::FigureTable& table, const std::function<void(size_
       series->attachAxis(x);
       auto* y = new QValueAxis(chart);
       y->setRange(0, std::max<qreal>(1, Highest(table) * 1.1));
+      y->applyNiceNumbers();
       y->setLabelFormat(QStringLiteral("%d"));
       chart->addAxis(y, Qt::AlignLeft);
       series->attachAxis(y);
@@ -119,7 +120,9 @@ QChart* MakeChart(const club::FigureTable& table, const std::function<void(size_
   categories->append(labels);
   auto* values = new QValueAxis(chart);
   values->setRange(0, std::max<qreal>(1, Highest(table) * 1.1));
+  values->applyNiceNumbers();
   if (!table.money) values->setLabelFormat(QStringLiteral("%d"));
+  categories->setReverse(across);  // the first row on top, as in the table
   chart->addAxis(categories, across ? Qt::AlignLeft : Qt::AlignBottom);
   chart->addAxis(values, across ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
@@ -219,14 +222,12 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   buttons->addWidget(ButtonFermer);
   layout->addLayout(buttons);
 
-  try {
-    EditSAISON->setValue(club::CurrentSeason(folder_));
-  } catch (const std::exception& e) {
-    Resume->setText(QString::fromUtf8(e.what()));
-  }
-  Refresh();
-  connect(EditSAISON, &QSpinBox::valueChanged, this, [this] { Refresh(); });
-  connect(ChoixMembres, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+  // The figures find the current season themselves, so the tables are read once; the box
+  // takes it before it is watched.
+  Refresh(0);
+  EditSAISON->setValue(figures_.season);
+  connect(EditSAISON, &QSpinBox::valueChanged, this, [this] { Refresh(EditSAISON->value()); });
+  connect(ChoixMembres, &QComboBox::currentIndexChanged, this, [this] { Refresh(EditSAISON->value()); });
   connect(ButtonExporterCSV, &QPushButton::clicked, this, [this] { ExportCsv(); });
   connect(ButtonExporterTableur, &QPushButton::clicked, this, [this] { ExportSheet(); });
   connect(ButtonRapport, &QPushButton::clicked, this, [this] {
@@ -239,9 +240,9 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void StatisticsWindow::Refresh() {
+void StatisticsWindow::Refresh(int season) {
   club::FiguresRequest request;
-  request.season = EditSAISON->value();
+  request.season = season;
   if (ChoixMembres->currentIndex() == 1) request.filter = filter_;
   request_ = request;
   try {

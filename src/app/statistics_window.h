@@ -53,7 +53,8 @@ class StatisticsWindow : public QDialog {
   void ShowMembers(size_t table, size_t row, size_t series);
 
  private:
-  void Refresh();
+  // Reads the figures of `season` (0: the current one) and lays out the tabs anew.
+  void Refresh(int season);
   void Fill();
   void ExportCsv();
   void ExportSheet();

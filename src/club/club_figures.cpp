@@ -277,18 +277,6 @@ std::string TownKey(std::string_view utf8) {
   return key;
 }
 
-int CurrentSeason(const fs::path& folder) {
-  int latest = 0;
-  for (const MemberFacts& m : MemberTable(folder, false).ReadAll())
-    if (m.live) latest = std::max(latest, m.season);
-  if (SeasonRegister::Exists(folder))
-    for (const SeasonRow& row : SeasonRegister(folder, false, false).Rows(true))
-      if (row.status != Status::kLapsed) latest = std::max(latest, row.season);
-  if (latest > 0) return latest;
-  const platform::Date today = platform::DecodeDate(platform::Today());
-  return today.month >= 9 ? today.year : today.year - 1;
-}
-
 Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   int codePage = 0;
   const std::vector<Record> records = ReadRecords(folder, request.filter, codePage);

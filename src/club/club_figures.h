@@ -92,10 +92,6 @@ class FilterError : public std::runtime_error {
 // ClubError for a member table or register that cannot be read.
 Figures ReadFigures(const std::filesystem::path& folder, const FiguresRequest& request);
 
-// The current season of `folder`: the latest season a live member record or the register
-// names; the season under way by today's date when there is none.
-int CurrentSeason(const std::filesystem::path& folder);
-
 // The key towns are grouped under: blanks around dropped, then compared as the French
 // collation does at its first level (case, accents, spaces and hyphens ignored), so
 // " MONTARGIS", "Montargis" and "montargis" are one town. Empty for an empty town.

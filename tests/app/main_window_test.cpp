@@ -114,6 +114,8 @@ const MenuRow kMenu[] = {
     // The club register's menu, after the others.
     {"Club", " Nouvelle saison…", ""},
     {"Club", " Saisons du club", ""},
+    {"Club", " Statistiques", ""},
+    {"Club", " Rapport annuel…", ""},
 };
 
 struct SeenRow {
