@@ -33,9 +33,10 @@ std::filesystem::path PrintHelper() {
                           "; reinstall tatamix");
 }
 
-// The command and its words as given: the helper parses them again with the same row.
-std::string helperCommand;
+// The words as given: the helper parses them again with the same row.
 std::vector<std::string> printWords;
+// The helper's command: print, attestation or subject-access.
+std::string helperCommand = "print";
 
 int RunPrint(const admin::Args&, std::ostream& out) {
   const std::filesystem::path helper = PrintHelper();
@@ -53,6 +54,7 @@ int RunPrint(const admin::Args&, std::ostream& out) {
 
 #ifdef TATAMIX_PRINT_HELPER
 const admin::Command kPrint = admin::PrintCommand(RunPrint);
+const admin::Command kAttestation = admin::AttestationCommand(RunPrint);
 const admin::Command kSubjectAccess = admin::SubjectAccessCommand(RunPrint);
 #endif
 
@@ -61,9 +63,13 @@ const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
+    &admin::kDocumentsCommand,
+    &admin::kPaymentCommand,
+    &admin::kStatsCommand,
     &admin::kEraseCommand,  &admin::kRestoreCommand, &admin::kRetentionCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
+    &kAttestation,
     &kSubjectAccess,
 #endif
 };
@@ -72,8 +78,8 @@ const admin::Command* const kCommands[] = {
 
 int main(int argc, char** argv) {
 #ifdef TATAMIX_PRINT_HELPER
-  if (argc > 1) helperCommand = argv[1];
   if (argc > 2) printWords.assign(argv + 2, argv + argc);
+  if (argc > 1) helperCommand = argv[1];
 #endif
   return admin::RunCommandLine(kCommands, argc, argv);
 }

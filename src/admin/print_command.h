@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "pages/document.h"
 
 namespace admin {
 
@@ -19,5 +20,8 @@ void EnsureGuiApplication();
 
 // subject-access's row and run, in the helper.
 extern const Command kSubjectAccessRun;
+// Writes `document` to `pdf` headless (the application object Qt draws with made when
+// missing) and prints {"file":…,"pages":N}; AdminError when it cannot be written.
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out);
 
 }  // namespace admin

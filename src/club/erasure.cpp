@@ -301,7 +301,7 @@ void EraseRows(const fs::path& folder, const CompanionSchema& schema, const Jour
     rows.push_back(recNo);
     if (fileField >= 0) {
       const std::string name = table->Text(record, fileField);
-      // A bare name in the data folder only: a row never names a file elsewhere for us to remove.
+      // A bare name only: a row never names a file elsewhere for us to remove.
       if (!name.empty() && fs::path(name).filename() == fs::path(name) && name != "." && name != "..")
         files.push_back(name);
     }
@@ -309,9 +309,10 @@ void EraseRows(const fs::path& folder, const CompanionSchema& schema, const Jour
   const std::vector<uint8_t> blank = ErasedImage(table->File());
   for (int32_t recNo : rows)
     table->Update(recNo, [&](uint8_t* record) { std::memcpy(record, blank.data(), blank.size()); });
+  const fs::path fileFolder = schema.fileFolder ? folder / schema.fileFolder : folder;
   for (const std::string& name : files) {
     try {
-      if (platform::DeleteFile(folder / name)) report.filesRemoved.push_back(folder / name);
+      if (platform::DeleteFile(fileFolder / name)) report.filesRemoved.push_back(fileFolder / name);
     } catch (const platform::FileError& e) {
       throw ClubError(std::string(e.what()) + "; " + kAgain);
     }
