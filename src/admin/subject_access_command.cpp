@@ -19,44 +19,6 @@
 namespace admin {
 namespace {
 
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += kDigits[n >> 18 & 63];
-    out += kDigits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
-
-std::string FieldsJson(const std::vector<club::HeldField>& fields) {
-  std::string out = "{";
-  for (const club::HeldField& f : fields) out += (out.size() > 1 ? "," : "") + JsonString(f.name) + ":" + JsonString(f.text);
-  return out + "}";
-}
-
-std::string HoldingsJson(const club::MemberHoldings& held) {
-  std::string out = "{\"member\":" + std::to_string(held.member) + ",\"fields\":" + FieldsJson(held.fields) +
-                    ",\"photo\":" + (held.photo.empty() ? std::string("null") : JsonString(Base64(held.photo))) +
-                    ",\"register\":{";
-  for (size_t t = 0; t < held.tables.size(); ++t) {
-    out += (t ? "," : "") + JsonString(held.tables[t].file) + ":[";
-    for (size_t r = 0; r < held.tables[t].rows.size(); ++r)
-      out += std::string(r ? "," : "") + "{\"_recno\":" + std::to_string(held.tables[t].rows[r].recNo) +
-             ",\"fields\":" + FieldsJson(held.tables[t].rows[r].fields) + "}";
-    out += "]";
-  }
-  out += "},\"files\":[";
-  for (size_t i = 0; i < held.files.size(); ++i) out += (i ? "," : "") + JsonString(held.files[i]);
-  return out + "]}\n";
-}
-
 std::string Today() {
   const platform::Date d = platform::DecodeDate(platform::Today());
   char text[16];
@@ -84,7 +46,7 @@ int RunSubjectAccess(const Args& args, std::ostream& out) {
   }
   const std::string pdfFile = std::filesystem::absolute(*pdf).lexically_normal().string();
   try {
-    if (json && !json->empty()) platform::WriteFileAside(*json, HoldingsJson(held));
+    if (json && !json->empty()) platform::WriteFileAside(*json, club::HoldingsJson(held));
   } catch (const platform::FileError& e) {
     throw AdminError(e.what());
   }

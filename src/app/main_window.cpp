@@ -32,6 +32,7 @@
 #include "club/club_texts.h"
 #include "club/documents_texts.h"
 #include "club/payment_texts.h"
+#include "club/privacy_texts.h"
 #include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
@@ -239,6 +240,12 @@ const MenuRow kMainMenu[] = {
     Entry("Statistiques1", club::stats_texts::kStatisticsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenStatistics>),
     Entry("Rapportannuel1", club::stats_texts::kAnnualReportEntry, kNoKey, Glyph::Print,
           Run<&MainWindow::PrintAnnualReport>),
+    Entry("Effacerdefinitivement1", club::privacy_texts::kEraseEntry, kNoKey, Glyph::Delete,
+          Run<&MainWindow::EraseMemberForGood>),
+    Entry("Donneesadherent1", club::privacy_texts::kSubjectAccessEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::ShowMemberCopy>),
+    Entry("Anciensadherents1", club::privacy_texts::kFormerMembersEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenFormerMembers>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

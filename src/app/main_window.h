@@ -184,6 +184,11 @@ class MainWindow : public QMainWindow {
   // season (main_window_statistics.cpp).
   void OpenStatistics();
   void PrintAnnualReport();
+  // Menu Club: personal data (main_window_privacy.cpp): the member shown erased for good, the
+  // member's own copy of what the club holds, the former members past the keeping time.
+  void EraseMemberForGood();
+  void ShowMemberCopy();
+  void OpenFormerMembers();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

@@ -31,6 +31,9 @@ class UserSettings {
   void SetPrinterName(const QString& name);
   QByteArray MainWindowGeometry() const;
   void SetMainWindowGeometry(const QByteArray& geometry);
+  // Whether the program already asked to close the table files of `folder` to other accounts.
+  bool PermissionsAsked(const std::filesystem::path& folder) const;
+  void SetPermissionsAsked(const std::filesystem::path& folder);
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -49,11 +49,4 @@ inline constexpr const char* kAskTightenPermissions =
     "Les réserver à leur propriétaire (et à son groupe quand le dossier est partagé) ?         ";
 inline constexpr const char* kPermissionsTightened = "Les fichiers sont maintenant réservés.         ";
 
-// Encrypted backups.
-inline constexpr const char* kEncryptBackup = " Chiffrer la sauvegarde";
-inline constexpr const char* kPassphraseTitle = " Phrase secrète";
-inline constexpr const char* kPassphrasePrompt = "Phrase secrète de la sauvegarde :";
-inline constexpr const char* kPassphraseAgain = "La même phrase secrète, encore une fois :";
-inline constexpr const char* kPassphrasesDiffer = "Les deux phrases secrètes sont différentes : rien n'a été écrit.         ";
-
 }  // namespace club::privacy_texts

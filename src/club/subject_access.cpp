@@ -78,7 +78,62 @@ std::vector<HeldField> FieldsOf(dbf::DbfFile& table, int codePage, const uint8_t
   return fields;
 }
 
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[n >> 18 & 63];
+    out += kDigits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+// A JSON string literal of UTF-8 text.
+std::string Json(std::string_view utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string("\\u00") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string FieldsJson(const std::vector<HeldField>& fields) {
+  std::string out = "{";
+  for (const HeldField& f : fields) out += (out.size() > 1 ? "," : "") + Json(f.name) + ":" + Json(f.text);
+  return out + "}";
+}
+
 }  // namespace
+
+std::string HoldingsJson(const MemberHoldings& held) {
+  std::string out = "{\"member\":" + std::to_string(held.member) + ",\"fields\":" + FieldsJson(held.fields) +
+                    ",\"photo\":" + (held.photo.empty() ? std::string("null") : Json(Base64(held.photo))) +
+                    ",\"register\":{";
+  for (size_t t = 0; t < held.tables.size(); ++t) {
+    out += (t ? "," : "") + Json(held.tables[t].file) + ":[";
+    for (size_t r = 0; r < held.tables[t].rows.size(); ++r)
+      out += std::string(r ? "," : "") + "{\"_recno\":" + std::to_string(held.tables[t].rows[r].recNo) +
+             ",\"fields\":" + FieldsJson(held.tables[t].rows[r].fields) + "}";
+    out += "]";
+  }
+  out += "},\"files\":[";
+  for (size_t i = 0; i < held.files.size(); ++i) out += (i ? "," : "") + Json(held.files[i]);
+  return out + "]}\n";
+}
 
 std::string MemberHoldings::Name() const {
   std::string surname, first;

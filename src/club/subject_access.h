@@ -45,4 +45,9 @@ struct MemberHoldings {
 MemberHoldings ReadMemberHoldings(const std::filesystem::path& folder, int32_t recNo,
                                   const std::vector<const CompanionSchema*>* schemas = nullptr);
 
+// The holdings as one JSON object and a line end (UTF-8):
+// {"member":RECNO,"fields":{NAME:TEXT,…},"photo":BASE64|null,
+//  "register":{FILE:[{"_recno":N,"fields":{…}},…],…},"files":[NAME,…]}
+std::string HoldingsJson(const MemberHoldings& held);
+
 }  // namespace club
