@@ -31,7 +31,8 @@ std::string ReportJson(const club::ErasureReport& r) {
   std::string files;
   for (const auto& f : r.filesRemoved) files += (files.empty() ? "" : ",") + JsonString(f.filename().string());
   return "{\"member\":" + std::to_string(r.member) + ",\"erased\":true,\"memo_bytes\":" + std::to_string(r.memoBytes) +
-         ",\"rows\":{" + rows + "},\"files_removed\":[" + files + "],\"resumed\":" + (r.resumed ? "true" : "false") + "}";
+         ",\"rows\":{" + rows + "},\"files_removed\":[" + files + "],\"pseudonymised\":" +
+         std::to_string(r.pseudonymised) + ",\"resumed\":" + (r.resumed ? "true" : "false") + "}";
 }
 
 int RunErase(const Args& args, std::ostream& out) {

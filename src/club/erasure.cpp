@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "club/register_tables.h"
+#include "club/retention.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "dbf/memo_file.h"
@@ -13,6 +14,8 @@
 #include "members/member_table_check.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
+#include "platform/regional.h"
+#include "platform/text.h"
 
 namespace club {
 namespace {
@@ -34,6 +37,8 @@ struct Journal {
   int codePage = 0;  // not written: read from the table
   Fingerprint print;
   std::vector<MemoExtent> memos;
+  std::string pseudonym;  // PRENOM of the rows kept for the accounts
+  std::string keptFrom;   // "yyyymmdd": rows kept for the accounts dated from then on
 };
 
 std::string Hex(const std::string& bytes) {
@@ -74,6 +79,7 @@ std::string JournalText(const Journal& j) {
   out << kJournalHeading << "\nmember " << j.member << "\nsurname " << Hex(j.print.surname) << "\nfirst "
       << Hex(j.print.firstName) << "\nbirth " << (j.print.birth.empty() ? "-" : j.print.birth) << "\n";
   for (const MemoExtent& m : j.memos) out << "memo " << m.block << ' ' << m.bytes << "\n";
+  out << "pseudonym " << j.pseudonym << "\nkept " << j.keptFrom << "\n";
   out << "end\n";
   return out.str();
 }
@@ -116,6 +122,11 @@ Journal ReadJournal(const fs::path& path) {
       birth = true;
     } else if (key == "memo" && ParseCount(a, n, INT32_MAX) && n > 0 && ParseCount(b, m, int64_t{1} << 40)) {
       j.memos.push_back({static_cast<int32_t>(n), m});
+    } else if (key == "pseudonym" && a.size() == 12 && a.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+                                                      std::string::npos && b.empty()) {
+      j.pseudonym = a;
+    } else if (key == "kept" && a.size() == 8 && ParseCount(a, n, 99999999) && b.empty()) {
+      j.keptFrom = a;
     } else if (key == "end" && a.empty()) {
       ended = true;
     } else {
@@ -123,7 +134,8 @@ Journal ReadJournal(const fs::path& path) {
     }
   }
   if (!ended) BadJournal(path, "is cut short (no end line)");
-  if (j.member == 0 || !surname || !first || !birth) BadJournal(path, "lacks its member or fingerprint");
+  if (j.member == 0 || !surname || !first || !birth || j.pseudonym.empty() || j.keptFrom.empty())
+    BadJournal(path, "lacks its member, fingerprint, pseudonym or keeping date");
   return j;
 }
 
@@ -307,8 +319,20 @@ void EraseRows(const fs::path& folder, const CompanionSchema& schema, const Jour
     }
   });
   const std::vector<uint8_t> blank = ErasedImage(table->File());
+  const int kept = schema.keptForAccountsDate ? table->Field(schema.keptForAccountsDate) : -1;
+  int pseudonymised = 0;
   for (int32_t recNo : rows)
-    table->Update(recNo, [&](uint8_t* record) { std::memcpy(record, blank.data(), blank.size()); });
+    table->Update(recNo, [&](uint8_t* record) {
+      const std::string date = kept >= 0 ? table->Text(record, kept) : std::string();
+      if (kept >= 0 && !date.empty() && date >= j.keptFrom) {
+        // Kept for the accounts: everything stays but who it was.
+        link.Set(*table, record, 0, {kPseudonymSurname, j.pseudonym, ""});
+        ++pseudonymised;
+        return;
+      }
+      std::memcpy(record, blank.data(), blank.size());
+    });
+  report.pseudonymised += pseudonymised;
   const fs::path fileFolder = schema.fileFolder ? folder / schema.fileFolder : folder;
   for (const std::string& name : files) {
     try {
@@ -393,6 +417,12 @@ Journal JournalOf(const fs::path& folder, int32_t recNo) {
   j.print = members.Facts(recNo, record.data()).fingerprint;
   j.codePage = members.CodePage();
   j.memos = MemoExtents(table, record.data());
+  j.pseudonym = platform::AsciiUpper(platform::RandomName(12));
+  const int years = ReadRetentionSettings(folder).paymentYears;
+  const platform::Date today = platform::DecodeDate(platform::Today());
+  char from[16];
+  std::snprintf(from, sizeof from, "%04d%02d%02d", today.year - years, today.month, today.day);
+  j.keptFrom = from;
   return j;
 }
 

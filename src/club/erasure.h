@@ -5,6 +5,11 @@
 // the index files are cleared of the keys it left (IndexFile::ZeroUnusedBytes). Record numbers
 // stay: every other link holds.
 //
+// A table whose schema dates its rows for the accounts (keptForAccountsDate: the payments)
+// keeps the member's rows dated within the club's keeping time (Conservation.txt, paiements N
+// years, 6 by default) with MEMBRE 0, NOM ANONYME and a random PRENOM of the erasure: the
+// amounts stay in the accounts, the person is gone.
+//
 // Crash order: a journal (Effacement.jnl: the member, its fingerprint and its memo blocks) is
 // put in place and flushed before the first overwrite, and removed only when every step is
 // done. Every step can be redone: a record already blank is skipped, zeroing again changes
@@ -37,6 +42,7 @@ struct ErasureReport {
   };
   std::vector<Table> tables;      // register rows erased, per table that had some
   std::vector<std::filesystem::path> filesRemoved;
+  int pseudonymised = 0;          // rows kept for the accounts under a pseudonym
   bool resumed = false;           // an interrupted erasure completed
 };
 

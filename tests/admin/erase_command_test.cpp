@@ -49,6 +49,19 @@ class Erase : public ::testing::Test {
                       dir_.path())
                     .status,
                 0);
+    // Payments: one of today, kept for the accounts; one of 2012, past the keeping time.
+    for (const char* date : {"", "2012-10-01"}) {
+      std::vector<std::string> pay = {"payment", "add", "--data", data_.string(), "--member", "21", "--amount", "95,50",
+                                      "--method", "cash", "--season", "2010"};
+      if (*date) pay.insert(pay.end(), {"--date", date});
+      auto paid = Admin(pay, dir_.path());
+      ASSERT_EQ(paid.status, 0) << paid.err;
+    }
+    ASSERT_EQ(Admin({"payment", "add", "--data", data_.string(), "--member", "3", "--amount", "10", "--method", "cash",
+                     "--season", "2010"},
+                    dir_.path())
+                  .status,
+              0);
   }
 
   // Every line of dump and of the register's lists but the member's, to compare before and after.
@@ -56,9 +69,11 @@ class Erase : public ::testing::Test {
     std::vector<std::string> lines;
     for (const auto& line : Lines(Admin({"dump", "--data", data_.string()}, dir_.path()).out))
       if (line.rfind("{\"_recno\":" + member_ + ",", 0) != 0) lines.push_back(line);
-    for (const char* table : {"Saisons.dbf", "Grades.dbf"})
+    for (const char* table : {"Saisons.dbf", "Grades.dbf", "Reglements.dbf"})
       for (const auto& line : Lines(Admin({"dump", "--table", (data_ / table).string()}, dir_.path()).out))
-        if (line.find("\"MEMBRE\":" + member_ + ",") == std::string::npos) lines.push_back(line);
+        // The member's rows, and after the erasure the payment kept under a pseudonym.
+        if (line.find("\"MEMBRE\":" + member_ + ",") == std::string::npos && line.find("\"MEMBRE\":0,") == std::string::npos)
+          lines.push_back(line);
     return lines;
   }
 
@@ -87,7 +102,14 @@ TEST_F(Erase, LeavesNoByteOfTheMemberAndChangesNobodyElse) {
 
   auto erased = Admin({"erase", "--data", data_.string(), "--member", member_, "--yes"}, dir_.path());
   ASSERT_EQ(erased.status, 0) << erased.err;
-  EXPECT_NE(erased.out.find("\"rows\":{\"Saisons.dbf\":2,\"Grades.dbf\":1}"), std::string::npos) << erased.out;
+  EXPECT_NE(erased.out.find("\"rows\":{\"Saisons.dbf\":2,\"Grades.dbf\":1,\"Reglements.dbf\":2}"), std::string::npos)
+      << erased.out;
+  EXPECT_NE(erased.out.find("\"pseudonymised\":1"), std::string::npos) << erased.out;
+  // The payment of today stays in the accounts under a pseudonym, the old one is gone.
+  const std::string payments = Admin({"dump", "--table", (data_ / "Reglements.dbf").string()}, dir_.path()).out;
+  EXPECT_NE(payments.find("\"MEMBRE\":0,\"NOM\":\"ANONYME\""), std::string::npos) << payments;
+  EXPECT_NE(payments.find("\"MONTANT\":95.5"), std::string::npos) << payments;
+  EXPECT_EQ(Lines(payments).size(), 2u) << payments;
 
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   EXPECT_EQ(Others(), before);
