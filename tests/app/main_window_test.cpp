@@ -125,6 +125,9 @@ const MenuRow kMenu[] = {
     {"Club", " Suivi des règlements", ""},
     {"Club", " Statistiques", ""},
     {"Club", " Rapport annuel…", ""},
+    {"Club", " Effacer définitivement…", ""},
+    {"Club", " Données de l'adhérent…", ""},
+    {"Club", " Anciens adhérents", ""},
 };
 
 struct SeenRow {
