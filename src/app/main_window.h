@@ -33,6 +33,7 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
+struct BackupOptions;
 }
 namespace exports {
 struct ExportFormat;
@@ -312,6 +313,8 @@ class MainWindow : public QMainWindow {
   // Around the grade windows (main_window_grades.cpp): the record shown saved or dropped and
   // its edit let go (false when the user keeps editing), then shown again.
   bool LetGoOfTheRecordShown();
+  // The backup set written as an encrypted archive into `folder`, the passphrase asked.
+  bool BackUpEncrypted(const std::filesystem::path& folder, const members::BackupOptions& options);
   void ShowTheRecordAgain(bool changed);
   // The backup command; true when a backup was written.
   bool BackUp();

@@ -49,4 +49,14 @@ inline constexpr const char* kAskTightenPermissions =
     "Les réserver à leur propriétaire (et à son groupe quand le dossier est partagé) ?         ";
 inline constexpr const char* kPermissionsTightened = "Les fichiers sont maintenant réservés.         ";
 
+// Encrypted backups.
+inline constexpr const char* kEncryptBackup = " Chiffrer la sauvegarde (phrase secrète)";
+inline constexpr const char* kPassphraseTitle = " Phrase secrète";
+inline constexpr const char* kPassphrasePrompt = "Phrase secrète de la sauvegarde :";
+inline constexpr const char* kPassphraseAgain = "La même phrase secrète, encore une fois :";
+inline constexpr const char* kEncryptedBackupDone =
+    "La sauvegarde chiffrée a été écrite dans « %1 ».\n\nSans sa phrase secrète, personne ne pourra la relire.         ";
+inline constexpr const char* kEncryptedBackupFailed =
+    "La sauvegarde chiffrée n'a pas pu être écrite : %1\n\nLes sauvegardes précédentes sont intactes.         ";
+
 }  // namespace club::privacy_texts

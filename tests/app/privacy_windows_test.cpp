@@ -18,6 +18,7 @@
 #include "app/privacy_windows.h"
 #include "app/user_settings.h"
 #include "club/club_fixture.h"
+#include "club/encrypted_backup.h"
 #include "club/erasure.h"
 #include "club/privacy_texts.h"
 #include "club/retention.h"
@@ -130,6 +131,45 @@ TEST_F(PrivacyWindows, TheMenuErasesTheMemberShownOnlyWhenAskedAndPreviewsItsCop
       << done.toStdString();
   // The window no longer shows it.
   EXPECT_NE(form->Dbf1().PhysicalRecNo(), 1);
+}
+
+// " Sauvegarder le fichier" with its box ticked: the passphrase asked, one archive written that
+// restores to the tables as they are.
+TEST_F(PrivacyWindows, TheBackupBoxTickedWritesAnEncryptedArchive) {
+  ::setenv("TATAMIX_ARCHIVE_LIMITS", "min", 1);
+  const fs::path usb = dir_ / "usb";
+  fs::create_directories(usb);
+  ui::ErrorHandler errors{dialogs_};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  StartMainWindow(dialogs_, errors, folder_, windows, form);
+  ASSERT_NE(form, nullptr);
+  SettleEvents();
+
+  // Cancelled at the passphrase: nothing written.
+  dialogs_.PickNext(QString::fromStdString(usb.string()));
+  dialogs_.TickNext(true);
+  dialogs_.PickNext(std::nullopt);
+  Find<QAction>(form, "Sauvegarderlefichier1")->trigger();
+  SettleEvents();
+  EXPECT_TRUE(fs::is_empty(usb));
+
+  dialogs_.PickNext(QString::fromStdString(usb.string()));
+  dialogs_.TickNext(true);
+  dialogs_.PickNext(QString::fromUtf8("phrase très secrète"));
+  Find<QAction>(form, "Sauvegarderlefichier1")->trigger();
+  SettleEvents();
+  EXPECT_TRUE(dialogs_.Exhausted());
+  std::vector<fs::path> archives;
+  for (const auto& entry : fs::directory_iterator(usb)) archives.push_back(entry.path());
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(archives[0].extension(), ".tmxa");
+  EXPECT_TRUE(dialogs_.boxes().back().text.contains(QString::fromStdString(archives[0].string())));
+  windows.reset();
+  const std::vector<fs::path> restored = club::RestoreEncryptedBackup(archives[0], dir_ / "back", "phrase très secrète");
+  EXPECT_GE(restored.size(), 3u);
+  for (const fs::path& file : restored) EXPECT_EQ(ReadAll(file), ReadAll(folder_ / file.filename())) << file;
+  ::unsetenv("TATAMIX_ARCHIVE_LIMITS");
 }
 
 TEST_F(PrivacyWindows, TableFilesOthersCanReadArePointedOutOncePerFolder) {
