@@ -472,6 +472,18 @@ GradeExamWindow::GradeExamWindow(GradeWindowContext context, std::function<void(
   top->addWidget(SeulementAdmissibles);
   top->addStretch();
   layout->addLayout(top);
+  // What the results' rows say of the exam.
+  auto* exam = new QHBoxLayout;
+  EditEXAMEN = Named<QLineEdit>(this, "EditEXAMEN");
+  EditEXAMEN->setText(Utf8(texts::kExamPlace));
+  EditEXAMEN->setMaxLength(100);
+  EditEXAMINATEU = Named<QLineEdit>(this, "EditEXAMINATEU");
+  EditEXAMINATEU->setMaxLength(100);
+  exam->addWidget(new QLabel(Utf8(texts::kExam), this));
+  exam->addWidget(EditEXAMEN, 1);
+  exam->addWidget(new QLabel(Utf8(texts::kExaminers), this));
+  exam->addWidget(EditEXAMINATEU, 1);
+  layout->addLayout(exam);
   LabelErreur = Named<QLabel>(this, "LabelErreur");
   LabelErreur->setWordWrap(true);
   LabelErreur->setVisible(false);
@@ -648,7 +660,8 @@ void GradeExamWindow::RecordResults() {
     row.member = recNo;
     row.grade = e->next;
     row.obtained = examDate_;
-    row.exam = platform::FromUtf8(cp, texts::kExamPlace);
+    row.exam = ToTable(cp, EditEXAMEN->text());
+    row.examiners = ToTable(cp, EditEXAMINATEU->text());
     // The teacher's decision is noted with the rules it set aside.
     row.override = platform::FromUtf8(cp, JoinShown(e->unmet, " ; "));
     overrides += !e->unmet.empty();

@@ -305,6 +305,7 @@ TEST_F(GradeExam, TheTickedCandidatesArePrintedAndTheirResultsRecordedInOneGo) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), text), printed.end()) << text;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), "MEMBRE0003 Élodie"), 0) << "not ticked, not printed";
 
+  Find<QLineEdit>(&window, "EditEXAMINATEU")->setText("Mme Lefèvre");
   dialogs_.AnswerNext(true);
   Find<QPushButton>(&window, "ButtonEnregistrer")->click();
   EXPECT_TRUE(window.Recorded());
@@ -317,6 +318,7 @@ TEST_F(GradeExam, TheTickedCandidatesArePrintedAndTheirResultsRecordedInOneGo) {
     ASSERT_FALSE(Rows(member).empty());
     EXPECT_EQ(Rows(member).back().obtained, "20270620");
     EXPECT_EQ(Rows(member).back().exam, "Examen du club");
+    EXPECT_EQ(Utf8(Rows(member).back().examiners), "Mme Lefèvre");
   }
   EXPECT_EQ(Rows(1).back().override, "");
   EXPECT_EQ(Utf8(Rows(2).back().override), "délai : 4 mois requis, la date de Jaunes n'est pas au registre");
