@@ -12,7 +12,9 @@
 #include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 #include "club/document_register.h"
 #include "dbf/dbf_bytes.h"
@@ -373,6 +375,41 @@ std::string CheckDocuments(const std::filesystem::path& folder, ProblemLines& pr
     }
   }
   return lines;
+// The payment and family registers, as the season register: their tables and indexes, each
+// row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
+// or "" when there is none or it has problems.
+std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::PaymentRegister::Exists(folder)) return {};
+  std::unique_ptr<club::PaymentRegister> reg;
+  try {
+    reg = std::make_unique<club::PaymentRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::PaymentSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const std::string& p :
+                               club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                          return found;
+                        });
+}
+
+std::string CheckFamilies(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::FamilyRegister::Exists(folder)) return {};
+  std::unique_ptr<club::FamilyRegister> reg;
+  try {
+    reg = std::make_unique<club::FamilyRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::FamilySchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          return club::CheckFamilyRows(*reg, members.ReadAll(), members.CodePage());
+                        });
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
@@ -399,7 +436,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   }
   std::unique_ptr<dbf::DbfFile> table;
   try {
-    table = OpenIndexedTable(where.path, dbf::pmReadOnly);
+    table = OpenIndexedTable(where.path, dbf::pmReadOnly, true);
   } catch (const AdminError& unusable) {
     // A table the engine abandons (a header length or record length of 0) is damage to report.
     if (!platform::FileExists(where.path)) throw;
@@ -413,7 +450,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   } catch (const dbf::DbfError& e) {
     // The table alone may open: then the damage is in its index or its memo file.
     try {
-      table = OpenTable(where.path, false);
+      table = OpenTable(where.path, false, true);
     } catch (const dbf::DbfError& tableError) {
       const std::string problem = Name(where.path) + ": " + OneLine(tableError.what());
       if (json)
@@ -425,6 +462,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     }
     problems.push_back(Name(std::filesystem::path(table->FileName()).replace_extension(".mdx")) + ": " + e.what());
   }
+  // What every other command refuses the table for comes first.
+  for (const std::string& finding : table->StructureDamage()) problems.push_back(finding);
   const std::filesystem::path mdx = std::filesystem::path(table->FileName()).replace_extension(".mdx");
   const bool indexMissing = !platform::FileExists(mdx);
   if (indexMissing && (flagged || where.memberTable))
@@ -460,11 +499,14 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
-  std::string documentsLines;
+  std::string tableLines;  // the register's other tables: an "OK" line each
   if (where.memberTable) {
-    registerLine = CheckRegister(where.path.parent_path(), problems);
-    gradeLine = CheckGrades(where.path.parent_path(), problems);
-    documentsLines = CheckDocuments(where.path.parent_path(), problems);
+    const std::filesystem::path folder = where.path.parent_path();
+    registerLine = CheckRegister(folder, problems);
+    gradeLine = CheckGrades(folder, problems);
+    for (const std::string& line :
+         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems)})
+      if (!line.empty()) tableLines += line + "\n";
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -484,7 +526,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
-  if (!documentsLines.empty()) out << documentsLines << std::endl;
+  out << tableLines << std::flush;
   return kExitOk;
 }
 

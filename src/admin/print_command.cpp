@@ -16,6 +16,9 @@
 #include "admin/json_text.h"
 #include "admin/progress.h"
 #include "association/alp_table.h"
+#include "club/grade_eligibility.h"
+#include "club/grade_rules.h"
+#include "club_reports/grade_papers.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
 #include "members/list_captions.h"
@@ -50,6 +53,8 @@ struct PrintContext {
   std::optional<std::string> seasonCaption, beltCaption;  // UTF-8
   std::unique_ptr<dbf::DbfDataset> view;
   members::ListCaptions captions;
+  std::optional<std::string> examDate;  // "yyyymmdd"
+  std::optional<int> grade;
   std::optional<int> season, days;  // reminders
   std::optional<std::string> date;  // reminders: "yyyymmdd"
 };
@@ -124,6 +129,61 @@ std::unique_ptr<pages::Document> List(PrintContext& context) {
   return reports::LayMemberList(*context.view, context.captions, context.pictures);
 }
 
+// The club register's grade papers.
+std::string TodayYmd() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int ymd = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  return std::to_string(ymd);
+}
+
+club_reports::GradeHolder Holder(const PrintContext& context) {
+  if (!context.member) throw UsageError("which member? (--member RECNO)");
+  try {
+    return club_reports::ReadGradeHolder(context.folder, *context.member);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Candidates(PrintContext& context) {
+  if (!context.examDate) throw UsageError("which exam? (--date YYYY-MM-DD)");
+  std::string error;
+  const club::GradeRules rules = club::LoadRules(context.folder, &error);
+  if (!error.empty()) throw AdminError(error);
+  try {
+    const club::ClubFacts facts = club::ReadClubFacts(context.folder);
+    const std::vector<club::MemberEligibility> evaluated = club::EvaluateClub(facts, rules, *context.examDate);
+    // Without the window's ticks, the candidates are the members who meet every rule.
+    std::vector<int32_t> chosen;
+    for (const club::MemberEligibility& e : evaluated)
+      if (e.result.eligible) chosen.push_back(e.member);
+    return club_reports::LayCandidateList(club_reports::ReadClubDetails(context.folder), context.pictures,
+                                          *context.examDate,
+                                          club_reports::CandidateLines(facts, evaluated, chosen, *context.examDate));
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Certificate(PrintContext& context) {
+  const club_reports::GradeHolder holder = Holder(context);
+  const club::GradeRow* row = nullptr;
+  for (const club::GradeRow& r : holder.grades)
+    if (context.grade ? r.grade == *context.grade : (!row || r.grade > row->grade)) row = &r;
+  if (!row)
+    throw AdminError("member record " + std::to_string(*context.member) + " has " +
+                     (context.grade ? std::string("no ") + club::GradeName(*context.grade) + " recorded"
+                                    : std::string("no grade recorded")) +
+                     " (tatamix-admin grade list shows its grades)");
+  return club_reports::LayGradeCertificate(club_reports::ReadClubDetails(context.folder), context.pictures, holder,
+                                           *row, TodayYmd());
+}
+
+std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
+  return club_reports::LayGradeBook(club_reports::ReadClubDetails(context.folder), context.pictures, Holder(context),
+                                    TodayYmd());
 // The reminder letters of the members of a season lacking documents (of one member with
 // --member), dated --date, as the " Pièces manquantes" window prints them.
 std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
@@ -162,6 +222,9 @@ const Report kReports[] = {
     {"belts", Belts},
     {"association", Association},
     {"list", List},
+    {"candidates", Candidates},
+    {"certificate", Certificate},
+    {"grade-book", GradeBook},
     {"reminders", Reminders},
 };
 
@@ -197,6 +260,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
+  const auto examDate = args.Value("--date");
+  const auto grade = args.Value("--grade");
   const auto season = args.Value("--season");
   const auto days = args.Value("--days");
   const auto date = args.Value("--date");
@@ -212,6 +277,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
   if (report->lay != List && (filter || seasonCaption || beltCaption))
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+  if (examDate && report->lay != Candidates) throw UsageError("--date is for --report candidates");
+  if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
   if (report->lay != Reminders && (season || days || date))
     throw UsageError("--season, --days and --date are for --report reminders");
 
@@ -231,6 +298,18 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
+  if (examDate) {
+    const std::string& t = *examDate;
+    const std::string compact =
+        t.size() == 10 && t[4] == '-' && t[7] == '-' ? t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) : std::string();
+    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + t + "\"");
+    context.examDate = compact;
+  }
+  if (grade) {
+    context.grade = club::GradeOf(*grade);
+    if (!context.grade)
+      throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
+                       *grade + "\"");
   if (season) context.season = WholeArgument("--season", *season, 1900, 9998);
   if (days) context.days = WholeArgument("--days", *days, 0, 3660);
   if (date) {
@@ -248,12 +327,16 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
   document->SetAuthor(members::ClubName(context.folder));
+  return WriteReportPdf(*document, *pdf, out);
+}
+
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out) {
   EnsureGuiApplication();
-  const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
+  const std::string file = std::filesystem::absolute(pdf).lexically_normal().string();
   int pages = 0;
   try {
     TerminalProgress progress("tatamix-admin print");
-    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
+    pages = pages::WritePdf(document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

@@ -1,7 +1,9 @@
 #include "club/register_tables.h"
 
 #include "club/document_register.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 
 namespace club {
@@ -12,6 +14,8 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
       &GradeSchema(),
       &DocumentSchema(),
       &PracticeSchema(),
+      &PaymentSchema(),
+      &FamilySchema(),
   };
   return schemas;
 }
