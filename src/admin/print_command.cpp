@@ -206,7 +206,13 @@ std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
       club::MissingPapers(papers, rules, season, lookedFrom, context.days.value_or(30));
   if (context.member)
     std::erase_if(selection, [&](const club::MemberPapers& one) { return one.member != *context.member; });
-  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection), season,
+  std::vector<club::Family> families;
+  try {
+    families = club_reports::ReadFamilies(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection, families), season,
                                           club_reports::ReadClubDetails(context.folder), context.pictures, date);
 }
 

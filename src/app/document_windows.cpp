@@ -520,8 +520,15 @@ void MissingDocumentsWindow::PrintLetters() {
   for (const club::MemberPapers& one : missing_)
     if (std::find(chosen.begin(), chosen.end(), one.member) != chosen.end()) selection.push_back(one);
   const club_reports::ClubDetails details = club_reports::ReadClubDetails(folder_);
+  std::vector<club::Family> families;
+  try {
+    families = club_reports::ReadFamilies(folder_);
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, Utf8(e.what()));
+    return;
+  }
   std::unique_ptr<pages::Document> letters =
-      club_reports::LayReminderLetters(club_reports::RemindersOf(papers_, selection), season_, details,
+      club_reports::LayReminderLetters(club_reports::RemindersOf(papers_, selection, families), season_, details,
                                        reports::LoadReportPictures(folder_), today_);
   letters->SetAuthor(details.name);
   dialogs_.Preview(this, *letters, printer_);
