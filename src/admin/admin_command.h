@@ -61,6 +61,7 @@ extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
 extern const Command kDocumentsCommand;
 extern const Command kPaymentCommand;
+extern const Command kStatsCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 // attestation's row, likewise run by the print helper.

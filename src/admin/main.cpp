@@ -64,6 +64,7 @@ const admin::Command* const kCommands[] = {
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
     &admin::kDocumentsCommand,
     &admin::kPaymentCommand,
+    &admin::kStatsCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,

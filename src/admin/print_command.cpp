@@ -18,6 +18,7 @@
 #include "association/alp_table.h"
 #include "club/grade_eligibility.h"
 #include "club/grade_rules.h"
+#include "club_reports/annual_report.h"
 #include "club_reports/grade_papers.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
@@ -184,6 +185,8 @@ std::unique_ptr<pages::Document> Certificate(PrintContext& context) {
 std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
   return club_reports::LayGradeBook(club_reports::ReadClubDetails(context.folder), context.pictures, Holder(context),
                                     TodayYmd());
+}
+
 // The reminder letters of the members of a season lacking documents (of one member with
 // --member), dated --date, as the " Pièces manquantes" window prints them.
 std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
@@ -216,6 +219,15 @@ std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
                                           club_reports::ReadClubDetails(context.folder), context.pictures, date);
 }
 
+// The annual report for the general meeting: the season's figures and charts.
+std::unique_ptr<pages::Document> Annual(PrintContext& context) {
+  try {
+    return club_reports::LayAnnualReport(context.folder, {context.season.value_or(0), {}, 10});
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -232,6 +244,7 @@ const Report kReports[] = {
     {"certificate", Certificate},
     {"grade-book", GradeBook},
     {"reminders", Reminders},
+    {"annual", Annual},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -266,7 +279,6 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
-  const auto examDate = args.Value("--date");
   const auto grade = args.Value("--grade");
   const auto season = args.Value("--season");
   const auto days = args.Value("--days");
@@ -283,10 +295,12 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
   if (report->lay != List && (filter || seasonCaption || beltCaption))
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
-  if (examDate && report->lay != Candidates) throw UsageError("--date is for --report candidates");
   if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
-  if (report->lay != Reminders && (season || days || date))
-    throw UsageError("--season, --days and --date are for --report reminders");
+  if (date && report->lay != Candidates && report->lay != Reminders)
+    throw UsageError("--date is for --report candidates and reminders");
+  if (days && report->lay != Reminders) throw UsageError("--days is for --report reminders");
+  if (season && report->lay != Reminders && report->lay != Annual)
+    throw UsageError("--season is for --report reminders and annual");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -304,18 +318,12 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
-  if (examDate) {
-    const std::string& t = *examDate;
-    const std::string compact =
-        t.size() == 10 && t[4] == '-' && t[7] == '-' ? t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) : std::string();
-    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + t + "\"");
-    context.examDate = compact;
-  }
   if (grade) {
     context.grade = club::GradeOf(*grade);
     if (!context.grade)
       throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
                        *grade + "\"");
+  }
   if (season) context.season = WholeArgument("--season", *season, 1900, 9998);
   if (days) context.days = WholeArgument("--days", *days, 0, 3660);
   if (date) {
@@ -323,6 +331,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
         date->size() == 10 && (*date)[4] == '-' && (*date)[7] == '-' ? date->substr(0, 4) + date->substr(5, 2) + date->substr(8, 2) : "";
     if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + *date + "\"");
     context.date = compact;
+    if (report->lay == Candidates) context.examDate = compact;
   }
 
   std::unique_ptr<pages::Document> document;

@@ -6,7 +6,7 @@ namespace admin {
 namespace {
 
 const platform::Option kOptions[] = {
-    {"--report", "REPORT", "card, ages, belts, association, list, candidates, certificate, grade-book or reminders"},
+    {"--report", "REPORT", "card, ages, belts, association, list, candidates, certificate, grade-book, reminders or annual"},
     kDataOption,
     {"--pdf", "OUT.pdf", "the PDF file written"},
     {"--member", "RECNO",
@@ -20,7 +20,7 @@ const platform::Option kOptions[] = {
      "candidates: the exam date (the members who meet every rule on it); reminders: the letters' date and the day "
      "looked from (default today)"},
     {"--grade", "NAME", "certificate: the grade (default the member's highest)"},
-    {"--season", "YYYY", "reminders: the season (default the current one)"},
+    {"--season", "YYYY", "reminders, annual: the season's first year (default the current season)"},
     {"--days", "N", "reminders: also the documents expiring within N days (default 30)"},
 };
 
@@ -28,7 +28,7 @@ const platform::Option kOptions[] = {
 
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out)) {
   return {"print",
-          "print --report card|ages|belts|association|list|candidates|certificate|grade-book|reminders [--data DIR] "
+          "print --report card|ages|belts|association|list|candidates|certificate|grade-book|reminders|annual [--data DIR] "
           "[--member RECNO] [--year YYYY] [--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] "
           "[--date YYYY-MM-DD] [--grade NAME] [--season YYYY] [--days N] --pdf OUT.pdf",
           "Writes one of the program's reports to a PDF file, as the program prints it.",

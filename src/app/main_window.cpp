@@ -32,6 +32,7 @@
 #include "club/club_texts.h"
 #include "club/documents_texts.h"
 #include "club/payment_texts.h"
+#include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -235,6 +236,9 @@ const MenuRow kMainMenu[] = {
     Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
     Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,
           Run<&MainWindow::OpenPaymentFollowUp>),
+    Entry("Statistiques1", club::stats_texts::kStatisticsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenStatistics>),
+    Entry("Rapportannuel1", club::stats_texts::kAnnualReportEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAnnualReport>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

@@ -180,6 +180,10 @@ class MainWindow : public QMainWindow {
   void OpenPayments();
   void OpenFamilies();
   void OpenPaymentFollowUp();
+  // Menu Club: the season's figures with their charts, the annual report of the current
+  // season (main_window_statistics.cpp).
+  void OpenStatistics();
+  void PrintAnnualReport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

@@ -123,6 +123,8 @@ const MenuRow kMenu[] = {
     {"Club", " Règlements", ""},
     {"Club", " Familles", ""},
     {"Club", " Suivi des règlements", ""},
+    {"Club", " Statistiques", ""},
+    {"Club", " Rapport annuel…", ""},
 };
 
 struct SeenRow {
