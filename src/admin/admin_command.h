@@ -59,6 +59,9 @@ extern const Command kExportCommand;
 extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
+extern const Command kClassCommand;
+extern const Command kAttendanceCommand;
+extern const Command kCheckInCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 

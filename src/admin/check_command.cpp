@@ -12,7 +12,9 @@
 #include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
+#include "club/class_register.h"
 #include "club/grade_register.h"
+#include "club/presence_register.h"
 #include "club/season_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
@@ -325,6 +327,35 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
                         });
 }
 
+// The classes and their presences, as the grade register: the tables and their indexes, and
+// each presence's member. Returns the "OK" lines, or none for a table absent or with problems.
+std::vector<std::string> CheckAttendance(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::vector<std::string> lines;
+  try {
+    if (club::ClassRegister::Exists(folder)) {
+      club::ClassRegister classes(folder, false, false);
+      std::string line = CheckCompanion(folder, classes.Table(), club::ClassSchema().tags.size(), problems,
+                                        [](club::MemberTable&) { return std::vector<std::string>(); });
+      if (!line.empty()) lines.push_back(line.substr(0, line.find(", every row's member found")));
+    }
+    if (club::PresenceRegister::Exists(folder)) {
+      club::PresenceRegister reg(folder, false, false);
+      std::string line = CheckCompanion(folder, reg.Table(), club::PresenceSchema().tags.size(), problems,
+                                        [&](club::MemberTable& members) {
+                                          std::vector<std::string> found;
+                                          for (const std::string& p : club::CheckPresenceRows(
+                                                   reg.Rows(), members.ReadAll(), members.CodePage()))
+                                            found.push_back(p + " (tatamix-admin attendance list shows the rows)");
+                                          return found;
+                                        });
+      if (!line.empty()) lines.push_back(line);
+    }
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  return lines;
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   const std::optional<std::string> backup = args.Value("--backup");
   if (backup && (args.Value("--data") || args.Value("--table")))
@@ -410,9 +441,11 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
+  std::vector<std::string> attendanceLines;
   if (where.memberTable) {
     registerLine = CheckRegister(where.path.parent_path(), problems);
     gradeLine = CheckGrades(where.path.parent_path(), problems);
+    attendanceLines = CheckAttendance(where.path.parent_path(), problems);
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -432,6 +465,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
+  for (const std::string& line : attendanceLines) out << line << std::endl;
   return kExitOk;
 }
 

@@ -1,6 +1,8 @@
 #include "club/register_tables.h"
 
+#include "club/class_register.h"
 #include "club/grade_register.h"
+#include "club/presence_register.h"
 #include "club/season_register.h"
 
 namespace club {
@@ -9,6 +11,8 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &ClassSchema(),
+      &PresenceSchema(),
   };
   return schemas;
 }

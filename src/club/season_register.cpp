@@ -256,8 +256,9 @@ std::vector<SeasonSummary> Summaries(const std::vector<SeasonRow>& rows) {
 }
 
 std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
-  std::vector<fs::path> files = kSeasonSchema.Files(folder);
-  for (const fs::path& file : GradeSchema().Files(folder)) files.push_back(file);
+  std::vector<fs::path> files;
+  for (const CompanionSchema* schema : RegisterSchemas())
+    for (const fs::path& file : schema->Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }
