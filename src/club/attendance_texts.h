@@ -45,6 +45,7 @@ inline constexpr const char* kTodayList = "Présents aujourd'hui";
 
 // The printed papers.
 inline constexpr const char* kCardsDocument = "Cartes de membre";
+inline constexpr const char* kCardHeading = "Carte de membre";
 inline constexpr const char* kLabelsDocument = "Étiquettes d'adresses";
 inline constexpr const char* kPhotoBoardDocument = "Trombinoscope";
 inline constexpr const char* kAttendanceDocument = "Feuille de présence";
