@@ -3,6 +3,8 @@
 // reindex and backup.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "admin_run.h"
 #include "club/club_fixture.h"
 #include "club/member_code.h"
@@ -17,9 +19,17 @@ using admin_test::Admin;
 using admin_test::Lines;
 namespace fs = std::filesystem;
 
+// The season under way today (1 September to 31 August), which checkin compares with.
+int SeasonToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_mon + 1 >= 9 ? local.tm_year + 1900 : local.tm_year + 1899;
+}
+
 class AttendanceCommands : public ::testing::Test {
  protected:
-  void SetUp() override { club_test::MakeClub(folder_, 4, 2026); }
+  void SetUp() override { club_test::MakeClub(folder_, 4, SeasonToday()); }
   admin_test::Run Run(std::vector<std::string> args) {
     const bool sub = args[0] == "class" || args[0] == "attendance";
     args.insert(args.begin() + (sub ? 2 : 1), {"--data", folder_.string()});
@@ -115,9 +125,7 @@ TEST_F(AttendanceCommands, PresencesAreKeptOncePerMemberClassAndDay) {
 
 TEST_F(AttendanceCommands, CheckInSaysWhatItDidAndRefusesWithStatusOne) {
   ASSERT_EQ(Run({"class", "add", "--name", "Adultes", "--day", "1", "--time", "19:00"}).status, 0);
-  // The season of today's date is the current one: the fixture's 2026 members are of it until
-  // 31 August 2027, which is what the messages below expect.
-  const std::string code = CodeOf(1, 2026);
+  const std::string code = CodeOf(1, SeasonToday());
   auto first = Run({"checkin", "--class", "Adultes", code});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.out.find("{\"outcome\":\"present\",\"member\":1,\"name\":\"MEMBRE0001 Élodie\",\"row\":1,"
