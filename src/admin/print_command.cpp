@@ -145,6 +145,8 @@ std::unique_ptr<pages::Document> ClubPaper(PrintContext& context) {
       }
     }
     request.view = context.view.get();
+    dbf::DbfDataset* view = context.view.get();
+    request.recordOf = [view] { return view->PhysicalRecNo(); };
   }
   try {
     return club_reports::LayClubPaper(request, context.pictures);

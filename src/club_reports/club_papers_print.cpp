@@ -101,7 +101,7 @@ std::unique_ptr<pages::Document> LayClubPaper(const PaperRequest& request, const
     return LayAttendanceSheet(ReadAttendanceSheet(request.folder, *lesson, o.year, o.month), club);
   }
   std::vector<PrintedMember> members;
-  if (request.view != nullptr) members = ReadPrintedMembers(*request.view, request.folder, request.currentOnly);
+  if (request.view != nullptr) members = ReadPrintedMembers(*request.view, request.recordOf, request.folder, request.currentOnly);
   switch (request.paper) {
     case ClubPaper::kCards:
       return LayMemberCards(std::move(members), o.singleCards ? CardLayout::kSingle : CardLayout::kSheet, club, pictures);

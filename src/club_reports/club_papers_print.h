@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,7 @@ struct PaperRequest {
   ClubPaper paper = ClubPaper::kCards;
   PaperOptions options;
   data::DataSet* view = nullptr;  // the selection (cards, labels, photos), from its first record
+  std::function<int32_t()> recordOf;  // the record number in Tatamix.dbf the view stands on
   bool currentOnly = false;       // only the record the view stands on
 };
 

@@ -39,8 +39,9 @@ std::shared_ptr<const pages::Picture> PhotoPicture(std::string bytes) {
   return picture;
 }
 
-std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::filesystem::path& folder,
-                                              bool currentOnly, const std::function<void(int)>& progress) {
+std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::function<int32_t()>& recordOf,
+                                              const std::filesystem::path& folder, bool currentOnly,
+                                              const std::function<void(int)>& progress) {
   using reports::sheet::DisplayText;
   std::vector<PrintedMember> out;
   if (!view.Active() || view.IsEmpty()) return out;
@@ -49,7 +50,7 @@ std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::fi
   std::map<int32_t, club::Fingerprint> prints;
   auto readOne = [&] {
     PrintedMember m;
-    m.recNo = view.RecNo();
+    m.recNo = recordOf();
     m.surname = Trimmed(DisplayText(view, "NOM"));
     m.firstName = Trimmed(DisplayText(view, "PRENOM"));
     m.address = Trimmed(DisplayText(view, "ADRESSE"));

@@ -34,8 +34,11 @@ struct PrintedMember {
 // it stands on with `currentOnly`; `folder` is the data folder (the register's licences and
 // the member link). `progress(done)` after each member. Leaves the view on its first record
 // (its record when `currentOnly`). Throws club::ClubError when the member table cannot be read.
-std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::filesystem::path& folder,
-                                              bool currentOnly, const std::function<void(int)>& progress = {});
+// `recordOf` gives the record number in Tatamix.dbf of the record the view stands on (the
+// view's own RecNo is its position in index order).
+std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::function<int32_t()>& recordOf,
+                                              const std::filesystem::path& folder, bool currentOnly,
+                                              const std::function<void(int)>& progress = {});
 
 // The photo of a member record as a picture the pages draw; null for none or one that does
 // not decode.
