@@ -215,11 +215,11 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     names += std::string(names.empty() ? "" : ", ") + r.name;
   }
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
-  if (report->lay != List && (seasonCaption || beltCaption))
-    throw UsageError("--season-caption and --belt-caption are for --report list");
-  if (report->lay != List && report->lay != ClubPaper && filter)
-    throw UsageError("--filter is for --report list, cards, labels and photos");
   const bool clubPaper = report->lay == ClubPaper;
+  if (report->lay != List && (seasonCaption || beltCaption || (filter && !clubPaper)))
+    throw UsageError(
+        "--filter, --season-caption and --belt-caption are for --report list (--filter also for cards, labels and "
+        "photos)");
   club_reports::PaperOptions paperOptions;
   club_reports::ClubPaper paper = club_reports::ClubPaper::kCards;
   if (clubPaper) {
