@@ -28,6 +28,7 @@
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
+#include "club/attendance_texts.h"
 #include "club/club_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
@@ -219,6 +220,17 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Separator(),
+    Entry("Cartesdemembre1", club::attendance_texts::kCardsEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintMemberCards>),
+    Entry("Etiquettes1", club::attendance_texts::kLabelsEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAddressLabels>),
+    Entry("Trombinoscope1", club::attendance_texts::kPhotoBoardEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintPhotoBoard>),
+    Entry("Cours1", club::attendance_texts::kClassesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClasses>),
+    Entry("Feuilledepresence1", club::attendance_texts::kAttendanceSheetEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAttendanceSheet>),
+    Entry("Pointage1", club::attendance_texts::kCheckInEntry, kNoKey, Glyph::Validate, Run<&MainWindow::OpenCheckIn>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

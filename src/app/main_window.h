@@ -164,6 +164,15 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
+  // Menu Club: cards, labels, photo board and attendance sheets of the selection or the member
+  // shown; the classes; the check-in window (main_window_attendance.cpp).
+  void PrintMemberCards();
+  void PrintAddressLabels();
+  void PrintPhotoBoard();
+  void PrintAttendanceSheet();
+  void PrintClubPaper(int paper);
+  void OpenClasses();
+  void OpenCheckIn();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
