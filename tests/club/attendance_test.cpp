@@ -14,6 +14,9 @@
 #include "club/grade_rules.h"
 #include "club/member_code.h"
 #include "club/presence_register.h"
+#include "club/register_tables.h"
+#include "club/season_register.h"
+#include "platform/file_faults.h"
 #include "club/club_fixture.h"
 #include "support/temp_dir.h"
 
@@ -259,6 +262,62 @@ TEST_F(Attendance, ClassesAttendedSinceTheLastGradeCountInTheRules) {
   EXPECT_EQ(club::AttendedBetween(reg.OfMember(1), table.ReadAll()[1], "20261010", "99999999"), 3);
   EXPECT_EQ(reg.OfMember(1).size(), 4u);
   EXPECT_EQ(reg.Between("20261101", "20261130").size(), 2u);
+}
+
+// A full disk at every write of a tick, and of the first tick that makes the table: nothing
+// is said to be done that was not, the table stays sound, and ticking again completes it once.
+TEST_F(Attendance, AFullDiskAtAnyWriteOfATickLeavesNoHalfPresence) {
+  const std::string code = club::CardCode(1, 2026, PrintOf(1));
+  for (const bool first : {true, false}) {
+    if (!first) {
+      club::CheckInDesk desk(folder_);
+      ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(2, 2026, PrintOf(2)), "20270104", "19:00", 2026).Ticked());
+    }
+    const size_t before = first ? 0 : 2;
+    bool done = false;
+    for (uint64_t at = 1; !done && at < 200; ++at) {
+      SCOPED_TRACE((first ? "making the table, write " : "write ") + std::to_string(at));
+      if (first && club::PresenceRegister::Exists(folder_)) {
+        for (const fs::path& file : club::PresenceSchema().Files(folder_)) fs::remove(file);
+      }
+      platform::InstallFaultPlan({at, platform::FaultAction::Fail});
+      try {
+        club::CheckInDesk desk(folder_);
+        done = desk.CheckIn("Adultes", code, first ? "20270104" : "20270111", "19:00", 2026).outcome ==
+               CheckInOutcome::kPresent;
+        platform::ClearFaultPlan();
+        EXPECT_TRUE(done);
+      } catch (const club::ClubError& e) {
+        platform::ClearFaultPlan();
+        const std::string what = e.what();
+        EXPECT_TRUE(what.find("free some space") != std::string::npos || what.find("disk full") != std::string::npos)
+            << what;
+      }
+      platform::ClearFaultPlan();
+      if (!club::PresenceRegister::Exists(folder_)) continue;
+      club::PresenceRegister reg(folder_, false, false);
+      EXPECT_TRUE(reg.Table().Check().empty());
+      EXPECT_EQ(reg.Rows().size(), before + (done ? 1 : 0));
+    }
+    ASSERT_TRUE(done);
+  }
+  club::CheckInDesk desk(folder_);
+  EXPECT_EQ(desk.CheckIn("Adultes", code, "20270111", "19:00", 2026).outcome, CheckInOutcome::kAlreadyPresent);
+}
+
+TEST_F(Attendance, EmptyingTheRegisterEmptiesClassesAndPresences) {
+  {
+    club::CheckInDesk desk(folder_);
+    ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(1, 2026, PrintOf(1)), "20270104", "19:00", 2026).Ticked());
+  }
+  const auto& schemas = club::RegisterSchemas();
+  EXPECT_NE(std::find(schemas.begin(), schemas.end(), &club::PresenceSchema()), schemas.end());
+  club::EmptyRegister(folder_);
+  EXPECT_TRUE(club::PresenceRegister(folder_, false, false).Rows().empty());
+  EXPECT_TRUE(club::ClassRegister(folder_, false, false).Rows().empty());
+  const std::vector<fs::path> files = club::RegisterFiles(folder_);
+  for (const char* name : {"Cours.dbf", "Cours.mdx", "Presences.dbf", "Presences.mdx"})
+    EXPECT_NE(std::find(files.begin(), files.end(), folder_ / name), files.end()) << name;
 }
 
 }  // namespace
