@@ -114,6 +114,13 @@ const MenuRow kMenu[] = {
     // The club register's menu, after the others.
     {"Club", " Nouvelle saison…", ""},
     {"Club", " Saisons du club", ""},
+    {"Club", "-", ""},
+    {"Club", " Cartes de membre…", ""},
+    {"Club", " Étiquettes d'adresses…", ""},
+    {"Club", " Trombinoscope…", ""},
+    {"Club", " Cours…", ""},
+    {"Club", " Feuille de présence…", ""},
+    {"Club", " Pointage des présences", ""},
 };
 
 struct SeenRow {
