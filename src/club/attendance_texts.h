@@ -70,6 +70,9 @@ inline constexpr const char* kPaperPhotos = "photos";
 inline constexpr const char* kPaperCertificate = "certificat médical";
 inline constexpr const char* kPaperParental = "autorisation parentale";
 
+// A grade rule unmet, as the grade windows and papers show the others.
+inline constexpr const char* kUnmetClasses = "cours : %1 cours suivis depuis le grade précédent requis, %2 suivis";
+
 inline constexpr const char* kWeekdays[7] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
 inline constexpr const char* kMonths[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                             "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};

@@ -1,7 +1,10 @@
 #include "club/register_tables.h"
 
 #include "club/class_register.h"
+#include "club/document_register.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/presence_register.h"
 #include "club/season_register.h"
 
@@ -11,6 +14,10 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &DocumentSchema(),
+      &PracticeSchema(),
+      &PaymentSchema(),
+      &FamilySchema(),
       &ClassSchema(),
       &PresenceSchema(),
   };
