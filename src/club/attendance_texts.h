@@ -66,9 +66,6 @@ inline constexpr const char* kSeveralNamed = "Plusieurs membres s'appellent « %
 inline constexpr const char* kWarnOtherSeason = "Attention : %s n'est pas inscrit(e) pour la saison en cours.";
 inline constexpr const char* kWarnOldCard = "Attention : carte d'une autre saison, à refaire.";
 inline constexpr const char* kWarnPapers = "Attention : dossier incomplet (%s).";
-inline constexpr const char* kPaperPhotos = "photos";
-inline constexpr const char* kPaperCertificate = "certificat médical";
-inline constexpr const char* kPaperParental = "autorisation parentale";
 
 // A grade rule unmet, as the grade windows and papers show the others.
 inline constexpr const char* kUnmetClasses = "cours : %1 cours suivis depuis le grade précédent requis, %2 suivis";

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "club/attendance_texts.h"
+#include "club/document_register.h"
 #include "club/grade_rules.h"
 #include "club/member_code.h"
 #include "platform/codepage.h"
@@ -46,19 +47,42 @@ const char* OutcomeWord(CheckInOutcome outcome) {
   return "";
 }
 
-std::vector<std::string> MissingPapers(const MemberFacts& m, std::string_view day) {
+std::vector<std::string> MissingAtCheckIn(const fs::path& folder, const DocumentRules& rules, const MemberFacts& facts,
+                                          std::string_view day) {
+  // The member's own documents and practice only: the papers' evaluation over a club of one.
+  ClubPapers one;
+  const size_t at = static_cast<size_t>(facts.recNo);
+  one.members.resize(at + 1);
+  one.members[at] = facts;
+  one.held.resize(at + 1);
+  one.practice.resize(at + 1);
+  if (DocumentRegister::Exists(folder)) {
+    DocumentRegister reg(folder, false, false);
+    reg.Table().ForEach([&](int32_t recNo, const uint8_t* record) {
+      DocumentRow row = reg.Decode(recNo, record);
+      if (row.member == facts.recNo && row.fingerprint == facts.fingerprint)
+        one.held[at].push_back({row.kind, row.season, row.date});
+    });
+  }
+  if (PracticeRegister::Exists(folder)) {
+    PracticeRegister reg(folder, false, false);
+    for (PracticeRow& row : reg.Rows())
+      if (row.member == facts.recNo && row.fingerprint == facts.fingerprint) one.practice[at].push_back(std::move(row));
+  }
+  const int season = DocumentSeasonOf(day);
   std::vector<std::string> missing;
-  if (!m.documents[0]) missing.push_back(texts::kPaperPhotos);
-  if (!m.documents[1]) missing.push_back(texts::kPaperCertificate);
-  const bool minor = IsDate(m.fingerprint.birth) && std::string(day) < AddMonths(m.fingerprint.birth, 18 * 12);
-  if (minor && !m.documents[2]) missing.push_back(texts::kPaperParental);
+  for (const PaperDue& due : EvaluatePapers(CaseOf(one, facts.recNo, season), rules, season, day, 0))
+    if (due.state != PaperState::kExpiring && due.rule != nullptr) missing.push_back(due.rule->label);
   return missing;
 }
 
 CheckInDesk::CheckInDesk(const fs::path& folder)
     : folder_(folder),
       members_(std::make_unique<MemberTable>(folder, false)),
-      presences_(std::make_unique<PresenceRegister>(folder, true, true)) {}
+      presences_(std::make_unique<PresenceRegister>(folder, true, true)) {
+  // A rules file that does not read gives the usual rules (its error is the papers' windows' to say).
+  rules_ = LoadDocumentRules(folder, nullptr);
+}
 
 CheckInDesk::~CheckInDesk() = default;
 
@@ -94,7 +118,7 @@ CheckInResult CheckInDesk::Tick(const ClassRow& lesson, const MemberFacts& facts
   result.message = Fill(added.added ? texts::kPresent : texts::kAlreadyPresent, result.name);
   result.otherSeason = facts.season != season;
   if (result.otherSeason) result.warnings.push_back(Fill(texts::kWarnOtherSeason, result.name));
-  result.missingPapers = MissingPapers(facts, day);
+  result.missingPapers = MissingAtCheckIn(folder_, rules_, facts, day);
   if (!result.missingPapers.empty()) {
     std::string list;
     for (const std::string& p : result.missingPapers) list += (list.empty() ? "" : ", ") + p;

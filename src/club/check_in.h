@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "club/class_register.h"
+#include "club/document_rules.h"
 #include "club/member_link.h"
 #include "club/presence_register.h"
 
@@ -36,15 +37,17 @@ struct CheckInResult {
   PresenceRow presence;
   bool otherSeason = false;  // the member record is not of the current season
   bool oldCard = false;      // the card was made for another season
-  std::vector<std::string> missingPapers;  // French names
+  std::vector<std::string> missingPapers;  // French labels of the documents missing
   std::string message;                     // French, the line the window shows
   std::vector<std::string> warnings;       // French
   bool Ticked() const { return outcome == CheckInOutcome::kPresent || outcome == CheckInOutcome::kAlreadyPresent; }
 };
 
-// The papers a member must have handed in to train (French names): the photos, the medical
-// certificate, and the parental authorisation for a member under 18 on `day` ("yyyymmdd").
-std::vector<std::string> MissingPapers(const MemberFacts& member, std::string_view day);
+// The documents member `facts` of `folder` lacks (or has expired) on `day` ("yyyymmdd") for
+// the season of that day, by the club's document rules (`rules`, Pieces.regles or the usual
+// ones), as their French labels.
+std::vector<std::string> MissingAtCheckIn(const std::filesystem::path& folder, const DocumentRules& rules,
+                                          const MemberFacts& facts, std::string_view day);
 
 // A check-in desk over a data folder: the member table read only, the classes, the presences
 // (made on the first tick). Kept open by the check-in window; one per command.
@@ -73,6 +76,7 @@ class CheckInDesk {
   std::filesystem::path folder_;
   std::unique_ptr<MemberTable> members_;
   std::unique_ptr<PresenceRegister> presences_;
+  DocumentRules rules_;
 };
 
 }  // namespace club

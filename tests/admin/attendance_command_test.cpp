@@ -135,10 +135,17 @@ TEST_F(AttendanceCommands, CheckInSaysWhatItDidAndRefusesWithStatusOne) {
   auto twice = Run({"checkin", "--class", "adultes", code});
   EXPECT_EQ(twice.status, 0);
   EXPECT_NE(twice.out.find("\"outcome\":\"already\""), std::string::npos) << twice.out;
-  // Member 3 has no medical certificate in the fixture.
+  // Member 3 without identity photos, which the club's document rules ask of everyone.
+  {
+    club::MemberTable table(folder_, true);
+    table.Update(3, [&](uint8_t* record) {
+      table.SetText(record, "PHOTOS", "Faux");
+      return true;
+    });
+  }
   auto papers = Run({"checkin", "--class", "Adultes", "MEMBRE0003"});
   EXPECT_EQ(papers.status, 0);
-  EXPECT_NE(papers.out.find("\"warnings\":[\"Attention : dossier incomplet (certificat médical).\"]"),
+  EXPECT_NE(papers.out.find("\"warnings\":[\"Attention : dossier incomplet (Photos d'identité).\"]"),
             std::string::npos)
       << papers.out;
   auto garbage = Run({"checkin", "--class", "Adultes", "%%%123"});

@@ -42,6 +42,12 @@ class AttendanceWindows : public ::testing::Test {
     classes.Add(saturday);
     club::ClassRow monday{0, "Lundi soir", 1, "19:00", 90, {}};
     classes.Add(monday);
+    // Member 3 without identity photos, which the club's document rules ask of everyone.
+    club::MemberTable table(folder_, true);
+    table.Update(3, [&](uint8_t* record) {
+      table.SetText(record, "PHOTOS", "Faux");
+      return true;
+    });
   }
   std::string CodeOf(int32_t recNo) {
     club::MemberTable table(folder_, false);
@@ -71,7 +77,7 @@ TEST_F(AttendanceWindows, CheckInTicksWhatTheScannerTypesAndSaysSo) {
   } steps[] = {
       {CodeOf(1), "MEMBRE0001 Élodie : présent(e).", "", 1},
       {CodeOf(1), "MEMBRE0001 Élodie est déjà pointé(e) pour ce cours aujourd'hui.", "", 1},
-      {"membre0003", "MEMBRE0003 Élodie : présent(e).", "Attention : dossier incomplet (certificat médical)", 2},
+      {"membre0003", "MEMBRE0003 Élodie : présent(e).", "Attention : dossier incomplet (Photos d'identité)", 2},
       {"xx!!%%", "Aucun membre ne s'appelle « xx!!%% ».", "", 2},
       {"12345", "Code illisible : ce n'est pas une carte du club.", "", 2},
   };

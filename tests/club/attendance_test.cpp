@@ -127,13 +127,15 @@ TEST_F(Attendance, ClassesRefuseWhatCannotBeAClass) {
 }
 
 TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
-  // Member 3 deleted, member 4 of last season, member 5 without medical certificate (the
-  // fixture leaves it out for every third member: 3 and 6), member 6 moved: another member
-  // now in its record.
+  // Member 3 deleted, member 4 of last season, member 6 moved (another member now in its
+  // record) and without identity photos, which the club's document rules ask of everyone.
   ChangeMember(3, [](club::MemberTable&, uint8_t* record) { record[0] = '*'; });
   ChangeMember(4, [](club::MemberTable& t, uint8_t* record) { t.SetText(record, "SAISON", "2025"); });
   const club::Fingerprint six = PrintOf(6);
-  ChangeMember(6, [](club::MemberTable& t, uint8_t* record) { t.SetText(record, "NOM", "AUTRE"); });
+  ChangeMember(6, [](club::MemberTable& t, uint8_t* record) {
+    t.SetText(record, "NOM", "AUTRE");
+    t.SetText(record, "PHOTOS", "Faux");
+  });
   const std::string code1 = club::CardCode(1, 2026, PrintOf(1));
   struct Case {
     std::string input;
@@ -146,7 +148,8 @@ TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
       {"membre0001", CheckInOutcome::kAlreadyPresent, 1, false, false, false},  // typed after the scan
       {club::CardCode(2, 2025, PrintOf(2)), CheckInOutcome::kPresent, 2, false, true, false},
       {club::CardCode(3, 2026, PrintOf(3)), CheckInOutcome::kDeleted, 3, false, false, false},
-      {club::CardCode(4, 2025, PrintOf(4)), CheckInOutcome::kPresent, 4, true, true, false},
+      // Its papers are of last season too: none for this one.
+      {club::CardCode(4, 2025, PrintOf(4)), CheckInOutcome::kPresent, 4, true, true, true},
       {club::CardCode(6, 2026, six), CheckInOutcome::kOtherMember, 0, false, false, false},
       {club::CardCode(99, 2026, six), CheckInOutcome::kNoSuchMember, 0, false, false, false},
       {"TATAMIX:1:2026:zzzzzzzz", CheckInOutcome::kGarbage, 0, false, false, false},
