@@ -53,6 +53,7 @@ inline constexpr const char* kAttendanceDocument = "Feuille de présence";
 inline constexpr const char* kLicence = "Licence";
 inline constexpr const char* kNoPhoto = "Pas de photo";
 inline constexpr const char* kMember = "Membre";
+inline constexpr const char* kFamily = "Famille";
 
 // Check-in messages; %s is the member's name, %d a number.
 inline constexpr const char* kPresent = "%s : présent(e).";

@@ -5,7 +5,11 @@
 // between columns).
 #include "club_reports/address_labels.h"
 
+#include <map>
+#include <set>
+
 #include "club/attendance_texts.h"
+#include "club/family_register.h"
 #include "club_reports/grid_document.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
@@ -17,6 +21,13 @@ namespace {
 constexpr LabelGeometry k3x7{3, 7, 63.5, 38.1, 7.2, 15.15, 66.0, 38.1};
 constexpr LabelGeometry k2x7{2, 7, 99.1, 38.1, 4.65, 15.15, 101.6, 38.1};
 constexpr double kInset = 4;
+constexpr int kFamilyCodePage = 850;  // the register's tables
+
+std::string Trimmed(std::string text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
 
 std::vector<std::string> AddressLines(const PrintedMember& m) {
   std::vector<std::string> lines{m.surname + (m.firstName.empty() ? "" : " " + m.firstName)};
@@ -42,6 +53,40 @@ std::vector<std::string> AddressLines(const PrintedMember& m) {
 }
 
 }  // namespace
+
+std::vector<PrintedMember> OneLabelPerFamily(std::vector<PrintedMember> members, const std::filesystem::path& folder) {
+  if (!club::FamilyRegister::Exists(folder)) return members;
+  club::FamilyRegister reg(folder, false, false);
+  std::map<int32_t, const club::Family*> familyOf;  // by member record, links that hold
+  const std::vector<club::Family> families = reg.Families();
+  for (const club::Family& f : families) {
+    if (Trimmed(f.address).empty() && Trimmed(f.town).empty()) continue;
+    for (const club::FamilyMember& fm : f.members) familyOf[fm.member] = &f;
+  }
+  std::vector<PrintedMember> out;
+  std::set<int32_t> labelled;  // families already given their label
+  for (PrintedMember& m : members) {
+    auto found = familyOf.find(m.recNo);
+    const club::Family* f = found == familyOf.end() ? nullptr : found->second;
+    bool holds = false;
+    if (f)
+      for (const club::FamilyMember& fm : f->members) holds = holds || (fm.member == m.recNo && fm.fingerprint == m.fingerprint);
+    if (!holds) {
+      out.push_back(std::move(m));
+      continue;
+    }
+    if (!labelled.insert(f->id).second) continue;
+    PrintedMember label;
+    label.recNo = m.recNo;
+    const std::string payer = Trimmed(platform::ToUtf8(kFamilyCodePage, f->payer));
+    label.surname = payer.empty() ? std::string(club::attendance_texts::kFamily) + " " + m.surname : payer;
+    label.address = Trimmed(platform::ToUtf8(kFamilyCodePage, f->address));
+    label.postalCode = Trimmed(platform::ToUtf8(kFamilyCodePage, f->postalCode));
+    label.town = Trimmed(platform::ToUtf8(kFamilyCodePage, f->town));
+    out.push_back(std::move(label));
+  }
+  return out;
+}
 
 const LabelGeometry& GeometryOf(LabelSheet sheet) { return sheet == LabelSheet::k3x7 ? k3x7 : k2x7; }
 

@@ -3,6 +3,7 @@
 // partly used.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct LabelGeometry {
   double width, height, left, top, pitchX, pitchY;
 };
 const LabelGeometry& GeometryOf(LabelSheet sheet);
+
+// The selection with the members of one family (the payments' Familles.dbf) that has an
+// address replaced by one label of the family, where its first member stood: the payer's name
+// (else "Famille " and the first member's surname) and the family's address. Members of no
+// family, or of one without an address, keep their own label. Throws club::ClubError.
+std::vector<PrintedMember> OneLabelPerFamily(std::vector<PrintedMember> members, const std::filesystem::path& folder);
 
 // `start` is the first label position used on the first sheet (1 = top left, across then
 // down): the ones before it stay blank.

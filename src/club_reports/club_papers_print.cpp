@@ -105,7 +105,7 @@ std::unique_ptr<pages::Document> LayClubPaper(const PaperRequest& request, const
   switch (request.paper) {
     case ClubPaper::kCards:
       return LayMemberCards(std::move(members), o.singleCards ? CardLayout::kSingle : CardLayout::kSheet, club, pictures);
-    case ClubPaper::kLabels: return LayAddressLabels(std::move(members), o.sheet, o.start);
+    case ClubPaper::kLabels: return LayAddressLabels(OneLabelPerFamily(std::move(members), request.folder), o.sheet, o.start);
     default: return LayPhotoBoard(std::move(members), o.columns, o.rows, club);
   }
 }

@@ -67,6 +67,7 @@ std::vector<PrintedMember> ReadPrintedMembers(data::DataSet& view, const std::fu
       print = facts.fingerprint;
     }
     prints[m.recNo] = print;
+    m.fingerprint = print;
     m.code = club::CardCode(m.recNo, m.season, print);
     out.push_back(std::move(m));
     if (progress) progress(static_cast<int>(out.size()));

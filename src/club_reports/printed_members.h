@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "club/member_link.h"
 #include "pages/report_page.h"
 
 namespace data {
@@ -28,6 +29,7 @@ struct PrintedMember {
   std::string licence;  // the season register's for that season, else the record's NUMERO
   std::string code;     // the card's QR text (club::CardCode)
   std::string photo;    // IMAGEKAR's bytes as stored (decoded when its page is laid out)
+  club::Fingerprint fingerprint;  // the member link's, as the member table stores it
 };
 
 // The members of `view` from its first record in its order and filter, or only the record

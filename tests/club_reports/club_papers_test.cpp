@@ -7,9 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "club/family_register.h"
 #include "club/member_code.h"
 #include "club/member_link.h"
 #include "reports/report_fixture.h"
+#include "platform/codepage.h"
 #include "support/files.h"
 #include "support/jpeg_maker.h"
 
@@ -161,6 +163,32 @@ TEST_F(ClubPapers, LabelsStartAtTheGivenPositionOfEitherSheet) {
   EXPECT_EQ(Admin({"print", "--report", "labels", "--data", Data(), "--sheet", "4x8", "--pdf", (dir_ / "x.pdf").string()})
                 .status,
             2);
+}
+
+// ARNAUD and CARON pay as one family with an address: one label for both, where ARNAUD's stood.
+TEST_F(ClubPapers, OneLabelPerFamilyWithAnAddress) {
+  {
+    club::MemberTable table(Data(), false);
+    const std::vector<club::MemberFacts> facts = table.ReadAll();
+    club::FamilyRegister families(Data(), true, true);
+    club::Family family;
+    family.payer = platform::FromUtf8(850, "M. et Mme ARNAUD-CARON");
+    family.address = platform::FromUtf8(850, "5 chemin des Prés");
+    family.postalCode = "45200";
+    family.town = "Montargis";
+    const int32_t id = families.Add(family);
+    for (int32_t recNo : {2, 1}) families.AddMember(id, recNo, facts[static_cast<size_t>(recNo)].fingerprint);
+  }
+  const fs::path pdf = PrintPages("labels", {}, 1, "families");
+  const auto page = OnlyPage(pdf);
+  const double line = 9 * 0.53;
+  const double top = 15.15 + (38.1 - 3 * line) / 2;
+  ExpectInBox(page, {"M. et Mme ARNAUD-CARON", 7.2 + 4, top, 55.5, line, 9, Align::kLeft});
+  ExpectInBox(page, {"5 chemin des Prés", 7.2 + 4, top + line, 55.5, line, 9, Align::kLeft});
+  ExpectInBox(page, {"45200 MONTARGIS", 7.2 + 4, top + 2 * line, 55.5, line, 9, Align::kLeft});
+  ExpectInBox(page, {"BERTIN Jules", 7.2 + 66 + 4, top, 55.5, line, 9, Align::kLeft});
+  EXPECT_TRUE(pdf_boxes::Find(page, "CARON Léa").empty());
+  EXPECT_TRUE(pdf_boxes::Find(page, "ARNAUD Émile").empty());
 }
 
 TEST_F(ClubPapers, PhotoBoardShowsEveryMemberWithAPhotoOrAFrame) {
