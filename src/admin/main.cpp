@@ -65,6 +65,7 @@ const admin::Command* const kCommands[] = {
     &admin::kDocumentsCommand,
     &admin::kPaymentCommand,
     &admin::kStatsCommand,
+    &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,
