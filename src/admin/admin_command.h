@@ -59,6 +59,7 @@ extern const Command kExportCommand;
 extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
+extern const Command kImportCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 

@@ -59,6 +59,7 @@ const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
+    &admin::kImportCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
 #endif
