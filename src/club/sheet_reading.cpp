@@ -562,7 +562,7 @@ SheetData ReadOds(const std::filesystem::path& path) {
 
 // --- XmlReader ---
 
-XmlReader::XmlReader(std::string_view document) : doc_(document) {}
+XmlReader::XmlReader(std::string document) : owned_(std::move(document)), doc_(owned_) {}
 
 const std::string* XmlReader::Attribute(std::string_view localName) const {
   for (const auto& [name, value] : attributes_) {
@@ -646,7 +646,7 @@ void XmlReader::StartTag() {
   // at_ is just past '<'.
   const size_t from = at_;
   while (at_ < doc_.size() && NameChar(doc_[at_])) ++at_;
-  if (at_ == from) Bad("the XML has a bad tag");
+  if (at_ == from) Bad("the XML has a bad tag at byte " + std::to_string(from));
   const std::string_view qualified = doc_.substr(from, at_ - from);
   name_ = LocalName(qualified);
   attributes_.clear();
@@ -669,7 +669,7 @@ void XmlReader::StartTag() {
     }
     const size_t nameFrom = at_;
     while (at_ < doc_.size() && NameChar(doc_[at_])) ++at_;
-    if (at_ == nameFrom) Bad("the XML has a bad attribute");
+    if (at_ == nameFrom) Bad("the XML has a bad attribute at byte " + std::to_string(nameFrom));
     const std::string_view attribute = doc_.substr(nameFrom, at_ - nameFrom);
     while (at_ < doc_.size() && platform::IsAsciiSpace(doc_[at_])) ++at_;
     if (at_ >= doc_.size() || doc_[at_] != '=') Bad("the XML has an attribute without a value");

@@ -45,7 +45,8 @@ SheetData ReadCsvBytes(std::string_view bytes);
 class XmlReader {
  public:
   enum class Token { kStart, kEnd, kText, kEndOfDocument };
-  explicit XmlReader(std::string_view document);
+  // Keeps the document: the names and texts it hands out point into it.
+  explicit XmlReader(std::string document);
   // The next token; throws ClubError for XML it does not take (a DOCTYPE, an unknown entity,
   // a tag left open, mismatched tags).
   Token Next();
@@ -59,6 +60,7 @@ class XmlReader {
 
  private:
   void StartTag();
+  std::string owned_;
   std::string_view doc_;
   size_t at_ = 0;
   std::string_view name_;

@@ -150,6 +150,45 @@ TEST_F(ColumnExport, TheUtf8CsvHoldsDumpsValuesAsTheProgramShowsThem) {
   EXPECT_EQ(run.out, "True " + std::to_string(members) + " []\n");
 }
 
+// What the export writes, the import reads back: each format's sheet imported into an empty
+// table gives the same members, field for field.
+TEST_F(ColumnExport, AnExportedSheetImportsBackAsTheSameMembers) {
+  Init(80);
+  const std::string columns = "NOM,PRENOM,NAISSANCE,ADRESSE,CODE,VILLE,PHONE,MAIL,TAILLE,POIDS,CONTACTS,SEXE";
+  auto pick = [&](const std::string& line) {
+    std::string kept;
+    size_t from = 0;
+    while (from <= columns.size()) {
+      size_t comma = columns.find(',', from);
+      if (comma == std::string::npos) comma = columns.size();
+      const std::string key = "\"" + columns.substr(from, comma - from) + "\":";
+      const size_t at = line.find(key);
+      kept += at == std::string::npos ? "?" : line.substr(at, line.find(",\"", at + key.size()) - at);
+      kept += ';';
+      from = comma + 1;
+    }
+    return kept;
+  };
+  auto members = [&](const std::string& data) {
+    auto dump = Admin({"dump", "--data", data}, dir_.path());
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(dump.out)) rows.push_back(pick(line));
+    return rows;
+  };
+  const std::vector<std::string> expected = members(Data());
+  for (const char* format : {"xlsx", "ods", "csv-utf8"}) {
+    const std::string sheet = (dir_ / (std::string("back.") + format)).string();
+    auto out = Admin({"export", format, "--data", Data(), "--columns", columns, "--out", sheet}, dir_.path());
+    ASSERT_EQ(out.status, 0) << out.err;
+    const std::string back = (dir_ / (std::string("back_") + format)).string();
+    ASSERT_EQ(Admin({"init", "--data", back}, dir_.path()).status, 0);
+    auto in = Admin({"import", "--data", back, sheet, "--duplicates", "add"}, dir_.path());
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(members(back), expected) << format;
+  }
+}
+
 // The BIFF2 sheet stops at 16,384 rows; the XLSX holds 100,000 members whole.
 TEST_F(ColumnExport, AHundredThousandMembersAreWrittenWhole) {
   Init(100000);
