@@ -28,6 +28,7 @@
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
+#include "club/grade_texts.h"
 #include "club/club_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
@@ -219,6 +220,9 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
+    Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
+    Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.
