@@ -29,6 +29,7 @@
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
 #include "club/grade_texts.h"
+#include "club/import_texts.h"
 #include "club/club_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
@@ -223,6 +224,8 @@ const MenuRow kMainMenu[] = {
     Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
     Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
     Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
+    Entry("Importerdesadherents1", club::import_texts::kMenuEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenImportWindow>),
+    Entry("Exporterselection1", club::import_texts::kExportEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenColumnExport>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

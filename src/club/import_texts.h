@@ -1,4 +1,5 @@
-// The French texts of the member import: its window, the outcome of each row and why (UTF-8).
+// The French texts of the member import (its window, the outcome of each row and why) and of
+// the export of chosen columns (UTF-8).
 // Each %s is filled, in order, by platform::FillPlaceholders.
 #pragma once
 
@@ -51,5 +52,31 @@ inline constexpr const char* kPhoneTidied = "%s : « %s » écrit « %s »";
 inline constexpr const char* kLineBreak = "%s : retour à la ligne remplacé par un blanc";
 inline constexpr const char* kDuplicateOf = "même nom, prénom et date de naissance que la fiche %s";
 inline constexpr const char* kDuplicateAbove = "même nom, prénom et date de naissance que la ligne %s";
+
+// The export of chosen columns.
+inline constexpr const char* kExportEntry = " Exporter une sélection…";
+inline constexpr const char* kExportTitle = " Exporter une sélection";
+inline constexpr const char* kFieldsLabel = "Champs";
+inline constexpr const char* kColumnsLabel = "Colonnes exportées, dans l'ordre";
+inline constexpr const char* kAddColumn = "Ajouter >";
+inline constexpr const char* kRemoveColumn = "< Retirer";
+inline constexpr const char* kUp = "Monter";
+inline constexpr const char* kDown = "Descendre";
+inline constexpr const char* kSetsLabel = "Jeux de colonnes :";
+inline constexpr const char* kNoSet = "(aucun)";
+inline constexpr const char* kSaveSet = "Enregistrer le jeu";
+inline constexpr const char* kSetName = "Nom du jeu";
+inline constexpr const char* kFormatLabel = "Format :";
+inline constexpr const char* kXlsx = "Classeur Excel (.xlsx)";
+inline constexpr const char* kOds = "Classeur OpenDocument (.ods)";
+inline constexpr const char* kCsvUtf8 = "Texte CSV en UTF-8 (.csv)";
+inline constexpr const char* kRowsCount = "%s adhérents de la sélection";
+inline constexpr const char* kExport = " Exporter…";
+inline constexpr const char* kExportFileTitle = "Exporter la sélection";
+inline constexpr const char* kExportName = "Adherents";
+inline constexpr const char* kNoColumn = "Choisissez au moins une colonne.         ";
+inline constexpr const char* kNoSetName = "Donnez un nom au jeu de colonnes.         ";
+inline constexpr const char* kExported = "%s adhérents exportés dans « %s ».         ";
+inline constexpr const char* kExportProgress = "Exportation en cours…";
 
 }  // namespace club::import_texts
