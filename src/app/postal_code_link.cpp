@@ -57,6 +57,7 @@ void PostalCodeLink::CodeTyped(const QString& text) {
   if (towns.size() == 1) return take(QString::fromStdString(towns.front()));
   QStringList choices;
   for (const std::string& t : towns) choices << QString::fromStdString(t);
+  Check();
   Offer(town_, "PostalCodeTowns", choices, take);
 }
 
