@@ -66,6 +66,7 @@ const admin::Command* const kCommands[] = {
     &admin::kPaymentCommand,
     &admin::kStatsCommand,
     &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
+    &admin::kImportCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,

@@ -30,6 +30,7 @@
 #include "app/season_windows.h"
 #include "club/attendance_texts.h"
 #include "club/grade_texts.h"
+#include "club/import_texts.h"
 #include "club/club_texts.h"
 #include "club/documents_texts.h"
 #include "club/payment_texts.h"
@@ -251,6 +252,8 @@ const MenuRow kMainMenu[] = {
     Entry("Feuilledepresence1", club::attendance_texts::kAttendanceSheetEntry, kNoKey, Glyph::Print,
           Run<&MainWindow::PrintAttendanceSheet>),
     Entry("Pointage1", club::attendance_texts::kCheckInEntry, kNoKey, Glyph::Validate, Run<&MainWindow::OpenCheckIn>),
+    Entry("Importerdesadherents1", club::import_texts::kMenuEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenImportWindow>),
+    Entry("Exporterselection1", club::import_texts::kExportEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenColumnExport>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

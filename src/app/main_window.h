@@ -193,6 +193,10 @@ class MainWindow : public QMainWindow {
   void PrintClubPaper(int paper);
   void OpenClasses();
   void OpenCheckIn();
+  // Menu Club: members imported from a file, the members of the main view exported with the
+  // columns picked (main_window_exchange.cpp).
+  void OpenImportWindow();
+  void OpenColumnExport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
