@@ -66,6 +66,8 @@ const admin::Command* const kCommands[] = {
     &admin::kDocumentsCommand,
     &admin::kPaymentCommand,
     &admin::kStatsCommand,
+    &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
+    &admin::kImportCommand,
     &admin::kEraseCommand,  &admin::kRestoreCommand, &admin::kRetentionCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,

@@ -46,6 +46,15 @@ void UserSettings::SetMainWindowGeometry(const QByteArray& geometry) {
   settings_->sync();
 }
 
+std::string UserSettings::ColumnSets() const {
+  return settings_->value(QStringLiteral("export/columnSets")).toString().toStdString();
+}
+
+void UserSettings::SetColumnSets(const std::string& text) {
+  settings_->setValue(QStringLiteral("export/columnSets"), QString::fromStdString(text));
+  settings_->sync();
+}
+
 bool UserSettings::PermissionsAsked(const std::filesystem::path& folder) const {
   return settings_->value(kPermissionsKey).toStringList().contains(QString::fromStdString(folder.string()));
 }
