@@ -357,8 +357,9 @@ ErasureReport Complete(const fs::path& folder, const Journal& j, const std::vect
     report.codePage = members.CodePage();
     dbf::DbfFile& table = members.File();
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    if (!table.ReadRecord(j.member, record.data()))
-      BadJournal(ErasureJournalPath(folder), "names record " + std::to_string(j.member) + ", past the table's end");
+    // A member file emptied since has no record left to blank (its memo blocks stay, zeroed
+    // below); one that holds it again holds it as the journal says, or erased.
+    if (!table.ReadRecord(j.member, record.data())) record = ErasedImage(table);
     const bool intact = members.Facts(j.member, record.data()).fingerprint.Agreement(j.print) == 3;
     if (!IsErased(table, record.data())) {
       // Intact, or a write of the blank image cut short (its first bytes blank): either is ours.
