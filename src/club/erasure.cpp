@@ -240,7 +240,8 @@ void ZeroMemos(dbf::DbfFile& table, const std::vector<MemoExtent>& memos, Erasur
 // keeps copies no record refers to. With the table held still (no post between its memo
 // writes and its record anywhere), every value block no record refers to that starts as a
 // value written by a dBase IV writer (FF FF 08 00, then its length) is zeroed, up to the
-// next block in use. Other blocks (another program's free list) are left as they are.
+// next block in use. Other blocks (another program's free list) are left as they are, and so
+// is everything while another holder edits a record.
 void ZeroOldMemoValues(dbf::DbfFile& table) {
   dbf::MemoFile* memo = table.GetMemoFile();
   if (memo == nullptr || !memo->HeadedValues()) return;
@@ -249,6 +250,10 @@ void ZeroOldMemoValues(dbf::DbfFile& table) {
     dbf::DbfFile& table;
     ~Release() { table.ReleaseHold(); }
   } release{table};
+  // A record being edited elsewhere may have its new values written and not yet its record
+  // (a program that knows no post gate): they would look unreferenced. Left for a later erasure.
+  for (int32_t recNo = 1; recNo <= table.RecordCount(); ++recNo)
+    if (table.RecordLockedElsewhere(recNo)) return;
   const int64_t blockSize = memo->BlockSize();
   const int64_t blocks = memo->FileSize() / blockSize;
   std::vector<bool> used(static_cast<size_t>(std::max<int64_t>(blocks, 0)) + 1, false);
