@@ -96,11 +96,15 @@ std::unique_ptr<dbf::RecordFilter> CompileViewFilter(dbf::DbfDataset& view, cons
 // A dataset over the table, open, with every field; read-only unless `write`. Writing to
 // the member table declares its index NOM, so a missing one is made as the program does.
 std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool write);
-// Opens a table in `mode` with its index files; AdminError for a missing or unusable file.
-std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode);
+// Opens a table in `mode` with its index files; AdminError for a missing or unusable file,
+// DbfStructureError for a damaged header, descriptors or memo header unless `acceptDamage`
+// (a report: the table's StructureDamage lists them).
+std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode,
+                                               bool acceptDamage = false);
 
-// Opens a table for reading or shared writing; AdminError for a missing or unusable file.
-std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write);
+// Opens a table for reading or shared writing; AdminError for a missing or unusable file,
+// DbfStructureError as OpenIndexedTable.
+std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write, bool acceptDamage = false);
 
 // Before a walk of `view` in the order of tag `tag`: the tag's index is checked against the
 // records. Damage (and, for the member table, fields or a tag NOM that are not the schema's)

@@ -388,7 +388,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   }
   std::unique_ptr<dbf::DbfFile> table;
   try {
-    table = OpenIndexedTable(where.path, dbf::pmReadOnly);
+    table = OpenIndexedTable(where.path, dbf::pmReadOnly, true);
   } catch (const AdminError& unusable) {
     // A table the engine abandons (a header length or record length of 0) is damage to report.
     if (!platform::FileExists(where.path)) throw;
@@ -402,7 +402,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   } catch (const dbf::DbfError& e) {
     // The table alone may open: then the damage is in its index or its memo file.
     try {
-      table = OpenTable(where.path, false);
+      table = OpenTable(where.path, false, true);
     } catch (const dbf::DbfError& tableError) {
       const std::string problem = Name(where.path) + ": " + OneLine(tableError.what());
       if (json)
@@ -414,6 +414,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     }
     problems.push_back(Name(std::filesystem::path(table->FileName()).replace_extension(".mdx")) + ": " + e.what());
   }
+  // What every other command refuses the table for comes first.
+  for (const std::string& finding : table->StructureDamage()) problems.push_back(finding);
   const std::filesystem::path mdx = std::filesystem::path(table->FileName()).replace_extension(".mdx");
   const bool indexMissing = !platform::FileExists(mdx);
   if (indexMissing && (flagged || where.memberTable))

@@ -14,6 +14,9 @@
 #include "admin/json_text.h"
 #include "admin/progress.h"
 #include "association/alp_table.h"
+#include "club/grade_eligibility.h"
+#include "club/grade_rules.h"
+#include "club_reports/grade_papers.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
 #include "members/list_captions.h"
@@ -45,6 +48,8 @@ struct PrintContext {
   std::optional<std::string> seasonCaption, beltCaption;  // UTF-8
   std::unique_ptr<dbf::DbfDataset> view;
   members::ListCaptions captions;
+  std::optional<std::string> examDate;  // "yyyymmdd"
+  std::optional<int> grade;
 };
 
 int CurrentYear() {
@@ -117,6 +122,63 @@ std::unique_ptr<pages::Document> List(PrintContext& context) {
   return reports::LayMemberList(*context.view, context.captions, context.pictures);
 }
 
+// The club register's grade papers.
+std::string TodayYmd() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int ymd = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  return std::to_string(ymd);
+}
+
+club_reports::GradeHolder Holder(const PrintContext& context) {
+  if (!context.member) throw UsageError("which member? (--member RECNO)");
+  try {
+    return club_reports::ReadGradeHolder(context.folder, *context.member);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Candidates(PrintContext& context) {
+  if (!context.examDate) throw UsageError("which exam? (--date YYYY-MM-DD)");
+  std::string error;
+  const club::GradeRules rules = club::LoadRules(context.folder, &error);
+  if (!error.empty()) throw AdminError(error);
+  try {
+    const club::ClubFacts facts = club::ReadClubFacts(context.folder);
+    const std::vector<club::MemberEligibility> evaluated = club::EvaluateClub(facts, rules, *context.examDate);
+    // Without the window's ticks, the candidates are the members who meet every rule.
+    std::vector<int32_t> chosen;
+    for (const club::MemberEligibility& e : evaluated)
+      if (e.result.eligible) chosen.push_back(e.member);
+    return club_reports::LayCandidateList(club_reports::ReadClubDetails(context.folder), context.pictures,
+                                          *context.examDate,
+                                          club_reports::CandidateLines(facts, evaluated, chosen, *context.examDate));
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Certificate(PrintContext& context) {
+  const club_reports::GradeHolder holder = Holder(context);
+  const club::GradeRow* row = nullptr;
+  for (const club::GradeRow& r : holder.grades)
+    if (context.grade ? r.grade == *context.grade : (!row || r.grade > row->grade)) row = &r;
+  if (!row)
+    throw AdminError("member record " + std::to_string(*context.member) + " has " +
+                     (context.grade ? std::string("no ") + club::GradeName(*context.grade) + " recorded"
+                                    : std::string("no grade recorded")) +
+                     " (tatamix-admin grade list shows its grades)");
+  return club_reports::LayGradeCertificate(club_reports::ReadClubDetails(context.folder), context.pictures, holder,
+                                           *row, TodayYmd());
+}
+
+std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
+  return club_reports::LayGradeBook(club_reports::ReadClubDetails(context.folder), context.pictures, Holder(context),
+                                    TodayYmd());
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -129,6 +191,9 @@ const Report kReports[] = {
     {"belts", Belts},
     {"association", Association},
     {"list", List},
+    {"candidates", Candidates},
+    {"certificate", Certificate},
+    {"grade-book", GradeBook},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -163,6 +228,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
+  const auto examDate = args.Value("--date");
+  const auto grade = args.Value("--grade");
   RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
@@ -175,6 +242,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
   if (report->lay != List && (filter || seasonCaption || beltCaption))
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+  if (examDate && report->lay != Candidates) throw UsageError("--date is for --report candidates");
+  if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -192,6 +261,19 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
+  if (examDate) {
+    const std::string& t = *examDate;
+    const std::string compact =
+        t.size() == 10 && t[4] == '-' && t[7] == '-' ? t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) : std::string();
+    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + t + "\"");
+    context.examDate = compact;
+  }
+  if (grade) {
+    context.grade = club::GradeOf(*grade);
+    if (!context.grade)
+      throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
+                       *grade + "\"");
+  }
 
   std::unique_ptr<pages::Document> document;
   try {

@@ -28,6 +28,7 @@
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
+#include "club/grade_texts.h"
 #include "club/club_texts.h"
 #include "club/payment_texts.h"
 #include "app/links_window.h"
@@ -220,6 +221,9 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
+    Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
+    Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
     Entry("Reglements1", club::payment_texts::kPaymentsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenPayments>),
     Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
     Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,

@@ -114,6 +114,9 @@ const MenuRow kMenu[] = {
     // The club register's menu, after the others.
     {"Club", " Nouvelle saison…", ""},
     {"Club", " Saisons du club", ""},
+    {"Club", " Grades de l'adhérent…", ""},
+    {"Club", " Passages de grade", ""},
+    {"Club", " Règles des grades", ""},
     {"Club", " Règlements", ""},
     {"Club", " Familles", ""},
     {"Club", " Suivi des règlements", ""},
