@@ -182,6 +182,23 @@ TEST_F(PaymentWindows, FollowUpListsWhoOwesDepositsChequesAndMarksAidsRepaid) {
   aids->setCurrentItem(aids->topLevelItem(0));
   Find<QPushButton>(&window, "ButtonRembourse")->click();
   EXPECT_EQ(aids->topLevelItemCount(), 0);
+
+  // Attestations of the members who paid: one document, or one PDF each in a folder.
+  auto* papers = Find<QTreeWidget>(&window, "ListeAttestations");
+  ASSERT_EQ(papers->topLevelItemCount(), 3);
+  papers->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  int pages = 0;
+  PaymentFollowUpWindow counting(folder_, dialogs_, [&](pages::Document& d) { pages = d.PageCount(); }, {});
+  Find<QTreeWidget>(&counting, "ListeAttestations")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  Find<QPushButton>(&counting, "ButtonApercu")->click();
+  EXPECT_EQ(pages, 2);
+  const fs::path out = dir_ / "attestations";
+  fs::create_directories(out);
+  dialogs_.PickNext(QString::fromStdString(out.string()));
+  Find<QPushButton>(&window, "ButtonUnParMembre")->click();
+  EXPECT_TRUE(fs::exists(out / "Attestation MEMBRE0001 Élodie 2026-2027.pdf"));
+  EXPECT_FALSE(fs::exists(out / "Attestation MEMBRE0002 Jérôme 2026-2027.pdf")) << "unchecked";
+  EXPECT_TRUE(fs::exists(out / "Attestation MEMBRE0003 Élodie 2026-2027.pdf"));
   EXPECT_TRUE(dialogs_.Exhausted());
 }
 
