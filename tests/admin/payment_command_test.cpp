@@ -168,4 +168,43 @@ TEST_F(PaymentCommand, AStoppedSplitIsNamedThenRemovedAndTheIndexRebuilt) {
   EXPECT_EQ(Run({"check"}).status, 0);
 }
 
+// A full disk or kill -9 at every file operation of `payment add`: the command succeeds only
+// when the payment is stored, and what is stored is counted once, with a sound table.
+TEST_F(PaymentCommand, StoppedAtEveryWriteItNeverClaimsAPaymentItDidNotStore) {
+  ASSERT_EQ(Run({"payment", "add", "--member", "1", "--amount", "10", "--method", "cash"}).status, 0);
+  const fs::path base = dir_ / "base";
+  fs::copy(folder_, base);
+  auto add = [&](const fs::path& data, const std::string& plan) {
+    return Admin({"payment", "add", "--data", data.string(), "--member", "2", "--amount", "42,50", "--method", "cheque",
+                  "--cheque", "881", "--bank", "LCL", "--date", "2026-09-10"},
+                 dir_.path(), {"TATAMIX_FAULT=" + plan});
+  };
+  const fs::path counted = dir_ / "counted";
+  fs::copy(base, counted);
+  ASSERT_EQ(add(counted, "at=0,ops=all,report=" + (dir_ / "count").string()).status, 0);
+  std::ifstream countFile(dir_ / "count");
+  int count = 0;
+  countFile >> count;
+  ASSERT_GT(count, 2);
+  for (const char* action : {"full", "fail", "exit-after", "exit-torn"})
+    for (int point = 1; point <= count; ++point) {
+      SCOPED_TRACE(std::string(action) + " at " + std::to_string(point));
+      const fs::path run = dir_ / "run";
+      fs::remove_all(run);
+      fs::copy(base, run);
+      const auto cut = add(run, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
+      EXPECT_TRUE(cut.status == 0 || cut.status == 3 || cut.status == 86) << cut.status << cut.err;
+      const auto list = Admin({"payment", "list", "--data", run.string(), "--member", "2"}, dir_.path());
+      const size_t stored = Lines(list.out).size();
+      EXPECT_EQ(stored, cut.status == 0 ? 1u : stored) << "a success is a stored payment";
+      EXPECT_LE(stored, 1u);
+      // The engine finishes an append stopped before its count at the next opening for writing.
+      ASSERT_EQ(Admin({"payment", "add", "--data", run.string(), "--member", "3", "--amount", "1", "--method", "cash"},
+                      dir_.path()).status, 0);
+      const auto check = Admin({"check", "--data", run.string()}, dir_.path());
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      if (HasFailure()) return;
+    }
+}
+
 }  // namespace
