@@ -133,7 +133,7 @@ PaymentsWindow::PaymentsWindow(std::filesystem::path folder, ui::Dialogs& dialog
   auto* shares = new QVBoxLayout;
   ListeParts = Named(new QTableWidget(0, 2, this), "ListeParts");
   ListeParts->setHorizontalHeaderLabels({Utf8(texts::kMember), Utf8(texts::kShare)});
-  ListeParts->horizontalHeader()->setStretchLastSection(true);
+  ListeParts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   LabelParts = Named(new QLabel(this), "LabelParts");
   shares->addWidget(ListeParts, 1);
   shares->addWidget(LabelParts);
@@ -572,6 +572,8 @@ PaymentFollowUpWindow::PaymentFollowUpWindow(std::filesystem::path folder, ui::D
   owingLayout->addLayout(top);
   ListeDus = NewList(owing, "ListeDus",
                      {texts::kSurname, texts::kFirstName, texts::kDue, texts::kDiscount, texts::kPaid, texts::kOwed});
+  ListeDus->header()->setStretchLastSection(false);
+  ListeDus->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   owingLayout->addWidget(ListeDus, 1);
   LabelTotalDus = Named(new QLabel(owing), "LabelTotalDus");
   owingLayout->addWidget(LabelTotalDus);
