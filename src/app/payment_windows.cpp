@@ -106,7 +106,8 @@ PaymentsWindow::PaymentsWindow(std::filesystem::path folder, ui::Dialogs& dialog
   LabelRemise = Named(new QLabel(this), "LabelRemise");
   LabelRegle = Named(new QLabel(this), "LabelRegle");
   LabelReste = Named(new QLabel(this), "LabelReste");
-  for (QLabel* l : {LabelDu, LabelRemise, LabelRegle, LabelReste}) balance->addWidget(l);
+  LabelFamille = Named(new QLabel(this), "LabelFamille");
+  for (QLabel* l : {LabelDu, LabelRemise, LabelRegle, LabelReste, LabelFamille}) balance->addWidget(l);
   layout->addLayout(balance);
 
   auto* form = new QFormLayout;
@@ -213,6 +214,14 @@ void PaymentsWindow::Reload() {
   LabelRegle->setText(Utf8(texts::kPaid) + " : " + Money(b.paid));
   LabelReste->setText(Utf8(texts::kOwed) + " : " + Money(b.Owed()));
   ButtonPartager->setEnabled(family_ != nullptr);
+  LabelFamille->clear();
+  if (family_ != nullptr) {
+    // What the whole family still owes: each member's rest, discounts taken.
+    int64_t owed = 0;
+    for (const club::Balance& other : club::SeasonBalances(club_, season))
+      if (other.family == family_->id) owed += other.Owed();
+    LabelFamille->setText(Utf8(texts::kFamilyOwes) + Money(owed));
+  }
   FillShares();
 }
 

@@ -69,6 +69,7 @@ class PaymentsWindow : public QDialog {
   QLabel* LabelRemise;
   QLabel* LabelRegle;
   QLabel* LabelReste;
+  QLabel* LabelFamille;
   QLineEdit* EditRECU;
   QLineEdit* EditMONTANT;
   QComboBox* ComboMODE;

@@ -37,6 +37,7 @@ inline constexpr const char* kDiscount = "Remise famille";
 inline constexpr const char* kPaid = "Réglé";
 inline constexpr const char* kOwed = "Reste dû";
 inline constexpr const char* kShare = "Part";
+inline constexpr const char* kFamilyOwes = "Famille, reste dû : ";
 inline constexpr const char* kMember = "Membre";
 inline constexpr const char* kDrawer = "Tireur";
 

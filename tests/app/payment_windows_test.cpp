@@ -112,6 +112,8 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("33,34\u00a0€"));
   EXPECT_EQ(Find<QLabel>(&window, "LabelRemise")->text(), QString::fromUtf8("Remise famille : 10,00\u00a0€"));
   EXPECT_EQ(Find<QLabel>(&window, "LabelReste")->text(), QString::fromUtf8("Reste dû : 92,16\u00a0€"));
+  // 135,50 + 125,50 + 125,50 due after the discounts, less the 100,01 paid.
+  EXPECT_EQ(Find<QLabel>(&window, "LabelFamille")->text(), QString::fromUtf8("Famille, reste dû : 286,49\u00a0€"));
 
   // A single payment, then its deletion; deleting the split removes every share.
   Type(window, "20/09/2026", "12,5", club::PaymentMethod::kCash);
