@@ -16,6 +16,7 @@
 #include "club/grade_register.h"
 #include "club/payment_register.h"
 #include "club/season_register.h"
+#include "club/document_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -327,6 +328,53 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
                         });
 }
 
+// The document and practice registers, as the grade register: their tables and indexes, each
+// document row's kind, date, scan and member. Returns the "OK" lines, or "" for each table
+// that is missing or has problems.
+std::string CheckDocuments(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::string lines;
+  if (club::DocumentRegister::Exists(folder)) {
+    try {
+      club::DocumentRegister reg(folder, false, false);
+      std::string error;
+      const club::DocumentRules rules = club::LoadDocumentRules(folder, &error);
+      if (!error.empty()) problems.push_back(error);
+      lines += CheckCompanion(folder, reg.Table(), club::DocumentSchema().tags.size(), problems,
+                              [&](club::MemberTable& members) {
+                                std::vector<std::string> found;
+                                for (const std::string& p : club::CheckDocumentRows(folder, reg.Rows(), members.ReadAll(),
+                                                                                    rules, members.CodePage()))
+                                  found.push_back(p + " (tatamix-admin documents missing lists what each member lacks)");
+                                return found;
+                              });
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  if (club::PracticeRegister::Exists(folder)) {
+    try {
+      club::PracticeRegister reg(folder, false, false);
+      const std::string line =
+          CheckCompanion(folder, reg.Table(), club::PracticeSchema().tags.size(), problems,
+                         [&](club::MemberTable& members) {
+                           std::vector<std::string> found;
+                           const std::vector<club::MemberFacts> facts = members.ReadAll();
+                           for (const club::PracticeRow& r : reg.Rows()) {
+                             const bool holds = r.member >= 1 && static_cast<size_t>(r.member) < facts.size() &&
+                                                facts[r.member].fingerprint == r.fingerprint;
+                             if (!holds)
+                               found.push_back(std::string(club::kPracticeTableFile) + ": row " + std::to_string(r.row) +
+                                               " is " + r.fingerprint.Describe(members.CodePage()) +
+                                               " but member record " + std::to_string(r.member) + " is not");
+                           }
+                           return found;
+                         });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  return lines;
 // The payment and family registers, as the season register: their tables and indexes, each
 // row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
 // or "" when there is none or it has problems.
@@ -451,13 +499,14 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
-  std::string paymentLines;
+  std::string tableLines;  // the register's other tables: an "OK" line each
   if (where.memberTable) {
-    registerLine = CheckRegister(where.path.parent_path(), problems);
-    gradeLine = CheckGrades(where.path.parent_path(), problems);
-    for (const std::string& line : {CheckPayments(where.path.parent_path(), problems),
-                                    CheckFamilies(where.path.parent_path(), problems)})
-      if (!line.empty()) paymentLines += line + "\n";
+    const std::filesystem::path folder = where.path.parent_path();
+    registerLine = CheckRegister(folder, problems);
+    gradeLine = CheckGrades(folder, problems);
+    for (const std::string& line :
+         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems)})
+      if (!line.empty()) tableLines += line + "\n";
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -477,7 +526,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
-  out << paymentLines << std::flush;
+  out << tableLines << std::flush;
   return kExitOk;
 }
 

@@ -62,7 +62,9 @@ const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
+    &admin::kDocumentsCommand,
     &admin::kPaymentCommand,
+    &admin::kStatsCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,

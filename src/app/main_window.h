@@ -169,11 +169,21 @@ class MainWindow : public QMainWindow {
   void OpenMemberGrades();
   void OpenGradeExam();
   void OpenGradeRules();
+  // Menu Club: the papers of each season (main_window_documents.cpp): the member's documents,
+  // who lacks what, the document rules; the count of incomplete files once the table is open.
+  void OpenMemberDocuments();
+  void OpenMissingDocuments();
+  void OpenDocumentRules();
+  void ShowIncompleteFiles();
   // Menu Club: the payments of the member shown, the families, the payments' follow-up
   // (main_window_payments.cpp).
   void OpenPayments();
   void OpenFamilies();
   void OpenPaymentFollowUp();
+  // Menu Club: the season's figures with their charts, the annual report of the current
+  // season (main_window_statistics.cpp).
+  void OpenStatistics();
+  void PrintAnnualReport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

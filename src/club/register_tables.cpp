@@ -1,5 +1,6 @@
 #include "club/register_tables.h"
 
+#include "club/document_register.h"
 #include "club/family_register.h"
 #include "club/grade_register.h"
 #include "club/payment_register.h"
@@ -11,6 +12,8 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &DocumentSchema(),
+      &PracticeSchema(),
       &PaymentSchema(),
       &FamilySchema(),
   };

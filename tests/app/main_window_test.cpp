@@ -117,9 +117,14 @@ const MenuRow kMenu[] = {
     {"Club", " Grades de l'adhérent…", ""},
     {"Club", " Passages de grade", ""},
     {"Club", " Règles des grades", ""},
+    {"Club", " Pièces du membre…", ""},
+    {"Club", " Pièces manquantes", ""},
+    {"Club", " Règles des documents", ""},
     {"Club", " Règlements", ""},
     {"Club", " Familles", ""},
     {"Club", " Suivi des règlements", ""},
+    {"Club", " Statistiques", ""},
+    {"Club", " Rapport annuel…", ""},
 };
 
 struct SeenRow {
