@@ -207,4 +207,48 @@ TEST_F(PaymentCommand, StoppedAtEveryWriteItNeverClaimsAPaymentItDidNotStore) {
     }
 }
 
+// Another program renumbers the member table: check names the payments that lost their
+// member, relink finds them again (by fingerprint, or a corrected first name), and the
+// balances are right again.
+TEST_F(PaymentCommand, RelinkFindsEachPaymentsMemberAgainAfterTheTableWasRenumbered) {
+  club_test::MakeClub(folder_ = dir_ / "four", 4, 2026);
+  for (const char* member : {"1", "2", "3", "4"})
+    ASSERT_EQ(Run({"payment", "add", "--member", member, "--amount", std::string(member) + "0", "--method", "cash"})
+                  .status, 0);
+  {
+    // Records 1 and 2 swapped, 3 with a corrected first name, 4 another person.
+    club::MemberTable members(folder_, true);
+    const std::vector<club::MemberFacts> before = members.ReadAll();
+    auto put = [&](int32_t recNo, const club::Fingerprint& f) {
+      members.Update(recNo, [&](uint8_t* record) {
+        members.SetText(record, "NOM", f.surname);
+        members.SetText(record, "PRENOM", f.firstName);
+        members.SetText(record, "NAISSANCE", f.birth);
+        return true;
+      });
+    };
+    put(1, before[2].fingerprint);
+    put(2, before[1].fingerprint);
+    put(3, {before[3].fingerprint.surname, "Anne", before[3].fingerprint.birth});
+    put(4, {"AUTRE", "Personne", "19990101"});
+  }
+  auto check = Run({"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE((check.out + check.err).find("(tatamix-admin payment relink finds its member again)"), std::string::npos);
+  auto relink = Run({"payment", "relink"});
+  EXPECT_EQ(relink.status, 1) << "member 4's payment matches nobody";
+  EXPECT_EQ(relink.out, "{\"relinked\":2,\"renamed\":1,\"unmatched\":1}\n");
+  EXPECT_NE(relink.err.find("Reglements.dbf: row 4 is MEMBRE0004"), std::string::npos) << relink.err;
+  struct Expected {
+    const char* member;
+    const char* paid;
+  } expected[] = {{"1", "\"amount_cents\":2000"}, {"2", "\"amount_cents\":1000"}, {"3", "\"amount_cents\":3000"}};
+  for (const Expected& e : expected) {
+    const auto list = Run({"payment", "list", "--member", e.member});
+    ASSERT_EQ(Lines(list.out).size(), 1u) << e.member << list.err;
+    EXPECT_NE(list.out.find(e.paid), std::string::npos) << list.out;
+  }
+  EXPECT_EQ(Lines(Run({"payment", "list", "--member", "4"}).out).size(), 0u);
+}
+
 }  // namespace
