@@ -15,6 +15,7 @@
 
 #include "app/payment_windows.h"
 #include "pages/document.h"
+#include "platform/codepage.h"
 #include "club/club_fixture.h"
 #include "club/family_register.h"
 #include "club/payment_register.h"
@@ -127,6 +128,17 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   EXPECT_EQ(Rows().size(), 1u);
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("12,50\u00a0€"));
+  // Changed from the form: the row selected fills it, Modifier writes it back.
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_EQ(Find<QLineEdit>(&window, "EditMONTANT")->text(), "12,50");
+  Find<QLineEdit>(&window, "EditMONTANT")->setText("15");
+  Find<QLineEdit>(&window, "EditNOTE")->setText(QString::fromUtf8("réglé au dojo"));
+  Find<QPushButton>(&window, "ButtonModifier")->click();
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].cents, 1500);
+  EXPECT_EQ(rows[0].note, platform::FromUtf8(850, "réglé au dojo"));
+  EXPECT_EQ(Find<QLabel>(&window, "LabelRegle")->text(), QString::fromUtf8("Réglé : 15,00\u00a0€"));
 
   // The attestation goes to the preview with this member's amounts only.
   int pages = 0;
@@ -138,7 +150,7 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   });
   Find<QPushButton>(&paper, "ButtonAttestation")->click();
   EXPECT_EQ(pages, 1);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "12,50\u00a0€"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "15,00\u00a0€"), texts.end());
 }
 
 TEST_F(PaymentWindows, FollowUpListsWhoOwesDepositsChequesAndMarksAidsRepaid) {
