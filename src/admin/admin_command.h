@@ -62,6 +62,10 @@ extern const Command kGradeCommand;
 extern const Command kDocumentsCommand;
 extern const Command kPaymentCommand;
 extern const Command kStatsCommand;
+extern const Command kClassCommand;
+extern const Command kAttendanceCommand;
+extern const Command kCheckInCommand;
+extern const Command kImportCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
 // attestation's row, likewise run by the print helper.

@@ -65,6 +65,8 @@ const admin::Command* const kCommands[] = {
     &admin::kDocumentsCommand,
     &admin::kPaymentCommand,
     &admin::kStatsCommand,
+    &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
+    &admin::kImportCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,

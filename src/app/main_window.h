@@ -184,6 +184,19 @@ class MainWindow : public QMainWindow {
   // season (main_window_statistics.cpp).
   void OpenStatistics();
   void PrintAnnualReport();
+  // Menu Club: cards, labels, photo board and attendance sheets of the selection or the member
+  // shown; the classes; the check-in window (main_window_attendance.cpp).
+  void PrintMemberCards();
+  void PrintAddressLabels();
+  void PrintPhotoBoard();
+  void PrintAttendanceSheet();
+  void PrintClubPaper(int paper);
+  void OpenClasses();
+  void OpenCheckIn();
+  // Menu Club: members imported from a file, the members of the main view exported with the
+  // columns picked (main_window_exchange.cpp).
+  void OpenImportWindow();
+  void OpenColumnExport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.

@@ -45,4 +45,13 @@ void UserSettings::SetMainWindowGeometry(const QByteArray& geometry) {
   settings_->sync();
 }
 
+std::string UserSettings::ColumnSets() const {
+  return settings_->value(QStringLiteral("export/columnSets")).toString().toStdString();
+}
+
+void UserSettings::SetColumnSets(const std::string& text) {
+  settings_->setValue(QStringLiteral("export/columnSets"), QString::fromStdString(text));
+  settings_->sync();
+}
+
 }  // namespace app

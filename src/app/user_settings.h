@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class QSettings;
 
@@ -31,6 +32,9 @@ class UserSettings {
   void SetPrinterName(const QString& name);
   QByteArray MainWindowGeometry() const;
   void SetMainWindowGeometry(const QByteArray& geometry);
+  // The export window's saved sets of columns (members::ColumnSetsText).
+  std::string ColumnSets() const;
+  void SetColumnSets(const std::string& text);
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -125,6 +125,13 @@ const MenuRow kMenu[] = {
     {"Club", " Suivi des règlements", ""},
     {"Club", " Statistiques", ""},
     {"Club", " Rapport annuel…", ""},
+    {"Club", "-", ""},
+    {"Club", " Cartes de membre…", ""},
+    {"Club", " Étiquettes d'adresses…", ""},
+    {"Club", " Trombinoscope…", ""},
+    {"Club", " Cours…", ""},
+    {"Club", " Feuille de présence…", ""},
+    {"Club", " Pointage des présences", ""},
 };
 
 struct SeenRow {
