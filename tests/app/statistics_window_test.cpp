@@ -28,6 +28,7 @@
 #include "club/stats_fixture.h"
 #include "modal.h"
 #include "platform/codepage.h"
+#include "platform/file_faults.h"
 #include "platform/regional.h"
 #include "support/find.h"
 #include "support/run_program.h"
@@ -211,6 +212,26 @@ TEST_F(StatisticsWindowTest, TablesExportToCsvAndToASpreadsheetOutsideReadersRea
   EXPECT_EQ(lines[1], "['Total dû', '36585,00']");
   EXPECT_EQ(lines[2].substr(0, 14 + count.size()), "['Montargis', " + count) << lines[2];
   EXPECT_EQ(lines[3], "['Total dû', 36585.0]");
+}
+
+// A disk that fills up while the file is written: an error, and the earlier file kept whole.
+TEST_F(StatisticsWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile) {
+  testing_support::TempDir out;
+  StatisticsWindow window(Folder(), dialogs_, "", {});
+  for (const char* name : {"stats.csv", "stats.xls"}) {
+    const fs::path file = out / name;
+    std::ofstream(file) << "earlier";
+    dialogs_.Clear();
+    dialogs_.PickNext(QString::fromStdString(file.string()));
+    platform::InstallFaultPlan({1, platform::FaultAction::DiskFull});
+    Find<QPushButton>(&window, std::string(name).ends_with(".csv") ? "ButtonExporterCSV" : "ButtonExporterTableur")
+        ->click();
+    platform::ClearFaultPlan();
+    ASSERT_EQ(dialogs_.boxes().size(), 1u) << name;
+    EXPECT_EQ(dialogs_.boxes()[0].kind, ui::BoxKind::Error) << name;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier") << name;
+  }
 }
 
 TEST_F(StatisticsWindowTest, TheAnnualReportPrintsTheSeasonShownOrFromTheMenuTheCurrentOne) {
