@@ -2,7 +2,11 @@
 //   EngineRead     every record read by the table file, three fields decoded (the baseline)
 //   DatasetWalk    First/Next over every record in record order, reading NOM, NAISSANCE and ACTUEL
 //   DatasetWalkByName  the same in the order of the tag NOM (the member views' order)
-//   EditPost       Edit, change one field, Post, on 1,000 records
+//   EditPost       Edit, change one field, Post, on 1,000 records. A post journals the record's
+//                  old bytes first (a record spans several sectors) and syncs the journal, its
+//                  folder and the table before removing it: measured on this project's build
+//                  machine (2027-01), 0.61 ms a post against 0.03 ms without the journal, the
+//                  three syncs making nearly all of it
 //   AppendPost     Append a member with a memo note, Post: memo value, record, key of tag
 //                  NOM and count, each written through as a shared table must
 // Run: build/bench/data/dataset_bench   (the table is generated in a temporary folder)

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "admin/admin_command.h"
+#include "members/member_table_check.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
 #include "platform/numbers.h"
@@ -161,6 +162,16 @@ int RunAdd(const Args& options, std::ostream& out) {
   // program's code page to the table's, the index tags follow the new record.
   auto view = OpenDataset(where, true);
   dbf::DbfFile& table = *view->GetDbfFile();
+  if (where.memberTable) {
+    // Keys added to a damaged index (entries past a table cut short) would point at the new
+    // member from where other members were.
+    members::TableVerdict verdict = members::VerifyMemberTable(table);
+    if (verdict.state == members::TableState::kDamaged) {
+      view->CloseUntouched();  // not even the end mark or the date
+      throw AdminError(verdict.Summary() + "; nothing was added" +
+                       (verdict.tableDamaged ? "" : " (tatamix-admin reindex rebuilds the index)"));
+    }
+  }
   view->Append();
   for (const Assignment& a : assignments) {
     data::Field* field = nullptr;

@@ -59,9 +59,13 @@ extern const Command kExportCommand;
 extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
+extern const Command kDocumentsCommand;
+extern const Command kPaymentCommand;
 extern const Command kStatsCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
+// attestation's row, likewise run by the print helper.
+Command AttestationCommand(int (*run)(const Args& args, std::ostream& out));
 
 // The options most commands share.
 inline constexpr platform::Option kDataOption{"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"};
@@ -94,11 +98,15 @@ std::unique_ptr<dbf::RecordFilter> CompileViewFilter(dbf::DbfDataset& view, cons
 // A dataset over the table, open, with every field; read-only unless `write`. Writing to
 // the member table declares its index NOM, so a missing one is made as the program does.
 std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool write);
-// Opens a table in `mode` with its index files; AdminError for a missing or unusable file.
-std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode);
+// Opens a table in `mode` with its index files; AdminError for a missing or unusable file,
+// DbfStructureError for a damaged header, descriptors or memo header unless `acceptDamage`
+// (a report: the table's StructureDamage lists them).
+std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode,
+                                               bool acceptDamage = false);
 
-// Opens a table for reading or shared writing; AdminError for a missing or unusable file.
-std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write);
+// Opens a table for reading or shared writing; AdminError for a missing or unusable file,
+// DbfStructureError as OpenIndexedTable.
+std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write, bool acceptDamage = false);
 
 // Before a walk of `view` in the order of tag `tag`: the tag's index is checked against the
 // records. Damage (and, for the member table, fields or a tag NOM that are not the schema's)

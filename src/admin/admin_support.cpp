@@ -103,20 +103,23 @@ std::unique_ptr<dbf::DbfDataset> OpenDataset(const TableLocation& where, bool wr
 }
 
 
-std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode) {
+std::unique_ptr<dbf::DbfFile> OpenIndexedTable(const std::filesystem::path& path, dbf::PagedFileMode mode,
+                                               bool acceptDamage) {
   if (!platform::FileExists(path)) throw AdminError("no table file " + path.string());
   auto table = std::make_unique<dbf::DbfFile>(path);
   table->SetMode(mode);
+  table->SetAcceptDamage(acceptDamage);
   dbf::TableIndexes::Attach(*table);
   table->Open();
   if (table->ForceClose()) throw AdminError(Unusable(path));
   return table;
 }
 
-std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write) {
+std::unique_ptr<dbf::DbfFile> OpenTable(const std::filesystem::path& path, bool write, bool acceptDamage) {
   if (!platform::FileExists(path)) throw AdminError("no table file " + path.string());
   auto table = std::make_unique<dbf::DbfFile>(path);
   table->SetMode(write ? dbf::pmReadWriteOpen : dbf::pmReadOnly);
+  table->SetAcceptDamage(acceptDamage);
   table->Open();
   if (table->ForceClose()) throw AdminError(Unusable(path));
   return table;

@@ -32,6 +32,7 @@
 #include "platform/numeric_text.h"
 #include "platform/regional.h"
 #include "platform/text.h"
+#include "platform/rewrite_journal.h"
 
 namespace association {
 namespace {
@@ -370,6 +371,8 @@ AlpResult AlpFile::Open(const std::filesystem::path& path, bool readOnly, bool e
 
 AlpResult AlpFile::OpenFile(const std::filesystem::path& path, bool readOnly, bool exclusive) {
   try {
+    // A record rewrite a power cut stopped halfway is undone before the file is read.
+    if (platform::RewriteJournal::Pending(path)) platform::RewriteJournal::Replay(path);
     file_ = platform::File::Open(path, readOnly ? platform::Access::ReadOnly : platform::Access::ReadWrite,
                                  exclusive ? platform::Share::DenyWrite : platform::Share::DenyNone);
   } catch (const std::exception&) {
@@ -830,10 +833,30 @@ AlpResult AlpFile::Update(Bytes data) {
   if (!HasRecord()) return AlpResult::kBufferEmpty;
   if (data.size() < DataLength()) throw std::invalid_argument("association: record area too small");
   MutableBytes rec = buffer_->Record(buffer_->index);
-  std::memcpy(rec.data() + prefixLength_, data.data(), DataLength());
   int64_t position = 0;
   Position(position);
-  return WriteAt(Bytes(rec).subspan(prefixLength_), static_cast<uint64_t>(position) + prefixLength_);
+  const uint64_t at = static_cast<uint64_t>(position) + prefixLength_;
+  const Bytes fresh = data.first(rec.size() - prefixLength_);
+  // Over a sector boundary a power cut could store half of it: the bytes read under the change
+  // lock go to a journal first, which the next open replays when the rewrite is not whole.
+  platform::RewriteJournal journal;
+  if (platform::RewriteJournal::Needed(at, fresh.size())) {
+    try {
+      journal.Begin(file_, at, Bytes(rec).subspan(prefixLength_), fresh, kChangeLockByte);
+    } catch (const std::exception&) {
+      return AlpResult::kCannotWrite;
+    }
+  }
+  std::memcpy(rec.data() + prefixLength_, data.data(), DataLength());
+  const AlpResult r = WriteAt(Bytes(rec).subspan(prefixLength_), at);
+  if (r != AlpResult::kOk || !journal.Active()) return r;
+  try {
+    file_.Sync();
+    journal.End();
+  } catch (const std::exception&) {
+    // Written but perhaps not stored: the journal stays, and the next open sorts it out.
+  }
+  return r;
 }
 
 AlpResult AlpFile::Delete() {

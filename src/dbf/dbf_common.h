@@ -88,6 +88,13 @@ class DbfDamageError : public DbfError {
   using DbfError::DbfError;
 };
 
+// A table whose header, field descriptors or memo header contradict themselves or the
+// file: refused at open, before anything is written. Not repaired by rebuilding an index.
+class DbfStructureError : public DbfError {
+ public:
+  using DbfError::DbfError;
+};
+
 // A failed write (the change was undone). The message is the engine's; Detail() says what
 // the file layer reported (which file, why, how much was stored).
 class DbfWriteError : public DbfError {

@@ -7,8 +7,10 @@
 // the choice of its number until its record is counted, and writes the record, then its
 // keys, then the count: a crash leaves at worst a record past the header's count, which
 // the next append or open gives its keys. Every header write happens under that lock on a
-// header read under it. Edits lock the record without waiting, and write the record
-// before its keys. A failed write undoes the change in every file.
+// header read under it. Edits lock the record without waiting, journal its old bytes
+// (platform/rewrite_journal.h), and write the record before its keys. A failed write undoes
+// the change in every file. Opening writes nothing to a table whose structure is damaged,
+// nor to one cut short.
 #include "dbf/dbf_file.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "dbf/language_drivers.h"
 #include "dbf/record_pass.h"
 #include "platform/numeric_text.h"
+#include "platform/rewrite_journal.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -32,6 +35,11 @@ namespace {
 
 constexpr int32_t kMaxAppendProbes = 65536;
 constexpr int32_t kLastValidDay = 3652059;  // 31/12/9999
+
+std::string FormatHex(uint8_t byte) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 15]};
+}
 
 std::string_view TrimRight(std::string_view s) {
   // Wide text fields are mostly blanks: eight at a time first.
@@ -202,6 +210,9 @@ void DbfFile::Open() {
   if (opened_) return;
   forceClose_ = false;
   indexNotMaintained_ = false;
+  // A rewrite a power cut stopped halfway is undone before anything is read, through a
+  // handle of its own: this one may deny others the writing the replay needs.
+  if (!IsCreateMode() && platform::RewriteJournal::Pending(FileName())) platform::RewriteJournal::Replay(FileName());
   OpenFile();
   if (IsCreateMode()) {
     opened_ = true;
@@ -244,16 +255,28 @@ void DbfFile::Open() {
     // The descriptors are checked before anything is repaired, so a file refused here is
     // left as it was.
     ReadFieldDescriptors();
+    damage_.clear();
+    FindHeaderDamage();
 
     bool hasMemo = std::any_of(fieldDefs_.begin(), fieldDefs_.end(), [](const DbfFieldDef& d) { return d.IsMemo(); });
-    if (hasMemo) OpenMemoFile(Mode(), false, 0);
+    if (hasMemo) {
+      OpenMemoFile(Mode(), false, 0);
+      FindMemoDamage();
+    }
+    if (!damage_.empty() && !acceptDamage_) {
+      std::string text;
+      for (const std::string& finding : damage_) text += (text.empty() ? "" : "; ") + finding;
+      throw DbfStructureError("The table " + FileName().string() + " is damaged: " + text + ".");
+    }
     OpenProductionIndex();
     if (forceClose_) return;
-    if (Mode() != pmReadOnly && !indexNotMaintained_) {
+    if (Mode() != pmReadOnly && !indexNotMaintained_ && damage_.empty()) {
       LockHeader();
       try {
         if (NeedLocks()) ReadHeader();
-        RepairInterruptedAppends();
+        // Records past the count are appends a crash interrupted: ours to finish. A count
+        // past the records is a table cut short, the user's call: opening writes nothing then.
+        if (static_cast<int64_t>(ReadLE32(Header() + 4)) < PageCount()) RepairInterruptedAppends();
       } catch (...) {
         UnlockHeader();
         throw;
@@ -300,11 +323,75 @@ void DbfFile::OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSiz
     memoFile_ = std::make_unique<FoxProMemoFile>(name, mode, autoCreate, blockSize, version_);
   else
     memoFile_ = std::make_unique<DbaseMemoFile>(name, mode, autoCreate, blockSize, version_);
+  memoFile_->SetValuesHeaded(ValuesHeaded());
   memoFile_->Open();
+}
+
+// dBase IV tables with memos (version byte bit 3) and dBase VII ones give every value a
+// length header; a dBase III table opened at level 4 for its language driver does not.
+bool DbfFile::ValuesHeaded() const {
+  return version_ == dvBase7 || (version_ == dvBase4 && (Header()[0] & 0x08) != 0);
+}
+
+void DbfFile::FindHeaderDamage() {
+  const std::string name = FileName().filename().string();
+  // Without its driver such a table opens at dBase III level, and its memos, read as
+  // terminated text, run on to the end of the file.
+  if (version_ == dvBase3 && (Header()[0] & 0x08) != 0)
+    damage_.push_back(name + ": version byte " + FormatHex(Header()[0]) +
+                      "h (dBase IV with memos) but no language driver (byte 29 is 0)");
+  if (version_ != dvBase3 && version_ != dvBase4) return;  // dBase VII and FoxPro keep more after them
+  if (descriptorsEnd_ == 0) {
+    damage_.push_back(name + ": no end mark (0Dh) follows its field descriptors within its header of " +
+                      std::to_string(HeaderSize()) + " bytes");
+  } else if (HeaderSize() > descriptorsEnd_ + 1) {
+    // One pad byte after the mark is common; more would shift every record.
+    damage_.push_back(name + ": its header length of " + std::to_string(HeaderSize()) + " bytes is not where its " +
+                      std::to_string(fieldDefs_.Count()) + " field descriptors end (byte " +
+                      std::to_string(descriptorsEnd_) + "): every record would be read shifted");
+  }
+}
+
+void DbfFile::FindMemoDamage() {
+  const std::string name = MemoFileName().filename().string();
+  for (const std::string& finding : memoFile_->Damage()) damage_.push_back(name + ": " + finding);
+  if (!damage_.empty() || !ValuesHeaded()) return;
+  // A block length other than the one the values were written with sends every reference
+  // into the middle of some value; the first records tell, without reading the whole table.
+  constexpr int32_t kSampledRecords = 32;
+  const int32_t sampled = std::min(PageCount(), kSampledRecords);
+  if (sampled <= 0 || RecordSize() <= 0) return;
+  std::vector<uint8_t> records(static_cast<size_t>(sampled) * static_cast<size_t>(RecordSize()));
+  const int32_t read = ReadRecords(1, sampled, records.data());
+  int references = 0, missed = 0;
+  for (int32_t r = 0; r < read; ++r) {
+    const uint8_t* record = records.data() + static_cast<size_t>(r) * static_cast<size_t>(RecordSize());
+    for (int i = 0; i < fieldDefs_.Count(); ++i) {
+      if (!fieldDefs_[i].IsMemo() || fieldDefs_[i].IsBinary()) continue;
+      const std::string_view bytes = TrimRight(FieldBytes(i, record));
+      int64_t block = 0;
+      size_t at = bytes.find_first_not_of(' ');
+      if (at == std::string_view::npos) continue;
+      bool digits = true;
+      for (; at < bytes.size() && digits; ++at) {
+        digits = bytes[at] >= '0' && bytes[at] <= '9';
+        block = block * 10 + (bytes[at] - '0');
+        if (block > std::numeric_limits<int32_t>::max()) digits = false;
+      }
+      if (!digits || block == 0) continue;
+      ++references;
+      if (!memoFile_->ValueStartsAt(static_cast<int32_t>(block))) ++missed;
+    }
+  }
+  if (missed > 0 && missed * 2 >= references)
+    damage_.push_back(name + ": " + std::to_string(missed) + " of the first " + std::to_string(references) +
+                      " memo references find no value at their block with the header's block length of " +
+                      std::to_string(memoFile_->BlockSize()) + " bytes");
 }
 
 void DbfFile::ReadFieldDescriptors() {
   fieldDefs_.Clear();
+  descriptorsEnd_ = 0;
   hasLockField_ = false;
   hasAutoInc_ = false;
   lockFieldOffset_ = lockFieldSize_ = lockUserLength_ = 0;
@@ -365,7 +452,10 @@ void DbfFile::ReadFieldDescriptors() {
     fieldDefs_.Add(def);
     offset += fieldSize;
     int32_t next = base + i * size;
-    if (next < headerSize && header[next] == kHeaderTerminator) break;
+    if (next < headerSize && header[next] == kHeaderTerminator) {
+      descriptorsEnd_ = next + 1;
+      break;
+    }
   }
   if (count == 0) throw DbfError(DbfMessage::kInvalidFieldCount, 0);
   if (version_ == dvBase7) ReadFieldProperties(base + count * size + 1);
@@ -1150,11 +1240,26 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   // The record first, then its keys, as an append does; a failure puts back both the
   // keys and the record's disk image.
   if (WriteError()) ThrowWriteError(false);
+  // A record over several sectors could be stored half old, half new by a power cut: its
+  // old bytes are journaled first, and the journal stays until the record and its keys are
+  // written and synced (or put back), so the next open puts it back whole.
+  platform::RewriteJournal journal;
+  const auto offset = static_cast<uint64_t>(PageOffset(recNo));
+  const auto size = static_cast<size_t>(RecordSize());
+  if (platform::RewriteJournal::Needed(offset, size)) {
+    try {
+      journal.Begin(Stream(), offset, {prevBuffer_.data(), size}, {record, size}, PageLockByte(recNo));
+    } catch (const platform::FileError& e) {
+      SetWriteError(e.what());
+      ThrowWriteError(false);
+    }
+  }
   WritePage(recNo, record);
   if (WriteError()) {
     std::string detail = WriteErrorText();
     ClearWriteError();
     WritePage(recNo, prevBuffer_.data());
+    if (!WriteError()) journal.End();
     ThrowWriteError(false, detail);
   }
   size_t touched = 0;
@@ -1163,6 +1268,7 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
         touched, [&](TableIndex& index) { index.UpdateKeys(recNo, record, prevBuffer_.data()); });
     ClearWriteError();
     WritePage(recNo, prevBuffer_.data());
+    if (!WriteError()) journal.End();
     ClearWriteError();
     return detail;
   };
@@ -1177,6 +1283,15 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   } catch (...) {
     undo();
     throw;
+  }
+  if (journal.Active()) {
+    try {
+      Stream().Sync();
+      journal.End();
+    } catch (const platform::FileError&) {
+      // The record is written but perhaps not stored: the journal stays for the next open,
+      // which keeps the new bytes when they are there and puts the old ones back otherwise.
+    }
   }
   UnlockPage(recNo);
 }

@@ -46,8 +46,19 @@ class DbfFile : public PagedFile {
   // Opens the table per Mode (see PagedFile). In a create mode, call CreateStructure next.
   // Throws DbfError "Open: file not found", "Invalid DBF file.", "Invalid field count";
   // a table with a header or record size of 0 opens with ForceClose set.
+  // A table whose header, field descriptors or memo header are damaged (see
+  // StructureDamage) throws DbfStructureError naming the file and the reasons, having
+  // written nothing, unless SetAcceptDamage(true) was called: then it opens for a report
+  // and repairs nothing.
   void Open();
   void Close();
+  void SetAcceptDamage(bool accept) { acceptDamage_ = accept; }
+  // What the last Open found wrong with the table's structure, one finding a line, each
+  // starting with the name of the file it concerns: a header length that is not where the
+  // field descriptors end, a dBase IV table without its language driver, a memo header
+  // without a usable block length or with a next free block past the end of the file, and
+  // memo references of the first records that miss their values.
+  const std::vector<std::string>& StructureDamage() const { return damage_; }
   bool Opened() const { return opened_; }
   bool ForceClose() const { return forceClose_; }
 
@@ -175,6 +186,9 @@ class DbfFile : public PagedFile {
   void ReadFieldDescriptors();
   void ReadFieldProperties(int32_t afterTerminator);
   void OpenMemoFile(PagedFileMode mode, bool autoCreate, int32_t blockSize);
+  bool ValuesHeaded() const;
+  void FindHeaderDamage();
+  void FindMemoDamage();
   void OpenProductionIndex();
   void StampLockField(uint8_t* record);
   void AssignAutoIncValues(uint8_t* record);
@@ -207,6 +221,9 @@ class DbfFile : public PagedFile {
   std::vector<std::pair<std::string, TableIndex*>> indexNames_;
   DbfVersion version_ = dvBase4;
   std::vector<uint8_t> prevBuffer_;
+  std::vector<std::string> damage_;
+  bool acceptDamage_ = false;
+  int32_t descriptorsEnd_ = 0;  // one past the descriptors' 0Dh; 0 when none was found
   int32_t lockFieldOffset_ = 0;
   int32_t lockFieldSize_ = 0;
   int32_t lockUserLength_ = 0;

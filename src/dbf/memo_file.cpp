@@ -54,6 +54,7 @@ void MemoFile::Open() {
   ReadHeader();
   if (tableVersion_ == dvBase3) Header()[16] = 3;
   SetVirtualLocks(false);
+  damage_.clear();
   if (IsCreateMode()) {
     int32_t requested = requestedBlockSize_;
     SetNextFreeBlock(requested > 0 && requested <= kHeaderSize ? kHeaderSize / requested : 1);
@@ -61,14 +62,30 @@ void MemoFile::Open() {
     WriteHeader();
     FlushHeader();
   }
+  const int64_t fileSize = FileSize();
   int32_t blockSize = BlockLength();
-  if (tableVersion_ != dvFoxPro && (blockSize <= 0 || blockSize % 128 != 0)) {
-    blockSize = 512;
-    // A header without a block length is kept so: it is what marks the dBase III layout.
-    if (!NamesNoBlockLength(Header())) {
-      SetBlockLength(blockSize);
-      WriteHeader();
+  if (tableVersion_ != dvFoxPro && !IsCreateMode()) {
+    // Read with another block length, every reference lands in some other value; written
+    // with dBase III rules under a dBase IV table, values lose their length.
+    if (fileSize < kHeaderSize) {
+      damage_.push_back("it holds " + std::to_string(fileSize) + " bytes, less than its " +
+                        std::to_string(kHeaderSize) + "-byte header");
+    } else if (NamesNoBlockLength(Header()) && valuesHeaded_) {
+      damage_.push_back("its header gives a block length of 0, a dBase III memo header under a dBase IV table");
+    } else if (!NamesNoBlockLength(Header()) && (blockSize <= 0 || blockSize % 128 != 0)) {
+      damage_.push_back("its header gives a block length of " + std::to_string(blockSize) +
+                        " bytes, not a multiple of 128");
     }
+  }
+  if (tableVersion_ != dvFoxPro && (blockSize <= 0 || blockSize % 128 != 0)) blockSize = 512;
+  if (damage_.empty() && tableVersion_ != dvFoxPro && !IsCreateMode()) {
+    // Every value is written before the header counts it, so a next free block past the
+    // end means the file lost its tail.
+    const int64_t blocks = (fileSize + blockSize - 1) / blockSize;
+    if (NextFreeBlock() > blocks)
+      damage_.push_back("its header's next free block " + std::to_string(NextFreeBlock()) +
+                        " lies past its end (" + std::to_string(blocks) + " blocks of " + std::to_string(blockSize) +
+                        " bytes): the file was cut short");
   }
   SetRecordSize(blockSize);
   blockBuffer_.assign(static_cast<size_t>(std::max<int32_t>(blockSize, 0)) + 2, 0);
@@ -96,6 +113,13 @@ std::string MemoFile::ReadMemo(int32_t block) {
   return out;
 }
 
+bool MemoFile::ValueStartsAt(int32_t block) {
+  const int64_t start = static_cast<int64_t>(block) * BlockSize();
+  if (!opened_ || block <= 0 || start < kHeaderSize || start >= FileSize() || !ReadMemoBlock(block)) return false;
+  const int32_t stored = StoredLength();
+  return stored >= 0;
+}
+
 [[noreturn]] void MemoFile::Damaged(const std::string& what) const {
   throw DbfDamageError("Memo file \"" + FileName().filename().string() + "\" is damaged: " + what + ".");
 }
@@ -119,6 +143,8 @@ void MemoFile::ReadMemo(int32_t block, std::string& out) {
 
   int32_t stored = StoredLength();
   if (stored == kBadLength) Damaged(where + " gives a length below its own header");
+  // Read as terminated text, it would run on into whatever value follows: another member's.
+  if (stored == -1 && valuesHeaded_) Damaged(where + " does not start with a value header (FF FF 08 00)");
   if (stored != -1) {
     if (start + 8 + static_cast<int64_t>(stored) > fileSize)
       Damaged(where + " is " + std::to_string(stored) + " bytes long and runs past the end of the file");
@@ -231,9 +257,11 @@ void MemoFile::UndoWrites() {
   if (NeedLocks()) ReadHeader();
   for (auto w = writes_.rbegin(); w != writes_.rend(); ++w) {
     if (FileSize() != w->newSize || NextFreeBlock() != w->newNext) break;  // another value follows
-    SetFileSize(w->oldSize);
+    // The counter first: a crash before the cut leaves blocks nobody refers to, never a
+    // counter past the end of the file.
     SetNextFreeBlock(w->oldNext);
     WriteHeader();
+    SetFileSize(w->oldSize);
   }
   writes_.clear();
   ClearWriteError();

@@ -24,8 +24,16 @@ class MemoFile : public PagedFile {
   ~MemoFile() override;
 
   // Opens (or creates) the file and settles the block size. Throws DbfError for a missing
-  // file without a create mode.
+  // file without a create mode. Opening an existing file writes nothing: a header that
+  // contradicts itself or the file is listed in Damage() and the file read with 512-byte
+  // blocks, for a report.
   void Open();
+  // The table's level promises a length header before every value (dBase IV with memos,
+  // dBase VII): a header without a block length, and a value without its length header,
+  // are damage rather than the dBase III layout. Set before Open.
+  void SetValuesHeaded(bool headed) { valuesHeaded_ = headed; }
+  // What Open found wrong with the header, one finding a line (empty when sound).
+  const std::vector<std::string>& Damage() const { return damage_; }
   void Close();
   bool Opened() const { return opened_; }
   DbfVersion TableVersion() const { return tableVersion_; }
@@ -36,6 +44,9 @@ class MemoFile : public PagedFile {
   // dBase IV or VII value without a length that finds no end mark.
   void ReadMemo(int32_t block, std::string& out);
   std::string ReadMemo(int32_t block);
+  // True when a value with its length header starts at `block` (past the header, inside
+  // the file); reads only that block.
+  bool ValueStartsAt(int32_t block);
   // Writes `data` as the new value of a field whose old value started at `block` with
   // `oldSize` bytes. The value is appended after the last block; the old blocks are left
   // as they are, so the record still refers to a whole value until it is rewritten. On
@@ -81,6 +92,8 @@ class MemoFile : public PagedFile {
     int32_t oldNext, newNext;
   };
   std::vector<Write> writes_;  // values written since KeepWrites or UndoWrites
+  std::vector<std::string> damage_;
+  bool valuesHeaded_ = false;
   bool opened_ = false;
 };
 

@@ -114,6 +114,13 @@ class PagedFile {
   // Without NeedLocks, succeeds at once.
   bool LockPage(int32_t page, bool wait);
   void UnlockPage(int32_t page);
+  // The first byte LockPage(page) locks, whether locks are taken or not: another handle
+  // that takes it learns whether page `page` is held.
+  uint64_t PageLockByte(int32_t page) const {
+    uint64_t offset, length;
+    LockRange(page, offset, length);
+    return offset;
+  }
 
   // Reopens the file deny-write for a while; silently stays shared when that is refused.
   virtual void BeginExclusive();

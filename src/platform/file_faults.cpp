@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,12 @@ FaultPlan ParseFaultPlan(const std::string& text) {
       }
     } else if (key == "file") {
       plan.fileSuffix = value;
+    } else if (key == "torn") {
+      char* stop = nullptr;
+      long long n = std::strtoll(value.c_str(), &stop, 10);
+      if (value.empty() || *stop != '\0' || n < 0)
+        throw std::invalid_argument("\"torn\" needs a byte count, not \"" + value + "\"");
+      plan.tornBytes = n;
     } else if (key == "repeat") {
       plan.repeat = true;
     } else if (key == "report") {
@@ -183,7 +190,9 @@ FaultDecision CheckFileFault(unsigned op, const File& file, uint64_t length, uin
       break;
     case FaultAction::ExitTorn:
       decision.fault = true;
-      decision.allowed = op == kFaultWrite ? length / 2 : 0;
+      decision.allowed = op != kFaultWrite      ? 0
+                         : plan.tornBytes >= 0 ? std::min<uint64_t>(static_cast<uint64_t>(plan.tornBytes), length)
+                                               : length / 2;
       break;
   }
   return decision;

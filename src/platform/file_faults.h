@@ -10,8 +10,9 @@
 // Other processes (tatamix-admin run by a test) take their plan from the environment
 // variable TATAMIX_FAULT, read once at the first counted operation (only in builds with the
 // CMake option TATAMIX_FAULT_INJECTION, on but in the package):
-//   TATAMIX_FAULT="at=N,action=ACTION[,ops=write+setsize+sync][,file=SUFFIX][,repeat][,report=PATH]"
-// ACTION is fail, short, full, exit-before, exit-after or exit-torn; ops defaults to
+//   TATAMIX_FAULT="at=N,action=ACTION[,ops=write+setsize+sync][,file=SUFFIX][,torn=BYTES][,repeat][,report=PATH]"
+// ACTION is fail, short, full, exit-before, exit-after or exit-torn (torn=BYTES: the write
+// stores its first BYTES bytes instead of half, as a power cut between two sectors); ops defaults to
 // write; file counts only files whose path ends with SUFFIX; repeat makes every counted
 // operation from the Nth on fault; report writes the count to PATH at normal exit.
 // A malformed value ends the process with status 2 and a message on standard error.
@@ -50,6 +51,7 @@ struct FaultPlan {
   unsigned ops = kFaultWrite;
   std::string fileSuffix{};  // count only files whose path ends with this; empty = all
   bool repeat = false;     // fault every counted operation from `at` on
+  int64_t tornBytes = -1;  // ExitTorn: bytes of the write stored first; -1 for half
 };
 
 // Replaces the plan (also one taken from TATAMIX_FAULT) and resets the count to 0.

@@ -30,6 +30,9 @@ const Case kCases[] = {
      "postes, puis recommencez."},
     {R"re(Invalid DBF file\.?)re",
      "Le fichier n'est pas une table dBase lisible. Vérifiez-le avec « tatamix-admin check »."},
+    {R"re(The table (.*) is damaged: (.*)\.)re",
+     "La table « %1 » est abîmée (%2) : elle n'est pas ouverte et rien n'y a été écrit. Vérifiez-la avec "
+     "« tatamix-admin check », puis remettez-la depuis une sauvegarde."},
     {R"re(Open: file not found: "(.*)"\.?)re", "Le fichier « %1 » est introuvable. Vérifiez le dossier des données."},
     {R"re(Invalid record number: (-?\d+)\.?)re",
      "La fiche n° %1 n'existe plus. Rafraîchissez la table (Ctrl+R), puis recommencez."},

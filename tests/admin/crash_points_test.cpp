@@ -49,9 +49,8 @@ std::string LineOf(const std::vector<std::string>& lines, int32_t recNo) {
 struct Command {
   const char* name;
   int32_t recNo;
-  // A record rewritten in place can be torn only by a power cut, never by a process that
-  // ends (a write is whole or absent then); without a journal its halves would mix, so
-  // torn writes are played for appends only.
+  // Writes stored half (as a power cut leaves them) are played too: a record rewritten in
+  // place is journaled first, so the next open puts it back whole.
   bool torn;
   // An append ended by a process kill (a write whole or absent) leaves nothing a walk could
   // show wrongly even before any repair: the next add gives the record its keys. An edit
@@ -130,6 +129,12 @@ class CrashPoints : public ::testing::Test {
   void ExpectWhole(const fs::path& dir, int32_t recNo, const std::string& before, const std::string& after,
                    bool soundBeforeRepair) {
     auto next = Admin({"add", "--data", dir.string(), "NOM=SUIVANT"}, dir_.path());
+    if (!soundBeforeRepair && next.status == 3 && next.err.find("nothing was added") != std::string::npos) {
+      // An index a torn write damaged stops the add before it writes: reindex comes first.
+      auto reindex = Admin({"reindex", "--data", dir.string()}, dir_.path());
+      ASSERT_EQ(reindex.status, 0) << reindex.err;
+      next = Admin({"add", "--data", dir.string(), "NOM=SUIVANT"}, dir_.path());
+    }
     ASSERT_EQ(next.status, 0) << next.err;
     if (soundBeforeRepair) {
       auto check = Admin({"check", "--data", dir.string()}, dir_.path());
@@ -236,7 +241,7 @@ const Command kAdd{"add", 25, true, true, [](const fs::path& dir, const std::str
                    }};
 
 // An edit that moves the member in surname order and replaces a memo.
-const Command kEdit{"edit", 7, false, false, [](const fs::path& dir, const std::string& plan) {
+const Command kEdit{"edit", 7, true, false, [](const fs::path& dir, const std::string& plan) {
                       return InChild(plan, [&] {
                         auto view = OpenMembers(dir);
                         GoTo(*view, 7);
@@ -247,7 +252,7 @@ const Command kEdit{"edit", 7, false, false, [](const fs::path& dir, const std::
                       });
                     }};
 
-const Command kDelete{"delete", 12, false, false, [](const fs::path& dir, const std::string& plan) {
+const Command kDelete{"delete", 12, true, false, [](const fs::path& dir, const std::string& plan) {
                         return InChild(plan, [&] {
                           auto view = OpenMembers(dir);
                           GoTo(*view, 12);
@@ -260,6 +265,101 @@ TEST_F(CrashPoints, AnAddEndedAtAnyWriteLeavesEveryMemberAndNoTwin) { RunEveryCr
 TEST_F(CrashPoints, AnEditEndedAtAnyWriteLeavesTheMemberOldOrNew) { RunEveryCrashPoint(kEdit); }
 
 TEST_F(CrashPoints, ADeleteEndedAtAnyWriteLeavesTheMemberLiveOrDeleted) { RunEveryCrashPoint(kDelete); }
+
+size_t LE16(const std::string& bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+// Where a power cut can tear a rewrite of `length` bytes at `start`: each sector boundary
+// inside it, as the number of its bytes stored before.
+std::vector<size_t> SectorCuts(size_t start, size_t length) {
+  std::vector<size_t> cuts;
+  for (size_t boundary = (start / 512 + 1) * 512; boundary < start + length; boundary += 512)
+    cuts.push_back(boundary - start);
+  return cuts;
+}
+
+std::vector<fs::path> Journals(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".jnl") found.push_back(entry.path());
+  return found;
+}
+
+// The member's record is the edit's first write to the table file (its memo value and the
+// journal come before); it is cut at each sector boundary, as a power cut would leave it.
+TEST_F(CrashPoints, AnEditTornAtEachSectorBoundaryOfItsRecordLeavesTheMemberOldOrNew) {
+  baseline_ = Dump(*base_ / "data", true);
+  const std::string old = ReadAll(*base_ / "data" / "Tatamix.dbf");
+  const size_t length = LE16(old, 10);
+  const size_t start = LE16(old, 8) + static_cast<size_t>(kEdit.recNo - 1) * length;
+  const fs::path whole = Fresh("edit-whole");
+  ASSERT_EQ(kEdit.run(whole, ""), 0);
+  const std::string fresh = ReadAll(whole / "Tatamix.dbf").substr(start, length);
+  const std::string before = LineOf(baseline_, kEdit.recNo), after = LineOf(Dump(whole, true), kEdit.recNo);
+  const std::vector<size_t> cuts = SectorCuts(start, length);
+  ASSERT_EQ(cuts.size(), 4u);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("record torn after " + std::to_string(cut) + " of its " + std::to_string(length) + " bytes");
+    const fs::path dir = Fresh("edit-torn-" + std::to_string(cut));
+    EXPECT_EQ(kEdit.run(dir, "at=1,action=exit-torn,file=Tatamix.dbf,torn=" + std::to_string(cut)),
+              platform::kFaultExitStatus);
+    // What the cut left: the new record's head over the old one's tail.
+    ASSERT_EQ(ReadAll(dir / "Tatamix.dbf").substr(start, length), fresh.substr(0, cut) + old.substr(start + cut, length - cut));
+    ASSERT_EQ(Journals(dir).size(), 1u);
+    ExpectWhole(dir, kEdit.recNo, before, after, false);
+    EXPECT_TRUE(Journals(dir).empty());
+    if (HasFailure()) return;
+  }
+}
+
+// The association's one record, rewritten by tatamix-admin assoc, torn at each sector
+// boundary: the next reader sees all of the old record (its TITRE with its VILLE).
+TEST_F(CrashPoints, AnAssociationChangeTornAtEachSectorBoundaryLeavesTheRecordOldOrNew) {
+  const fs::path base = *base_ / "data";
+  // Shows the record, or changes its first field and its last one (every sector differs).
+  auto assoc = [&](const fs::path& dir, const std::string& plan, bool change) {
+    std::vector<std::string> env;
+    if (!plan.empty()) env.push_back("TATAMIX_FAULT=" + plan);
+    std::vector<std::string> args = {"assoc", "--data", dir.string()};
+    if (change)
+      for (const char* field : {"TITRE=Karaté Club de la Scarpe", "VILLE=Saint-Amand-les-Eaux",
+                                "WEBCLUB=https://karate-scarpe.example.fr", "CONTACTS=Le président, le mardi soir"})
+        args.push_back(field);
+    return Admin(args, dir, env);
+  };
+  auto copy = [&](const std::string& name) {
+    const fs::path dir = Fresh(name);
+    fs::copy_file(base / "Tatamix.db", dir / "Tatamix.db");
+    return dir;
+  };
+  const std::string oldFile = ReadAll(base / "Tatamix.db");
+  const fs::path whole = copy("assoc-whole");
+  ASSERT_EQ(assoc(whole, "", true).status, 0);
+  const std::string newFile = ReadAll(whole / "Tatamix.db");
+  const std::string before = assoc(copy("assoc-before"), "", false).out, after = assoc(whole, "", false).out;
+  ASSERT_NE(before, after);
+  // The record's data starts after the header block and the data block's 6-byte header.
+  const size_t start = LE16(oldFile, 2) + 6, length = LE16(oldFile, 0);
+  const std::vector<size_t> cuts = SectorCuts(start, length);
+  ASSERT_EQ(cuts.size(), 3u);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("record torn after " + std::to_string(cut) + " of its " + std::to_string(length) + " bytes");
+    const fs::path dir = copy("assoc-torn-" + std::to_string(cut));
+    EXPECT_EQ(assoc(dir, "at=1,action=exit-torn,file=Tatamix.db,torn=" + std::to_string(cut), true).status,
+              platform::kFaultExitStatus);
+    ASSERT_EQ(ReadAll(dir / "Tatamix.db").substr(start, length),
+              newFile.substr(start, cut) + oldFile.substr(start + cut, length - cut));
+    auto shown = assoc(dir, "", false);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, before);
+    EXPECT_TRUE(ReadAll(dir / "Tatamix.db") == oldFile);
+    EXPECT_TRUE(Journals(dir).empty());
+    // And the change made again goes through whole.
+    EXPECT_EQ(assoc(dir, "", true).status, 0);
+    EXPECT_EQ(assoc(dir, "", false).out, after);
+  }
+}
 
 TEST_F(CrashPoints, AFailedWriteLeavesNothingOfTheCommand) {
   for (const Command* command : {&kAdd, &kEdit, &kDelete}) {

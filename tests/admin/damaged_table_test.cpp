@@ -133,7 +133,8 @@ const Case kCases[] = {
     {"memo header's next free block inside used blocks", [](Files& f) { PutLE(f.dbt, 0, 1, 4); },
      "Tatamix.dbt: the header's next free block 1 lies inside values in use", "", false},
     {"memo block length not the file's", [](Files& f) { PutLE(f.dbt, 20, 128, 2); },
-     "Tatamix.dbt: its header gives blocks of 128 bytes, but its values lie at blocks of 512 bytes", "", false},
+     "Tatamix.dbt: its header gives blocks of 128 bytes, but its values lie at blocks of 512 bytes",
+     "with the header's block length of 128 bytes", false},
     {"memo length reaching into the next value",
      [](Files& f) {
        size_t at = 512 * f.Block(1, "CONTACTS");
@@ -161,7 +162,7 @@ const Case kCases[] = {
     {"a record length of 0", [](Files& f) { PutLE(f.dbf, 10, 0, 2); },
      "Tatamix.dbf: not a usable table", "its header gives a record length of 0", false},
     {"a descriptor terminator that cuts six fields", [](Files& f) { f.dbf[32 + 29 * 32] = '\r'; },
-     "Tatamix.dbf: field CATEGORIE is missing", "CATEGORIE", false},
+     "Tatamix.dbf: field CATEGORIE is missing", "29 field descriptors end (byte 961)", false},
     {"field sizes that do not add up to the record size", [](Files& f) { f.dbf[f.Descriptor("PRENOM") + 16] = 90; },
      "Tatamix.dbf: its 35 fields fill 1888 bytes of records of 1898 bytes", "fill 1888 bytes", false},
     {"a changed type letter", [](Files& f) { f.dbf[f.Descriptor("SAISON") + 11] = 'N'; },
@@ -246,6 +247,83 @@ TEST_F(DamagedTable, AMemoHeaderPointingInsideUsedBlocksNeverLetsAnAddOverwriteT
   after.erase(after.begin());
   EXPECT_EQ(after, before);
   EXPECT_EQ(LE(ReadAll(Folder() / "Tatamix.dbt"), 0, 4), f.dbt.size() / 512 + 2);
+}
+
+// Damage to the table's structure, which no index rebuild mends: every command but check
+// refuses the table with the file and the reason, and writes nothing; check reports it.
+struct StructureCase {
+  const char* what;
+  std::function<void(Files&)> damage;
+  std::string reason;
+};
+
+const StructureCase kStructureCases[] = {
+    {"no language driver in a dBase IV table with memos", [](Files& f) { f.dbf[29] = 0; },
+     "Tatamix.dbf: version byte 8Bh (dBase IV with memos) but no language driver"},
+    {"a header length 32 bytes past the descriptors", [](Files& f) { PutLE(f.dbf, 8, LE(f.dbf, 8, 2) + 32, 2); },
+     "Tatamix.dbf: its header length of 1185 bytes is not where its 35 field descriptors end (byte 1153)"},
+    {"memo blocks of 128 bytes in the header", [](Files& f) { PutLE(f.dbt, 20, 128, 2); },
+     "Tatamix.dbt: 43 of the first 55 memo references find no value at their block"},
+    {"memo block length 0 (a dBase III memo header)", [](Files& f) { PutLE(f.dbt, 20, 0, 2); },
+     "Tatamix.dbt: its header gives a block length of 0, a dBase III memo header under a dBase IV table"},
+    {"memo block length 100", [](Files& f) { PutLE(f.dbt, 20, 100, 2); },
+     "Tatamix.dbt: its header gives a block length of 100 bytes, not a multiple of 128"},
+    {"memo file cut short", [](Files& f) { f.dbt.resize(f.dbt.size() / 2); },
+     "Tatamix.dbt: its header's next free block 76 lies past its end (38 blocks of 512 bytes)"},
+    {"memo file shorter than its header", [](Files& f) { f.dbt.resize(300); },
+     "Tatamix.dbt: it holds 300 bytes, less than its 512-byte header"},
+};
+
+TEST_F(DamagedTable, ADamagedStructureIsRefusedByEveryCommandWithItsReasonAndNothingIsWritten) {
+  const Files sound = Sound();
+  ASSERT_EQ(sound.dbt.size(), 76u * 512);  // the sizes the reasons give
+  for (const StructureCase& c : kStructureCases) {
+    SCOPED_TRACE(c.what);
+    Files f = sound;
+    c.damage(f);
+    Write(f);
+    const std::string data = Folder().string();
+    auto check = Run({"check", "--data", data});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_NE(check.out.find(c.reason), std::string::npos) << check.out;
+    const std::vector<std::vector<std::string>> commands = {
+        {"dump", "--data", data},
+        {"dump", "--record-order", "--data", data},
+        {"dump", "--table", (Folder() / "Tatamix.dbf").string()},
+        {"add", "--data", data, "NOM=AJOUT", "CONTACTS=" + std::string(700, 'c')},
+        {"export", "csv", "--data", data, "--out", (dir_ / "list.csv").string()},
+        {"info", (Folder() / "Tatamix.dbf").string()},
+        {"reindex", "--data", data},
+        {"print", "--report", "list", "--data", data, "--pdf", (dir_ / "list.pdf").string()},
+    };
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[0] + " " + command[1]);
+      auto run = Run(command);
+      if (run.err.find("unknown command") != std::string::npos) continue;  // print, built without the GUI
+      EXPECT_EQ(run.status, 3) << run.err;
+      EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 300);
+      EXPECT_NE(run.err.find("is damaged: " + c.reason), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "list.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "list.pdf"));
+    EXPECT_TRUE(ReadAll(Folder() / "Tatamix.dbf") == f.dbf);
+    EXPECT_TRUE(ReadAll(Folder() / "Tatamix.dbt") == f.dbt);
+    EXPECT_TRUE(ReadAll(Folder() / "Tatamix.mdx") == f.mdx);
+  }
+}
+
+// A table cut short keeps index entries past its end: an add would give one of them the new
+// member, and the header's count is left for the user to see in check.
+TEST_F(DamagedTable, ATableCutShortStopsAnAddBeforeItWritesAnything) {
+  Files f = Sound();
+  f.dbf.resize(f.HeaderSize() + 30 * f.RecordSize() + 700);
+  Write(f);
+  auto add = Run({"add", "--data", Folder().string(), "NOM=AJOUT"});
+  EXPECT_EQ(add.status, 3);
+  EXPECT_NE(add.err.find("outside the 30 records of the table"), std::string::npos) << add.err;
+  EXPECT_NE(add.err.find("nothing was added"), std::string::npos) << add.err;
+  EXPECT_TRUE(ReadAll(Folder() / "Tatamix.dbf") == f.dbf);
+  EXPECT_TRUE(ReadAll(Folder() / "Tatamix.mdx") == f.mdx);
 }
 
 TEST_F(DamagedTable, DumpKeepsRepeatedFieldNamesApartInATableOutsideTheDataFolder) {

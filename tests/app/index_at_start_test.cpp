@@ -147,6 +147,84 @@ TEST_F(IndexAtStartTest, DecliningTheRebuildEndsStartUpWithTheDamageAndChangesNo
   EXPECT_TRUE(ReadFile(Mdx()) == index);
 }
 
+// A cut table keeps its count: opening it must not write the count of what is left, nor an
+// end mark, while the question is open or after a "no".
+TEST_F(IndexAtStartTest, DecliningTheRebuildOfATableCutShortLeavesItsCountAndEndAsTheyWere) {
+  std::string table = ReadFile(Table());
+  const size_t header = static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
+  const size_t record = static_cast<unsigned char>(table[10]) | static_cast<unsigned char>(table[11]) << 8;
+  table.resize(header + 10 * record + record / 2);
+  WriteFile(Table(), table);
+  const std::string index = ReadFile(Mdx());
+  dialogs.AnswerNext(false);
+  EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
+  ASSERT_FALSE(dialogs.boxes().empty());
+  EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Question);
+  EXPECT_TRUE(ReadFile(Table()) == table);
+  EXPECT_TRUE(ReadFile(Mdx()) == index);
+}
+
+// Damage to the table's header, descriptors or memo header: no index rebuild can mend it, so
+// start-up stops with the file and the reason, asks nothing and writes nothing.
+TEST_F(IndexAtStartTest, ADamagedStructureIsRefusedWithItsReasonAndNothingIsWritten) {
+  {
+    dbf::DbfDataset view;
+    members::ConfigureMemberView(view, dir.path());
+    view.Open();
+    for (view.First(); !view.Eof(); view.Next()) {
+      view.Edit();
+      view.FieldByName("CONTACTS").SetText("Prevenir la famille " + view.FieldByName("NOM").AsString());
+      view.Post();
+    }
+    view.Close();
+  }
+  const std::filesystem::path memo = dir / "Tatamix.dbt";
+  const std::string soundTable = ReadFile(Table()), soundMemo = ReadFile(memo), soundIndex = ReadFile(Mdx());
+  auto put16 = [](std::string& bytes, size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(std::string& dbf, std::string& dbt)> apply;
+    const char* reason;
+  };
+  const Damage damages[] = {
+      {"no language driver", [](std::string& dbf, std::string&) { dbf[29] = 0; }, "no language driver"},
+      {"a header length past the descriptors",
+       [&](std::string& dbf, std::string&) {
+         put16(dbf, 8, (static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8) + 32);
+       },
+       "every record would be read shifted"},
+      // Read so, the Contacts box showed another member's text.
+      {"memo blocks of 128 bytes", [&](std::string&, std::string& dbt) { put16(dbt, 20, 128); },
+       "find no value at their block with the header's block length of 128 bytes"},
+      {"memo block length 0", [&](std::string&, std::string& dbt) { put16(dbt, 20, 0); },
+       "a dBase III memo header under a dBase IV table"},
+      {"memo file cut short", [](std::string&, std::string& dbt) { dbt.resize(dbt.size() - 1024); },
+       "the file was cut short"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string table = soundTable, dbt = soundMemo;
+    d.apply(table, dbt);
+    WriteFile(Table(), table);
+    WriteFile(memo, dbt);
+    WriteFile(Mdx(), soundIndex);
+    dialogs.Clear();
+    EXPECT_EQ(StartUp(dialogs, errors, LauncherOptions(dir.path())), nullptr);
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    const QString text = dialogs.boxes()[0].text;
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Failure);
+    EXPECT_TRUE(text.contains(QString::fromStdString(Table().string()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(d.reason))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("rien n'y a été écrit"))) << text.toStdString();
+    EXPECT_TRUE(ReadFile(Table()) == table);
+    EXPECT_TRUE(ReadFile(memo) == dbt);
+    EXPECT_TRUE(ReadFile(Mdx()) == soundIndex);
+  }
+}
+
 // Perl XBase numbers records from 0 and leaves the index alone.
 void AppendAndEditWithPerl(const std::filesystem::path& folder, const std::filesystem::path& table) {
   const std::filesystem::path script = folder / "change.pl";

@@ -132,13 +132,20 @@ TEST_F(DbfFileTest, LongCharacterFieldSplitsItsSizeOverTwoBytes) {
   EXPECT_EQ(table.RecordSize(), 301);
 }
 
-TEST_F(DbfFileTest, MemoVersionWithoutLanguageDriverOpensAsDbaseThree) {
+// Read at dBase III level, its memos would run on to the end of the file: it is refused,
+// and opens for a report only.
+TEST_F(DbfFileTest, MemoVersionWithoutLanguageDriverIsRefusedAndOpensAsDbaseThreeForAReport) {
   auto table = dbf_test::CreateTable(path_, SmallDefs(true));
   table->Close();
   std::string bytes = ReadAll(path_);
   bytes[29] = 0;
   WriteAll(path_, bytes);
+  EXPECT_THROW(table->Open(), dbf::DbfStructureError);
+  EXPECT_FALSE(table->Opened());
+  table->SetAcceptDamage(true);
   table->Open();
+  ASSERT_EQ(table->StructureDamage().size(), 1u);
+  EXPECT_NE(table->StructureDamage()[0].find("no language driver"), std::string::npos);
   EXPECT_EQ(table->Version(), dbf::dvBase3);
   ASSERT_NE(table->GetMemoFile(), nullptr);
   EXPECT_EQ(table->GetMemoFile()->TableVersion(), dbf::dvBase3);

@@ -147,15 +147,40 @@ TEST_F(MemoFileTest, FoxProValuesCarryABigEndianLength) {
   EXPECT_EQ(memo->ReadMemo(8), value);
 }
 
-TEST_F(MemoFileTest, BadBlockLengthIsRepairedTo512) {
+// Read with a block length not the file's, a reference lands in the middle of another value:
+// under a table that promises length headers, text without one is damage, never shown.
+TEST_F(MemoFileTest, AValueWithoutItsLengthHeaderIsDamageOnlyUnderAHeadedTable) {
+  std::string file(512, '\0');
+  dbf::WriteLE32(reinterpret_cast<uint8_t*>(file.data()), 2);
+  dbf::WriteLE16(reinterpret_cast<uint8_t*>(file.data()) + 20, 512);
+  std::string block = "Resultats de quelqu'un d'autre";
+  block += "\x1A\x1A";
+  block.resize(512, ' ');
+  WriteAll(path_, file + block);
+  for (bool headed : {false, true}) {
+    SCOPED_TRACE(headed ? "headed" : "not headed");
+    std::unique_ptr<dbf::MemoFile> memo =
+        std::make_unique<dbf::DbaseMemoFile>(path_, dbf::pmReadOnly, false, 0, dbf::dvBase4);
+    memo->SetValuesHeaded(headed);
+    memo->Open();
+    EXPECT_EQ(memo->ValueStartsAt(1), false);
+    if (headed) EXPECT_THROW(memo->ReadMemo(1), dbf::DbfDamageError);
+    else EXPECT_EQ(memo->ReadMemo(1), "Resultats de quelqu'un d'autre");
+  }
+}
+
+// Opening writes nothing: a bad block length is read as 512 for a report and listed.
+TEST_F(MemoFileTest, BadBlockLengthIsReadAs512AndReportedWithoutAWrite) {
   std::string header(512, '\0');
   dbf::WriteLE32(reinterpret_cast<uint8_t*>(header.data()), 1);
   dbf::WriteLE16(reinterpret_cast<uint8_t*>(header.data()) + 20, 100);
   WriteAll(path_, header);
   auto memo = NewMemo(path_, dbf::dvBase4, dbf::pmExclusiveOpen, 0);
   EXPECT_EQ(memo->BlockSize(), 512);
+  ASSERT_EQ(memo->Damage().size(), 1u);
+  EXPECT_NE(memo->Damage()[0].find("block length of 100 bytes"), std::string::npos);
   memo->Close();
-  EXPECT_EQ(dbf::ReadLE16(U(ReadAll(path_)) + 20), 512);
+  EXPECT_EQ(ReadAll(path_), header);
 }
 
 // A dBase III table that names a language driver opens at level 4; its memo file still gets

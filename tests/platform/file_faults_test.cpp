@@ -99,18 +99,21 @@ TEST(FileFaults, ExitsEndTheProcessBeforeAfterOrHalfwayThroughTheWrite) {
   struct Case {
     FaultAction action;
     std::string after;
+    int64_t tornBytes = -1;
   };
   const Case cases[] = {
       {FaultAction::ExitBefore, "ab"},
       {FaultAction::ExitAfter, "ab1234"},
       {FaultAction::ExitTorn, "ab12"},
+      {FaultAction::ExitTorn, "ab1", 1},
+      {FaultAction::ExitTorn, "ab1234", 9},
   };
   for (const Case& c : cases) {
     TempDir dir;
     std::ofstream(dir / "f", std::ios::binary) << "ab";
     int status = RunInChild([&] {
       File f = File::Open(dir / "f", Access::ReadWrite, Share::DenyNone);
-      InstallFaultPlan({.at = 1, .action = c.action});
+      InstallFaultPlan({.at = 1, .action = c.action, .tornBytes = c.tornBytes});
       f.WriteAt("1234", 4, 2);
       _exit(0);  // not reached when the fault ends the process
     });
@@ -147,7 +150,9 @@ TEST(FileFaults, PlansReadFromTheEnvironmentText) {
   EXPECT_EQ(plan.fileSuffix, ".mdx");
   EXPECT_TRUE(plan.repeat);
   EXPECT_EQ(ParseFaultPlan("action=full").action, FaultAction::DiskFull);
-  for (const char* bad : {"at=x", "at=", "action=explode", "ops=write+read", "when=3", "report="}) {
+  EXPECT_EQ(plan.tornBytes, -1);
+  EXPECT_EQ(ParseFaultPlan("action=exit-torn,torn=512").tornBytes, 512);
+  for (const char* bad : {"at=x", "at=", "action=explode", "ops=write+read", "when=3", "report=", "torn=-1", "torn="}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ParseFaultPlan(bad), std::invalid_argument);
   }
