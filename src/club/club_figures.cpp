@@ -1,6 +1,6 @@
 // The figures: one pass over the member records (facts, town, nationality, the selection's
-// filter), one over the season register, one over the grade register; then each season's
-// members are sorted into the breakdowns.
+// filter), one over the season register, one over the grade register, one over the payments;
+// then each season's members are sorted into the breakdowns.
 #include "club/club_figures.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "club/companion_table.h"
 #include "club/grade_register.h"
 #include "club/member_link.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 #include "club/statistics_texts.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -382,6 +383,16 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   f.fees.cents.assign(kFeeCount, 0);
   for (const auto& [member, place] : places)
     for (int i = 0; i < kFeeCount; ++i) f.fees.cents[i] += place.fees[i];
+
+  // What was received for the season: the payment register's complete rows (a split payment
+  // stopped midway counts for nobody).
+  if (PaymentRegister::Exists(folder)) {
+    int64_t collected = 0;
+    for (const PaymentRow& row : PaymentRegister(folder, false, false).Rows().rows)
+      if (row.season == f.season && Holds(records, row.member, row.fingerprint) && records[row.member].selected)
+        collected += row.cents;
+    f.fees.collected = collected;
+  }
 
   // Grades obtained from 1 September to 31 August, by the selection's members.
   std::vector<std::pair<std::string, int32_t>> passed;

@@ -1,7 +1,7 @@
 // The club's figures for one season and one selection of members: counts and shares by age
 // category, sex, belt, town and nationality, the age pyramid, new / renewed / lapsed members,
 // the members of the last seasons, the grades passed and the fees due. Read in one pass over
-// each table (Tatamix.dbf, Saisons.dbf, Grades.dbf); free of widgets, shared by the statistics
+// each table (Tatamix.dbf, Saisons.dbf, Grades.dbf, Reglements.dbf); free of widgets, shared by the statistics
 // window, `tatamix-admin stats` and the annual report.
 //
 // Who is a member of season S: the season register's new and renewed rows of S whose link
@@ -57,10 +57,12 @@ struct SeasonTrend {
 };
 
 // Sums of the fees due by the season's members, in cents, in the order of kFeeFields
-// (child, adult, licence, flat, passport, reduction, total).
+// (child, adult, licence, flat, passport, reduction, total), and what the payment register
+// holds as received for the season from the selection's members (when the club keeps one).
 struct FeesDue {
   int members = 0;
   std::vector<int64_t> cents;
+  std::optional<int64_t> collected;
 };
 
 struct Figures {

@@ -34,7 +34,7 @@ inline constexpr const char* kPyramid = "Pyramide des âges";
 inline constexpr const char* kMovement = "Nouveaux, renouvelés, partis";
 inline constexpr const char* kTrend = "Membres par saison";
 inline constexpr const char* kGrades = "Grades obtenus dans la saison";
-inline constexpr const char* kFees = "Cotisations dues";
+inline constexpr const char* kFees = "Cotisations dues et encaissées";
 
 inline constexpr const char* kCategory = "Catégorie";
 inline constexpr const char* kSex = "Sexe";
@@ -56,6 +56,7 @@ inline constexpr const char* kAmount = "Montant";
 inline constexpr const char* kSurname = "Nom";
 inline constexpr const char* kFeeNames[] = {"Cotisations enfants", "Cotisations adultes", "Licences", "Forfaits",
                                              "Passeports sportifs", "Réductions", "Total dû"};
+inline constexpr const char* kCollected = "Encaissé";
 
 // The annual report.
 inline constexpr const char* kAnnualReportTitle = "Rapport annuel";

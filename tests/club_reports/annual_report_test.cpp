@@ -73,10 +73,11 @@ TEST_F(AnnualReport, EveryHeadingAndItsFiguresStandOnTheirPage) {
 
   // The first page: the club, the season, its members, the movement and the fees.
   for (const char* text : {"Karaté Club du Loing", "Rapport annuel", "SAISON 2026 - 2027", "270 membres dans la saison",
-                           "Nouveaux, renouvelés, partis", "Cotisations dues", "Fait à MONTARGIS, le"})
+                           "Nouveaux, renouvelés, partis", "Cotisations dues et encaissées", "Fait à MONTARGIS, le"})
     EXPECT_EQ(PageWith(pages, text), 0) << text;
   const std::vector<std::string> movement[] = {{"Nouveaux", "60", "22,2 %"}, {"Renouvelés", "210", "77,8 %"},
-                                               {"Partis", "30"}, {"Total dû", "36585,00"}};
+                                               {"Partis", "30"}, {"Total dû", "36585,00"},
+                                               {"Encaissé", "1000,00"}};
   for (const std::vector<std::string>& row : movement) EXPECT_TRUE(HasRow(pages[0], row)) << row.front();
 
   // Each figure: its heading, and on the same page the rows the fixture makes.
@@ -132,8 +133,8 @@ TEST_F(AnnualReport, AChosenSeasonAndWhatTheCommandRefuses) {
   EXPECT_TRUE(HasRow(pages[static_cast<size_t>(grades)], {"1er dan", "5"}));
 
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"--report", "annual", "--season", "26"}, "--season takes a season's first year"},
-      {{"--report", "list", "--season", "2026"}, "--season is for --report annual"},
+      {{"--report", "annual", "--season", "26"}, "--season takes a whole number from 1900 to 9998"},
+      {{"--report", "list", "--season", "2026"}, "--season is for --report reminders and annual"},
       {{"--report", "annual", "--filter", "SEXE='Féminin'"}, "are for --report list"},
   };
   for (const auto& [args, message] : cases) {
