@@ -15,6 +15,7 @@ inline constexpr const char* kStatisticsTitle = " Statistiques";
 inline constexpr const char* kMembersTitle = " Membres";
 inline constexpr const char* kSeasonLabel = "Saison";
 inline constexpr const char* kSelectionLabel = "Membres";
+inline constexpr const char* kTrendLabel = "Saisons suivies";
 inline constexpr const char* kWholeClub = "Tout le club";
 inline constexpr const char* kCurrentSelection = "La sélection en cours";
 inline constexpr const char* kExportCsv = "Exporter en CSV…";
@@ -63,5 +64,6 @@ inline constexpr const char* kAnnualReportTitle = "Rapport annuel";
 inline constexpr const char* kReportMembers = "membres dans la saison";
 inline constexpr const char* kReportFigures = "Les membres de la saison";
 inline constexpr const char* kReportTrend = "L'évolution";
+inline constexpr const char* kReportSelection = "Membres retenus : ";
 
 }  // namespace club::stats_texts

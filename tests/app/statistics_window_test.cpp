@@ -172,6 +172,11 @@ TEST_F(StatisticsWindowTest, TheSeasonAndTheSelectionChangeTheFigures) {
   Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2025 - 2026 : 240 membres dans la saison");
   EXPECT_EQ(Find<QTableWidget>(&window, "Tableau_grades")->item(0, 0)->text(), "1er dan");
+  Find<QSpinBox>(&window, "EditNOMBRE")->setValue(3);
+  auto* trend = Find<QTableWidget>(&window, "Tableau_seasons");
+  ASSERT_EQ(trend->rowCount(), 3);
+  EXPECT_EQ(trend->item(0, 0)->text(), "2023 - 2024");
+  EXPECT_EQ(trend->item(2, 1)->text(), "240");
 
   StatisticsWindow everyone(Folder(), dialogs_, "", {});
   EXPECT_EQ(Find<QComboBox>(&everyone, "ChoixMembres")->count(), 1);

@@ -4,6 +4,7 @@
 // what the command refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -165,6 +166,20 @@ TEST_F(AnnualReport, ChartsAreLaidOutAsPathsAndShapes) {
   // Three slices of sex, two nationalities and the not-given one, and the trend's polyline.
   EXPECT_EQ(paths, 3u + 3u + 1u);
   EXPECT_EQ(pictures, 1u);  // the logo
+
+  // A selection's report says which members it counts.
+  auto texts = [](const pages::Page& page) {
+    std::vector<std::string> out;
+    for (const pages::Item& item : page.items)
+      if (const auto* text = std::get_if<pages::TextItem>(&item)) out.push_back(text->text);
+    return out;
+  };
+  const std::vector<std::string> whole = texts(laid.front());
+  EXPECT_EQ(std::count_if(whole.begin(), whole.end(), [](const std::string& t) { return t.starts_with("Membres retenus"); }),
+            0);
+  const std::vector<std::string> women =
+      texts(club_reports::AnnualReportPages(figures, {}, {}, "20270115", "SEXE='Féminin'").front());
+  EXPECT_NE(std::find(women.begin(), women.end(), "Membres retenus : SEXE='Féminin'"), women.end());
 }
 
 }  // namespace
