@@ -263,6 +263,29 @@ TEST_F(StatisticsWindowTest, TheAnnualReportPrintsTheSeasonShownOrFromTheMenuThe
   EXPECT_NE(std::find(texts.begin(), texts.end(), "SAISON 2026 - 2027"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "270 membres dans la saison"), texts.end());
   EXPECT_GE(dialogs_.previews()[0].pageCount, 3);
+
+  // The menu's " Statistiques" opens on the whole club when the main view shows everyone.
+  QString shown;
+  int choices = 0;
+  app_testing::WhenModal([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
+    shown = Find<QLabel>(modal, "Resume")->text();
+    choices = Find<QComboBox>(modal, "ChoixMembres")->count();
+  });
+  Find<QAction>(form, "Statistiques1")->trigger();
+  EXPECT_EQ(shown, "SAISON 2026 - 2027 : 270 membres dans la saison");
+  EXPECT_EQ(choices, 1);
+  // After the menu's Séniors filter, on the selection first: the fixture's i % 9 == 7.
+  Find<QAction>(form, "Seniors")->trigger();
+  SettleEvents();
+  app_testing::WhenModal([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
+    shown = Find<QLabel>(modal, "Resume")->text();
+    choices = Find<QComboBox>(modal, "ChoixMembres")->count();
+  });
+  Find<QAction>(form, "Statistiques1")->trigger();
+  EXPECT_EQ(shown, "SAISON 2026 - 2027 : 30 membres dans la saison");
+  EXPECT_EQ(choices, 2);
 }
 
 }  // namespace
