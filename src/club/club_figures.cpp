@@ -285,11 +285,17 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   // Every season's members, each with its place.
   std::map<int, std::map<int32_t, Place>> seasons;
   std::map<int, std::set<int32_t>> lapsedRows;
+  int latest = 0;
   if (SeasonRegister::Exists(folder)) {
     SeasonRegister reg(folder, false, false);
     reg.Table().ForEach([&](int32_t recNo, const uint8_t* image) {
       const SeasonRow row = reg.Decode(recNo, image);
-      if (!Holds(records, row.member, row.fingerprint) || !records[row.member].selected) return;
+      if (!Holds(records, row.member, row.fingerprint)) return;
+      const MemberFacts& m = records[row.member].facts;
+      // A member deleted in the program keeps its past seasons, not the one its record is in.
+      if (!m.live && m.season > 0 && row.season >= m.season) return;
+      if (row.status != Status::kLapsed) latest = std::max(latest, row.season);
+      if (!records[row.member].selected) return;
       if (row.status == Status::kLapsed) {
         lapsedRows[row.season].insert(row.member);
         return;
@@ -303,7 +309,6 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
       for (int i = 0; i < kFeeCount; ++i) place.fees[i] = Cents(row.fees[i]);
     });
   }
-  int latest = 0;
   for (const Record& r : records) {
     const MemberFacts& m = r.facts;
     if (m.recNo == 0 || !m.live) continue;
@@ -315,7 +320,6 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
     place.belt = m.belt;
     for (int i = 0; i < kFeeCount; ++i) place.fees[i] = Cents(m.fees[i]);
   }
-  for (const auto& [season, members] : seasons) latest = std::max(latest, season);
 
   Figures f;
   f.season = request.season;

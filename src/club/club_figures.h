@@ -10,7 +10,8 @@
 // row, when not a member of S - 1; lapsed in S when a member of S - 1 and not of S. For the
 // season a member record is in, its own sex, category, belt and fees count (they are kept up
 // to date there); for earlier seasons, the register row's (as at registration). Town,
-// nationality and birth date are always the record's.
+// nationality and birth date are always the record's. A member deleted in the program keeps
+// its seasons before the one its record is in.
 #pragma once
 
 #include <cstdint>

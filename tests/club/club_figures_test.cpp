@@ -139,6 +139,21 @@ TEST_F(ClubFigures, TownsSpelledTwoWaysCountOnceTopFifteenThenOthers) {
   EXPECT_GT(towns.lines[15].Count(), 0);
 }
 
+TEST(ClubFiguresOfADeletedMember, KeepItsPastSeasonsAndLeaveTheOneItsRecordIsIn) {
+  testing_support::TempDir dir;
+  const fs::path folder = dir / "data";
+  club_test::MakeStatsClub(folder);
+  club::MemberTable(folder, true).Update(1, [](uint8_t* record) {
+    record[0] = '*';
+    return true;
+  });
+  const club::Figures now = club::ReadFigures(folder, {});
+  EXPECT_EQ(now.members.size(), 269u);
+  EXPECT_EQ(now.lapsed.size(), 31u);  // gone since last season
+  EXPECT_EQ(now.lapsed.front(), 1);
+  EXPECT_EQ(club::ReadFigures(folder, {2025, {}, 10}).members.size(), 240u);
+}
+
 TEST(TownKey, CaseAccentsBlanksAndHyphensDoNotSeparateTowns) {
   struct Case {
     const char* a;
