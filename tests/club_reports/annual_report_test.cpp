@@ -135,7 +135,7 @@ TEST_F(AnnualReport, AChosenSeasonAndWhatTheCommandRefuses) {
 
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--report", "annual", "--season", "26"}, "--season takes a whole number from 1900 to 9998"},
-      {{"--report", "list", "--season", "2026"}, "--season is for --report reminders and annual"},
+      {{"--report", "list", "--season", "2026"}, "--season is for --report annual and reminders"},
       {{"--report", "annual", "--filter", "SEXE='Féminin'"}, "are for --report list"},
   };
   for (const auto& [args, message] : cases) {
