@@ -134,7 +134,7 @@ TEST_F(AnnualReport, AChosenSeasonAndWhatTheCommandRefuses) {
   EXPECT_TRUE(HasRow(pages[static_cast<size_t>(grades)], {"1er dan", "5"}));
 
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"--report", "annual", "--season", "26"}, "--season takes a whole number from 1900 to 9998"},
+      {{"--report", "annual", "--season", "26"}, "--season takes a season's first year"},
       {{"--report", "list", "--season", "2026"}, "--season is for --report annual and reminders"},
       {{"--report", "annual", "--filter", "SEXE='Féminin'"}, "are for --report list"},
   };
