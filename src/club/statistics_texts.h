@@ -62,7 +62,6 @@ inline constexpr const char* kCollected = "Encaissé";
 // The annual report.
 inline constexpr const char* kAnnualReportTitle = "Rapport annuel";
 inline constexpr const char* kReportMembers = "membres dans la saison";
-inline constexpr const char* kReportFigures = "Les membres de la saison";
 inline constexpr const char* kReportTrend = "L'évolution";
 inline constexpr const char* kReportSelection = "Membres retenus : ";
 
