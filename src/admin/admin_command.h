@@ -59,8 +59,13 @@ extern const Command kExportCommand;
 extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
+extern const Command kDocumentsCommand;
+extern const Command kPaymentCommand;
+extern const Command kStatsCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
+// attestation's row, likewise run by the print helper.
+Command AttestationCommand(int (*run)(const Args& args, std::ostream& out));
 
 // The options most commands share.
 inline constexpr platform::Option kDataOption{"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"};

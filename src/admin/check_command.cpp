@@ -12,8 +12,11 @@
 #include "admin/progress.h"
 #include "club/age_category.h"
 #include "club/rollover.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
+#include "club/document_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -325,6 +328,90 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
                         });
 }
 
+// The document and practice registers, as the grade register: their tables and indexes, each
+// document row's kind, date, scan and member. Returns the "OK" lines, or "" for each table
+// that is missing or has problems.
+std::string CheckDocuments(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::string lines;
+  if (club::DocumentRegister::Exists(folder)) {
+    try {
+      club::DocumentRegister reg(folder, false, false);
+      std::string error;
+      const club::DocumentRules rules = club::LoadDocumentRules(folder, &error);
+      if (!error.empty()) problems.push_back(error);
+      lines += CheckCompanion(folder, reg.Table(), club::DocumentSchema().tags.size(), problems,
+                              [&](club::MemberTable& members) {
+                                std::vector<std::string> found;
+                                for (const std::string& p : club::CheckDocumentRows(folder, reg.Rows(), members.ReadAll(),
+                                                                                    rules, members.CodePage()))
+                                  found.push_back(p + " (tatamix-admin documents missing lists what each member lacks)");
+                                return found;
+                              });
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  if (club::PracticeRegister::Exists(folder)) {
+    try {
+      club::PracticeRegister reg(folder, false, false);
+      const std::string line =
+          CheckCompanion(folder, reg.Table(), club::PracticeSchema().tags.size(), problems,
+                         [&](club::MemberTable& members) {
+                           std::vector<std::string> found;
+                           const std::vector<club::MemberFacts> facts = members.ReadAll();
+                           for (const club::PracticeRow& r : reg.Rows()) {
+                             const bool holds = r.member >= 1 && static_cast<size_t>(r.member) < facts.size() &&
+                                                facts[r.member].fingerprint == r.fingerprint;
+                             if (!holds)
+                               found.push_back(std::string(club::kPracticeTableFile) + ": row " + std::to_string(r.row) +
+                                               " is " + r.fingerprint.Describe(members.CodePage()) +
+                                               " but member record " + std::to_string(r.member) + " is not");
+                           }
+                           return found;
+                         });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  return lines;
+// The payment and family registers, as the season register: their tables and indexes, each
+// row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
+// or "" when there is none or it has problems.
+std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::PaymentRegister::Exists(folder)) return {};
+  std::unique_ptr<club::PaymentRegister> reg;
+  try {
+    reg = std::make_unique<club::PaymentRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::PaymentSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const std::string& p :
+                               club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                          return found;
+                        });
+}
+
+std::string CheckFamilies(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::FamilyRegister::Exists(folder)) return {};
+  std::unique_ptr<club::FamilyRegister> reg;
+  try {
+    reg = std::make_unique<club::FamilyRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::FamilySchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          return club::CheckFamilyRows(*reg, members.ReadAll(), members.CodePage());
+                        });
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   const std::optional<std::string> backup = args.Value("--backup");
   if (backup && (args.Value("--data") || args.Value("--table")))
@@ -412,9 +499,14 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
+  std::string tableLines;  // the register's other tables: an "OK" line each
   if (where.memberTable) {
-    registerLine = CheckRegister(where.path.parent_path(), problems);
-    gradeLine = CheckGrades(where.path.parent_path(), problems);
+    const std::filesystem::path folder = where.path.parent_path();
+    registerLine = CheckRegister(folder, problems);
+    gradeLine = CheckGrades(folder, problems);
+    for (const std::string& line :
+         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems)})
+      if (!line.empty()) tableLines += line + "\n";
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -434,6 +526,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
+  out << tableLines << std::flush;
   return kExitOk;
 }
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void OnlyOptions(const Args& args, std::initializer_list<std::string_view> taken) {
-  for (std::string_view option : {"--member", "--grade", "--date", "--exam", "--examiners"})
+  for (std::string_view option : {"--member", "--grade", "--date", "--exam", "--examiners", "--units", "--note"})
     if (args.Value(option) && std::find(taken.begin(), taken.end(), option) == taken.end())
       throw UsageError(args.Operands().front() + " does not take " + std::string(option));
   if (args.Operands().size() > 1) throw UsageError("unexpected argument " + args.Operands()[1]);
@@ -77,7 +77,7 @@ club::GradeRules Rules(const fs::path& folder) {
 }
 
 int Add(const Args& args, std::ostream& out) {
-  OnlyOptions(args, {"--member", "--grade", "--date", "--exam", "--examiners"});
+  OnlyOptions(args, {"--member", "--grade", "--date", "--exam", "--examiners", "--units", "--note"});
   const fs::path folder = DataFolder(args);
   const std::optional<std::string> member = args.Value("--member");
   const std::optional<std::string> grade = args.Value("--grade");
@@ -91,6 +91,11 @@ int Add(const Args& args, std::ostream& out) {
                      *grade + "\"");
   row.grade = *which;
   row.obtained = DateOption(args.Value("--date"));
+  if (auto units = args.Value("--units")) {
+    if (units->empty() || units->size() > 2 || units->find_first_not_of("0123456789") != std::string::npos)
+      throw UsageError("--units takes the dan units passed, a whole number from 0 to 99, not \"" + *units + "\"");
+    row.units = std::stoi(*units);
+  }
   int cp = 0;
   std::vector<std::string> unmet;
   {
@@ -110,6 +115,7 @@ int Add(const Args& args, std::ostream& out) {
   }
   if (auto exam = args.Value("--exam")) row.exam = platform::FromUtf8(cp, *exam);
   if (auto examiners = args.Value("--examiners")) row.examiners = platform::FromUtf8(cp, *examiners);
+  if (auto note = args.Value("--note")) row.note = platform::FromUtf8(cp, *note);
   try {
     row = club::RecordGrade(folder, row);
   } catch (const club::ClubError& e) {
@@ -183,6 +189,8 @@ const platform::Option kOptions[] = {
     {"--date", "YYYY-MM-DD", "add: the date obtained; eligible: the exam date"},
     {"--exam", "TEXT", "add: where and how (club exam, departmental or federal session, equivalence)"},
     {"--examiners", "TEXT", "add: the examiners"},
+    {"--units", "N", "add: the dan exam units passed toward the next dan (0 to 99)"},
+    {"--note", "TEXT", "add: a note kept with the grade"},
 };
 
 }  // namespace
@@ -190,7 +198,7 @@ const platform::Option kOptions[] = {
 const Command kGradeCommand = {
     "grade",
     "grade add|list|eligible [--data DIR] [--member RECNO] [--grade NAME] [--date YYYY-MM-DD] [--exam TEXT] "
-    "[--examiners TEXT]",
+    "[--examiners TEXT] [--units N] [--note TEXT]",
     "The club register's grades: record one, list them, who may sit the next one on an exam date.",
     "grade add --data ~/Tatamix --member 12 --grade \"Jaunes oranges\" --date 2027-06-14 --exam \"Examen du club\"",
     kOptions, RunGrade};

@@ -4,9 +4,11 @@
 #include "admin/print_command.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,10 @@
 #include "admin/json_text.h"
 #include "admin/progress.h"
 #include "association/alp_table.h"
+#include "club/grade_eligibility.h"
+#include "club/grade_rules.h"
+#include "club_reports/annual_report.h"
+#include "club_reports/grade_papers.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
 #include "members/list_captions.h"
@@ -28,6 +34,9 @@
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
 #include "reports/member_list.h"
+#include "club/document_register.h"
+#include "club/grade_rules.h"
+#include "club_reports/reminder_letters.h"
 #include "reports/reference_sheets.h"
 #include "pages/render/page_painter.h"
 
@@ -45,6 +54,10 @@ struct PrintContext {
   std::optional<std::string> seasonCaption, beltCaption;  // UTF-8
   std::unique_ptr<dbf::DbfDataset> view;
   members::ListCaptions captions;
+  std::optional<std::string> examDate;  // "yyyymmdd"
+  std::optional<int> grade;
+  std::optional<int> season, days;  // reminders
+  std::optional<std::string> date;  // reminders: "yyyymmdd"
 };
 
 int CurrentYear() {
@@ -117,6 +130,98 @@ std::unique_ptr<pages::Document> List(PrintContext& context) {
   return reports::LayMemberList(*context.view, context.captions, context.pictures);
 }
 
+// The club register's grade papers.
+std::string TodayYmd() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int ymd = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  return std::to_string(ymd);
+}
+
+club_reports::GradeHolder Holder(const PrintContext& context) {
+  if (!context.member) throw UsageError("which member? (--member RECNO)");
+  try {
+    return club_reports::ReadGradeHolder(context.folder, *context.member);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Candidates(PrintContext& context) {
+  if (!context.examDate) throw UsageError("which exam? (--date YYYY-MM-DD)");
+  std::string error;
+  const club::GradeRules rules = club::LoadRules(context.folder, &error);
+  if (!error.empty()) throw AdminError(error);
+  try {
+    const club::ClubFacts facts = club::ReadClubFacts(context.folder);
+    const std::vector<club::MemberEligibility> evaluated = club::EvaluateClub(facts, rules, *context.examDate);
+    // Without the window's ticks, the candidates are the members who meet every rule.
+    std::vector<int32_t> chosen;
+    for (const club::MemberEligibility& e : evaluated)
+      if (e.result.eligible) chosen.push_back(e.member);
+    return club_reports::LayCandidateList(club_reports::ReadClubDetails(context.folder), context.pictures,
+                                          *context.examDate,
+                                          club_reports::CandidateLines(facts, evaluated, chosen, *context.examDate));
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+std::unique_ptr<pages::Document> Certificate(PrintContext& context) {
+  const club_reports::GradeHolder holder = Holder(context);
+  const club::GradeRow* row = nullptr;
+  for (const club::GradeRow& r : holder.grades)
+    if (context.grade ? r.grade == *context.grade : (!row || r.grade > row->grade)) row = &r;
+  if (!row)
+    throw AdminError("member record " + std::to_string(*context.member) + " has " +
+                     (context.grade ? std::string("no ") + club::GradeName(*context.grade) + " recorded"
+                                    : std::string("no grade recorded")) +
+                     " (tatamix-admin grade list shows its grades)");
+  return club_reports::LayGradeCertificate(club_reports::ReadClubDetails(context.folder), context.pictures, holder,
+                                           *row, TodayYmd());
+}
+
+std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
+  return club_reports::LayGradeBook(club_reports::ReadClubDetails(context.folder), context.pictures, Holder(context),
+                                    TodayYmd());
+}
+
+// The reminder letters of the members of a season lacking documents (of one member with
+// --member), dated --date, as the " Pièces manquantes" window prints them.
+std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
+  std::string date = context.date.value_or(club::TodayYmd());
+  const int season = context.season.value_or(club::SeasonOfDate(date));
+  const std::string lookedFrom = std::clamp(date, std::to_string(season) + "0901", std::to_string(season + 1) + "0831");
+  std::string error;
+  const club::DocumentRules rules = club::LoadDocumentRules(context.folder, &error);
+  if (!error.empty()) std::cerr << "tatamix-admin: " << error << std::endl;
+  club::ClubPapers papers;
+  try {
+    papers = club::ReadClubPapers(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  if (context.member && static_cast<size_t>(*context.member) >= papers.members.size())
+    throw AdminError("no member record " + std::to_string(*context.member) + " in " +
+                     (context.folder / members::kMemberTableFile).string());
+  std::vector<club::MemberPapers> selection =
+      club::MissingPapers(papers, rules, season, lookedFrom, context.days.value_or(30));
+  if (context.member)
+    std::erase_if(selection, [&](const club::MemberPapers& one) { return one.member != *context.member; });
+  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection), season,
+                                          club_reports::ReadClubDetails(context.folder), context.pictures, date);
+}
+
+// The annual report for the general meeting: the season's figures and charts.
+std::unique_ptr<pages::Document> Annual(PrintContext& context) {
+  try {
+    return club_reports::LayAnnualReport(context.folder, {context.season.value_or(0), {}, 10});
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -129,6 +234,11 @@ const Report kReports[] = {
     {"belts", Belts},
     {"association", Association},
     {"list", List},
+    {"candidates", Candidates},
+    {"certificate", Certificate},
+    {"grade-book", GradeBook},
+    {"reminders", Reminders},
+    {"annual", Annual},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -163,6 +273,10 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
+  const auto grade = args.Value("--grade");
+  const auto season = args.Value("--season");
+  const auto days = args.Value("--days");
+  const auto date = args.Value("--date");
   RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
@@ -175,6 +289,12 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
   if (report->lay != List && (filter || seasonCaption || beltCaption))
     throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+  if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
+  if (date && report->lay != Candidates && report->lay != Reminders)
+    throw UsageError("--date is for --report candidates and reminders");
+  if (days && report->lay != Reminders) throw UsageError("--days is for --report reminders");
+  if (season && report->lay != Reminders && report->lay != Annual)
+    throw UsageError("--season is for --report reminders and annual");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -192,6 +312,21 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
+  if (grade) {
+    context.grade = club::GradeOf(*grade);
+    if (!context.grade)
+      throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
+                       *grade + "\"");
+  }
+  if (season) context.season = WholeArgument("--season", *season, 1900, 9998);
+  if (days) context.days = WholeArgument("--days", *days, 0, 3660);
+  if (date) {
+    const std::string compact =
+        date->size() == 10 && (*date)[4] == '-' && (*date)[7] == '-' ? date->substr(0, 4) + date->substr(5, 2) + date->substr(8, 2) : "";
+    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + *date + "\"");
+    context.date = compact;
+    if (report->lay == Candidates) context.examDate = compact;
+  }
 
   std::unique_ptr<pages::Document> document;
   try {
@@ -201,12 +336,16 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
   document->SetAuthor(members::ClubName(context.folder));
+  return WriteReportPdf(*document, *pdf, out);
+}
+
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out) {
   EnsureGuiApplication();
-  const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
+  const std::string file = std::filesystem::absolute(pdf).lexically_normal().string();
   int pages = 0;
   try {
     TerminalProgress progress("tatamix-admin print");
-    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
+    pages = pages::WritePdf(document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

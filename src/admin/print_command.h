@@ -6,11 +6,16 @@
 #include <ostream>
 
 #include "admin/admin_command.h"
+#include "pages/document.h"
 
 namespace admin {
 
 // Prints {"file":…,"pages":N} on `out` and returns 0; throws UsageError for bad arguments and
 // AdminError for unusable files (nothing written).
 int RunPrintCommand(const Args& args, std::ostream& out);
+
+// Writes `document` to `pdf` headless (the application object Qt draws with made when
+// missing) and prints {"file":…,"pages":N}; AdminError when it cannot be written.
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out);
 
 }  // namespace admin

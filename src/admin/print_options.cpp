@@ -6,22 +6,31 @@ namespace admin {
 namespace {
 
 const platform::Option kOptions[] = {
-    {"--report", "REPORT", "card, ages, belts, association or list"},
+    {"--report", "REPORT", "card, ages, belts, association, list, candidates, certificate, grade-book, reminders or annual"},
     kDataOption,
     {"--pdf", "OUT.pdf", "the PDF file written"},
-    {"--member", "RECNO", "card: the member's record number (default the first in surname order)"},
+    {"--member", "RECNO",
+     "card: the member's record number (default the first in surname order); certificate, grade-book: the member; "
+     "reminders: that member's letter only"},
     {"--year", "YYYY", "ages, association: the year printed (default this year)"},
     {"--filter", "EXPR", "list: the members EXPR selects, as the program's filters do"},
     {"--season-caption", "TEXT", "list: the season caption (default TOUTES SAISONS)"},
     {"--belt-caption", "TEXT", "list: the selection caption (default TOUTES CEINTURES)"},
+    {"--date", "YYYY-MM-DD",
+     "candidates: the exam date (the members who meet every rule on it); reminders: the letters' date and the day "
+     "looked from (default today)"},
+    {"--grade", "NAME", "certificate: the grade (default the member's highest)"},
+    {"--season", "YYYY", "reminders, annual: the season's first year (default the current season)"},
+    {"--days", "N", "reminders: also the documents expiring within N days (default 30)"},
 };
 
 }  // namespace
 
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out)) {
   return {"print",
-          "print --report card|ages|belts|association|list [--data DIR] [--member RECNO] [--year YYYY] "
-          "[--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] --pdf OUT.pdf",
+          "print --report card|ages|belts|association|list|candidates|certificate|grade-book|reminders|annual [--data DIR] "
+          "[--member RECNO] [--year YYYY] [--filter EXPR] [--season-caption TEXT] [--belt-caption TEXT] "
+          "[--date YYYY-MM-DD] [--grade NAME] [--season YYYY] [--days N] --pdf OUT.pdf",
           "Writes one of the program's reports to a PDF file, as the program prints it.",
           "print --report list --filter \"CATEGORIE='Pupilles'\" --pdf /tmp/pupilles.pdf", kOptions, run};
 }

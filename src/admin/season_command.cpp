@@ -10,6 +10,7 @@
 
 #include "admin/admin_command.h"
 #include "club/age_category.h"
+#include "club/grade_register.h"
 #include "club/rollover.h"
 #include "club/season_register.h"
 #include "platform/codepage.h"
@@ -159,16 +160,28 @@ int Relink(const Args& args, std::ostream& out) {
   OnlyOptions(args, {});
   const fs::path folder = DataFolder(args);
   club::RelinkResult result = club::Relink(folder);
+  const club::GradeRelinkResult grades = club::RelinkGrades(folder);
   int cp = platform::kAnsiCodePage;
-  if (!result.unmatched.empty()) cp = club::MemberTable(folder, false).CodePage();
+  if (!result.unmatched.empty() || !grades.unmatched.empty()) cp = club::MemberTable(folder, false).CodePage();
   for (const club::LinkProblem& p : result.unmatched)
     out << "{\"unmatched\":" << p.row.row << ",\"season\":" << p.row.season << ",\"member\":"
         << JsonString(platform::ToUtf8(cp, p.row.fingerprint.surname) + " " +
                       platform::ToUtf8(cp, p.row.fingerprint.firstName))
         << ",\"born\":" << Date(p.row.fingerprint.birth) << ",\"problem\":" << JsonString(p.Describe(cp)) << "}\n";
+  // The grade rows, when there are any, before the seasons' count that ends the output.
+  for (size_t i = 0; i < grades.unmatched.size(); ++i) {
+    const club::GradeRow& r = grades.unmatched[i];
+    out << "{\"unmatched\":" << r.row << ",\"table\":\"" << club::kGradeTableFile << "\",\"grade\":"
+        << JsonString(club::GradeName(r.grade)) << ",\"member\":"
+        << JsonString(platform::ToUtf8(cp, r.fingerprint.surname) + " " + platform::ToUtf8(cp, r.fingerprint.firstName))
+        << ",\"born\":" << Date(r.fingerprint.birth) << ",\"problem\":" << JsonString(grades.problems[i]) << "}\n";
+  }
+  if (club::GradeRegister::Exists(folder))
+    out << "{\"table\":\"" << club::kGradeTableFile << "\",\"relinked\":" << grades.relinked
+        << ",\"renamed\":" << grades.renamed << ",\"unmatched\":" << grades.unmatched.size() << "}\n";
   out << "{\"relinked\":" << result.relinked << ",\"renamed\":" << result.renamed
       << ",\"unmatched\":" << result.unmatched.size() << "}" << std::endl;
-  return result.unmatched.empty() ? kExitOk : kExitFinding;
+  return result.unmatched.empty() && grades.unmatched.empty() ? kExitOk : kExitFinding;
 }
 
 int RunSeason(const Args& args, std::ostream& out) {

@@ -28,7 +28,11 @@
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
+#include "club/grade_texts.h"
 #include "club/club_texts.h"
+#include "club/documents_texts.h"
+#include "club/payment_texts.h"
+#include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -219,6 +223,22 @@ const MenuRow kMainMenu[] = {
     Menu("Club1", club::texts::kClubMenu),
     Entry("Nouvellesaison1", club::texts::kNewSeasonEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenNewSeasonWindow>),
     Entry("Saisonsduclub1", club::texts::kClubSeasonsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClubSeasons>),
+    Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
+    Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
+    Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
+    Entry("Piecesdumembre1", club::texts::kMemberDocumentsEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenMemberDocuments>),
+    Entry("Piecesmanquantes1", club::texts::kMissingDocumentsEntry, kNoKey, Glyph::Find,
+          Run<&MainWindow::OpenMissingDocuments>),
+    Entry("Reglesdesdocuments1", club::texts::kDocumentRulesEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenDocumentRules>),
+    Entry("Reglements1", club::payment_texts::kPaymentsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenPayments>),
+    Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
+    Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenPaymentFollowUp>),
+    Entry("Statistiques1", club::stats_texts::kStatisticsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenStatistics>),
+    Entry("Rapportannuel1", club::stats_texts::kAnnualReportEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAnnualReport>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

@@ -164,6 +164,26 @@ class MainWindow : public QMainWindow {
   // Menu Club: the re-registration into a new season, the club's seasons.
   void OpenNewSeasonWindow();
   void OpenClubSeasons();
+  // Menu Club: the current member's grades, an exam's candidates and results, the grade rules
+  // (main_window_grades.cpp).
+  void OpenMemberGrades();
+  void OpenGradeExam();
+  void OpenGradeRules();
+  // Menu Club: the papers of each season (main_window_documents.cpp): the member's documents,
+  // who lacks what, the document rules; the count of incomplete files once the table is open.
+  void OpenMemberDocuments();
+  void OpenMissingDocuments();
+  void OpenDocumentRules();
+  void ShowIncompleteFiles();
+  // Menu Club: the payments of the member shown, the families, the payments' follow-up
+  // (main_window_payments.cpp).
+  void OpenPayments();
+  void OpenFamilies();
+  void OpenPaymentFollowUp();
+  // Menu Club: the season's figures with their charts, the annual report of the current
+  // season (main_window_statistics.cpp).
+  void OpenStatistics();
+  void PrintAnnualReport();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -284,6 +304,10 @@ class MainWindow : public QMainWindow {
   // to another member would save them), dropped or kept on screen, as the user answers. True
   // when the program may end.
   bool SettlePendingChanges();
+  // Around the grade windows (main_window_grades.cpp): the record shown saved or dropped and
+  // its edit let go (false when the user keeps editing), then shown again.
+  bool LetGoOfTheRecordShown();
+  void ShowTheRecordAgain(bool changed);
   // The backup command; true when a backup was written.
   bool BackUp();
   void Validate(bool compute);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,6 +90,10 @@ class CompanionTable {
   void SetNumber(uint8_t* record, int field, double value) const;
   void SetLogical(uint8_t* record, int field, bool value) const;
   void SetDate(uint8_t* record, int field, std::string_view yyyymmdd) const;
+  // An amount in an N field with two decimals, exactly: read digit by digit (nullopt for
+  // bytes that are no number), written from the cents (ClubError when it does not fit).
+  std::optional<int64_t> Cents(const uint8_t* record, int field) const;
+  void SetCents(uint8_t* record, int field, int64_t cents) const;
 
   std::vector<uint8_t> NewRecord() const;
   // Appends `record`; returns its number. Throws ClubError when the write fails (the engine

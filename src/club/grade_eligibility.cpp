@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "club/age_category.h"
 #include "club/season_register.h"
+#include "platform/codepage.h"
 
 namespace club {
 
@@ -55,6 +57,15 @@ std::vector<MemberEligibility> EvaluateClub(const ClubFacts& c, const GradeRules
   for (int32_t recNo = 1; recNo < static_cast<int32_t>(c.members.size()); ++recNo)
     if (c.members[recNo].live) out.push_back({recNo, Evaluate(CandidateOf(c, recNo), rules, examDate)});
   return out;
+}
+
+std::string CategoryAtExam(const MemberFacts& m, int codePage, std::string_view examDate) {
+  const std::string& birth = m.fingerprint.birth;
+  const int year = IsDate(birth) ? std::stoi(birth.substr(0, 4)) : 0;
+  std::string current = platform::ToUtf8(codePage, m.category);
+  current.erase(current.find_last_not_of(' ') + 1);
+  return platform::AnsiToUtf8(
+      CategoryForSeason(year, SeasonOfDate(examDate), platform::Utf8ToAnsi(current)));
 }
 
 }  // namespace club

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,9 @@ struct MemberEligibility {
 };
 // Every live member, in record order.
 std::vector<MemberEligibility> EvaluateClub(const ClubFacts& club, const GradeRules& rules, std::string_view examDate);
+
+// The member's age category in the season of `examDate` (UTF-8): by the age table from the
+// birth year, the record's own where the table gives none (no birth date, Vétérans).
+std::string CategoryAtExam(const MemberFacts& member, int codePage, std::string_view examDate);
 
 }  // namespace club

@@ -3,6 +3,9 @@
 #include "club/grade_register.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "platform/codepage.h"
 
@@ -131,6 +134,16 @@ std::vector<GradeRow> GradeRegister::Rows() {
   return rows;
 }
 
+void GradeRegister::Delete(int32_t recNo) {
+  dbf::DbfFile& file = table_->File();
+  // As the member table's deletion: the flag under the record's lock, the keys told, one post.
+  table_->Update(recNo, [&](uint8_t* record) {
+    if (dbf::DbfFile::IsDeleted(record)) return;
+    record[0] = '*';
+    file.NotifyRecordDeleted(recNo, record);
+  });
+}
+
 void GradeRegister::Append(GradeRow& row) {
   std::vector<uint8_t> record = table_->NewRecord();
   Encode(row, record.data());
@@ -165,51 +178,172 @@ std::vector<GradeRow> GradesOf(const std::vector<GradeRow>& rows, const MemberFa
   return mine;
 }
 
-GradeRow RecordGrade(const fs::path& folder, GradeRow row) {
+namespace {
+
+// The belt the record shows once `mine` are the member's rows: the highest grade's, or the
+// belt as it is when no row is left (a belt typed without a grade row is the club's).
+bool FollowBelt(MemberTable& members, uint8_t* record, const MemberFacts& facts, const std::vector<GradeRow>& mine) {
+  int highest = -1;
+  for (const GradeRow& other : mine) highest = std::max(highest, other.grade);
+  if (highest < 0) return false;
+  const std::string belt = BeltForGrade(highest);
+  if (Trimmed(facts.belt) == belt) return false;
+  members.SetText(record, "CEINTURES", belt);
+  return true;
+}
+
+void CheckRow(const GradeRow& row) {
   if (row.grade < 0 || row.grade >= kGradeCount) throw ClubError("no such grade");
   if (row.obtained.size() != 8) throw ClubError("a grade needs the date it was obtained");
+  if (row.units < 0 || row.units > 99) throw ClubError("dan units go from 0 to 99");
+}
+
+// Runs `change` under member `recNo`'s record lock with the member's facts and an open
+// register; `change` returns the member's rows once it is done, the belt then follows them.
+void UnderMemberLock(const fs::path& folder, int32_t recNo,
+                     const std::function<std::vector<GradeRow>(const MemberFacts&, GradeRegister&)>& change) {
   MemberTable members(folder, true);
-  const int cp = members.CodePage();
-  if (row.member < 1 || row.member > members.File().RecordCount())
-    throw ClubError("no member record " + std::to_string(row.member) + " in " + members.File().FileName().string());
-  const std::string again = "record the grade again: it completes what was written";
+  if (recNo < 1 || recNo > members.File().RecordCount())
+    throw ClubError("no member record " + std::to_string(recNo) + " in " + members.File().FileName().string());
+  members.Update(
+      recNo,
+      [&](uint8_t* record) {
+        const MemberFacts facts = members.Facts(recNo, record);
+        if (!facts.live) throw ClubError("member record " + std::to_string(recNo) + " is deleted; restore it first");
+        GradeRegister reg(folder, true, true);
+        return FollowBelt(members, record, facts, change(facts, reg));
+      },
+      20000, "do it again: it completes what was written");
+}
+
+std::string Refusal(const MemberFacts& facts, int cp, const GradeRow& other) {
+  return facts.fingerprint.Describe(cp) + " already has " + GradeName(other.grade) + " (obtained " +
+         DisplayDate(other.obtained) + ", row " + std::to_string(other.row) + " of " + kGradeTableFile +
+         "); nothing recorded";
+}
+
+// Records `row`; with `again`, the same grade on the same date already there counts as
+// recorded (a batch run again after a crash), and `*already` says so.
+GradeRow Record(const fs::path& folder, GradeRow row, bool again, bool* already) {
+  CheckRow(row);
+  const int cp = MemberTable(folder, false).CodePage();
+  if (already) *already = false;
   // The member's record lock covers the duplicate check, the append and the belt, so two
   // workstations recording for one member cannot both add the same grade.
-  members.Update(
-      row.member,
-      [&](uint8_t* record) {
-        const MemberFacts facts = members.Facts(row.member, record);
-        if (!facts.live)
-          throw ClubError("member record " + std::to_string(row.member) + " is deleted; restore it first");
-        row.fingerprint = facts.fingerprint;
-        GradeRegister reg(folder, true, true);
-        const std::vector<GradeRow> mine = GradesOf(reg.Rows(), facts);
-        int highest = -1;
-        for (const GradeRow& other : mine) highest = std::max(highest, other.grade);
-        const bool beltBehind = highest >= 0 && Trimmed(facts.belt) != BeltForGrade(highest);
-        bool done = false;
-        for (const GradeRow& other : mine) {
-          if (other.grade != row.grade) continue;
-          // The same grade on the same date with the belt not yet following: a recording
-          // stopped between the row and the member record (a full disk, a crash). It is
-          // completed rather than refused.
-          if (beltBehind && other.grade == highest && other.obtained == row.obtained) {
-            row = other;
-            done = true;
-            break;
-          }
-          throw ClubError(facts.fingerprint.Describe(cp) + " already has " + GradeName(row.grade) + " (obtained " +
-                          DisplayDate(other.obtained) + ", row " + std::to_string(other.row) + " of " +
-                          kGradeTableFile + "); nothing recorded");
-        }
-        if (!done) reg.Append(row);
-        const std::string belt = BeltForGrade(std::max(highest, row.grade));
-        if (Trimmed(facts.belt) == belt) return false;
-        members.SetText(record, "CEINTURES", belt);
-        return true;
-      },
-      20000, again);
+  UnderMemberLock(folder, row.member, [&](const MemberFacts& facts, GradeRegister& reg) {
+    row.fingerprint = facts.fingerprint;
+    std::vector<GradeRow> mine = GradesOf(reg.Rows(), facts);
+    int highest = -1;
+    for (const GradeRow& other : mine) highest = std::max(highest, other.grade);
+    const bool beltBehind = highest >= 0 && Trimmed(facts.belt) != BeltForGrade(highest);
+    for (const GradeRow& other : mine) {
+      if (other.grade != row.grade) continue;
+      // The same grade on the same date with the belt not yet following: a recording
+      // stopped between the row and the member record (a full disk, a crash). It is
+      // completed rather than refused.
+      const bool completes = other.obtained == row.obtained && (again || (beltBehind && other.grade == highest));
+      if (!completes) throw ClubError(Refusal(facts, cp, other));
+      row = other;
+      if (already) *already = true;
+      return mine;
+    }
+    reg.Append(row);
+    mine.push_back(row);
+    return mine;
+  });
   return row;
+}
+
+}  // namespace
+
+GradeRow RecordGrade(const fs::path& folder, GradeRow row) { return Record(folder, std::move(row), false, nullptr); }
+
+GradeRow UpdateGrade(const fs::path& folder, GradeRow row) {
+  CheckRow(row);
+  const int cp = MemberTable(folder, false).CodePage();
+  UnderMemberLock(folder, row.member, [&](const MemberFacts& facts, GradeRegister& reg) {
+    std::vector<GradeRow> mine = GradesOf(reg.Rows(), facts);
+    auto it = std::find_if(mine.begin(), mine.end(), [&](const GradeRow& r) { return r.row == row.row; });
+    if (it == mine.end())
+      throw ClubError("row " + std::to_string(row.row) + " of " + kGradeTableFile + " is not a grade of " +
+                      facts.fingerprint.Describe(cp) + " (deleted meanwhile?); nothing changed");
+    for (const GradeRow& other : mine)
+      if (other.row != row.row && other.grade == row.grade) throw ClubError(Refusal(facts, cp, other));
+    row.fingerprint = facts.fingerprint;
+    reg.Table().Update(row.row, [&](uint8_t* record) {
+      // Another workstation may have deleted it between the read and the lock.
+      if (dbf::DbfFile::IsDeleted(record)) throw ClubError("the grade row was deleted meanwhile; nothing changed");
+      reg.Encode(row, record);
+    });
+    *it = row;
+    return mine;
+  });
+  return row;
+}
+
+void DeleteGrade(const fs::path& folder, int32_t member, int32_t rowNo) {
+  UnderMemberLock(folder, member, [&](const MemberFacts& facts, GradeRegister& reg) {
+    std::vector<GradeRow> mine = GradesOf(reg.Rows(), facts);
+    auto it = std::find_if(mine.begin(), mine.end(), [&](const GradeRow& r) { return r.row == rowNo; });
+    if (it == mine.end()) return mine;  // already deleted: done
+    reg.Delete(rowNo);
+    mine.erase(it);
+    return mine;
+  });
+}
+
+GradeRelinkResult RelinkGrades(const fs::path& folder) {
+  GradeRelinkResult result;
+  if (!GradeRegister::Exists(folder)) return result;
+  MemberTable members(folder, false);
+  const int cp = members.CodePage();
+  const std::vector<MemberFacts> facts = members.ReadAll();
+  GradeRegister reg(folder, false, true);
+  std::map<std::tuple<std::string, std::string, std::string>, std::vector<int32_t>> byPrint;
+  for (const MemberFacts& m : facts)
+    if (m.live) byPrint[{m.fingerprint.surname, m.fingerprint.firstName, m.fingerprint.birth}].push_back(m.recNo);
+  auto owners = [&](const Fingerprint& f) -> const std::vector<int32_t>* {
+    auto found = byPrint.find({f.surname, f.firstName, f.birth});
+    return found == byPrint.end() ? nullptr : &found->second;
+  };
+  for (GradeRow row : reg.Rows()) {
+    if (row.grade < 0 || LinkHolds(row, facts)) continue;
+    const std::vector<int32_t>* same = owners(row.fingerprint);
+    const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < facts.size() &&
+                         facts[row.member].recNo == row.member && facts[row.member].live;
+    if (same && same->size() == 1) {
+      row.member = same->front();
+      ++result.relinked;
+    } else if (!same && inTable && facts[row.member].fingerprint.Agreement(row.fingerprint) == 2 &&
+               owners(facts[row.member].fingerprint)->size() == 1) {
+      row.fingerprint = facts[row.member].fingerprint;
+      ++result.renamed;
+    } else {
+      const std::vector<std::string> problem = CheckGradeRows({row}, facts, cp);
+      result.problems.push_back(problem.empty() ? std::string() : problem.front());
+      result.unmatched.push_back(std::move(row));
+      continue;
+    }
+    reg.Table().Update(row.row, [&](uint8_t* record) { reg.Encode(row, record); });
+  }
+  return result;
+}
+
+ExamResults RecordExamResults(const fs::path& folder, const std::vector<GradeRow>& rows,
+                              const std::function<void(int done, int total)>& progress) {
+  ExamResults out;
+  int done = 0;
+  for (const GradeRow& row : rows) {
+    try {
+      bool already = false;
+      Record(folder, row, true, &already);
+      ++(already ? out.already : out.recorded);
+    } catch (const ClubError& e) {
+      out.failures.push_back({row.member, e.what()});
+    }
+    if (progress) progress(++done, static_cast<int>(rows.size()));
+  }
+  return out;
 }
 
 }  // namespace club

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ class GradeRegister {
   GradeRow Decode(int32_t recNo, const uint8_t* record) const;
   void Encode(const GradeRow& row, uint8_t* record) const;
   void Append(GradeRow& row);
+  // Marks record `recNo` deleted under its lock (its keys told); a deleted one is left.
+  void Delete(int32_t recNo);
 
  private:
   std::unique_ptr<CompanionTable> table_;
@@ -80,5 +83,44 @@ std::string BeltForGrade(int grade);
 // grade recorded late for an earlier date does not lower it). Recording again a grade that
 // was stopped between its row and the member record completes it. Returns the row as written.
 GradeRow RecordGrade(const std::filesystem::path& folder, GradeRow row);
+
+// Writes `row` over its record (row.row, a row of member row.member), under the member
+// record's lock then the row's: a grade the member has in another row is refused, and
+// CEINTURES follows the member's highest grade. Throws ClubError. Returns the row written.
+GradeRow UpdateGrade(const std::filesystem::path& folder, GradeRow row);
+// Deletes row `rowNo` of member `member` (marked deleted, its keys told), under the member
+// record's lock; CEINTURES follows the highest grade left, and stays as it is when none is
+// left. A row already deleted is done. Throws ClubError.
+void DeleteGrade(const std::filesystem::path& folder, int32_t member, int32_t rowNo);
+
+// Re-links the grade rows whose link does not hold, as the season register's Relink does:
+// to the one live member with the row's fingerprint, or, when nobody has it, to the member
+// the row names if two of the three parts agree (the row takes the new fingerprint). Each
+// row is rewritten under its record's lock; the belts are not touched (they moved with their
+// records). Rows matching nobody or several members are left and described.
+struct GradeRelinkResult {
+  int relinked = 0;
+  int renamed = 0;
+  std::vector<GradeRow> unmatched;
+  std::vector<std::string> problems;  // one per unmatched row, as CheckGradeRows says it
+};
+GradeRelinkResult RelinkGrades(const std::filesystem::path& folder);
+
+// The results of an exam recorded for many members, one RecordGrade each: a row whose member
+// already has the same grade on the same date counts as recorded, so a run stopped midway (a
+// crash, a full disk) is completed by running it again with the same rows. A member whose
+// recording is refused (the grade held on another date, the record deleted) is listed and
+// the others are recorded.
+struct ExamFailure {
+  int32_t member = 0;
+  std::string reason;  // English, as ClubError says it
+};
+struct ExamResults {
+  int recorded = 0;
+  int already = 0;
+  std::vector<ExamFailure> failures;
+};
+ExamResults RecordExamResults(const std::filesystem::path& folder, const std::vector<GradeRow>& rows,
+                              const std::function<void(int done, int total)>& progress = {});
 
 }  // namespace club

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "club/grade_rules_text.h"
+#include "club/grade_texts.h"
 #include "platform/file.h"
+#include "platform/file_place.h"
 
 namespace club {
 namespace {
@@ -72,7 +74,104 @@ std::string Shown(std::string_view yyyymmdd) {
          std::string(yyyymmdd.substr(6, 2));
 }
 
+std::string French(std::string_view yyyymmdd) {
+  return std::string(yyyymmdd.substr(6, 2)) + "/" + std::string(yyyymmdd.substr(4, 2)) + "/" +
+         std::string(yyyymmdd.substr(0, 4));
+}
+
+constexpr std::pair<Paper, const char*> kPaperCaptions[] = {
+    {Paper::kLicence, "licence"},      {Paper::kCertificate, "certificat médical"},
+    {Paper::kPhotos, "photos"},        {Paper::kParental, "autorisation parentale"},
+    {Paper::kCompetition, "certificat de compétition"}, {Paper::kInsurance, "mutuelle"},
+};
+
+// A count cell of the rules window: blank is 0.
+int Cell(std::string_view text, int grade, const char* what, int most) {
+  text = Trim(text);
+  if (text.empty()) return 0;
+  int value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > most)
+    throw RulesError(FillIn(grade_texts::kBadCount, {GradeName(grade), what, text, std::to_string(most)}));
+  return value;
+}
+
 }  // namespace
+
+std::string FillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const size_t n = i + 1 < pattern.size() ? static_cast<size_t>(pattern[i + 1] - '1') : values.size();
+    if (pattern[i] == '%' && n < values.size()) {
+      out += values.begin()[n];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string PaperNames(const std::vector<Paper>& papers) {
+  std::string out;
+  for (Paper paper : papers) out += (out.empty() ? "" : ",") + std::string(PaperName(paper));
+  return out;
+}
+
+const char* PaperCaption(Paper paper) {
+  for (const auto& [p, caption] : kPaperCaptions)
+    if (p == paper) return caption;
+  return "";
+}
+
+GradeRule RuleFromCells(int grade, std::string_view age, std::string_view months, std::string_view seasons,
+                        std::string_view papers, std::string_view units) {
+  GradeRule rule;
+  // The bounds are the rules file's, so what the window accepts the file reads back.
+  rule.minAge = Cell(age, grade, "âge minimum", 120);
+  rule.minMonths = Cell(months, grade, "délai en mois", 1200);
+  rule.minSeasons = Cell(seasons, grade, "saisons de licence", 100);
+  for (std::string_view word : Split(papers, ',')) {
+    if (word.empty()) continue;
+    auto found = std::find_if(std::begin(kPapers), std::end(kPapers), [&](const auto& p) { return word == p.first; });
+    if (found == std::end(kPapers)) throw RulesError(FillIn(grade_texts::kBadPaper, {GradeName(grade), word}));
+    if (std::find(rule.papers.begin(), rule.papers.end(), found->second) == rule.papers.end())
+      rule.papers.push_back(found->second);
+  }
+  rule.units = Cell(units, grade, "unités", 20);
+  if (rule.units > 0 && !IsDan(grade)) throw RulesError(FillIn(grade_texts::kUnitsForDans, {GradeName(grade)}));
+  return rule;
+}
+
+std::string RulesText(const GradeRules& rules, std::string_view writtenIso) {
+  std::string text =
+      "# Tatamix grade rules of the club, written " + std::string(writtenIso) +
+      ".\n"
+      "# A club's usual practice, not the federation's rules, which change: change them to follow them.\n"
+      "# written " + std::string(writtenIso) +
+      "\n#\n"
+      "# GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS\n"
+      "# PAPERS: licence, certificat, photos, autorisation, competition, mutuelle (comma separated)\n";
+  for (int grade = 0; grade < kGradeCount; ++grade) {
+    const GradeRule& r = rules.rules[grade];
+    text += std::string(GradeName(grade)) + "; " + std::to_string(r.minAge) + "; " + std::to_string(r.minMonths) + "; " +
+            std::to_string(r.minSeasons) + "; " + PaperNames(r.papers) + "; " + std::to_string(r.units) + "\n";
+  }
+  return text;
+}
+
+void SaveRules(const std::filesystem::path& folder, const GradeRules& rules, std::string_view writtenIso) {
+  const std::string text = RulesText(rules, writtenIso);
+  // What is written must read back as it stands: a rule the file cannot hold is refused here.
+  GradeRules back = ParseRules(text);
+  back.written = rules.written;
+  if (!(back.rules == rules.rules)) throw RulesError("the rules cannot be written as a rules file");
+  try {
+    platform::WriteFileAside(folder / kGradeRulesFile, text);
+  } catch (const std::exception& e) {
+    throw RulesError((folder / kGradeRulesFile).string() + ": " + e.what() + "; the rules file is as it was");
+  }
+}
 
 std::string_view DefaultRulesText() { return kShippedGradeRules; }
 
@@ -173,10 +272,11 @@ Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_
 
   if (rule.minAge > 0) {
     if (!IsDate(who.birth)) {
-      e.unmet.push_back({"age", "no birth date; " + std::to_string(rule.minAge) + " years needed"});
-    } else if (examDate < AddMonths(who.birth, rule.minAge * 12)) {
-      e.unmet.push_back({"age", std::to_string(rule.minAge) + " years needed; reached on " +
-                                    Shown(AddMonths(who.birth, rule.minAge * 12))});
+      e.unmet.push_back({"age", "no birth date; " + std::to_string(rule.minAge) + " years needed",
+                         FillIn(grade_texts::kUnmetAgeNoBirth, {std::to_string(rule.minAge)})});
+    } else if (const std::string reached = AddMonths(who.birth, rule.minAge * 12); examDate < reached) {
+      e.unmet.push_back({"age", std::to_string(rule.minAge) + " years needed; reached on " + Shown(reached),
+                         FillIn(grade_texts::kUnmetAge, {std::to_string(rule.minAge), French(reached)})});
     }
   }
   // The time counts from the highest grade below the one sought.
@@ -185,13 +285,18 @@ Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_
     if (row.grade < e.next && (!previous || row.grade >= previous->grade)) previous = &row;
   if (rule.minMonths > 0 && e.next > 0) {
     if (!previous) {
-      e.unmet.push_back({"time", std::to_string(rule.minMonths) + " months since the previous grade needed; " +
+      const std::string months = std::to_string(rule.minMonths);
+      e.unmet.push_back({"time", months + " months since the previous grade needed; " +
                                      (e.current >= 0 ? std::string("the date of ") + GradeName(e.current) +
                                                            " is not in the register"
-                                                     : std::string("no grade recorded"))});
-    } else if (examDate < AddMonths(previous->obtained, rule.minMonths)) {
-      e.unmet.push_back({"time", std::to_string(rule.minMonths) + " months since " + GradeName(previous->grade) +
-                                     " needed; reached on " + Shown(AddMonths(previous->obtained, rule.minMonths))});
+                                                     : std::string("no grade recorded")),
+                         e.current >= 0 ? FillIn(grade_texts::kUnmetTimeNoDate, {months, GradeName(e.current)})
+                                        : FillIn(grade_texts::kUnmetTimeNoGrade, {months})});
+    } else if (const std::string reached = AddMonths(previous->obtained, rule.minMonths); examDate < reached) {
+      const std::string months = std::to_string(rule.minMonths);
+      e.unmet.push_back({"time", months + " months since " + GradeName(previous->grade) + " needed; reached on " +
+                                     Shown(reached),
+                         FillIn(grade_texts::kUnmetTime, {months, GradeName(previous->grade), French(reached)})});
     }
   }
   if (rule.minSeasons > 0) {
@@ -202,7 +307,9 @@ Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_
     if (who.licensed && who.recordSeason > 0 && who.recordSeason <= examSeason) seasons.insert(who.recordSeason);
     if (static_cast<int>(seasons.size()) < rule.minSeasons)
       e.unmet.push_back({"seasons", std::to_string(rule.minSeasons) + " seasons licensed needed; " +
-                                        std::to_string(seasons.size()) + " in the register"});
+                                        std::to_string(seasons.size()) + " in the register",
+                         FillIn(grade_texts::kUnmetSeasons, {std::to_string(rule.minSeasons),
+                                                             std::to_string(seasons.size())})});
   }
   const bool ofExamSeason = who.recordSeason == SeasonOfDate(examDate);
   for (Paper paper : rule.papers) {
@@ -215,7 +322,9 @@ Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_
       case Paper::kCompetition: has = has && who.documents[3]; break;
       case Paper::kInsurance: has = has && who.documents[4]; break;
     }
-    if (!has) e.unmet.push_back({"paper", std::string(PaperName(paper)) + " of the exam's season needed"});
+    if (!has)
+      e.unmet.push_back({"paper", std::string(PaperName(paper)) + " of the exam's season needed",
+                         FillIn(grade_texts::kUnmetPaper, {PaperCaption(paper)})});
   }
   if (IsDan(e.next)) {
     e.unitsNeeded = rule.units;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -55,6 +56,25 @@ std::string_view DefaultRulesText();
 // count, an unknown paper.
 GradeRules ParseRules(std::string_view text);
 
+// The rules as a rules file, "# written `writtenIso`" (YYYY-MM-DD) in its heading; ParseRules
+// reads it back equal.
+std::string RulesText(const GradeRules& rules, std::string_view writtenIso);
+// Writes `rules` as `folder`'s Grades.regles: the whole file written aside, then put in place,
+// so a crash or a full disk leaves the old file. Throws RulesError saying what failed.
+void SaveRules(const std::filesystem::path& folder, const GradeRules& rules, std::string_view writtenIso);
+
+// The rule of `grade` from the texts of the rules window's cells (blank counts are 0; papers
+// by their names, comma separated). Throws RulesError in French naming the grade and the cell.
+GradeRule RuleFromCells(int grade, std::string_view age, std::string_view months, std::string_view seasons,
+                        std::string_view papers, std::string_view units);
+// The names of a rule's papers as the rules file writes them: "licence,certificat".
+std::string PaperNames(const std::vector<Paper>& papers);
+// The French name of a paper, as the windows and papers show it: "certificat médical".
+const char* PaperCaption(Paper paper);
+
+// `pattern` with %1, %2… replaced by `values` (UTF-8).
+std::string FillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
+
 // The rules of `folder` (its Grades.regles, else the defaults). A file that does not parse
 // gives the defaults and `error` says why ("Grades.regles line 4: …; the usual rules are used").
 GradeRules LoadRules(const std::filesystem::path& folder, std::string* error);
@@ -73,6 +93,7 @@ struct Candidate {
 struct UnmetRule {
   std::string rule;  // "age", "time", "seasons", "paper"
   std::string text;  // in English, for the command line
+  std::string shown;  // in French (UTF-8), for the windows and the papers
   friend bool operator==(const UnmetRule&, const UnmetRule&) = default;
 };
 

@@ -1,5 +1,6 @@
 #include "club/register_backup.h"
 
+#include "club/document_register.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 
@@ -9,6 +10,9 @@ void AddRegisterToBackup(const std::filesystem::path& dataFolder, members::Backu
   for (const CompanionSchema* schema : ExistingRegisterTables(dataFolder)) options.tables.push_back(schema->file);
   // Copied when there, under the tables' hold: no step of the re-registration moves meanwhile.
   options.files.push_back(RolloverJournalPath(dataFolder).filename().string());
+  // The documents' scans and the club's document rules go with the rows that name them.
+  options.files.push_back(kDocumentRulesFile);
+  for (std::string& scan : DocumentFiles(dataFolder)) options.files.push_back(std::move(scan));
 }
 
 }  // namespace club

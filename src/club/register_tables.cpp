@@ -1,6 +1,9 @@
 #include "club/register_tables.h"
 
+#include "club/document_register.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 
 namespace club {
@@ -9,6 +12,10 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &DocumentSchema(),
+      &PracticeSchema(),
+      &PaymentSchema(),
+      &FamilySchema(),
   };
   return schemas;
 }

@@ -82,6 +82,20 @@ TEST_F(GradeCommand, AddListEligibleAndTheBeltFilter) {
   EXPECT_NE(Lines(later.out)[1].find("\"eligible\":true,\"unmet\":[]"), std::string::npos) << later.out;
 }
 
+// The units of a dan exam passed so far are kept on the dan below it and counted toward the next.
+TEST_F(GradeCommand, UnitsAndANoteAreKeptWithTheRow) {
+  auto add = Run({"grade", "add", "--member", "3", "--grade", "1er dan", "--date", "2026-06-01", "--units", "2",
+                  "--note", "Kata validé"});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_NE(add.out.find("\"grade\":\"1er dan\",\"date\":\"2026-06-01\""), std::string::npos) << add.out;
+  EXPECT_NE(add.out.find("\"units\":2,\"note\":\"Kata validé\""), std::string::npos) << add.out;
+  auto eligible = Run({"grade", "eligible", "--date", "2027-06-01"});
+  ASSERT_EQ(eligible.status, 0) << eligible.err;
+  EXPECT_NE(Lines(eligible.out)[2].find("\"next\":\"2e dan\",\"eligible\":false,\"units\":{\"passed\":2,\"of\":4}"),
+            std::string::npos)
+      << Lines(eligible.out)[2];
+}
+
 TEST_F(GradeCommand, BadInputIsRefusedAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;
@@ -97,6 +111,11 @@ TEST_F(GradeCommand, BadInputIsRefusedAndWritesNothing) {
       {{"grade", "eligible"}, 2, "--date YYYY-MM-DD is needed"},
       {{"grade", "list", "--grade", "Jaunes"}, 2, "list does not take --grade"},
       {{"grade", "promote"}, 2, "unknown grade command \"promote\""},
+      {{"grade", "add", "--member", "1", "--grade", "1er dan", "--date", "2026-06-15", "--units", "100"}, 2,
+       "--units takes the dan units passed, a whole number from 0 to 99, not \"100\""},
+      {{"grade", "add", "--member", "1", "--grade", "1er dan", "--date", "2026-06-15", "--units", "-1"}, 2,
+       "--units takes the dan units passed"},
+      {{"grade", "list", "--note", "x"}, 2, "list does not take --note"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -114,6 +114,17 @@ const MenuRow kMenu[] = {
     // The club register's menu, after the others.
     {"Club", " Nouvelle saison…", ""},
     {"Club", " Saisons du club", ""},
+    {"Club", " Grades de l'adhérent…", ""},
+    {"Club", " Passages de grade", ""},
+    {"Club", " Règles des grades", ""},
+    {"Club", " Pièces du membre…", ""},
+    {"Club", " Pièces manquantes", ""},
+    {"Club", " Règles des documents", ""},
+    {"Club", " Règlements", ""},
+    {"Club", " Familles", ""},
+    {"Club", " Suivi des règlements", ""},
+    {"Club", " Statistiques", ""},
+    {"Club", " Rapport annuel…", ""},
 };
 
 struct SeenRow {

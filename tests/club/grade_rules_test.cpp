@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "club/grade_rules.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -181,6 +182,80 @@ TEST(GradeRules, UnitsTowardADanComeFromTheDanBelowIt) {
   c.grades.pop_back();  // units noted toward 1er dan do not count for the 2e
   e = club::Evaluate(c, rules, "20270101", *GradeOf("2e dan"));
   EXPECT_EQ(e.unitsPassed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradeRulesWindowCells, ABadCellIsRefusedWithItsReason) {
+  struct Case {
+    const char* grade;
+    const char* age;
+    const char* months;
+    const char* papers;
+    const char* units;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"Jaunes", "5", "", "licence, certificat", "0", ""},
+      {"Jaunes", "-1", "4", "", "0", "Jaunes, âge minimum : « -1 » n'est pas un nombre entier de 0 à 120."},
+      {"Jaunes", "5", "4,5", "", "0", "Jaunes, délai en mois : « 4,5 » n'est pas un nombre entier de 0 à 1200."},
+      {"Jaunes", "500", "4", "", "0", "Jaunes, âge minimum : « 500 » n'est pas un nombre entier de 0 à 120."},
+      {"Jaunes", "5", "4", "licence,passeport", "0", "Jaunes, pièces : « passeport » n'est pas une pièce"},
+      {"Jaunes", "5", "4", "", "2", "Jaunes : les unités ne concernent que les dans."},
+      {"2e dan", "17", "24", "licence", "4", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      const club::GradeRule rule = club::RuleFromCells(*GradeOf(c.grade), c.age, c.months, "1", c.papers, c.units);
+      EXPECT_STREQ(c.message, "") << "accepted";
+      EXPECT_EQ(rule.minMonths, std::string(c.months).empty() ? 0 : std::stoi(c.months));
+    } catch (const club::RulesError& e) {
+      EXPECT_NE(std::string(c.message), "");
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(GradeRulesWindowCells, SavedRulesReadBackEqualAndTheFileIsReplacedWhole) {
+  testing_support::TempDir dir;
+  club::GradeRules rules = club::DefaultRules();
+  rules.rules[*GradeOf("Vertes")] = club::RuleFromCells(*GradeOf("Vertes"), "9", "7", "3", "licence,photos", "0");
+  rules.rules[*GradeOf("3e dan")].units = 5;
+  club::SaveRules(dir.path(), rules, "2027-03-01");
+  std::string error;
+  const club::GradeRules back = club::LoadRules(dir.path(), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(back.written, "2027-03-01");
+  EXPECT_TRUE(back.rules == rules.rules);
+  EXPECT_EQ(back.rules[*GradeOf("Vertes")].papers,
+            (std::vector<club::Paper>{club::Paper::kLicence, club::Paper::kPhotos}));
+  club::SaveRules(dir.path(), club::DefaultRules(), "2027-03-02");
+  EXPECT_TRUE(club::LoadRules(dir.path(), &error).rules == club::DefaultRules().rules);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"Grades.regles"}) << "nothing left aside";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradeRulesWindowCells, ASaveThatCannotBeWrittenLeavesTheOldFile) {
+  testing_support::TempDir dir;
+  club::GradeRules rules = club::DefaultRules();
+  rules.rules[*GradeOf("Vertes")].minAge = 9;
+  club::SaveRules(dir.path(), rules, "2027-03-01");
+  rules.rules[*GradeOf("Vertes")].minAge = 11;
+  platform::InstallFaultPlan({1, platform::FaultAction::Fail});
+  EXPECT_THROW(club::SaveRules(dir.path(), rules, "2027-03-02"), club::RulesError);
+  platform::ClearFaultPlan();
+  std::string error;
+  const club::GradeRules back = club::LoadRules(dir.path(), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(back.written, "2027-03-01");
+  EXPECT_EQ(back.rules[*GradeOf("Vertes")].minAge, 9);
 }
 
 }  // namespace
