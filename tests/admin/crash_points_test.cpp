@@ -361,6 +361,44 @@ TEST_F(CrashPoints, AnAssociationChangeTornAtEachSectorBoundaryLeavesTheRecordOl
   }
 }
 
+// The same change failing at each of its writes and flushes (the journal's, the record's):
+// it is reported and the record is as before, or it succeeded whole; no journal stays.
+TEST_F(CrashPoints, AnAssociationChangeThatFailsAtAnyWriteIsWholeOrNotMade) {
+  const fs::path base = *base_ / "data";
+  auto run = [&](const fs::path& dir, const std::string& plan, bool change) {
+    std::vector<std::string> args = {"assoc", "--data", dir.string()};
+    if (change) args.insert(args.end(), {"TITRE=Karaté Club de la Scarpe", "CONTACTS=Le président, le mardi soir"});
+    return Admin(args, dir, {"TATAMIX_FAULT=" + plan});
+  };
+  auto copy = [&](const std::string& name) {
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir);
+    fs::copy_file(base / "Tatamix.db", dir / "Tatamix.db");
+    return dir;
+  };
+  const fs::path counted = copy("assoc-count");
+  ASSERT_EQ(run(counted, "at=0,ops=all,report=" + (counted / "count").string(), true).status, 0);
+  const int points = std::stoi(ReadAll(counted / "count"));
+  ASSERT_GE(points, 4);  // the journal, its flush and its folder's, the record, its flush
+  const std::string before = run(copy("assoc-before"), "at=0", false).out, after = run(counted, "at=0", false).out;
+  for (int point = 1; point <= points; ++point) {
+    for (const char* action : {"fail", "short"}) {
+      SCOPED_TRACE(std::string(action) + " at change " + std::to_string(point) + " of " + std::to_string(points));
+      const fs::path dir = copy("assoc-" + std::string(action) + "-" + std::to_string(point));
+      auto changed = run(dir, "at=" + std::to_string(point) + ",action=" + action + ",ops=all", true);
+      auto shown = run(dir, "at=0", false);
+      if (changed.status == 0) {
+        EXPECT_EQ(shown.out, after);
+      } else {
+        EXPECT_EQ(changed.status, 3) << changed.err;
+        EXPECT_EQ(shown.out, before);
+        EXPECT_TRUE(ReadAll(dir / "Tatamix.db") == ReadAll(base / "Tatamix.db"));
+      }
+      EXPECT_TRUE(Journals(dir).empty());
+    }
+  }
+}
+
 TEST_F(CrashPoints, AFailedWriteLeavesNothingOfTheCommand) {
   for (const Command* command : {&kAdd, &kEdit, &kDelete}) {
     RunEveryFailurePoint(*command);
