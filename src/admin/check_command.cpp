@@ -375,6 +375,8 @@ std::string CheckDocuments(const std::filesystem::path& folder, ProblemLines& pr
     }
   }
   return lines;
+}
+
 // The payment and family registers, as the season register: their tables and indexes, each
 // row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
 // or "" when there is none or it has problems.
