@@ -11,9 +11,12 @@
 #include "admin/admin_command.h"
 #include "admin/progress.h"
 #include "club/age_category.h"
+#include "club/erasure.h"
 #include "club/rollover.h"
 #include "club/family_register.h"
+#include "club/class_register.h"
 #include "club/grade_register.h"
+#include "club/presence_register.h"
 #include "club/payment_register.h"
 #include "club/season_register.h"
 #include "club/document_register.h"
@@ -289,6 +292,9 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }
+  if (platform::FileExists(club::ErasureJournalPath(folder)))
+    problems.push_back(club::ErasureJournalPath(folder).string() +
+                       ": an erasure was interrupted; run tatamix-admin erase --member RECNO again to complete it");
   if (!club::SeasonRegister::Exists(folder)) return {};
   std::unique_ptr<club::SeasonRegister> reg;
   try {
@@ -414,6 +420,36 @@ std::string CheckFamilies(const std::filesystem::path& folder, ProblemLines& pro
                         });
 }
 
+// The classes and their presences, as the grade register: the tables and their indexes, and
+// each presence's member. Returns the "OK" lines, or "" for each table absent or with problems.
+std::string CheckAttendance(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::string lines;
+  try {
+    if (club::ClassRegister::Exists(folder)) {
+      club::ClassRegister classes(folder, false, false);
+      const std::string line = CheckCompanion(folder, classes.Table(), club::ClassSchema().tags.size(), problems,
+                                              [](club::MemberTable&) { return std::vector<std::string>(); });
+      // A class names no member.
+      if (!line.empty()) lines += line.substr(0, line.find(", every row's member found"));
+    }
+    if (club::PresenceRegister::Exists(folder)) {
+      club::PresenceRegister reg(folder, false, false);
+      const std::string line = CheckCompanion(folder, reg.Table(), club::PresenceSchema().tags.size(), problems,
+                                              [&](club::MemberTable& members) {
+                                                std::vector<std::string> found;
+                                                for (const std::string& p : club::CheckPresenceRows(
+                                                         reg.Rows(), members.ReadAll(), members.CodePage()))
+                                                  found.push_back(p + " (tatamix-admin attendance list shows the rows)");
+                                                return found;
+                                              });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    }
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  return lines;
+}
+
 int RunCheck(const Args& args, std::ostream& out) {
   const std::optional<std::string> backup = args.Value("--backup");
   if (backup && (args.Value("--data") || args.Value("--table")))
@@ -507,7 +543,8 @@ int RunCheck(const Args& args, std::ostream& out) {
     registerLine = CheckRegister(folder, problems);
     gradeLine = CheckGrades(folder, problems);
     for (const std::string& line :
-         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems)})
+         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems),
+          CheckAttendance(folder, problems)})
       if (!line.empty()) tableLines += line + "\n";
   }
   if (json) {

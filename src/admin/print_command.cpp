@@ -31,6 +31,7 @@
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
+#include "club_reports/club_papers_print.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
 #include "reports/member_list.h"
@@ -58,6 +59,8 @@ struct PrintContext {
   std::optional<int> grade;
   std::optional<int> season, days;  // reminders
   std::optional<std::string> date;  // reminders: "yyyymmdd"
+  club_reports::ClubPaper clubPaper = club_reports::ClubPaper::kCards;
+  club_reports::PaperOptions paperOptions;
 };
 
 int CurrentYear() {
@@ -228,6 +231,41 @@ std::unique_ptr<pages::Document> Annual(PrintContext& context) {
   }
 }
 
+// The club's papers of a selection: the main view as List prints it, or the one member asked.
+std::unique_ptr<pages::Document> ClubPaper(PrintContext& context) {
+  club_reports::PaperRequest request;
+  request.folder = context.folder;
+  request.paper = context.clubPaper;
+  request.options = context.paperOptions;
+  std::unique_ptr<pages::Document> document;
+  if (request.paper != club_reports::ClubPaper::kAttendance) {
+    if (context.member) {
+      context.view = OpenMembers(context);
+      request.currentOnly = true;
+    } else {
+      const std::filesystem::path table = context.folder / members::kMemberTableFile;
+      if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
+      context.view = std::make_unique<dbf::DbfDataset>();
+      members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
+      context.view->SetReadOnly(true);
+      context.view->Open();
+      RequireSoundMemberIndex(*context.view);
+      if (context.filter) {
+        SetViewFilter(*context.view, *context.filter);
+        context.view->SetFiltered(true);
+      }
+    }
+    request.view = context.view.get();
+    dbf::DbfDataset* view = context.view.get();
+    request.recordOf = [view] { return view->PhysicalRecNo(); };
+  }
+  try {
+    return club_reports::LayClubPaper(request, context.pictures);
+  } catch (const club_reports::PaperError& e) {
+    throw AdminError(e.what());
+  }
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -245,6 +283,10 @@ const Report kReports[] = {
     {"grade-book", GradeBook},
     {"reminders", Reminders},
     {"annual", Annual},
+    {"cards", ClubPaper},
+    {"labels", ClubPaper},
+    {"photos", ClubPaper},
+    {"attendance", ClubPaper},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -255,7 +297,8 @@ int32_t WholeArgument(const std::string& option, const std::string& text, int64_
   return static_cast<int32_t>(*value);
 }
 
-// The application object this command draws with, made once.
+}  // namespace
+
 void EnsureGuiApplication() {
   if (QGuiApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -268,8 +311,6 @@ void EnsureGuiApplication() {
   });
   static QGuiApplication application(argc, argv);
 }
-
-}  // namespace
 
 int RunPrintCommand(const Args& args, std::ostream& out) {
   const auto reportName = args.Value("--report");
@@ -293,8 +334,28 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     names += std::string(names.empty() ? "" : ", ") + r.name;
   }
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
-  if (report->lay != List && (filter || seasonCaption || beltCaption))
-    throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
+  const bool clubPaper = report->lay == ClubPaper;
+  if (report->lay != List && (seasonCaption || beltCaption || (filter && !clubPaper)))
+    throw UsageError(
+        "--filter, --season-caption and --belt-caption are for --report list (--filter also for cards, labels and "
+        "photos)");
+  club_reports::PaperOptions paperOptions;
+  club_reports::ClubPaper paper = club_reports::ClubPaper::kCards;
+  if (clubPaper) {
+    try {
+      paper = club_reports::PaperNamed(*reportName);
+      paperOptions = club_reports::ReadPaperOptions(
+          paper, {args.Value("--sheet"), args.Value("--start"), args.Value("--grid"), args.Value("--class"),
+                  args.Value("--month")});
+    } catch (const club_reports::PaperError& e) {
+      throw UsageError(e.what());
+    }
+    if (paper == club_reports::ClubPaper::kAttendance && (member || filter))
+      throw UsageError("--member and --filter are not for --report attendance");
+  } else {
+    for (const char* option : {"--sheet", "--start", "--grid", "--class", "--month"})
+      if (args.Value(option)) throw UsageError(std::string(option) + " is for --report cards, labels, photos or attendance");
+  }
   if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
   if (date && report->lay != Candidates && report->lay != Reminders)
     throw UsageError("--date is for --report candidates and reminders");
@@ -336,6 +397,8 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     context.date = compact;
     if (report->lay == Candidates) context.examDate = compact;
   }
+  context.clubPaper = paper;
+  context.paperOptions = paperOptions;
 
   std::unique_ptr<pages::Document> document;
   try {

@@ -1,9 +1,11 @@
 #include "club/register_tables.h"
 
+#include "club/class_register.h"
 #include "club/document_register.h"
 #include "club/family_register.h"
 #include "club/grade_register.h"
 #include "club/payment_register.h"
+#include "club/presence_register.h"
 #include "club/season_register.h"
 
 namespace club {
@@ -16,6 +18,8 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
       &PracticeSchema(),
       &PaymentSchema(),
       &FamilySchema(),
+      &ClassSchema(),
+      &PresenceSchema(),
   };
   return schemas;
 }

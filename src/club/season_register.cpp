@@ -6,10 +6,12 @@
 #include <unordered_map>
 
 #include "club/age_category.h"
+#include "club/class_register.h"
 #include "club/document_register.h"
 #include "club/family_register.h"
 #include "club/grade_register.h"
 #include "club/payment_register.h"
+#include "club/presence_register.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
@@ -266,6 +268,8 @@ std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
   for (const std::string& scan : DocumentFiles(folder)) files.push_back(folder / scan);
   for (const fs::path& file : PaymentSchema().Files(folder)) files.push_back(file);
   for (const fs::path& file : FamilySchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : ClassSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : PresenceSchema().Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }

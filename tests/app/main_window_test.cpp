@@ -125,6 +125,16 @@ const MenuRow kMenu[] = {
     {"Club", " Suivi des règlements", ""},
     {"Club", " Statistiques", ""},
     {"Club", " Rapport annuel…", ""},
+    {"Club", "-", ""},
+    {"Club", " Cartes de membre…", ""},
+    {"Club", " Étiquettes d'adresses…", ""},
+    {"Club", " Trombinoscope…", ""},
+    {"Club", " Cours…", ""},
+    {"Club", " Feuille de présence…", ""},
+    {"Club", " Pointage des présences", ""},
+    {"Club", " Effacer définitivement…", ""},
+    {"Club", " Données de l'adhérent…", ""},
+    {"Club", " Anciens adhérents", ""},
 };
 
 struct SeenRow {
