@@ -212,7 +212,13 @@ std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
       club::MissingPapers(papers, rules, season, lookedFrom, context.days.value_or(30));
   if (context.member)
     std::erase_if(selection, [&](const club::MemberPapers& one) { return one.member != *context.member; });
-  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection), season,
+  std::vector<club::Family> families;
+  try {
+    families = club_reports::ReadFamilies(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection, families), season,
                                           club_reports::ReadClubDetails(context.folder), context.pictures, date);
 }
 
@@ -356,7 +362,7 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw UsageError("--date is for --report candidates and reminders");
   if (days && report->lay != Reminders) throw UsageError("--days is for --report reminders");
   if (season && report->lay != Reminders && report->lay != Annual)
-    throw UsageError("--season is for --report reminders and annual");
+    throw UsageError("--season is for --report annual and reminders");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -380,7 +386,10 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
       throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
                        *grade + "\"");
   }
-  if (season) context.season = WholeArgument("--season", *season, 1900, 9998);
+  if (season) {
+    if (season->size() != 4) throw UsageError("--season takes a season's first year (2026 for 2026 - 2027), not \"" + *season + "\"");
+    context.season = WholeArgument("--season", *season, 1900, 9998);
+  }
   if (days) context.days = WholeArgument("--days", *days, 0, 3660);
   if (date) {
     const std::string compact =

@@ -51,6 +51,17 @@ std::string Ymd(const QString& text) {
   return club::IsDate(ymd) ? ymd : std::string();
 }
 
+// "2027-01-02" as "02/01/2027".
+QString Written(const std::string& iso) {
+  if (iso.size() != 10) return Utf8(iso);
+  return Utf8(iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4));
+}
+
+QString Incomplete(qsizetype count) {
+  if (count == 0) return Utf8(texts::kNoIncompleteFile);
+  return count == 1 ? Utf8(texts::kIncompleteFile) : Utf8(texts::kIncompleteFiles).arg(count);
+}
+
 QString SeasonText(int season) { return QStringLiteral("%1 - %2").arg(season).arg(season + 1); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
@@ -257,7 +268,7 @@ DocumentRulesWindow::DocumentRulesWindow(std::filesystem::path folder, ui::Dialo
     : QDialog(parent), folder_(std::move(folder)), dialogs_(dialogs), today_(std::move(today)) {
   setObjectName(QStringLiteral("ReglesPiecesForm"));
   setWindowTitle(Utf8(texts::kDocumentRulesTitle));
-  resize(820, 380);
+  resize(900, 380);
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -300,9 +311,9 @@ DocumentRulesWindow::DocumentRulesWindow(std::filesystem::path folder, ui::Dialo
   Show(rules);
   if (!error.empty()) Label1->setText(Utf8(texts::kBadRulesNote).arg(Utf8(error)));
   else if (std::filesystem::exists(folder_ / club::kDocumentRulesFile))
-    Label1->setText(Utf8(texts::kClubRulesNote).arg(Utf8(rules.written)));
+    Label1->setText(Utf8(texts::kClubRulesNote).arg(Written(rules.written)));
   else
-    Label1->setText(Utf8(texts::kShippedRulesNote).arg(Utf8(rules.written)));
+    Label1->setText(Utf8(texts::kShippedRulesNote).arg(Written(rules.written)));
 }
 
 void DocumentRulesWindow::Show(const club::DocumentRules& rules) {
@@ -359,7 +370,7 @@ void DocumentRulesWindow::Save() {
     return;
   }
   saved_ = true;
-  Label1->setText(Utf8(texts::kClubRulesNote).arg(Utf8(rules.written)));
+  Label1->setText(Utf8(texts::kClubRulesNote).arg(Written(rules.written)));
   dialogs_.Inform(this, Utf8(texts::kRulesSaved));
 }
 
@@ -486,7 +497,7 @@ void MissingDocumentsWindow::Fill() {
     items.push_back(item);
   }
   ListeManquants->addTopLevelItems(items);
-  Label1->setText(Utf8(texts::kMissingCount).arg(season_).arg(season_ + 1).arg(items.size()));
+  Label1->setText(Utf8(texts::kMissingCount).arg(season_).arg(season_ + 1).arg(Incomplete(items.size())));
 }
 
 std::vector<int32_t> MissingDocumentsWindow::Chosen() const {
@@ -509,8 +520,15 @@ void MissingDocumentsWindow::PrintLetters() {
   for (const club::MemberPapers& one : missing_)
     if (std::find(chosen.begin(), chosen.end(), one.member) != chosen.end()) selection.push_back(one);
   const club_reports::ClubDetails details = club_reports::ReadClubDetails(folder_);
+  std::vector<club::Family> families;
+  try {
+    families = club_reports::ReadFamilies(folder_);
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, Utf8(e.what()));
+    return;
+  }
   std::unique_ptr<pages::Document> letters =
-      club_reports::LayReminderLetters(club_reports::RemindersOf(papers_, selection), season_, details,
+      club_reports::LayReminderLetters(club_reports::RemindersOf(papers_, selection, families), season_, details,
                                        reports::LoadReportPictures(folder_), today_);
   letters->SetAuthor(details.name);
   dialogs_.Preview(this, *letters, printer_);
@@ -543,7 +561,7 @@ QString IncompleteFilesText(const std::filesystem::path& folder, const std::stri
   const size_t count =
       club::MissingPapers(club::ReadClubPapers(folder), rules, club::SeasonOfDate(today), today, 0).size();
   if (count == 0) return {};
-  return count == 1 ? Utf8(texts::kIncompleteFile) : Utf8(texts::kIncompleteFiles).arg(count);
+  return Incomplete(static_cast<qsizetype>(count));
 }
 
 }  // namespace app

@@ -126,6 +126,20 @@ void RemoveQuietly(const fs::path& path) {
   }
 }
 
+// Removes the scans of member `recNo` that no row names: a recording ended between the scan
+// and its row (a crash) left them. Called under the member record's lock, so no other
+// workstation is recording for that member meanwhile.
+void RemoveLeftScans(const fs::path& folder, int32_t recNo, const std::vector<DocumentRow>& rows) {
+  const std::string prefix = std::string(kDocumentFolder) + "/" + std::to_string(recNo) + "-";
+  for (const std::string& name : DocumentFiles(folder)) {
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string file = name.substr(std::strlen(kDocumentFolder) + 1);
+    const bool named = std::any_of(rows.begin(), rows.end(),
+                                   [&](const DocumentRow& r) { return r.member == recNo && r.file == file; });
+    if (!named) RemoveQuietly(folder / name);
+  }
+}
+
 bool Sooner(const DocumentRow& a, const DocumentRow& b) {
   if (a.season != b.season) return a.season < b.season;
   return a.date != b.date ? a.date < b.date : a.row < b.row;
@@ -286,16 +300,24 @@ DocumentRow RecordDocument(const fs::path& folder, DocumentRow row, const Docume
           row.fingerprint = facts.fingerprint;
           const bool tick = rule->box >= 0 && row.season == facts.season && !facts.documents[rule->box];
           DocumentRegister reg(folder, true, true);
+          const std::vector<DocumentRow> all = reg.Rows();
+          RemoveLeftScans(folder, row.member, all);
+          // The same document (kind, season, date) recorded again is the row already there: a
+          // recording stopped between the row and the box (a crash, a full disk) is completed,
+          // one repeated by a retry adds nothing, and a scan given now is attached to a row
+          // that had none.
           bool done = false;
-          // The same document with its box not yet ticked: a recording stopped between the
-          // row and the member record. It is completed, not added twice.
-          if (tick)
-            for (const DocumentRow& other : DocumentsOf(reg.Rows(), facts))
-              if (other.kind == row.kind && other.season == row.season && other.date == row.date) {
-                row = other;
-                done = true;
-                break;
+          for (const DocumentRow& other : DocumentsOf(all, facts))
+            if (other.kind == row.kind && other.season == row.season && other.date == row.date) {
+              row = other;
+              done = true;
+              if (!scan.empty() && row.file.empty()) {
+                row.file = stored = StoreScan(folder, scan, row);
+                reg.Table().Update(row.row, [&](uint8_t* image) { reg.Encode(row, image); });
+                stored.clear();
               }
+              break;
+            }
           if (!done) {
             if (!scan.empty()) row.file = stored = StoreScan(folder, scan, row);
             reg.Append(row);

@@ -106,9 +106,11 @@ std::filesystem::path ScanPath(const std::filesystem::path& folder, std::string_
 // name the program chooses (written aside, flushed, then put in place, never over a file).
 // Under the member record's lock: the kind must be one of `rules`, the row is appended, and
 // when it is for the season the member record holds, the " Dossiers" box of its kind is
-// ticked (a box is never cleared: one ticked by hand stays). Recording again a document
-// stopped between its row and the box completes it rather than adding a row. Throws
-// ScanError (nothing copied) or ClubError (the scan copied is removed again).
+// ticked (a box is never cleared: one ticked by hand stays). The same document (kind,
+// season, date) recorded again is the row already there, its box ticked and the scan given
+// attached when it had none: a recording stopped between its row and the box is completed
+// and a retry adds nothing. Throws ScanError (nothing copied) or ClubError (the scan copied
+// is removed again).
 DocumentRow RecordDocument(const std::filesystem::path& folder, DocumentRow row, const DocumentRules& rules,
                            const std::filesystem::path& scan = {});
 // Removes row `row` of member `member` (its scan too). Throws ClubError when the row is not

@@ -53,10 +53,11 @@ inline constexpr const char* kAllCategories = "Toutes catégories";
 inline constexpr const char* kReminderLetters = " Lettres de rappel";
 inline constexpr const char* kCopyEmails = " Copier les adresses";
 inline constexpr const char* kMailEmails = " Message aux familles";
-inline constexpr const char* kMissingCount = "SAISON %1 - %2 : %3 dossiers incomplets";
+inline constexpr const char* kMissingCount = "SAISON %1 - %2 : %3";
 inline constexpr const char* kEmailsCopied = "%1 adresses copiées.         ";
 inline constexpr const char* kNoEmails = "Aucune adresse électronique parmi ces membres.         ";
 inline constexpr const char* kIncompleteFiles = "%1 dossiers incomplets";
 inline constexpr const char* kIncompleteFile = "1 dossier incomplet";
+inline constexpr const char* kNoIncompleteFile = "aucun dossier incomplet";
 
 }  // namespace club::texts

@@ -18,6 +18,12 @@ constexpr double kWidth = 190;         // inside the margins
 constexpr double kLine = sheet::kLineHeight;
 constexpr double kBottom = 277 - 12;   // the last line a page takes
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string SeasonText(int season) { return std::to_string(season) + " - " + std::to_string(season + 1); }
 
 // Lines of `text` split at '\n'.
@@ -44,20 +50,49 @@ int WrappedLines(const std::string& utf8, double widthMm) {
 
 }  // namespace
 
-std::vector<Reminder> RemindersOf(const club::ClubPapers& club, const std::vector<club::MemberPapers>& selection) {
+std::vector<club::Family> ReadFamilies(const std::filesystem::path& dataFolder) {
+  if (!club::FamilyRegister::Exists(dataFolder)) return {};
+  return club::FamilyRegister(dataFolder, false, false).Families();
+}
+
+std::vector<Reminder> RemindersOf(const club::ClubPapers& club, const std::vector<club::MemberPapers>& selection,
+                                  const std::vector<club::Family>& families) {
   std::vector<Reminder> letters;
+  std::vector<std::pair<const club::Family*, size_t>> familyLetters;  // the family's letter, by index
   for (const club::MemberPapers& one : selection) {
     const club::MemberFacts& m = club.members[one.member];
-    Reminder r;
-    const std::string name = platform::ToUtf8(club.codePage, m.fingerprint.firstName) + " " +
-                             platform::ToUtf8(club.codePage, m.fingerprint.surname);
-    r.addressee = one.minor ? "Aux parents de " + name : name;
-    r.address = club.address[one.member];
-    for (const club::PaperDue& d : one.due) {
-      r.missing.push_back(d.rule->label + " : " + d.reason);
-      r.blocksCompetition = r.blocksCompetition || (d.rule->blocksCompetition && one.competitor);
+    const std::string first = platform::ToUtf8(club.codePage, m.fingerprint.firstName);
+    const std::string name = first + " " + platform::ToUtf8(club.codePage, m.fingerprint.surname);
+    const club::Family* family = club::FamilyOf(families, m);
+    Reminder* letter = nullptr;
+    if (family) {
+      for (const auto& [f, index] : familyLetters)
+        if (f == family) letter = &letters[index];
+      if (!letter) {
+        Reminder r;
+        const std::string payer = Trimmed(platform::ToUtf8(850, family->payer));
+        r.addressee = payer.empty() ? "Famille " + platform::ToUtf8(club.codePage, m.fingerprint.surname) : payer;
+        r.address = Trimmed(platform::ToUtf8(850, family->address));
+        const std::string place = Trimmed(platform::ToUtf8(850, family->postalCode) + " " +
+                                          platform::ToUtf8(850, family->town));
+        if (!place.empty()) r.address += (r.address.empty() ? "" : "\n") + place;
+        // A family without an address of its own is written to at its first member's.
+        if (r.address.empty()) r.address = club.address[one.member];
+        familyLetters.emplace_back(family, letters.size());
+        letters.push_back(std::move(r));
+        letter = &letters.back();
+      }
+    } else {
+      Reminder r;
+      r.addressee = one.minor ? "Aux parents de " + name : name;
+      r.address = club.address[one.member];
+      letters.push_back(std::move(r));
+      letter = &letters.back();
     }
-    letters.push_back(std::move(r));
+    for (const club::PaperDue& d : one.due) {
+      letter->missing.push_back((family ? first + " — " : std::string()) + d.rule->label + " : " + d.reason);
+      letter->blocksCompetition = letter->blocksCompetition || (d.rule->blocksCompetition && one.competitor);
+    }
   }
   return letters;
 }

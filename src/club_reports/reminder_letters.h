@@ -1,6 +1,7 @@
 // The reminder letters of the papers of a season: one A4 page per member with a document
-// missing or expiring, under the club's letterhead, addressed to the member (to the parents
-// of a minor) at the member record's address, listing what to hand in and why.
+// missing or expiring, or one per family for the members of a family (Familles.dbf), under
+// the club's letterhead, addressed to the member (to the parents of a minor) at the member
+// record's address, or to the family's payer at its address, listing what to hand in and why.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "club/document_register.h"
+#include "club/family_register.h"
 #include "club_reports/letterhead.h"
 #include "pages/document.h"
 
@@ -22,8 +24,14 @@ struct Reminder {
   bool blocksCompetition = false;    // one of them keeps the member out of competitions
 };
 
-// The letters of `selection` (entries of MissingPapers over `club`), in its order.
-std::vector<Reminder> RemindersOf(const club::ClubPapers& club, const std::vector<club::MemberPapers>& selection);
+// The families of `dataFolder` (none when it keeps no family register). Throws ClubError.
+std::vector<club::Family> ReadFamilies(const std::filesystem::path& dataFolder);
+
+// The letters of `selection` (entries of MissingPapers over `club`), in its order: the members
+// of one of `families` share one letter, at the place of the first of them, each document
+// named with the member's first name.
+std::vector<Reminder> RemindersOf(const club::ClubPapers& club, const std::vector<club::MemberPapers>& selection,
+                                  const std::vector<club::Family>& families = {});
 
 // The pages of `letters` for `season`, dated `yyyymmdd`, from the club `details` with its
 // `pictures`. A letter whose list does not fit one page goes on over the next.

@@ -6,6 +6,8 @@
 
 #include "admin_run.h"
 #include "club/club_fixture.h"
+#include "club/document_register.h"
+#include "platform/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -105,6 +107,53 @@ TEST_F(DocumentsCommand, RefusedWithTheReasonAndNothingWritten) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "Pieces.dbf"));
   EXPECT_TRUE(!fs::exists(folder_ / "Pieces") || fs::is_empty(folder_ / "Pieces"));
+}
+
+// A recording ended at any write (kill -9, a power cut) or failing there (a full disk): the
+// same command again leaves one row with its scan, the box ticked, and a sound register.
+TEST_F(DocumentsCommand, AnAddEndedOrFailedAtAnyWriteIsCompletedByTheSameCommand) {
+  const std::string scan = File("scan.pdf", "%PDF-1.4 certificat").string();
+  const std::vector<std::string> add = {"documents", "add", "--member", "3", "--kind", "certificat", "--date",
+                                        "2026-09-14", "--file", scan};
+  const fs::path base = dir_ / "base";
+  fs::rename(folder_, base);
+  auto fresh = [&] {
+    fs::remove_all(folder_);
+    fs::copy(base, folder_, fs::copy_options::recursive);
+  };
+  // Counted once on a copy: the writes the command makes.
+  fresh();
+  const fs::path report = dir_ / "count.txt";
+  ASSERT_EQ(admin_test::Admin({add[0], add[1], "--data", folder_.string(), add[2], add[3], add[4], add[5], add[6],
+                               add[7], add[8], add[9]},
+                              dir_.path(), {"TATAMIX_FAULT=at=0,action=fail,ops=write+setsize+sync,report=" + report.string()})
+                .status,
+            0);
+  std::ifstream in(report);
+  int writes = 0;
+  in >> writes;
+  ASSERT_GT(writes, 3);
+  for (const char* action : {"exit-after", "exit-torn", "fail"}) {
+    for (int at = 1; at <= writes; ++at) {
+      SCOPED_TRACE(std::string(action) + " at write " + std::to_string(at));
+      fresh();
+      const auto ended = admin_test::Admin({"documents", "add", "--data", folder_.string(), add[2], add[3], add[4],
+                                            add[5], add[6], add[7], add[8], add[9]},
+                                           dir_.path(),
+                                           {"TATAMIX_FAULT=at=" + std::to_string(at) + ",action=" + action +
+                                            ",ops=write+setsize+sync"});
+      EXPECT_NE(ended.status, 2) << ended.err;
+      const auto again = Run(add);
+      ASSERT_EQ(again.status, 0) << again.err;
+      club::DocumentRegister reg(folder_, false, false);
+      EXPECT_EQ(reg.Rows().size(), 1u);
+      EXPECT_EQ(club::DocumentFiles(folder_).size(), 1u);
+      EXPECT_TRUE(club::MemberTable(folder_, false).ReadAll()[3].documents[1]);
+      const auto check = Run({"check"});
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(DocumentsCommand, ABadRulesFileIsSaidAndTheShippedRulesUsed) {

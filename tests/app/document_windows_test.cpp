@@ -113,7 +113,7 @@ TEST_F(DocumentWindows, AMembersDocumentAddedWithItsScanThenDeleted) {
 
 TEST_F(DocumentWindows, TheRulesAreEditedInTheirGridAndABadCellIsNamed) {
   DocumentRulesWindow window(folder_, dialogs_, "20261001");
-  EXPECT_EQ(Find<QLabel>(&window, "Label1")->text(), "Règles livrées avec le programme, écrites le 2027-01-02.");
+  EXPECT_EQ(Find<QLabel>(&window, "Label1")->text(), "Règles livrées avec le programme, écrites le 02/01/2027.");
   auto* grid = Find<QTableWidget>(&window, "GrilleRegles");
   ASSERT_EQ(grid->rowCount(), 6);
   EXPECT_EQ(grid->item(1, 0)->text(), "certificat");
@@ -139,7 +139,7 @@ TEST_F(DocumentWindows, TheRulesAreEditedInTheirGridAndABadCellIsNamed) {
   EXPECT_TRUE(saved.Find("certificat")->disciplines.empty());
 
   DocumentRulesWindow again(folder_, dialogs_, "20261002");
-  EXPECT_EQ(Find<QLabel>(&again, "Label1")->text(), "Règles du club (Pieces.regles), écrites le 2026-10-01.");
+  EXPECT_EQ(Find<QLabel>(&again, "Label1")->text(), "Règles du club (Pieces.regles), écrites le 01/10/2026.");
 }
 
 TEST_F(DocumentWindows, WhoLacksWhatWithLettersAddressesAndTheMemberBehindARow) {

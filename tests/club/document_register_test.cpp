@@ -77,7 +77,7 @@ TEST_F(DocumentRegisterTest, TheBoxOfItsKindIsTickedForTheRecordsSeasonOnly) {
   EXPECT_EQ(reg.Table().Check(), std::vector<std::string>{});
 }
 
-TEST_F(DocumentRegisterTest, RecordingAgainCompletesOneStoppedBeforeTheBox) {
+TEST_F(DocumentRegisterTest, RecordingAgainCompletesOneStoppedBeforeTheBoxAndAddsNoTwin) {
   // The row written, the member record not: what a full disk or a crash between them leaves.
   {
     club::MemberTable members(folder_, false);
@@ -93,8 +93,13 @@ TEST_F(DocumentRegisterTest, RecordingAgainCompletesOneStoppedBeforeTheBox) {
   Record(3, "certificat", 2026, "20260910");
   EXPECT_EQ(Rows().size(), 1u);
   EXPECT_TRUE(Boxes(3)[kCertificate]);
-  Record(3, "certificat", 2026, "20260910");
-  EXPECT_EQ(Rows().size(), 2u) << "with the box ticked, a second copy is a second document";
+  const club::DocumentRow again =
+      Record(3, "certificat", 2026, "20260910", File("c.png", std::string("\x89PNG\r\n\x1A\n", 8) + "scan"));
+  EXPECT_EQ(Rows().size(), 1u) << "a retry adds nothing";
+  EXPECT_EQ(again.file, "3-2026-certificat-1.png") << "the scan given again is attached to the row";
+  EXPECT_EQ(Rows()[0].file, again.file);
+  Record(3, "certificat", 2026, "20261010");
+  EXPECT_EQ(Rows().size(), 2u) << "another date is another document";
 }
 
 TEST_F(DocumentRegisterTest, AFullDiskAtAnyWriteLeavesNoFalseSuccessAndRecordingAgainCompletes) {

@@ -85,7 +85,7 @@ TEST_F(ReminderLetters, OneMembersLetterAndTheOptionsOtherReportsRefuse) {
 
   run = Admin({"print", "--report", "card", "--data", Data(), "--season", "2026", "--pdf", pdf.string()});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("--season, --days and --date are for --report reminders"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--season is for --report annual and reminders"), std::string::npos) << run.err;
   run = Admin({"print", "--report", "reminders", "--data", Data(), "--date", "2026-13-01", "--pdf", pdf.string()});
   EXPECT_EQ(run.status, 2);
 }
