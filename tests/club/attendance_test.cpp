@@ -9,6 +9,7 @@
 #include <map>
 
 #include "club/check_in.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "club/grade_eligibility.h"
 #include "club/grade_rules.h"
@@ -124,6 +125,54 @@ TEST_F(Attendance, ClassesRefuseWhatCannotBeAClass) {
   EXPECT_TRUE(club::ClassTakes(*classes.Find("Enfants"), "pupilles"));
   EXPECT_FALSE(club::ClassTakes(*classes.Find("Enfants"), "Séniors"));
   EXPECT_TRUE(club::ClassTakes(*classes.Find("Adultes"), "Séniors"));
+}
+
+TEST_F(Attendance, ClassesTakeTheirCategoriesAndTheMembersEnrolledInThem) {
+  club::MemberTable table(folder_, false);
+  const std::vector<club::MemberFacts> facts = table.ReadAll();
+  club::ClassMembers enrolled(folder_, true, true);
+  EXPECT_TRUE(enrolled.Enrol("enfants", 2, facts[2].fingerprint));
+  EXPECT_FALSE(enrolled.Enrol("Enfants", 2, facts[2].fingerprint)) << "once";
+  EXPECT_TRUE(enrolled.Enrol("Adultes", 3, facts[3].fingerprint));
+  const club::ClassRow children{0, "Enfants", 3, "14:00", 60, {"Poussins", "Pupilles"}};
+  const club::ClassRow adults{0, "Adultes", 1, "19:00", 90, {}};
+  const club::ClassRow open{0, "Libre", 5, "20:00", 60, {}};
+  const std::vector<club::Enrolment> inChildren = enrolled.Of("ENFANTS"), inAdults = enrolled.Of("adultes");
+  struct Case {
+    const club::ClassRow* lesson;
+    const std::vector<club::Enrolment>* members;
+    int32_t member;
+    const char* category;
+    bool takes;
+  } cases[] = {
+      {&children, &inChildren, 1, "Pupilles", true},    // of its categories
+      {&children, &inChildren, 1, "Séniors", false},
+      {&children, &inChildren, 2, "Séniors", true},     // enrolled by name
+      {&adults, &inAdults, 3, "Séniors", true},
+      {&adults, &inAdults, 1, "Séniors", false},        // no category, members enrolled: those only
+      {&open, nullptr, 1, "Séniors", true},             // neither: everyone
+  };
+  const std::vector<club::Enrolment> none;
+  for (const Case& c : cases)
+    EXPECT_EQ(club::ClassTakes(*c.lesson, c.members ? *c.members : none, facts[static_cast<size_t>(c.member)], c.category),
+              c.takes)
+        << c.lesson->name << " " << c.member << " " << c.category;
+  // A member whose record now holds someone else is not enrolled any more.
+  club::MemberFacts moved = facts[2];
+  moved.fingerprint.surname = "AUTRE";
+  EXPECT_FALSE(club::ClassTakes(children, inChildren, moved, "Séniors"));
+
+  // Renaming the class takes its members along; dropping takes one out.
+  club::ClassRegister classes(folder_, false, true);
+  club::ClassRow renamed = *classes.Find("Enfants");
+  renamed.name = "Enfants du mercredi";
+  classes.Rewrite(renamed);
+  EXPECT_TRUE(enrolled.Of("Enfants").empty());
+  ASSERT_EQ(enrolled.Of("Enfants du mercredi").size(), 1u);
+  EXPECT_TRUE(enrolled.Drop("enfants du mercredi", 2));
+  EXPECT_FALSE(enrolled.Drop("enfants du mercredi", 2));
+  EXPECT_TRUE(enrolled.Of("Enfants du mercredi").empty());
+  EXPECT_TRUE(enrolled.Table().Check().empty());
 }
 
 TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
