@@ -314,6 +314,26 @@ TEST_F(Attendance, ClassesAttendedSinceTheLastGradeCountInTheRules) {
   EXPECT_EQ(club::AttendedBetween(reg.OfMember(1), table.ReadAll()[1], "20261010", "99999999"), 3);
   EXPECT_EQ(reg.OfMember(1).size(), 4u);
   EXPECT_EQ(reg.Between("20261101", "20261130").size(), 2u);
+
+  // The statistics' count per class over the season: member 2 twice in one class on one day
+  // counts once (a row another program added), a row of a moved member not at all.
+  {
+    club::PresenceRegister writer(folder_, false, true);
+    writer.AddOnce({0, 2, PrintOf(2), "Adultes", "20261102", ""});
+    std::vector<uint8_t> again = writer.Table().NewRecord();
+    club::LinkColumns::Of(writer.Table()).Set(writer.Table(), again.data(), 2, PrintOf(2));
+    writer.Table().SetText(again.data(), writer.Table().Field("COURS"), "ADULTES");
+    writer.Table().SetDate(again.data(), writer.Table().Field("JOUR"), "20261102");
+    writer.Table().Append(again);
+    writer.AddOnce({0, 3, {"AUTRE", "X", "20000101"}, "Adultes", "20261109", ""});
+  }
+  std::vector<club::ClassAttendance> counts =
+      club::CountAttendance(reg.Rows(), table.ReadAll(), "20260901", "20270831");
+  ASSERT_EQ(counts.size(), 2u);
+  const club::ClassAttendance& adults = counts[0].className == "Adultes" ? counts[0] : counts[1];
+  EXPECT_EQ(adults.presences, 4);  // member 1 on three days, member 2 once (two rows)
+  EXPECT_EQ(adults.members, 2);
+  EXPECT_EQ(adults.days, 3);
 }
 
 // A full disk at every write of a tick, and of the first tick that makes the table: nothing
