@@ -11,6 +11,7 @@
 #include "admin/admin_command.h"
 #include "admin/progress.h"
 #include "club/age_category.h"
+#include "club/erasure.h"
 #include "club/rollover.h"
 #include "club/family_register.h"
 #include "club/class_members.h"
@@ -292,6 +293,9 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }
+  if (platform::FileExists(club::ErasureJournalPath(folder)))
+    problems.push_back(club::ErasureJournalPath(folder).string() +
+                       ": an erasure was interrupted; run tatamix-admin erase --member RECNO again to complete it");
   if (!club::SeasonRegister::Exists(folder)) return {};
   std::unique_ptr<club::SeasonRegister> reg;
   try {

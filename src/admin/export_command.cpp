@@ -1,5 +1,6 @@
 // export: the member table's export view (seven columns, name order) through the export
-// component, as the program's export commands run it.
+// component, as the program's export commands run it; or, for xlsx, ods and csv-utf8, the
+// columns --columns names, in that order, typed (members/column_export.h).
 #include "admin/export_command.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "exports/data_set_export.h"
 #include "exports/export_formats.h"
 #include "exports/program_settings.h"
+#include "members/column_export.h"
 #include "members/data_folder.h"
 #include "members/member_schema.h"
 #include "members/member_views.h"
@@ -37,7 +39,59 @@ std::string FormatWords() {
     if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
     text += words[i];
   }
-  return text;
+  return text + ", or xlsx, ods, csv-utf8 with --columns";
+}
+
+// The typed sheets of the columns the user picks.
+int RunColumnExport(const Args& args, exports::SheetFormat format, const std::optional<std::string>& file,
+                    const std::optional<std::string>& filter, std::ostream& out) {
+  const std::optional<std::string> list = args.Value("--columns");
+  if (!list) throw UsageError(std::string(exports::SheetFormatWord(format)) + " needs --columns FIELD,...");
+  if (!file) throw UsageError(std::string(exports::SheetFormatWord(format)) + " needs --out FILE");
+  std::vector<std::string> columns;
+  try {
+    columns = members::ParseColumnList(*list);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--columns: ") + e.what());
+  }
+  std::filesystem::path target = *file;
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec))
+    target /= std::string("Adherents") + std::string(exports::SheetFormatExtension(format));
+  else if (file->back() == '/')
+    throw UsageError("--out " + *file + " is no folder and names no file: give the file's name");
+
+  const std::filesystem::path folder = DataFolder(args);
+  members::ProtectTableFiles(folder);
+  dbf::DbfDataset view;
+  members::ConfigureMemberView(view, folder);
+  view.SetReadOnly(true);
+  view.Open();
+  RequireSoundMemberIndex(view);
+  if (filter) {
+    SetViewFilter(view, *filter);
+    view.SetFiltered(true);
+  }
+  TerminalProgress progress("tatamix-admin export", view.GetDbfFile()->RecordCount());
+  members::ColumnExportResult result;
+  try {
+    result = members::ExportColumns(view, columns, format, target, nullptr, [&](int64_t rows) {
+      progress.Set(rows);
+      return true;
+    });
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(e.what());
+  } catch (const std::exception& e) {
+    throw AdminError(e.what());
+  }
+  view.Close();
+  std::string names;
+  for (const std::string& c : columns) names += (names.empty() ? "" : ",") + JsonString(c);
+  out << "{\"table\":" << JsonString((folder / members::kMemberTableFile).string())
+      << ",\"file\":" << JsonString(std::filesystem::absolute(target).lexically_normal().string())
+      << ",\"format\":" << JsonString(std::string(exports::SheetFormatWord(format))) << ",\"columns\":[" << names
+      << "],\"records\":" << result.rows << "}" << std::endl;
+  return 0;
 }
 
 const exports::ExportFormat& FindFormat(const std::string& name) {
@@ -57,6 +111,9 @@ int RunExport(const Args& args, std::ostream& out) {
   }
   if (!words.empty()) throw UsageError("unexpected argument " + words.front());
   if (file && file->empty()) throw UsageError("--out needs a file name");
+  if (std::optional<exports::SheetFormat> sheet = exports::SheetFormatNamed(*type))
+    return RunColumnExport(args, *sheet, file, filter, out);
+  if (args.Value("--columns")) throw UsageError("--columns goes with xlsx, ods or csv-utf8");
   const exports::ExportFormat& format = FindFormat(*type);
   // A folder gets the format's own file name in it, as `cp FILE DIR` would; a name that ends in
   // a slash but is no folder names no file at all.
@@ -104,15 +161,16 @@ int RunExport(const Args& args, std::ostream& out) {
 }
 
 const platform::Option kOptions[] = {
-    {"--type", "FORMAT", "html, xls, doc, txt, csv, tab, rtf, dif or sylk (or the first word)"},
+    {"--type", "FORMAT", "html, xls, doc, txt, csv, tab, rtf, dif, sylk, xlsx, ods or csv-utf8 (or the first word)"},
     kDataOption,
     {"--out", "FILE", "the file written (default the program's name for the format, here)"},
     {"--filter", "EXPR", "exports the members EXPR selects, as the program's filters do"},
+    {"--columns", "FIELD,...", "xlsx, ods and csv-utf8: the member fields written, in that order"},
 };
 
 }  // namespace
 
-const Command kExportCommand = {"export", "export [--type] FORMAT [--data DIR] [--out FILE] [--filter EXPR]",
+const Command kExportCommand = {"export", "export [--type] FORMAT [--data DIR] [--out FILE] [--filter EXPR] [--columns FIELD,...]",
                                 "Writes the member list in one of the program's export formats.",
                                 "export xls --out /tmp/membres.xls --filter \"CATEGORIE='Pupilles'\"", kOptions,
                                 RunExport};

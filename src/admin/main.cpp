@@ -35,7 +35,7 @@ std::filesystem::path PrintHelper() {
 
 // The words as given: the helper parses them again with the same row.
 std::vector<std::string> printWords;
-// The helper's command: print, or attestation.
+// The helper's command: print, attestation or subject-access.
 std::string helperCommand = "print";
 
 int RunPrint(const admin::Args&, std::ostream& out) {
@@ -55,6 +55,7 @@ int RunPrint(const admin::Args&, std::ostream& out) {
 #ifdef TATAMIX_PRINT_HELPER
 const admin::Command kPrint = admin::PrintCommand(RunPrint);
 const admin::Command kAttestation = admin::AttestationCommand(RunPrint);
+const admin::Command kSubjectAccess = admin::SubjectAccessCommand(RunPrint);
 #endif
 
 // Every command, in the order the help lists them: one row each.
@@ -66,9 +67,12 @@ const admin::Command* const kCommands[] = {
     &admin::kPaymentCommand,
     &admin::kStatsCommand,
     &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
+    &admin::kImportCommand,
+    &admin::kEraseCommand,  &admin::kRestoreCommand, &admin::kRetentionCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
     &kAttestation,
+    &kSubjectAccess,
 #endif
 };
 

@@ -297,7 +297,8 @@ int32_t WholeArgument(const std::string& option, const std::string& text, int64_
   return static_cast<int32_t>(*value);
 }
 
-// The application object this command draws with, made once.
+}  // namespace
+
 void EnsureGuiApplication() {
   if (QGuiApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -310,8 +311,6 @@ void EnsureGuiApplication() {
   });
   static QGuiApplication application(argc, argv);
 }
-
-}  // namespace
 
 int RunPrintCommand(const Args& args, std::ostream& out) {
   const auto reportName = args.Value("--report");

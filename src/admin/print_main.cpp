@@ -1,4 +1,4 @@
-// The print helper: tatamix-admin runs it for "tatamix-admin print …", with the same words,
+// The print helper: tatamix-admin runs it for "tatamix-admin print …" and "subject-access …", with the same words,
 // so that only printing pays for loading Qt.
 #include "admin/attestation_command.h"
 #include "admin/command_line.h"
@@ -8,7 +8,7 @@ namespace {
 
 const admin::Command kPrint = admin::PrintCommand(admin::RunPrintCommand);
 const admin::Command kAttestation = admin::AttestationCommand(admin::RunAttestationCommand);
-const admin::Command* const kCommands[] = {&kPrint, &kAttestation};
+const admin::Command* const kCommands[] = {&kPrint, &kAttestation, &admin::kSubjectAccessRun};
 
 }  // namespace
 

@@ -30,9 +30,11 @@
 #include "app/season_windows.h"
 #include "club/attendance_texts.h"
 #include "club/grade_texts.h"
+#include "club/import_texts.h"
 #include "club/club_texts.h"
 #include "club/documents_texts.h"
 #include "club/payment_texts.h"
+#include "club/privacy_texts.h"
 #include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
@@ -251,6 +253,14 @@ const MenuRow kMainMenu[] = {
     Entry("Feuilledepresence1", club::attendance_texts::kAttendanceSheetEntry, kNoKey, Glyph::Print,
           Run<&MainWindow::PrintAttendanceSheet>),
     Entry("Pointage1", club::attendance_texts::kCheckInEntry, kNoKey, Glyph::Validate, Run<&MainWindow::OpenCheckIn>),
+    Entry("Importerdesadherents1", club::import_texts::kMenuEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenImportWindow>),
+    Entry("Exporterselection1", club::import_texts::kExportEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenColumnExport>),
+    Entry("Effacerdefinitivement1", club::privacy_texts::kEraseEntry, kNoKey, Glyph::Delete,
+          Run<&MainWindow::EraseMemberForGood>),
+    Entry("Donneesadherent1", club::privacy_texts::kSubjectAccessEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::ShowMemberCopy>),
+    Entry("Anciensadherents1", club::privacy_texts::kFormerMembersEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenFormerMembers>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

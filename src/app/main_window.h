@@ -33,6 +33,7 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
+struct BackupOptions;
 }
 namespace exports {
 struct ExportFormat;
@@ -193,6 +194,15 @@ class MainWindow : public QMainWindow {
   void PrintClubPaper(int paper);
   void OpenClasses();
   void OpenCheckIn();
+  // Menu Club: members imported from a file, the members of the main view exported with the
+  // columns picked (main_window_exchange.cpp).
+  void OpenImportWindow();
+  void OpenColumnExport();
+  // Menu Club: personal data (main_window_privacy.cpp): the member shown erased for good, the
+  // member's own copy of what the club holds, the former members past the keeping time.
+  void EraseMemberForGood();
+  void ShowMemberCopy();
+  void OpenFormerMembers();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -316,6 +326,8 @@ class MainWindow : public QMainWindow {
   // Around the grade windows (main_window_grades.cpp): the record shown saved or dropped and
   // its edit let go (false when the user keeps editing), then shown again.
   bool LetGoOfTheRecordShown();
+  // The backup set written as an encrypted archive into `folder`, the passphrase asked.
+  bool BackUpEncrypted(const std::filesystem::path& folder, const members::BackupOptions& options);
   void ShowTheRecordAgain(bool changed);
   // The backup command; true when a backup was written.
   bool BackUp();

@@ -8,6 +8,8 @@
 
 #include "ui/error_handler.h"
 #include "app/main_window.h"
+#include "app/postal_code_link.h"
+#include "app/status_bar.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
 #include "ui/db_check_box.h"
@@ -104,6 +106,7 @@ void MainWindow::BuildFiches() {
   EditNOM->SetCharCase(controls::CharCase::Upper);
   EditPRENOM->SetKeyFilter(controls::CapitalAtStart);
   for (ui::DbEdit* digits : {EditCODE, EditPHONE, EditFAX}) digits->SetKeyFilter(controls::DigitsOnly);
+  new PostalCodeLink(EditCODE, EditVILLE, [this](const QString& text) { StatusBar1->setText(text.isEmpty() ? " " : text); }, this);
 }
 
 void MainWindow::BuildDossiers() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class QSettings;
 
@@ -31,6 +32,12 @@ class UserSettings {
   void SetPrinterName(const QString& name);
   QByteArray MainWindowGeometry() const;
   void SetMainWindowGeometry(const QByteArray& geometry);
+  // The export window's saved sets of columns (members::ColumnSetsText).
+  std::string ColumnSets() const;
+  void SetColumnSets(const std::string& text);
+  // Whether the program already asked to close the table files of `folder` to other accounts.
+  bool PermissionsAsked(const std::filesystem::path& folder) const;
+  void SetPermissionsAsked(const std::filesystem::path& folder);
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -50,6 +50,14 @@ struct CompanionSchema {
   const char* file;  // "Saisons.dbf"
   std::vector<CompanionField> fields;
   std::vector<CompanionTag> tags;
+  // A C field naming a file that belongs to the row (a scanned paper), by its name in the
+  // folder `fileFolder` of the data folder (the data folder itself when null): erasing the
+  // member removes it with the row, the member's own copy names it.
+  const char* fileField = nullptr;
+  const char* fileFolder = nullptr;
+  // A D field dating a row the club keeps for its accounts (a payment): erasing the member
+  // keeps the rows younger than the club's keeping time under a pseudonym (club/erasure.h).
+  const char* keptForAccountsDate = nullptr;
   // The files of the table in the data folder: the table, its memo file when a field is a
   // memo, its production index.
   std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) const;

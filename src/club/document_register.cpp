@@ -30,6 +30,8 @@ const CompanionSchema kDocumentSchema = {
         {"MEMBRE", "STR(MEMBRE,10)+STR(SAISON,4)"},
         {"SAISON", "STR(SAISON,4)+STR(MEMBRE,10)"},
     },
+    "FICHIER",
+    kDocumentFolder,
 };
 
 const CompanionSchema kPracticeSchema = {

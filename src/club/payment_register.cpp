@@ -40,6 +40,9 @@ const CompanionSchema kPaymentSchema = {
         {"MEMBRE", "STR(MEMBRE,10)+STR(SAISON,4)"},
         {"SAISON", "STR(SAISON,4)+STR(MEMBRE,10)"},
     },
+    nullptr,
+    nullptr,
+    "RECU",
 };
 
 struct Method {
@@ -368,7 +371,8 @@ std::vector<std::string> CheckPaymentRows(const PaymentRows& rows, const std::ve
                        " misses rows (a recording was stopped); it is not counted and the next payment recorded "
                        "removes it");
   for (const PaymentRow& row : rows.rows) {
-    if (LinkHolds(row, members)) continue;
+    // An erased member's payment kept for the accounts names nobody, on purpose.
+    if (LinkHolds(row, members) || IsPseudonymised(row.member, row.fingerprint)) continue;
     std::string text = file + ": row " + std::to_string(row.row) + " (" + FormatAmount(row.cents) + ") is " +
                        row.fingerprint.Describe(codePage) + " but member record " + std::to_string(row.member);
     const bool inTable = row.member >= 1 && static_cast<size_t>(row.member) < members.size() &&

@@ -22,7 +22,8 @@ inline constexpr const char* kNotReady = "The data set is not assigned or not op
 inline constexpr const char* kNotSaved = "The export was not saved: %s";
 inline constexpr const char* kSheetFull =
     "A spreadsheet holds at most %u rows and this export needs more. "
-    "Export fewer members (with a filter) or choose another format";
+    "Export fewer members (with a filter) or use the XLSX export (Club menu, Exporter une sélection…, or "
+    "tatamix-admin export xlsx), which takes a million rows";
 inline constexpr const char* kStreamInSink = "The spreadsheet stream goes to its sink, which saves it";
 
 }  // namespace exports::messages

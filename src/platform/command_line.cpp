@@ -10,6 +10,11 @@ std::optional<std::string> ParsedArguments::Value(std::string_view name) const {
   return it->second;
 }
 
+std::vector<std::string> ParsedArguments::Values(std::string_view name) const {
+  auto it = repeated_.find(name);
+  return it == repeated_.end() ? std::vector<std::string>() : it->second;
+}
+
 bool ParsedArguments::Flag(std::string_view name) const { return values_.find(name) != values_.end(); }
 
 ParsedArguments ParseArguments(std::span<const Option> options, std::span<const std::string> words) {
@@ -35,17 +40,22 @@ ParsedArguments ParseArguments(std::span<const Option> options, std::span<const 
     for (const Option& o : options)
       if (name == o.name) option = &o;
     if (option == nullptr) throw UsageError("unknown option " + name);
-    if (parsed.values_.count(name)) throw UsageError(name + " given twice");
+    if (parsed.values_.count(name) && !option->repeatable) throw UsageError(name + " given twice");
     if (option->value == nullptr) {
       if (eq != std::string::npos) throw UsageError(name + " takes no value");
       parsed.values_.emplace(name, std::string());
-    } else if (eq != std::string::npos) {
-      parsed.values_.emplace(name, word.substr(eq + 1));
+      continue;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = word.substr(eq + 1);
     } else {
       if (i + 1 >= words.size() || words[i + 1].rfind("--", 0) == 0)
         throw UsageError(name + " needs a value (" + name + " " + option->value + ")");
-      parsed.values_.emplace(name, words[++i]);
+      value = words[++i];
     }
+    parsed.repeated_[name].push_back(value);
+    parsed.values_.insert_or_assign(name, std::move(value));
   }
   return parsed;
 }

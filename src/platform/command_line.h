@@ -25,12 +25,15 @@ struct Option {
   const char* name;   // "--data"
   const char* value;  // what the value is called in the usage ("DIR"); nullptr for a flag
   const char* help;   // one line
+  bool repeatable = false;  // may be given more than once (ParsedArguments::Values)
 };
 
 class ParsedArguments {
  public:
   // The value of option `name`, nullopt when it was not given.
   std::optional<std::string> Value(std::string_view name) const;
+  // Every value of a repeatable option, in their order (empty when not given).
+  std::vector<std::string> Values(std::string_view name) const;
   // Whether flag `name` was given.
   bool Flag(std::string_view name) const;
   // The words that are not options, in their order.
@@ -41,12 +44,13 @@ class ParsedArguments {
  private:
   friend ParsedArguments ParseArguments(std::span<const Option>, std::span<const std::string>);
   std::map<std::string, std::string, std::less<>> values_;
+  std::map<std::string, std::vector<std::string>, std::less<>> repeated_;
   std::vector<std::string> operands_;
   bool help_ = false;
 };
 
 // Reads `words` against `options`. Throws UsageError for an option not in the table, one given
-// twice, a flag given a value, or an option whose value is missing (a following word that
+// twice (unless repeatable), a flag given a value, or an option whose value is missing (a following word that
 // starts with "--" is taken for a forgotten value: "--opt=--x" passes it).
 ParsedArguments ParseArguments(std::span<const Option> options, std::span<const std::string> words);
 

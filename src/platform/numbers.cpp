@@ -1,5 +1,7 @@
 #include "platform/numbers.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -80,6 +82,19 @@ std::optional<double> ParseLeadingDecimal(std::string_view text, char decimalSep
   if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
   if (used) *used = i;
   return value;
+}
+
+CNumbersInThisThread::CNumbersInThisThread() {
+  locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  if (!c) return;  // out of memory: the numbers follow the process locale, as before
+  c_ = c;
+  earlier_ = uselocale(c);
+}
+
+CNumbersInThisThread::~CNumbersInThisThread() {
+  if (!c_) return;
+  uselocale(static_cast<locale_t>(earlier_));
+  freelocale(static_cast<locale_t>(c_));
 }
 
 }  // namespace platform

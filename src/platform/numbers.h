@@ -34,4 +34,20 @@ constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 // Blank, tab, line feed, vertical tab, form feed, carriage return: isspace in the C locale.
 constexpr bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// While it lives, the calling thread's C library formats numbers in the C locale (uselocale),
+// whatever the process locale: for a library we link that prints its numbers with printf
+// (libxlsxwriter writes a cell's 50.91 as "50,91" on a French desktop). Other threads and the
+// rest of the locale are untouched.
+class CNumbersInThisThread {
+ public:
+  CNumbersInThisThread();
+  ~CNumbersInThisThread();
+  CNumbersInThisThread(const CNumbersInThisThread&) = delete;
+  CNumbersInThisThread& operator=(const CNumbersInThisThread&) = delete;
+
+ private:
+  void* c_ = nullptr;       // locale_t
+  void* earlier_ = nullptr;  // locale_t
+};
+
 }  // namespace platform

@@ -79,7 +79,8 @@ const Case kCases[] = {
     {R"re(No clipboard is available)re", "Le presse-papiers n'est pas disponible. Recommencez dans un instant"},
     {R"re(A spreadsheet holds at most (\d+) rows.*)re",
      "Une feuille de calcul ne contient pas plus de %1 lignes et cette liste en demande davantage. Exportez moins "
-     "de fiches (avec un filtre) ou choisissez un autre format"},
+     "de fiches (avec un filtre) ou utilisez l'export XLSX (menu Club, « Exporter une sélection… »), qui en "
+     "prend un million"},
     // The data folder.
     {R"re(cannot write in (.*) \(is the disk full\?\))re",
      "Impossible d'écrire dans « %1 » (disque plein ?). Libérez de la place, puis recommencez."},

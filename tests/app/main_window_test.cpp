@@ -132,6 +132,9 @@ const MenuRow kMenu[] = {
     {"Club", " Cours…", ""},
     {"Club", " Feuille de présence…", ""},
     {"Club", " Pointage des présences", ""},
+    {"Club", " Effacer définitivement…", ""},
+    {"Club", " Données de l'adhérent…", ""},
+    {"Club", " Anciens adhérents", ""},
 };
 
 struct SeenRow {

@@ -381,7 +381,8 @@ TEST_F(ExportRun, ASpreadsheetThatWouldPassItsLastRowFailsAndKeepsTheEarlierFile
     EXPECT_EQ(raised, Errors{ExportError::NotExported});
     EXPECT_EQ(o.message,
               "The export was not saved: A spreadsheet holds at most 6 rows and this export needs more. Export "
-              "fewer members (with a filter) or choose another format");
+              "fewer members (with a filter) or use the XLSX export (Club menu, Exporter une sélection…, or "
+            "tatamix-admin export xlsx), which takes a million rows");
     EXPECT_EQ(ReadFile(dir / "Tatamix.XLS"), "saved earlier");
   }
 }

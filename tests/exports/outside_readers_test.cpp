@@ -274,7 +274,8 @@ print(sheet.nrows, sheet.cell_value(sheet.nrows - 1, 0))
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.message,
             "The export was not saved: A spreadsheet holds at most 16384 rows and this export needs more. Export "
-            "fewer members (with a filter) or choose another format");
+            "fewer members (with a filter) or use the XLSX export (Club menu, Exporter une sélection…, or "
+            "tatamix-admin export xlsx), which takes a million rows");
   EXPECT_TRUE(ReadFile(sheet) == earlier);
 }
 
