@@ -132,6 +132,8 @@ const MenuRow kMenu[] = {
     {"Club", " Cours…", ""},
     {"Club", " Feuille de présence…", ""},
     {"Club", " Pointage des présences", ""},
+    {"Club", " Importer des adhérents…", ""},
+    {"Club", " Exporter une sélection…", ""},
     {"Club", " Effacer définitivement…", ""},
     {"Club", " Données de l'adhérent…", ""},
     {"Club", " Anciens adhérents", ""},
