@@ -17,6 +17,7 @@
 #include "club/presence_register.h"
 #include "club/register_tables.h"
 #include "club/season_register.h"
+#include "dbf/index/table_indexes.h"
 #include "platform/file_faults.h"
 #include "club/club_fixture.h"
 #include "support/temp_dir.h"
@@ -226,6 +227,23 @@ TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
   EXPECT_EQ(desk.CheckIn("Adultes", code1, "20270111", "19:00", 2026).outcome, CheckInOutcome::kPresent);
   EXPECT_EQ(desk.PresentOn("ADULTES", "20270104").size(), 5u);
   EXPECT_THROW(desk.CheckIn("Karaté", code1, "20270104", "19:00", 2026), club::ClubError);
+}
+
+// The check-in window stays open all evening: a member registered meanwhile on another
+// workstation is found by card and by name.
+TEST_F(Attendance, AMemberAddedWhileTheDeskIsOpenIsFound) {
+  club::CheckInDesk desk(folder_);
+  {
+    dbf::DbfFile file(folder_ / "Tatamix.dbf");
+    file.SetMode(dbf::pmReadWriteOpen);
+    dbf::TableIndexes::Attach(file);
+    file.Open();
+    club_test::AppendMembers(file, 7, 1, 2026);
+    file.Close();
+  }
+  EXPECT_EQ(desk.CheckIn("Adultes", club::CardCode(7, 2026, PrintOf(7)), "20270104", "19:00", 2026).outcome,
+            CheckInOutcome::kPresent);
+  EXPECT_EQ(desk.CheckIn("Adultes", "MEMBRE0007", "20270111", "19:00", 2026).outcome, CheckInOutcome::kPresent);
 }
 
 TEST_F(Attendance, TwoWorkstationsTickingTheSameMembersKeepEachOnce) {
