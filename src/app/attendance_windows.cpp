@@ -249,6 +249,7 @@ void ClassesWindow::Reload(int32_t select) {
   ButtonEnregistrer->setEnabled(!rows_.empty());
   ButtonSupprimer->setEnabled(!rows_.empty());
   if (selected) ListeCours->setCurrentItem(selected);
+  ShowEnrolled();
 }
 
 void ClassesWindow::ShowSelected() {
