@@ -11,6 +11,8 @@
 #include "club/check_in.h"
 #include "club/class_members.h"
 #include "club/class_register.h"
+#include "club/erasure.h"
+#include "club/subject_access.h"
 #include "club/grade_eligibility.h"
 #include "club/grade_rules.h"
 #include "club/member_code.h"
@@ -393,6 +395,29 @@ TEST_F(Attendance, AFullDiskAtAnyWriteOfATickLeavesNoHalfPresence) {
   }
   club::CheckInDesk desk(folder_);
   EXPECT_EQ(desk.CheckIn("Adultes", code, "20270111", "19:00", 2026).outcome, CheckInOutcome::kAlreadyPresent);
+}
+
+// The classes name no member: erasing a member, or listing what the club holds of one, goes
+// past them and takes the member's presences and enrolments.
+TEST_F(Attendance, ErasingAMemberTakesItsPresencesAndEnrolmentsAndLeavesTheClasses) {
+  {
+    club::CheckInDesk desk(folder_);
+    ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(2, 2026, PrintOf(2)), "20270104", "19:00", 2026).Ticked());
+    ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(3, 2026, PrintOf(3)), "20270104", "19:00", 2026).Ticked());
+    club::ClassMembers(folder_, true, true).Enrol("Enfants", 2, PrintOf(2));
+  }
+  const club::MemberHoldings held = club::ReadMemberHoldings(folder_, 2);
+  int rows = 0;
+  for (const auto& table : held.tables) rows += static_cast<int>(table.rows.size());
+  EXPECT_EQ(rows, 2) << "one presence, one enrolment";
+  const club::ErasureReport report = club::EraseMember(folder_, 2);
+  std::map<std::string, int> erased;
+  for (const auto& table : report.tables) erased[table.file] = table.rows;
+  EXPECT_EQ(erased, (std::map<std::string, int>{{"CoursMembres.dbf", 1}, {"Presences.dbf", 1}}));
+  club::PresenceRegister presences(folder_, false, false);
+  ASSERT_EQ(presences.Rows().size(), 1u);
+  EXPECT_EQ(presences.Rows()[0].member, 3);
+  EXPECT_EQ(club::ClassRegister(folder_, false, false).Rows().size(), 2u);
 }
 
 TEST_F(Attendance, EmptyingTheRegisterEmptiesClassesAndPresences) {
