@@ -396,7 +396,7 @@ ErasureReport Complete(const fs::path& folder, const Journal& j, const std::vect
     ZeroIndexes(table);
   }
   for (const CompanionSchema* schema : schemas)
-    if (CompanionTable::Exists(folder, *schema)) EraseRows(folder, *schema, j, resumed, report);
+    if (schema->NamesMembers() && CompanionTable::Exists(folder, *schema)) EraseRows(folder, *schema, j, resumed, report);
   // The journal names them: a file is removed even when its row went before a crash.
   for (const std::string& file : j.files) {
     try {
@@ -439,7 +439,7 @@ Journal JournalOf(const fs::path& folder, int32_t recNo) {
   std::snprintf(from, sizeof from, "%04d%02d%02d", today.year - years, today.month, today.day);
   j.keptFrom = from;
   for (const CompanionSchema* schema : ExistingRegisterTables(folder)) {
-    if (!schema->fileField) continue;
+    if (!schema->fileField || !schema->NamesMembers()) continue;
     auto rows = CompanionTable::Open(folder, *schema, false, false);
     const LinkColumns link = LinkColumns::Of(*rows);
     const int field = rows->Field(schema->fileField);
@@ -466,6 +466,7 @@ ErasureReport PlanErasure(const fs::path& folder, int32_t recNo) {
   report.codePage = j.codePage;
   for (const MemoExtent& m : j.memos) report.memoBytes += m.bytes;
   for (const CompanionSchema* schema : ExistingRegisterTables(folder)) {
+    if (!schema->NamesMembers()) continue;
     auto table = CompanionTable::Open(folder, *schema, false, false);
     const LinkColumns link = LinkColumns::Of(*table);
     int rows = 0;
