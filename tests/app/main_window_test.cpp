@@ -117,6 +117,8 @@ const MenuRow kMenu[] = {
     {"Club", " Grades de l'adhérent…", ""},
     {"Club", " Passages de grade", ""},
     {"Club", " Règles des grades", ""},
+    {"Club", " Importer des adhérents…", ""},
+    {"Club", " Exporter une sélection…", ""},
 };
 
 struct SeenRow {
