@@ -1,5 +1,6 @@
 #include "club/register_backup.h"
 
+#include "club/member_import.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 
@@ -9,6 +10,8 @@ void AddRegisterToBackup(const std::filesystem::path& dataFolder, members::Backu
   for (const CompanionSchema* schema : ExistingRegisterTables(dataFolder)) options.tables.push_back(schema->file);
   // Copied when there, under the tables' hold: no step of the re-registration moves meanwhile.
   options.files.push_back(RolloverJournalPath(dataFolder).filename().string());
+  // An import of members stopped midway goes with the rows it had written.
+  options.files.push_back(ImportJournalPath(dataFolder).filename().string());
 }
 
 }  // namespace club
