@@ -9,8 +9,8 @@
 
 #include "app/grade_windows.h"
 #include "club/grade_register.h"
-#include "support/gui_bench_main.h"
 #include "support/generated_members.h"
+#include "support/gui_bench_main.h"
 #include "ui/scripted_dialogs.h"
 
 namespace {
@@ -62,4 +62,6 @@ BENCHMARK(GradeExamOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::RunWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return bench_support::RunWindowBenchmarks(argc, argv);
+}

@@ -25,6 +25,13 @@ class AdminError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Input the command cannot use (a damaged archive, a wrong passphrase): one line without the
+// usage, exit status 2.
+class BadInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Arguments the command does not take: the message is followed by the command's usage, exit
 // status 2. The one parser's error type, so the parser and the commands throw the same.
 using UsageError = platform::UsageError;
@@ -59,9 +66,24 @@ extern const Command kExportCommand;
 extern const Command kBackupCommand;
 extern const Command kSeasonCommand;
 extern const Command kGradeCommand;
+extern const Command kEraseCommand;
+extern const Command kRestoreCommand;
+extern const Command kRetentionCommand;
+// print's row without its run: the run lies in the print helper (Qt), or execs it.
+Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
+// subject-access's row without its run: it draws a PDF, so it runs in the print helper too.
+Command SubjectAccessCommand(int (*run)(const Args& args, std::ostream& out));
+extern const Command kDocumentsCommand;
+extern const Command kPaymentCommand;
+extern const Command kStatsCommand;
+extern const Command kClassCommand;
+extern const Command kAttendanceCommand;
+extern const Command kCheckInCommand;
 extern const Command kImportCommand;
 // print's row without its run: the run lies in the print helper (Qt), or execs it.
 Command PrintCommand(int (*run)(const Args& args, std::ostream& out));
+// attestation's row, likewise run by the print helper.
+Command AttestationCommand(int (*run)(const Args& args, std::ostream& out));
 
 // The options most commands share.
 inline constexpr platform::Option kDataOption{"--data", "DIR", "the data folder (default $TATAMIX_DATA, else ~/Tatamix)"};

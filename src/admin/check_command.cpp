@@ -12,9 +12,15 @@
 #include "admin/progress.h"
 #include "club/member_import.h"
 #include "club/age_category.h"
+#include "club/erasure.h"
 #include "club/rollover.h"
+#include "club/family_register.h"
+#include "club/class_register.h"
 #include "club/grade_register.h"
+#include "club/presence_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
+#include "club/document_register.h"
 #include "dbf/dbf_bytes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
@@ -298,6 +304,9 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }
+  if (platform::FileExists(club::ErasureJournalPath(folder)))
+    problems.push_back(club::ErasureJournalPath(folder).string() +
+                       ": an erasure was interrupted; run tatamix-admin erase --member RECNO again to complete it");
   if (!club::SeasonRegister::Exists(folder)) return {};
   std::unique_ptr<club::SeasonRegister> reg;
   try {
@@ -335,6 +344,122 @@ std::string CheckGrades(const std::filesystem::path& folder, ProblemLines& probl
                             found.push_back(p + " (tatamix-admin grade list shows the member's rows)");
                           return found;
                         });
+}
+
+// The document and practice registers, as the grade register: their tables and indexes, each
+// document row's kind, date, scan and member. Returns the "OK" lines, or "" for each table
+// that is missing or has problems.
+std::string CheckDocuments(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::string lines;
+  if (club::DocumentRegister::Exists(folder)) {
+    try {
+      club::DocumentRegister reg(folder, false, false);
+      std::string error;
+      const club::DocumentRules rules = club::LoadDocumentRules(folder, &error);
+      if (!error.empty()) problems.push_back(error);
+      lines += CheckCompanion(folder, reg.Table(), club::DocumentSchema().tags.size(), problems,
+                              [&](club::MemberTable& members) {
+                                std::vector<std::string> found;
+                                for (const std::string& p : club::CheckDocumentRows(folder, reg.Rows(), members.ReadAll(),
+                                                                                    rules, members.CodePage()))
+                                  found.push_back(p + " (tatamix-admin documents missing lists what each member lacks)");
+                                return found;
+                              });
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  if (club::PracticeRegister::Exists(folder)) {
+    try {
+      club::PracticeRegister reg(folder, false, false);
+      const std::string line =
+          CheckCompanion(folder, reg.Table(), club::PracticeSchema().tags.size(), problems,
+                         [&](club::MemberTable& members) {
+                           std::vector<std::string> found;
+                           const std::vector<club::MemberFacts> facts = members.ReadAll();
+                           for (const club::PracticeRow& r : reg.Rows()) {
+                             const bool holds = r.member >= 1 && static_cast<size_t>(r.member) < facts.size() &&
+                                                facts[r.member].fingerprint == r.fingerprint;
+                             if (!holds)
+                               found.push_back(std::string(club::kPracticeTableFile) + ": row " + std::to_string(r.row) +
+                                               " is " + r.fingerprint.Describe(members.CodePage()) +
+                                               " but member record " + std::to_string(r.member) + " is not");
+                           }
+                           return found;
+                         });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    } catch (const club::ClubError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  return lines;
+}
+
+// The payment and family registers, as the season register: their tables and indexes, each
+// row's member, damaged amounts and split payments missing rows. Each returns its "OK" line,
+// or "" when there is none or it has problems.
+std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::PaymentRegister::Exists(folder)) return {};
+  std::unique_ptr<club::PaymentRegister> reg;
+  try {
+    reg = std::make_unique<club::PaymentRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::PaymentSchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          std::vector<std::string> found;
+                          for (const std::string& p :
+                               club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
+                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                          return found;
+                        });
+}
+
+std::string CheckFamilies(const std::filesystem::path& folder, ProblemLines& problems) {
+  if (!club::FamilyRegister::Exists(folder)) return {};
+  std::unique_ptr<club::FamilyRegister> reg;
+  try {
+    reg = std::make_unique<club::FamilyRegister>(folder, false, false);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+    return {};
+  }
+  return CheckCompanion(folder, reg->Table(), club::FamilySchema().tags.size(), problems,
+                        [&](club::MemberTable& members) {
+                          return club::CheckFamilyRows(*reg, members.ReadAll(), members.CodePage());
+                        });
+}
+
+// The classes and their presences, as the grade register: the tables and their indexes, and
+// each presence's member. Returns the "OK" lines, or "" for each table absent or with problems.
+std::string CheckAttendance(const std::filesystem::path& folder, ProblemLines& problems) {
+  std::string lines;
+  try {
+    if (club::ClassRegister::Exists(folder)) {
+      club::ClassRegister classes(folder, false, false);
+      const std::string line = CheckCompanion(folder, classes.Table(), club::ClassSchema().tags.size(), problems,
+                                              [](club::MemberTable&) { return std::vector<std::string>(); });
+      // A class names no member.
+      if (!line.empty()) lines += line.substr(0, line.find(", every row's member found"));
+    }
+    if (club::PresenceRegister::Exists(folder)) {
+      club::PresenceRegister reg(folder, false, false);
+      const std::string line = CheckCompanion(folder, reg.Table(), club::PresenceSchema().tags.size(), problems,
+                                              [&](club::MemberTable& members) {
+                                                std::vector<std::string> found;
+                                                for (const std::string& p : club::CheckPresenceRows(
+                                                         reg.Rows(), members.ReadAll(), members.CodePage()))
+                                                  found.push_back(p + " (tatamix-admin attendance list shows the rows)");
+                                                return found;
+                                              });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    }
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  return lines;
 }
 
 int RunCheck(const Args& args, std::ostream& out) {
@@ -424,9 +549,15 @@ int RunCheck(const Args& args, std::ostream& out) {
 
   std::string registerLine;
   std::string gradeLine;
+  std::string tableLines;  // the register's other tables: an "OK" line each
   if (where.memberTable) {
-    registerLine = CheckRegister(where.path.parent_path(), problems);
-    gradeLine = CheckGrades(where.path.parent_path(), problems);
+    const std::filesystem::path folder = where.path.parent_path();
+    registerLine = CheckRegister(folder, problems);
+    gradeLine = CheckGrades(folder, problems);
+    for (const std::string& line :
+         {CheckDocuments(folder, problems), CheckPayments(folder, problems), CheckFamilies(folder, problems),
+          CheckAttendance(folder, problems)})
+      if (!line.empty()) tableLines += line + "\n";
   }
   if (json) {
     dbf::MemoFile* memo = table->GetMemoFile();
@@ -446,6 +577,7 @@ int RunCheck(const Args& args, std::ostream& out) {
   out << std::endl;
   if (!registerLine.empty()) out << registerLine << std::endl;
   if (!gradeLine.empty()) out << gradeLine << std::endl;
+  out << tableLines << std::flush;
   return kExitOk;
 }
 

@@ -66,6 +66,8 @@ int RunCommand(const Command& command, const std::vector<std::string>& words, st
     return command.run(args, out);
   } catch (const UsageError& e) {
     return Fail(kExitUsage, e.what() + usage, err);
+  } catch (const BadInputError& e) {
+    return Fail(kExitUsage, e.what(), err);
   } catch (const dbf::DbfWriteError& e) {
     // The engine's text, what the file layer said, and that the change was undone.
     std::string detail = e.Detail().empty() ? std::string() : " " + e.Detail();

@@ -35,11 +35,13 @@ std::filesystem::path PrintHelper() {
 
 // The words as given: the helper parses them again with the same row.
 std::vector<std::string> printWords;
+// The helper's command: print, attestation or subject-access.
+std::string helperCommand = "print";
 
 int RunPrint(const admin::Args&, std::ostream& out) {
   const std::filesystem::path helper = PrintHelper();
   out.flush();
-  std::vector<std::string> words = {"tatamix-admin", "print"};
+  std::vector<std::string> words = {"tatamix-admin", helperCommand};
   words.insert(words.end(), printWords.begin(), printWords.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -52,6 +54,8 @@ int RunPrint(const admin::Args&, std::ostream& out) {
 
 #ifdef TATAMIX_PRINT_HELPER
 const admin::Command kPrint = admin::PrintCommand(RunPrint);
+const admin::Command kAttestation = admin::AttestationCommand(RunPrint);
+const admin::Command kSubjectAccess = admin::SubjectAccessCommand(RunPrint);
 #endif
 
 // Every command, in the order the help lists them: one row each.
@@ -59,9 +63,16 @@ const admin::Command* const kCommands[] = {
     &admin::kInitCommand,   &admin::kDumpCommand,  &admin::kAddCommand,    &admin::kInfoCommand,
     &admin::kCheckCommand,  &admin::kReindexCommand, &admin::kAssocCommand, &admin::kExportCommand,
     &admin::kBackupCommand, &admin::kSeasonCommand, &admin::kGradeCommand,
+    &admin::kDocumentsCommand,
+    &admin::kPaymentCommand,
+    &admin::kStatsCommand,
+    &admin::kClassCommand,  &admin::kAttendanceCommand, &admin::kCheckInCommand,
     &admin::kImportCommand,
+    &admin::kEraseCommand,  &admin::kRestoreCommand, &admin::kRetentionCommand,
 #ifdef TATAMIX_PRINT_HELPER
     &kPrint,
+    &kAttestation,
+    &kSubjectAccess,
 #endif
 };
 
@@ -70,6 +81,7 @@ const admin::Command* const kCommands[] = {
 int main(int argc, char** argv) {
 #ifdef TATAMIX_PRINT_HELPER
   if (argc > 2) printWords.assign(argv + 2, argv + argc);
+  if (argc > 1) helperCommand = argv[1];
 #endif
   return admin::RunCommandLine(kCommands, argc, argv);
 }

@@ -4,9 +4,11 @@
 #include "admin/print_command.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,7 @@
 #include "association/alp_table.h"
 #include "club/grade_eligibility.h"
 #include "club/grade_rules.h"
+#include "club_reports/annual_report.h"
 #include "club_reports/grade_papers.h"
 #include "association/association_schema.h"
 #include "members/data_folder.h"
@@ -28,9 +31,13 @@
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/regional.h"
+#include "club_reports/club_papers_print.h"
 #include "reports/association_sheet.h"
 #include "reports/member_card.h"
 #include "reports/member_list.h"
+#include "club/document_register.h"
+#include "club/grade_rules.h"
+#include "club_reports/reminder_letters.h"
 #include "reports/reference_sheets.h"
 #include "pages/render/page_painter.h"
 
@@ -50,6 +57,10 @@ struct PrintContext {
   members::ListCaptions captions;
   std::optional<std::string> examDate;  // "yyyymmdd"
   std::optional<int> grade;
+  std::optional<int> season, days;  // reminders
+  std::optional<std::string> date;  // reminders: "yyyymmdd"
+  club_reports::ClubPaper clubPaper = club_reports::ClubPaper::kCards;
+  club_reports::PaperOptions paperOptions;
 };
 
 int CurrentYear() {
@@ -179,6 +190,82 @@ std::unique_ptr<pages::Document> GradeBook(PrintContext& context) {
                                     TodayYmd());
 }
 
+// The reminder letters of the members of a season lacking documents (of one member with
+// --member), dated --date, as the " Pièces manquantes" window prints them.
+std::unique_ptr<pages::Document> Reminders(PrintContext& context) {
+  std::string date = context.date.value_or(club::TodayYmd());
+  const int season = context.season.value_or(club::SeasonOfDate(date));
+  const std::string lookedFrom = std::clamp(date, std::to_string(season) + "0901", std::to_string(season + 1) + "0831");
+  std::string error;
+  const club::DocumentRules rules = club::LoadDocumentRules(context.folder, &error);
+  if (!error.empty()) std::cerr << "tatamix-admin: " << error << std::endl;
+  club::ClubPapers papers;
+  try {
+    papers = club::ReadClubPapers(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  if (context.member && static_cast<size_t>(*context.member) >= papers.members.size())
+    throw AdminError("no member record " + std::to_string(*context.member) + " in " +
+                     (context.folder / members::kMemberTableFile).string());
+  std::vector<club::MemberPapers> selection =
+      club::MissingPapers(papers, rules, season, lookedFrom, context.days.value_or(30));
+  if (context.member)
+    std::erase_if(selection, [&](const club::MemberPapers& one) { return one.member != *context.member; });
+  std::vector<club::Family> families;
+  try {
+    families = club_reports::ReadFamilies(context.folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  return club_reports::LayReminderLetters(club_reports::RemindersOf(papers, selection, families), season,
+                                          club_reports::ReadClubDetails(context.folder), context.pictures, date);
+}
+
+// The annual report for the general meeting: the season's figures and charts.
+std::unique_ptr<pages::Document> Annual(PrintContext& context) {
+  try {
+    return club_reports::LayAnnualReport(context.folder, {context.season.value_or(0), {}, 10});
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+}
+
+// The club's papers of a selection: the main view as List prints it, or the one member asked.
+std::unique_ptr<pages::Document> ClubPaper(PrintContext& context) {
+  club_reports::PaperRequest request;
+  request.folder = context.folder;
+  request.paper = context.clubPaper;
+  request.options = context.paperOptions;
+  std::unique_ptr<pages::Document> document;
+  if (request.paper != club_reports::ClubPaper::kAttendance) {
+    if (context.member) {
+      context.view = OpenMembers(context);
+      request.currentOnly = true;
+    } else {
+      const std::filesystem::path table = context.folder / members::kMemberTableFile;
+      if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
+      context.view = std::make_unique<dbf::DbfDataset>();
+      members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
+      context.view->SetReadOnly(true);
+      context.view->Open();
+      RequireSoundMemberIndex(*context.view);
+      if (context.filter) {
+        SetViewFilter(*context.view, *context.filter);
+        context.view->SetFiltered(true);
+      }
+    }
+    request.view = context.view.get();
+    dbf::DbfDataset* view = context.view.get();
+    request.recordOf = [view] { return view->PhysicalRecNo(); };
+  }
+  try {
+    return club_reports::LayClubPaper(request, context.pictures);
+  } catch (const club_reports::PaperError& e) {
+    throw AdminError(e.what());
+  }
+}
+
 struct Report {
   const char* name;
   std::unique_ptr<pages::Document> (*lay)(PrintContext&);
@@ -194,6 +281,12 @@ const Report kReports[] = {
     {"candidates", Candidates},
     {"certificate", Certificate},
     {"grade-book", GradeBook},
+    {"reminders", Reminders},
+    {"annual", Annual},
+    {"cards", ClubPaper},
+    {"labels", ClubPaper},
+    {"photos", ClubPaper},
+    {"attendance", ClubPaper},
 };
 
 int32_t WholeArgument(const std::string& option, const std::string& text, int64_t low, int64_t high) {
@@ -204,7 +297,8 @@ int32_t WholeArgument(const std::string& option, const std::string& text, int64_
   return static_cast<int32_t>(*value);
 }
 
-// The application object this command draws with, made once.
+}  // namespace
+
 void EnsureGuiApplication() {
   if (QGuiApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -218,8 +312,6 @@ void EnsureGuiApplication() {
   static QGuiApplication application(argc, argv);
 }
 
-}  // namespace
-
 int RunPrintCommand(const Args& args, std::ostream& out) {
   const auto reportName = args.Value("--report");
   const auto member = args.Value("--member");
@@ -228,8 +320,10 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   auto filter = FilterOption(args);
   auto seasonCaption = args.Value("--season-caption");
   auto beltCaption = args.Value("--belt-caption");
-  const auto examDate = args.Value("--date");
   const auto grade = args.Value("--grade");
+  const auto season = args.Value("--season");
+  const auto days = args.Value("--days");
+  const auto date = args.Value("--date");
   RejectOperands(args);
   if (!reportName) throw UsageError("which report? (--report)");
   if (!pdf || pdf->empty()) throw UsageError("where to? (--pdf OUT.pdf)");
@@ -240,10 +334,34 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     names += std::string(names.empty() ? "" : ", ") + r.name;
   }
   if (!report) throw UsageError("unknown report \"" + *reportName + "\" (" + names + ")");
-  if (report->lay != List && (filter || seasonCaption || beltCaption))
-    throw UsageError("--filter, --season-caption and --belt-caption are for --report list");
-  if (examDate && report->lay != Candidates) throw UsageError("--date is for --report candidates");
+  const bool clubPaper = report->lay == ClubPaper;
+  if (report->lay != List && (seasonCaption || beltCaption || (filter && !clubPaper)))
+    throw UsageError(
+        "--filter, --season-caption and --belt-caption are for --report list (--filter also for cards, labels and "
+        "photos)");
+  club_reports::PaperOptions paperOptions;
+  club_reports::ClubPaper paper = club_reports::ClubPaper::kCards;
+  if (clubPaper) {
+    try {
+      paper = club_reports::PaperNamed(*reportName);
+      paperOptions = club_reports::ReadPaperOptions(
+          paper, {args.Value("--sheet"), args.Value("--start"), args.Value("--grid"), args.Value("--class"),
+                  args.Value("--month")});
+    } catch (const club_reports::PaperError& e) {
+      throw UsageError(e.what());
+    }
+    if (paper == club_reports::ClubPaper::kAttendance && (member || filter))
+      throw UsageError("--member and --filter are not for --report attendance");
+  } else {
+    for (const char* option : {"--sheet", "--start", "--grid", "--class", "--month"})
+      if (args.Value(option)) throw UsageError(std::string(option) + " is for --report cards, labels, photos or attendance");
+  }
   if (grade && report->lay != Certificate) throw UsageError("--grade is for --report certificate");
+  if (date && report->lay != Candidates && report->lay != Reminders)
+    throw UsageError("--date is for --report candidates and reminders");
+  if (days && report->lay != Reminders) throw UsageError("--days is for --report reminders");
+  if (season && report->lay != Reminders && report->lay != Annual)
+    throw UsageError("--season is for --report annual and reminders");
 
   PrintContext context;
   context.folder = DataFolder(args);
@@ -261,19 +379,26 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
   context.filter = std::move(filter);
   context.seasonCaption = std::move(seasonCaption);
   context.beltCaption = std::move(beltCaption);
-  if (examDate) {
-    const std::string& t = *examDate;
-    const std::string compact =
-        t.size() == 10 && t[4] == '-' && t[7] == '-' ? t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) : std::string();
-    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + t + "\"");
-    context.examDate = compact;
-  }
   if (grade) {
     context.grade = club::GradeOf(*grade);
     if (!context.grade)
       throw UsageError("--grade takes a belt as the belt list writes it (Blanches … Noires) or 1er dan … 10e dan, not \"" +
                        *grade + "\"");
   }
+  if (season) {
+    if (season->size() != 4) throw UsageError("--season takes a season's first year (2026 for 2026 - 2027), not \"" + *season + "\"");
+    context.season = WholeArgument("--season", *season, 1900, 9998);
+  }
+  if (days) context.days = WholeArgument("--days", *days, 0, 3660);
+  if (date) {
+    const std::string compact =
+        date->size() == 10 && (*date)[4] == '-' && (*date)[7] == '-' ? date->substr(0, 4) + date->substr(5, 2) + date->substr(8, 2) : "";
+    if (!club::IsDate(compact)) throw UsageError("--date takes a date YYYY-MM-DD, not \"" + *date + "\"");
+    context.date = compact;
+    if (report->lay == Candidates) context.examDate = compact;
+  }
+  context.clubPaper = paper;
+  context.paperOptions = paperOptions;
 
   std::unique_ptr<pages::Document> document;
   try {
@@ -283,12 +408,16 @@ int RunPrintCommand(const Args& args, std::ostream& out) {
     throw AdminError(platform::AnsiToUtf8(e.what()));
   }
   document->SetAuthor(members::ClubName(context.folder));
+  return WriteReportPdf(*document, *pdf, out);
+}
+
+int WriteReportPdf(pages::Document& document, const std::string& pdf, std::ostream& out) {
   EnsureGuiApplication();
-  const std::string file = std::filesystem::absolute(*pdf).lexically_normal().string();
+  const std::string file = std::filesystem::absolute(pdf).lexically_normal().string();
   int pages = 0;
   try {
     TerminalProgress progress("tatamix-admin print");
-    pages = pages::WritePdf(*document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
+    pages = pages::WritePdf(document, QString::fromStdString(file), [&progress](int done) { progress.Set(done); });
   } catch (const std::runtime_error& e) {
     throw AdminError("cannot write " + file + ": " + e.what());
   }

@@ -32,10 +32,18 @@ namespace texts = club::grade_texts;
 constexpr int kRecNoRole = Qt::UserRole;
 constexpr int kNextRole = Qt::UserRole + 1;
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-QString Table(int codePage, const std::string& bytes) { return Utf8(platform::ToUtf8(codePage, bytes)); }
-std::string ToTable(int codePage, const QString& text) { return platform::FromUtf8(codePage, text.trimmed().toStdString()); }
+QString Utf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+QString Utf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+QString Table(int codePage, const std::string& bytes) {
+  return Utf8(platform::ToUtf8(codePage, bytes));
+}
+std::string ToTable(int codePage, const QString& text) {
+  return platform::FromUtf8(codePage, text.trimmed().toStdString());
+}
 
 QString FillIn(const char* pattern, std::initializer_list<std::string_view> values) {
   return Utf8(club::FillIn(pattern, values));
@@ -103,8 +111,9 @@ MemberGradesWindow::MemberGradesWindow(GradeWindowContext context, int32_t recNo
   layout->addWidget(LabelCeinture);
   ListeGrades = Named<QTreeWidget>(this, "ListeGrades");
   ListeGrades->setRootIsDecorated(false);
-  ListeGrades->setHeaderLabels({Utf8(texts::kGrade), Utf8(texts::kObtained), Utf8(texts::kExam), Utf8(texts::kExaminers),
-                                Utf8(texts::kUnits), Utf8(texts::kNote), Utf8(texts::kOverride)});
+  ListeGrades->setHeaderLabels({Utf8(texts::kGrade), Utf8(texts::kObtained), Utf8(texts::kExam),
+                                Utf8(texts::kExaminers), Utf8(texts::kUnits), Utf8(texts::kNote),
+                                Utf8(texts::kOverride)});
   layout->addWidget(ListeGrades, 1);
 
   auto* boxes = new QGridLayout;
@@ -166,14 +175,14 @@ void MemberGradesWindow::Reload() {
   }
   for (const club::GradeRow& r : rows_) {
     auto* item = new QTreeWidgetItem(
-        ListeGrades, {Utf8(club::GradeName(r.grade)), Shown(r.obtained), Table(codePage_, r.exam),
-                      Table(codePage_, r.examiners), r.units > 0 ? QString::number(r.units) : QString(),
-                      Table(codePage_, r.note), Table(codePage_, r.override)});
+        ListeGrades,
+        {Utf8(club::GradeName(r.grade)), Shown(r.obtained), Table(codePage_, r.exam), Table(codePage_, r.examiners),
+         r.units > 0 ? QString::number(r.units) : QString(), Table(codePage_, r.note), Table(codePage_, r.override)});
     item->setData(0, kRecNoRole, r.row);
   }
   for (int c = 0; c < 5; ++c) ListeGrades->resizeColumnToContents(c);
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonAjouter, ButtonModifier, ButtonSupprimer, ButtonDiplome,
-                                                    ButtonLivret})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ButtonAjouter, ButtonModifier, ButtonSupprimer, ButtonDiplome, ButtonLivret})
     w->setEnabled(ok);
   if (!rows_.empty()) ListeGrades->setCurrentItem(ListeGrades->topLevelItem(ListeGrades->topLevelItemCount() - 1));
 }
@@ -256,8 +265,10 @@ void MemberGradesWindow::Change() {
   row->row = selected->row;
   try {
     // A change of the exam's texts alone keeps the decision taken when it was recorded.
-    if (row->grade == selected->grade && row->obtained == selected->obtained) row->override = selected->override;
-    else if (!AcceptRules(*row)) return;
+    if (row->grade == selected->grade && row->obtained == selected->obtained)
+      row->override = selected->override;
+    else if (!AcceptRules(*row))
+      return;
     club::UpdateGrade(context_.folder, *row);
     changed_ = true;
   } catch (const std::exception& e) {
@@ -272,8 +283,8 @@ void MemberGradesWindow::Delete() {
     context_.dialogs.Inform(this, Utf8(texts::kNoRowChosen));
     return;
   }
-  if (!context_.dialogs.Ask(this, FillIn(texts::kAskDelete, {club::GradeName(selected->grade),
-                                                            Shown(selected->obtained).toStdString()})))
+  if (!context_.dialogs.Ask(
+          this, FillIn(texts::kAskDelete, {club::GradeName(selected->grade), Shown(selected->obtained).toStdString()})))
     return;
   try {
     club::DeleteGrade(context_.folder, recNo_, selected->row);
@@ -306,9 +317,9 @@ void MemberGradesWindow::PrintCertificate() {
       context_.dialogs.Inform(this, Utf8(texts::kNoRowChosen));
       return;
     }
-    auto certificate = club_reports::LayGradeCertificate(club_reports::ReadClubDetails(context_.folder),
-                                                         reports::LoadReportPictures(context_.folder), holder, *row,
-                                                         context_.today);
+    auto certificate =
+        club_reports::LayGradeCertificate(club_reports::ReadClubDetails(context_.folder),
+                                          reports::LoadReportPictures(context_.folder), holder, *row, context_.today);
     Preview(context_, this, *certificate);
   } catch (const std::exception& e) {
     context_.dialogs.ShowError(this, QString::fromUtf8(e.what()));
@@ -348,8 +359,8 @@ GradeRulesWindow::GradeRulesWindow(GradeWindowContext context, QWidget* parent)
   GrilleRegles = Named<QTableWidget>(this, "GrilleRegles");
   GrilleRegles->setRowCount(club::kGradeCount);
   GrilleRegles->setColumnCount(kRuleColumns);
-  GrilleRegles->setHorizontalHeaderLabels(
-      {Utf8(texts::kMinAge), Utf8(texts::kMinMonths), Utf8(texts::kMinSeasons), Utf8(texts::kPapers), Utf8(texts::kDanUnits)});
+  GrilleRegles->setHorizontalHeaderLabels({Utf8(texts::kMinAge), Utf8(texts::kMinMonths), Utf8(texts::kMinSeasons),
+                                           Utf8(texts::kPapers), Utf8(texts::kDanUnits)});
   QStringList grades;
   for (int g = 0; g < club::kGradeCount; ++g) grades << Utf8(club::GradeName(g));
   GrilleRegles->setVerticalHeaderLabels(grades);
@@ -461,13 +472,25 @@ GradeExamWindow::GradeExamWindow(GradeWindowContext context, std::function<void(
   top->addWidget(SeulementAdmissibles);
   top->addStretch();
   layout->addLayout(top);
+  // What the results' rows say of the exam.
+  auto* exam = new QHBoxLayout;
+  EditEXAMEN = Named<QLineEdit>(this, "EditEXAMEN");
+  EditEXAMEN->setText(Utf8(texts::kExamPlace));
+  EditEXAMEN->setMaxLength(100);
+  EditEXAMINATEU = Named<QLineEdit>(this, "EditEXAMINATEU");
+  EditEXAMINATEU->setMaxLength(100);
+  exam->addWidget(new QLabel(Utf8(texts::kExam), this));
+  exam->addWidget(EditEXAMEN, 1);
+  exam->addWidget(new QLabel(Utf8(texts::kExaminers), this));
+  exam->addWidget(EditEXAMINATEU, 1);
+  layout->addLayout(exam);
   LabelErreur = Named<QLabel>(this, "LabelErreur");
   LabelErreur->setWordWrap(true);
   LabelErreur->setVisible(false);
   layout->addWidget(LabelErreur);
   ListeCandidats = Named<QTreeWidget>(this, "ListeCandidats");
-  ListeCandidats->setHeaderLabels({Utf8(texts::kName), Utf8(texts::kCategory), Utf8(texts::kCurrent), Utf8(texts::kNext),
-                                   Utf8(texts::kEligible)});
+  ListeCandidats->setHeaderLabels(
+      {Utf8(texts::kName), Utf8(texts::kCategory), Utf8(texts::kCurrent), Utf8(texts::kNext), Utf8(texts::kEligible)});
   ListeCandidats->setUniformRowHeights(true);
   layout->addWidget(ListeCandidats, 1);
   LabelCompte = Named<QLabel>(this, "LabelCompte");
@@ -538,11 +561,13 @@ void GradeExamWindow::Evaluate() {
     const club::Eligibility& e = one.result;
     const QString category = Utf8(club::CategoryAtExam(m, cp, examDate_));
     categories.insert(category);
-    auto* item = new QTreeWidgetItem(
-        {Table(cp, m.fingerprint.surname) + QLatin1Char(' ') + Table(cp, m.fingerprint.firstName), category,
-         e.current >= 0 ? Utf8(club::GradeName(e.current)) : none,
-         e.next >= 0 ? Utf8(club::GradeName(e.next)) : Utf8(texts::kLastGradeHeld),
-         e.next < 0 ? QString() : e.eligible ? yes : no});
+    auto* item =
+        new QTreeWidgetItem({Table(cp, m.fingerprint.surname) + QLatin1Char(' ') + Table(cp, m.fingerprint.firstName),
+                             category, e.current >= 0 ? Utf8(club::GradeName(e.current)) : none,
+                             e.next >= 0 ? Utf8(club::GradeName(e.next)) : Utf8(texts::kLastGradeHeld),
+                             e.next < 0   ? QString()
+                             : e.eligible ? yes
+                                          : no});
     item->setData(0, kRecNoRole, one.member);
     item->setData(0, kNextRole, e.next);
     if (e.next >= 0) {
@@ -550,8 +575,8 @@ void GradeExamWindow::Evaluate() {
       item->setCheckState(0, Qt::Unchecked);
     }
     if (club::IsDan(e.next) && e.unitsNeeded > 0)
-      new QTreeWidgetItem(item, {FillIn(texts::kUnitsPassed, {std::to_string(e.unitsPassed),
-                                                              std::to_string(e.unitsNeeded)})});
+      new QTreeWidgetItem(
+          item, {FillIn(texts::kUnitsPassed, {std::to_string(e.unitsPassed), std::to_string(e.unitsNeeded)})});
     for (const club::UnmetRule& u : e.unmet) new QTreeWidgetItem(item, {Utf8(u.shown)});
     items << item;
   }
@@ -635,7 +660,8 @@ void GradeExamWindow::RecordResults() {
     row.member = recNo;
     row.grade = e->next;
     row.obtained = examDate_;
-    row.exam = platform::FromUtf8(cp, texts::kExamPlace);
+    row.exam = ToTable(cp, EditEXAMEN->text());
+    row.examiners = ToTable(cp, EditEXAMINATEU->text());
     // The teacher's decision is noted with the rules it set aside.
     row.override = platform::FromUtf8(cp, JoinShown(e->unmet, " ; "));
     overrides += !e->unmet.empty();
@@ -661,8 +687,8 @@ void GradeExamWindow::RecordResults() {
   Progression->setVisible(false);
   ButtonEnregistrer->setEnabled(true);
   if (done.failures.empty()) {
-    context_.dialogs.Inform(this, FillIn(texts::kResultsRecorded, {std::to_string(done.recorded),
-                                                                   std::to_string(done.already)}));
+    context_.dialogs.Inform(
+        this, FillIn(texts::kResultsRecorded, {std::to_string(done.recorded), std::to_string(done.already)}));
   } else {
     std::string why;
     for (const club::ExamFailure& f : done.failures) {
@@ -672,8 +698,8 @@ void GradeExamWindow::RecordResults() {
               platform::ToUtf8(cp, facts_.members[f.member].fingerprint.firstName) + " : ";
       why += (why.empty() ? "" : "\n") + who + f.reason;
     }
-    context_.dialogs.ShowError(this, FillIn(texts::kResultsFailed, {std::to_string(done.recorded),
-                                                                    std::to_string(done.already), why}));
+    context_.dialogs.ShowError(
+        this, FillIn(texts::kResultsFailed, {std::to_string(done.recorded), std::to_string(done.already), why}));
   }
   Evaluate();
 }

@@ -128,6 +128,8 @@ class GradeExamWindow : public QDialog {
   QComboBox* FiltreGrade;
   QComboBox* FiltreCategorie;
   QCheckBox* SeulementAdmissibles;
+  QLineEdit* EditEXAMEN;
+  QLineEdit* EditEXAMINATEU;
   QLabel* LabelErreur;  // a club rules file that does not read
   QTreeWidget* ListeCandidats;
   QLabel* LabelCompte;

@@ -28,9 +28,14 @@
 #include "app/gradient_panel.h"
 #include "app/quick_reference_window.h"
 #include "app/season_windows.h"
+#include "club/attendance_texts.h"
 #include "club/grade_texts.h"
 #include "club/import_texts.h"
 #include "club/club_texts.h"
+#include "club/documents_texts.h"
+#include "club/payment_texts.h"
+#include "club/privacy_texts.h"
+#include "club/statistics_texts.h"
 #include "app/links_window.h"
 #include "app/page_controles.h"
 #include "app/pictures.h"
@@ -224,8 +229,38 @@ const MenuRow kMainMenu[] = {
     Entry("Gradesadherent1", club::grade_texts::kMemberGradesEntry, kNoKey, Glyph::Modify, Run<&MainWindow::OpenMemberGrades>),
     Entry("Passagesdegrade1", club::grade_texts::kExamEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeExam>),
     Entry("Reglesdesgrades1", club::grade_texts::kRulesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenGradeRules>),
+    Entry("Piecesdumembre1", club::texts::kMemberDocumentsEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenMemberDocuments>),
+    Entry("Piecesmanquantes1", club::texts::kMissingDocumentsEntry, kNoKey, Glyph::Find,
+          Run<&MainWindow::OpenMissingDocuments>),
+    Entry("Reglesdesdocuments1", club::texts::kDocumentRulesEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenDocumentRules>),
+    Entry("Reglements1", club::payment_texts::kPaymentsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenPayments>),
+    Entry("Familles1", club::payment_texts::kFamiliesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenFamilies>),
+    Entry("Suividesreglements1", club::payment_texts::kFollowUpEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenPaymentFollowUp>),
+    Entry("Statistiques1", club::stats_texts::kStatisticsEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenStatistics>),
+    Entry("Rapportannuel1", club::stats_texts::kAnnualReportEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAnnualReport>),
+    Separator(),
+    Entry("Cartesdemembre1", club::attendance_texts::kCardsEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintMemberCards>),
+    Entry("Etiquettes1", club::attendance_texts::kLabelsEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAddressLabels>),
+    Entry("Trombinoscope1", club::attendance_texts::kPhotoBoardEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintPhotoBoard>),
+    Entry("Cours1", club::attendance_texts::kClassesEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenClasses>),
+    Entry("Feuilledepresence1", club::attendance_texts::kAttendanceSheetEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::PrintAttendanceSheet>),
+    Entry("Pointage1", club::attendance_texts::kCheckInEntry, kNoKey, Glyph::Validate, Run<&MainWindow::OpenCheckIn>),
     Entry("Importerdesadherents1", club::import_texts::kMenuEntry, kNoKey, Glyph::New, Run<&MainWindow::OpenImportWindow>),
     Entry("Exporterselection1", club::import_texts::kExportEntry, kNoKey, Glyph::Table, Run<&MainWindow::OpenColumnExport>),
+    Entry("Effacerdefinitivement1", club::privacy_texts::kEraseEntry, kNoKey, Glyph::Delete,
+          Run<&MainWindow::EraseMemberForGood>),
+    Entry("Donneesadherent1", club::privacy_texts::kSubjectAccessEntry, kNoKey, Glyph::Print,
+          Run<&MainWindow::ShowMemberCopy>),
+    Entry("Anciensadherents1", club::privacy_texts::kFormerMembersEntry, kNoKey, Glyph::Table,
+          Run<&MainWindow::OpenFormerMembers>),
 };
 
 // The photo box's menu; its keys act while the photo box has the focus, before the main menu's.

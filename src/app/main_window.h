@@ -33,6 +33,7 @@ class ListCaptions;
 class MemberFilters;
 class MemberSession;
 class MemberViews;
+struct BackupOptions;
 }
 namespace exports {
 struct ExportFormat;
@@ -169,10 +170,39 @@ class MainWindow : public QMainWindow {
   void OpenMemberGrades();
   void OpenGradeExam();
   void OpenGradeRules();
+  // Menu Club: the papers of each season (main_window_documents.cpp): the member's documents,
+  // who lacks what, the document rules; the count of incomplete files once the table is open.
+  void OpenMemberDocuments();
+  void OpenMissingDocuments();
+  void OpenDocumentRules();
+  void ShowIncompleteFiles();
+  // Menu Club: the payments of the member shown, the families, the payments' follow-up
+  // (main_window_payments.cpp).
+  void OpenPayments();
+  void OpenFamilies();
+  void OpenPaymentFollowUp();
+  // Menu Club: the season's figures with their charts, the annual report of the current
+  // season (main_window_statistics.cpp).
+  void OpenStatistics();
+  void PrintAnnualReport();
+  // Menu Club: cards, labels, photo board and attendance sheets of the selection or the member
+  // shown; the classes; the check-in window (main_window_attendance.cpp).
+  void PrintMemberCards();
+  void PrintAddressLabels();
+  void PrintPhotoBoard();
+  void PrintAttendanceSheet();
+  void PrintClubPaper(int paper);
+  void OpenClasses();
+  void OpenCheckIn();
   // Menu Club: members imported from a file, the members of the main view exported with the
   // columns picked (main_window_exchange.cpp).
   void OpenImportWindow();
   void OpenColumnExport();
+  // Menu Club: personal data (main_window_privacy.cpp): the member shown erased for good, the
+  // member's own copy of what the club holds, the former members past the keeping time.
+  void EraseMemberForGood();
+  void ShowMemberCopy();
+  void OpenFormerMembers();
   void ShowLinks();
   void ShowAboutBox();
   // Toolbar.
@@ -296,6 +326,8 @@ class MainWindow : public QMainWindow {
   // Around the grade windows (main_window_grades.cpp): the record shown saved or dropped and
   // its edit let go (false when the user keeps editing), then shown again.
   bool LetGoOfTheRecordShown();
+  // The backup set written as an encrypted archive into `folder`, the passphrase asked.
+  bool BackUpEncrypted(const std::filesystem::path& folder, const members::BackupOptions& options);
   void ShowTheRecordAgain(bool changed);
   // The backup command; true when a backup was written.
   bool BackUp();

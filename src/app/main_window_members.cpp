@@ -144,6 +144,7 @@ void MainWindow::OpenTables() {
     connect(watchTimer_, &QTimer::timeout, this, [this] { errors_.Run(this, [this] { ShowOtherWorkstationsChanges(); }); });
   }
   watchTimer_->start(1000);
+  ShowIncompleteFiles();
 }
 
 void MainWindow::ShowOtherWorkstationsChanges() {

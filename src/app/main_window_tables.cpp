@@ -8,6 +8,8 @@
 
 #include "app/app_messages.h"
 #include "app/main_window.h"
+#include "club/encrypted_backup.h"
+#include "club/privacy_texts.h"
 #include "app/export_progress.h"
 #include "app/status_bar.h"
 #include "app/user_settings.h"
@@ -86,13 +88,16 @@ void MainWindow::BackUpTable() {
 
 bool MainWindow::BackUp() {
   if (!TableOpen()) return false;
+  bool encrypt = false;
   const std::optional<QString> folder =
-      dialogs_.FolderName(this, MemberText(members::MemberMessage::kBackupFolderCaption), QString());
+      dialogs_.FolderNameWithBox(this, MemberText(members::MemberMessage::kBackupFolderCaption), QString(),
+                                 QString::fromUtf8(club::privacy_texts::kEncryptBackup), encrypt);
   if (!folder || folder->isEmpty()) return false;
   members::BackupOptions options;
   // A member being changed here is locked by this window: its disk image stays as it was.
   if (Dbf1().State() == DataSetState::Edit) options.ownRecord = Dbf1().PhysicalRecNo();
   options.waitMilliseconds = 5000;
+  if (encrypt) return BackUpEncrypted(fs::path(folder->toStdString()), options);
   club::AddRegisterToBackup(dataFolder(), options);
   members::BackupResult result;
   try {
@@ -104,6 +109,28 @@ bool MainWindow::BackUp() {
   // The dated folder of this backup, where a restore finds it.
   dialogs_.Inform(this, ui::FromAnsi(members::BackupDoneText(
                             ui::ToAnsi(QString::fromStdString(result.folder.string())))));
+  return true;
+}
+
+// The same set as one archive only its passphrase opens (club/encrypted_backup.h).
+bool MainWindow::BackUpEncrypted(const fs::path& folder, const members::BackupOptions& options) {
+  namespace texts = club::privacy_texts;
+  const std::optional<QString> passphrase =
+      dialogs_.Passphrase(this, QString::fromUtf8(texts::kPassphraseTitle), QString::fromUtf8(texts::kPassphrasePrompt),
+                          QString::fromUtf8(texts::kPassphraseAgain));
+  if (!passphrase || passphrase->isEmpty()) return false;
+  club::EncryptedBackup result;
+  try {
+    result = club::WriteEncryptedBackup(dataFolder(), folder, passphrase->toStdString(), options);
+  } catch (const members::BackupError& e) {
+    dialogs_.ShowError(this, ui::FromAnsi(members::BackupFailureText(e)));
+    return false;
+  } catch (const club::ArchiveError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(texts::kEncryptedBackupFailed).replace("%1", QString::fromUtf8(e.what())));
+    return false;
+  }
+  dialogs_.Inform(this, QString::fromUtf8(texts::kEncryptedBackupDone)
+                            .replace("%1", QString::fromStdString(result.archive.string())));
   return true;
 }
 

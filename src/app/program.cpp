@@ -13,6 +13,7 @@
 #include "ui/error_handler.h"
 #include "ui/french_messages.h"
 #include "app/start_up.h"
+#include "app/privacy_start.h"
 #include "app/user_settings.h"
 #include "members/data_folder.h"
 #include "platform/host.h"
@@ -134,6 +135,7 @@ int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& f
   }
 
   UserSettings settings(hooks.settingsFile.empty() ? UserSettings::DefaultFile() : hooks.settingsFile);
+  CompleteInterruptedErasure(folder, dialogs);
   StartUpOptions options;
   options.settings = &settings;
   options.dataFolder = folder;
@@ -151,6 +153,7 @@ int RunProgram(ui::Dialogs& dialogs, ui::ErrorHandler& errors, const fs::path& f
   const QByteArray geometry = settings.MainWindowGeometry();
   if (!geometry.isEmpty()) main.restoreGeometry(geometry);
   main.show();
+  OfferToTightenPermissions(folder, dialogs, settings, &main);
   if (hooks.shown) QTimer::singleShot(0, windows->mainWindow.get(), [&hooks, &windows] { hooks.shown(*windows); });
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kExportFolderKey = "export/folder";
 constexpr const char* kPrinterKey = "print/printer";
 constexpr const char* kGeometryKey = "window/geometry";
+constexpr const char* kPermissionsKey = "permissions/asked";  // the folders asked about
 
 }  // namespace
 
@@ -51,6 +52,17 @@ std::string UserSettings::ColumnSets() const {
 
 void UserSettings::SetColumnSets(const std::string& text) {
   settings_->setValue(QStringLiteral("export/columnSets"), QString::fromStdString(text));
+  settings_->sync();
+}
+
+bool UserSettings::PermissionsAsked(const std::filesystem::path& folder) const {
+  return settings_->value(kPermissionsKey).toStringList().contains(QString::fromStdString(folder.string()));
+}
+
+void UserSettings::SetPermissionsAsked(const std::filesystem::path& folder) {
+  QStringList folders = settings_->value(kPermissionsKey).toStringList();
+  if (!folders.contains(QString::fromStdString(folder.string()))) folders.append(QString::fromStdString(folder.string()));
+  settings_->setValue(kPermissionsKey, folders);
   settings_->sync();
 }
 

@@ -35,6 +35,9 @@ class UserSettings {
   // The export window's saved sets of columns (members::ColumnSetsText).
   std::string ColumnSets() const;
   void SetColumnSets(const std::string& text);
+  // Whether the program already asked to close the table files of `folder` to other accounts.
+  bool PermissionsAsked(const std::filesystem::path& folder) const;
+  void SetPermissionsAsked(const std::filesystem::path& folder);
 
  private:
   std::unique_ptr<QSettings> settings_;

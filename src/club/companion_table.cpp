@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "club/money.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/table_indexes.h"
 #include "members/member_table_check.h"
@@ -285,6 +286,17 @@ void CompanionTable::SetLogical(uint8_t* record, int field, bool value) const {
 
 void CompanionTable::SetDate(uint8_t* record, int field, std::string_view yyyymmdd) const {
   SetText(record, field, yyyymmdd);
+}
+
+std::optional<int64_t> CompanionTable::Cents(const uint8_t* record, int field) const {
+  return CentsOfField(Bytes(record, field));
+}
+
+void CompanionTable::SetCents(uint8_t* record, int field, int64_t cents) const {
+  const dbf::DbfFieldDef& def = file_->FieldDefs()[field];
+  const std::optional<std::string> text = FieldOfCents(cents, def.Size(), def.Precision());
+  if (!text) Fail("the amount " + FormatAmount(cents) + " does not fit in " + def.FieldName(), "nothing was written");
+  SetText(record, field, *text);
 }
 
 std::vector<uint8_t> CompanionTable::NewRecord() const {

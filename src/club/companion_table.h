@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,14 @@ struct CompanionSchema {
   const char* file;  // "Saisons.dbf"
   std::vector<CompanionField> fields;
   std::vector<CompanionTag> tags;
+  // A C field naming a file that belongs to the row (a scanned paper), by its name in the
+  // folder `fileFolder` of the data folder (the data folder itself when null): erasing the
+  // member removes it with the row, the member's own copy names it.
+  const char* fileField = nullptr;
+  const char* fileFolder = nullptr;
+  // A D field dating a row the club keeps for its accounts (a payment): erasing the member
+  // keeps the rows younger than the club's keeping time under a pseudonym (club/erasure.h).
+  const char* keptForAccountsDate = nullptr;
   // The files of the table in the data folder: the table, its memo file when a field is a
   // memo, its production index.
   std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) const;
@@ -89,6 +98,10 @@ class CompanionTable {
   void SetNumber(uint8_t* record, int field, double value) const;
   void SetLogical(uint8_t* record, int field, bool value) const;
   void SetDate(uint8_t* record, int field, std::string_view yyyymmdd) const;
+  // An amount in an N field with two decimals, exactly: read digit by digit (nullopt for
+  // bytes that are no number), written from the cents (ClubError when it does not fit).
+  std::optional<int64_t> Cents(const uint8_t* record, int field) const;
+  void SetCents(uint8_t* record, int field, int64_t cents) const;
 
   std::vector<uint8_t> NewRecord() const;
   // Appends `record`; returns its number. Throws ClubError when the write fails (the engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "club/age_category.h"
+#include "club/presence_register.h"
 #include "club/season_register.h"
 #include "platform/codepage.h"
 
@@ -17,6 +18,7 @@ ClubFacts ReadClubFacts(const std::filesystem::path& folder) {
   }
   c.grades.resize(c.members.size());
   c.seasons.resize(c.members.size());
+  c.attended.resize(c.members.size());
   auto holds = [&](int32_t member, const Fingerprint& f) {
     return member >= 1 && static_cast<size_t>(member) < c.members.size() && c.members[member].recNo == member &&
            c.members[member].fingerprint == f;
@@ -35,6 +37,11 @@ ClubFacts ReadClubFacts(const std::filesystem::path& folder) {
     for (const SeasonRow& row : reg.Rows(true))
       if (row.status != Status::kLapsed && holds(row.member, row.fingerprint)) c.seasons[row.member].push_back(row.season);
   }
+  if (PresenceRegister::Exists(folder)) {
+    PresenceRegister reg(folder, false, false);
+    for (PresenceRow& row : reg.Rows())
+      if (holds(row.member, row.fingerprint)) c.attended[row.member].push_back(std::move(row.day));
+  }
   return c;
 }
 
@@ -48,6 +55,7 @@ Candidate CandidateOf(const ClubFacts& c, int32_t recNo) {
   who.licensed = !m.licence.empty();
   who.recordSeason = m.season;
   who.documents = m.documents;
+  who.attended = c.attended[recNo];
   return who;
 }
 

@@ -16,6 +16,7 @@ struct ClubFacts {
   std::vector<MemberFacts> members;            // by record number (entry 0 unused)
   std::vector<std::vector<GradeRow>> grades;   // by record number, oldest first, links that hold
   std::vector<std::vector<int>> seasons;       // by record number: seasons new or renewed
+  std::vector<std::vector<std::string>> attended;  // by record number: days of each class attended
   int codePage = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "club/attendance_texts.h"
 #include "club/grade_rules_text.h"
 #include "club/grade_texts.h"
 #include "platform/file.h"
@@ -193,9 +194,10 @@ GradeRules ParseRules(std::string_view text) {
     }
     if (line.empty() || line.front() == '#') continue;
     const std::vector<std::string_view> parts = Split(line, ';');
-    if (parts.size() != 6)
+    if (parts.size() != 6 && parts.size() != 7)
       throw RulesError(where + ": " + std::to_string(parts.size()) +
-                       " parts where a rule has 6 (grade; age; months; seasons; papers; units)");
+                       " parts where a rule has 6 (grade; age; months; seasons; papers; units), and may have the "
+                       "classes attended as a 7th");
     const std::optional<int> grade = GradeOf(parts[0]);
     if (!grade) throw RulesError(where + ": \"" + std::string(parts[0]) + "\" is not a grade");
     if (!seen.insert(*grade).second) throw RulesError(where + ": " + GradeName(*grade) + " has a rule already");
@@ -212,6 +214,7 @@ GradeRules ParseRules(std::string_view text) {
         rule.papers.push_back(found->second);
       }
     rule.units = Count(parts[5], where, "the dan units", 20);
+    if (parts.size() == 7) rule.minClasses = Count(parts[6], where, "the classes attended", 10000);
     if (rule.units > 0 && !IsDan(*grade)) throw RulesError(where + ": units are for dan exams, not " + GradeName(*grade));
     out.rules[*grade] = std::move(rule);
   }
@@ -310,6 +313,18 @@ Eligibility Evaluate(const Candidate& who, const GradeRules& rules, std::string_
                                         std::to_string(seasons.size()) + " in the register",
                          FillIn(grade_texts::kUnmetSeasons, {std::to_string(rule.minSeasons),
                                                              std::to_string(seasons.size())})});
+  }
+  if (rule.minClasses > 0) {
+    // Counted from the day the previous grade was obtained (every class when none is known).
+    const std::string since = previous ? previous->obtained : std::string();
+    const int attended = static_cast<int>(std::count_if(who.attended.begin(), who.attended.end(), [&](const std::string& d) {
+      return d > since && d <= examDate;
+    }));
+    if (attended < rule.minClasses)
+      e.unmet.push_back({"classes",
+                         std::to_string(rule.minClasses) + " classes attended since the previous grade needed; " +
+                             std::to_string(attended) + " attended",
+                         FillIn(attendance_texts::kUnmetClasses, {std::to_string(rule.minClasses), std::to_string(attended)})});
   }
   const bool ofExamSeason = who.recordSeason == SeasonOfDate(examDate);
   for (Paper paper : rule.papers) {

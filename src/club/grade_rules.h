@@ -4,7 +4,8 @@
 // function of the member's facts and the exam date.
 //
 // The rules file: '#' starts a comment; one line per grade,
-//   GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS
+//   GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS[; CLASSES]
+// CLASSES, which may be left out, is the classes attended since the previous grade.
 // PAPERS is a list of licence, certificat, photos, autorisation, competition, mutuelle
 // separated by commas (or empty). A grade without a line has no conditions.
 #pragma once
@@ -34,6 +35,7 @@ struct GradeRule {
   int minSeasons = 0;  // seasons licensed, the exam's included
   std::vector<Paper> papers;
   int units = 0;  // units of this dan's exam (0 for a belt)
+  int minClasses = 0;  // classes attended since the previous grade
   friend bool operator==(const GradeRule&, const GradeRule&) = default;
 };
 
@@ -88,10 +90,11 @@ struct Candidate {
   bool licensed = false;        // a licence number on the record
   int recordSeason = 0;         // SAISON of the record
   std::array<bool, kDocumentCount> documents{};  // PHOTOS … MUTUELLE of the record
+  std::vector<std::string> attended;  // "yyyymmdd" of each class attended (Presences.dbf)
 };
 
 struct UnmetRule {
-  std::string rule;  // "age", "time", "seasons", "paper"
+  std::string rule;  // "age", "time", "seasons", "paper", "classes"
   std::string text;  // in English, for the command line
   std::string shown;  // in French (UTF-8), for the windows and the papers
   friend bool operator==(const UnmetRule&, const UnmetRule&) = default;

@@ -55,7 +55,8 @@ inline constexpr const char* kRulesFileBad =
     "Le fichier des règles du club est illisible (%1) : les règles habituelles sont appliquées.";
 inline constexpr const char* kBadCount = "%1, %2 : « %3 » n'est pas un nombre entier de 0 à %4.         ";
 inline constexpr const char* kBadPaper =
-    "%1, pièces : « %2 » n'est pas une pièce (licence, certificat, photos, autorisation, competition, mutuelle).         ";
+    "%1, pièces : « %2 » n'est pas une pièce (licence, certificat, photos, autorisation, competition, mutuelle).       "
+    "  ";
 inline constexpr const char* kUnitsForDans = "%1 : les unités ne concernent que les dans.         ";
 inline constexpr const char* kRulesNotSaved = "Les règles n'ont pas été enregistrées : %1         ";
 
@@ -83,7 +84,8 @@ inline constexpr const char* kOverridesNoted =
     "%1 d'entre eux ne remplissent pas toutes les règles : la dérogation sera notée avec leur grade.";
 inline constexpr const char* kNoneTicked = "Cochez d'abord les candidats reçus.         ";
 inline constexpr const char* kResultsRecorded = "%1 grades enregistrés, %2 déjà enregistrés.         ";
-inline constexpr const char* kResultsFailed = "%1 grades enregistrés, %2 déjà enregistrés ; non enregistrés :\n%3         ";
+inline constexpr const char* kResultsFailed =
+    "%1 grades enregistrés, %2 déjà enregistrés ; non enregistrés :\n%3         ";
 inline constexpr const char* kResultsProgress = "Enregistrement des grades…";
 inline constexpr const char* kUnitsPassed = "unités %1 sur %2";
 

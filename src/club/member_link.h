@@ -29,6 +29,13 @@ struct Fingerprint {
   int Agreement(const Fingerprint& other) const;
 };
 
+// The fingerprint an erased member's rows kept for the accounts carry, with MEMBRE 0: NOM
+// this word, PRENOM a random token of the erasure, no birth date. Such a row names nobody.
+inline constexpr const char* kPseudonymSurname = "ANONYME";
+inline bool IsPseudonymised(int32_t member, const Fingerprint& print) {
+  return member == 0 && print.surname == kPseudonymSurname;
+}
+
 inline constexpr int kFeeCount = 7;       // COTENFANT … REDUCTION, TOTAL
 inline constexpr int kDocumentCount = 5;  // PHOTOS … MUTUELLE
 extern const std::array<const char*, kFeeCount> kFeeFields;

@@ -1,6 +1,11 @@
 #include "club/register_tables.h"
 
+#include "club/class_register.h"
+#include "club/document_register.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
+#include "club/presence_register.h"
 #include "club/season_register.h"
 
 namespace club {
@@ -9,6 +14,12 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
   static const std::vector<const CompanionSchema*> schemas{
       &SeasonSchema(),
       &GradeSchema(),
+      &DocumentSchema(),
+      &PracticeSchema(),
+      &PaymentSchema(),
+      &FamilySchema(),
+      &ClassSchema(),
+      &PresenceSchema(),
   };
   return schemas;
 }

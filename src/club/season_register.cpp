@@ -6,7 +6,12 @@
 #include <unordered_map>
 
 #include "club/age_category.h"
+#include "club/class_register.h"
+#include "club/document_register.h"
+#include "club/family_register.h"
 #include "club/grade_register.h"
+#include "club/payment_register.h"
+#include "club/presence_register.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
@@ -258,6 +263,13 @@ std::vector<SeasonSummary> Summaries(const std::vector<SeasonRow>& rows) {
 std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
   std::vector<fs::path> files = kSeasonSchema.Files(folder);
   for (const fs::path& file : GradeSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : DocumentSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : PracticeSchema().Files(folder)) files.push_back(file);
+  for (const std::string& scan : DocumentFiles(folder)) files.push_back(folder / scan);
+  for (const fs::path& file : PaymentSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : FamilySchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : ClassSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : PresenceSchema().Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }
@@ -272,6 +284,7 @@ std::vector<fs::path> RegisterFiles(const fs::path& folder) {
 void EmptyRegister(const fs::path& folder) {
   for (const CompanionSchema* schema : ExistingRegisterTables(folder))
     CompanionTable::Open(folder, *schema, false, true)->Empty();
+  EmptyDocumentFolder(folder);
   const fs::path journal = RolloverJournalPath(folder);
   try {
     platform::DeleteFile(journal);

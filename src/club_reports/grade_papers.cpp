@@ -52,7 +52,7 @@ struct Column {
   double left, width;
 };
 constexpr Column kCandidateColumns[] = {
-    {"Nom", 0, 62}, {texts::kBorn, 62, 22}, {texts::kCategory, 84, 28}, {texts::kCurrent, 112, 28},
+    {"Nom", 0, 62},          {texts::kBorn, 62, 22},    {texts::kCategory, 84, 28}, {texts::kCurrent, 112, 28},
     {texts::kNext, 140, 30}, {texts::kResult, 170, 20},
 };
 constexpr double kRow = 5.3;
@@ -60,7 +60,8 @@ constexpr double kUnmetRow = 4.2;
 
 }  // namespace
 
-std::vector<CandidateLine> CandidateLines(const club::ClubFacts& c, const std::vector<club::MemberEligibility>& evaluated,
+std::vector<CandidateLine> CandidateLines(const club::ClubFacts& c,
+                                          const std::vector<club::MemberEligibility>& evaluated,
                                           const std::vector<int32_t>& chosen, std::string_view examDate) {
   std::vector<const club::MemberEligibility*> byMember(c.members.size(), nullptr);
   for (const club::MemberEligibility& e : evaluated)
@@ -73,7 +74,8 @@ std::vector<CandidateLine> CandidateLines(const club::ClubFacts& c, const std::v
     const club::MemberFacts& m = c.members[recNo];
     CandidateLine line;
     line.member = recNo;
-    line.name = platform::ToUtf8(c.codePage, m.fingerprint.surname) + " " + platform::ToUtf8(c.codePage, m.fingerprint.firstName);
+    line.name = platform::ToUtf8(c.codePage, m.fingerprint.surname) + " " +
+                platform::ToUtf8(c.codePage, m.fingerprint.firstName);
     line.birth = Date(m.fingerprint.birth);
     line.category = club::CategoryAtExam(m, c.codePage, examDate);
     line.current = e.current >= 0 ? club::GradeName(e.current) : texts::kNoGrade;
@@ -120,7 +122,8 @@ std::unique_ptr<pages::Document> LayCandidateList(const ClubDetails& club, const
     std::vector<Item>& band = bands.back();
     const std::string cells[] = {line.name, line.birth, line.category, line.current, line.next, ""};
     for (size_t i = 0; i < std::size(kCandidateColumns); ++i)
-      band.push_back(Text({kCandidateColumns[i].left, y, kCandidateColumns[i].width, kRow}, cells[i], 10, Align::kLeft));
+      band.push_back(
+          Text({kCandidateColumns[i].left, y, kCandidateColumns[i].width, kRow}, cells[i], 10, Align::kLeft));
     // The box the examiners tick or write the result in.
     band.push_back(pages::ShapeItem{{172, y + 0.4, 16, kRow - 0.8}, 0.26, pages::kBlack, false, pages::kWhite});
     y += kRow;
@@ -200,7 +203,8 @@ std::unique_ptr<pages::Document> LayGradeBook(const ClubDetails& club, const rep
   y += 12;
   band.push_back(Text({0, y, kWidth, 7}, holder.name, 14, Align::kLeft, true, pages::kBlack, "Nom"));
   y += 7;
-  std::string facts = holder.birth.empty() ? std::string() : std::string(texts::kBorn) + " " + holder.birth + " \u2014 ";
+  std::string facts =
+      holder.birth.empty() ? std::string() : std::string(texts::kBorn) + " " + holder.birth + " \u2014 ";
   facts += club::FillIn(texts::kBookBelt, {holder.belt});
   band.push_back(Text({0, y, kWidth, kRow}, facts, 10, Align::kLeft));
   y += kRow + 3;
@@ -222,13 +226,15 @@ std::unique_ptr<pages::Document> LayGradeBook(const ClubDetails& club, const rep
     std::string note = Trimmed(platform::ToUtf8(cp, row.note));
     const std::string override = Trimmed(platform::ToUtf8(cp, row.override));
     if (!override.empty()) note += (note.empty() ? "" : " ; ") + std::string(texts::kOverride) + " : " + override;
-    const std::string cells[] = {club::GradeName(row.grade), Date(row.obtained), Trimmed(platform::ToUtf8(cp, row.exam)),
+    const std::string cells[] = {club::GradeName(row.grade),
+                                 Date(row.obtained),
+                                 Trimmed(platform::ToUtf8(cp, row.exam)),
                                  Trimmed(platform::ToUtf8(cp, row.examiners)),
                                  club::IsDan(row.grade) || row.units > 0 ? std::to_string(row.units) : std::string(),
                                  note};
     for (size_t i = 0; i < std::size(kColumns); ++i)
-      band.push_back(Text({kColumns[i].left, y + 0.5, kColumns[i].width - 1, kBookRow - 1}, cells[i], 9, Align::kLeft,
-                          i == 0));
+      band.push_back(
+          Text({kColumns[i].left, y + 0.5, kColumns[i].width - 1, kBookRow - 1}, cells[i], 9, Align::kLeft, i == 0));
     y += kBookRow;
     band.push_back(Rule(y));
     y += 0.5;

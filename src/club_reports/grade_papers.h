@@ -20,12 +20,12 @@ namespace club_reports {
 
 struct CandidateLine {
   int32_t member = 0;
-  std::string name;      // "DUPONT Jean"
-  std::string birth;     // "12/03/1990" or ""
-  std::string category;  // at the exam's season
-  std::string current;   // the grade held, or "aucun"
-  std::string next;      // the grade sat
-  std::string units;     // "unités 2 sur 4" toward a dan, or ""
+  std::string name;                // "DUPONT Jean"
+  std::string birth;               // "12/03/1990" or ""
+  std::string category;            // at the exam's season
+  std::string current;             // the grade held, or "aucun"
+  std::string next;                // the grade sat
+  std::string units;               // "unités 2 sur 4" toward a dan, or ""
   std::vector<std::string> unmet;  // in French, one per rule
 };
 
@@ -41,9 +41,9 @@ std::unique_ptr<pages::Document> LayCandidateList(const ClubDetails& club, const
 
 // What the certificate and the book say of the member (UTF-8).
 struct GradeHolder {
-  std::string name;   // "Jean DUPONT"
-  std::string birth;  // "12/03/1990" or ""
-  std::string belt;   // the record's belt
+  std::string name;                    // "Jean DUPONT"
+  std::string birth;                   // "12/03/1990" or ""
+  std::string belt;                    // the record's belt
   std::vector<club::GradeRow> grades;  // oldest first, texts in the table's code page
   int codePage = 0;
 };

@@ -168,7 +168,7 @@ void CreateDataFolder(const fs::path& folder, const std::function<void(dbf::DbfF
   std::vector<fs::path> placed;
   bool notePlaced = false;
   try {
-    fs::create_directories(folder);
+    platform::CreateFolders(folder);
     if (ClearInterruptedInit(folder)) return;
     for (const char* name : kFiles)
       if (fs::exists(fs::symlink_status(folder / name, ec))) throw InTheWay(folder / name);

@@ -289,6 +289,10 @@ BackupResult BackUpMemberTable(const fs::path& dataFolder, const fs::path& folde
       copy.source = dataFolder / name;
       copy.target = folder / name;
       try {
+        // A plain file of a subfolder (the documents' scans) goes into the same subfolder.
+        if (fs::path(name).has_parent_path() &&
+            !fs::create_directories(scratch.path / fs::path(name).parent_path(), ec) && ec)
+          throw BackupError(copy.target.parent_path(), ec.value(), {});
         copy.file = platform::File::CreateNewAt(scratchFd, name, scratch.path / name);
       } catch (const platform::FileError& e) {
         throw BackupError(copy.target, e.code(), e.what());
@@ -320,6 +324,14 @@ BackupResult BackUpMemberTable(const fs::path& dataFolder, const fs::path& folde
       throw BackupError(copy.target, e.code(), e.what());
     }
   }
+  for (const std::string& name : plain)
+    if (fs::path(name).has_parent_path()) {
+      try {
+        platform::SyncPath(scratch.path / fs::path(name).parent_path());
+      } catch (const platform::FileError& e) {
+        throw BackupError(folder / name, e.code(), e.what());
+      }
+    }
   if (::fsync(scratchFd) != 0 && errno != EINVAL) throw BackupError(scratch.path, errno, {});
   const fs::path set =
       PlaceSet(scratch.path, folder, options.setName.empty() ? SetNameNow() : options.setName, BackupSets(folder));

@@ -47,7 +47,8 @@ struct BackupOptions {
   // three files must all be there.
   std::vector<std::string> tables = {"Tatamix.dbf"};
   // Plain files of the data folder copied into the set with the tables, when they exist (a
-  // journal that goes with a table's state).
+  // journal that goes with a table's state); a name may lead into a subfolder of the data
+  // folder ("Pieces/…"), copied into the same subfolder of the set.
   std::vector<std::string> files;
   // The dated folder's name, from the local clock when empty (tests name it).
   std::string setName;

@@ -1,5 +1,9 @@
 #include "pages/report_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace pages {
 
 void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, double topMm) {
@@ -13,6 +17,16 @@ void PlaceItems(Page& page, const std::vector<Item>& items, double leftMm, doubl
         },
         placed);
   }
+}
+
+std::vector<PointMm> SlicePoints(double cx, double cy, double radiusMm, double startDegrees, double sweepDegrees) {
+  std::vector<PointMm> points{{cx, cy}};
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweepDegrees) / 3)));
+  for (int i = 0; i <= steps; ++i) {
+    const double angle = (startDegrees + sweepDegrees * i / steps) * std::numbers::pi / 180;
+    points.push_back({cx + radiusMm * std::cos(angle), cy - radiusMm * std::sin(angle)});
+  }
+  return points;
 }
 
 }  // namespace pages

@@ -88,7 +88,36 @@ struct PictureItem {
   PictureFit fit = PictureFit::kNatural;
 };
 
-using Item = std::variant<TextItem, RichTextItem, ShapeItem, PictureItem>;
+// A point of a path, in millimetres from its box's top-left corner.
+struct PointMm {
+  double x = 0, y = 0;
+  friend bool operator==(const PointMm&, const PointMm&) = default;
+};
+
+// A vector drawing: the points joined by straight lines, closed into a polygon (filled with
+// `fill` when set) or left open as a polyline; outline of `penMm` (0: none) in `pen`. The
+// points are placed from the item's box's top-left corner, so the path moves with its box;
+// nothing is drawn outside the box. Charts are drawn with these, so they print sharp.
+struct PathShape {
+  std::vector<PointMm> points;
+  bool closed = true;
+  double penMm = 0.26;
+  Rgb pen = kBlack;
+  bool filled = false;
+  Rgb fill = kWhite;
+};
+
+struct PathItem {
+  BoxMm box;
+  std::shared_ptr<const PathShape> shape;  // null or fewer than two points: nothing drawn
+};
+
+// The points of a pie slice of `radiusMm` centred on (`cx`, `cy`), from `startDegrees`
+// (0 at three o'clock, counter-clockwise as on paper) over `sweepDegrees`: the centre, then
+// the arc in steps of at most 3 degrees.
+std::vector<PointMm> SlicePoints(double cx, double cy, double radiusMm, double startDegrees, double sweepDegrees);
+
+using Item = std::variant<TextItem, RichTextItem, ShapeItem, PictureItem, PathItem>;
 
 // Paper and margins; every report of the program uses the defaults.
 struct PageSetup {

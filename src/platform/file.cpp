@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -72,7 +73,53 @@ std::string Stored(size_t done, size_t length, uint64_t position) {
          " stored)";
 }
 
+bool GroupMayWrite(const struct stat& st) { return (st.st_mode & S_IWGRP) != 0; }
+
+// An explicit mode on a file just created: the umask had its say at open(), this overrides it.
+void GiveNewFileMode(int fd, int folderFd, const std::filesystem::path& path) {
+  if (::fchmod(fd, NewFileModeAt(folderFd)) != 0) {
+    int code = errno;
+    ::close(fd);
+    throw FileError(Describe("cannot set the permissions of", path, code), code);
+  }
+}
+
 }  // namespace
+
+unsigned NewFileModeAt(int folderFd) {
+  struct stat st;
+  if (::fstat(folderFd, &st) == 0 && GroupMayWrite(st)) return 0660;
+  return 0600;
+}
+
+unsigned NewFileMode(const std::filesystem::path& folder) {
+  struct stat st;
+  const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
+  if (::stat(name.c_str(), &st) == 0 && GroupMayWrite(st)) return 0660;
+  return 0600;
+}
+
+unsigned NewFolderMode(const std::filesystem::path& parent) { return NewFileMode(parent) == 0660 ? 0770 : 0700; }
+
+bool CreateFolders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> made;  // the folders missing, highest first
+  for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    made.insert(made.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  if (made.empty()) return false;
+  // The library's error, which the windows' messages know, for a folder that cannot be made.
+  std::filesystem::create_directories(folder);
+  // mkdir's mode passed through the umask: each new folder gets its own from its parent.
+  for (const std::filesystem::path& p : made) {
+    if (::chmod(p.c_str(), NewFolderMode(p.parent_path())) != 0) {
+      int code = errno;
+      throw FileError(Describe("cannot set the permissions of", p, code), code);
+    }
+  }
+  return true;
+}
 
 File::~File() { Close(); }
 
@@ -92,15 +139,36 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::Open(const std::filesystem::path& path, Access access, Share share, bool create) {
-  int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  if (create) flags |= O_CREAT;
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   int fd;
+  bool created = false;
   do {
-    fd = ::open(path.c_str(), flags, 0644);
+    if (create) {
+      // Made new here, or opened as it is: only a file this call made gets our mode.
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        created = true;
+      } else if (errno == EEXIST) {
+        fd = ::open(path.c_str(), flags, 0600);
+      }
+    } else {
+      fd = ::open(path.c_str(), flags, 0600);
+    }
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int code = errno;
     throw FileError(Describe("cannot open", path, code), code);
+  }
+  if (created) {
+    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const mode_t mode = folderFd >= 0 ? NewFileModeAt(folderFd) : 0600;
+    if (folderFd >= 0) ::close(folderFd);
+    if (::fchmod(fd, mode) != 0) {
+      int code = errno;
+      ::close(fd);
+      throw FileError(Describe("cannot set the permissions of", path, code), code);
+    }
   }
   File file(fd, path, access);
   struct stat st;
@@ -127,12 +195,13 @@ File File::Open(const std::filesystem::path& path, Access access, Share share, b
 File File::CreateNewAt(int folderFd, const std::string& name, const std::filesystem::path& path) {
   int fd;
   do {
-    fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int code = errno;
     throw FileError(Describe("cannot create", path, code), code);
   }
+  GiveNewFileMode(fd, folderFd, path);
   File file(fd, path, Access::ReadWrite);
   SetLock(fd, F_RDLCK, kWriterByte, 1);
   return file;

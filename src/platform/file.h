@@ -107,6 +107,17 @@ class File {
   Access access_ = Access::ReadOnly;
 };
 
+// The mode every file the programs create is given, whatever the umask: 0660 in a folder its
+// group may write (a data folder the club's accounts share through a group), 0600 elsewhere.
+unsigned NewFileMode(const std::filesystem::path& folder);
+unsigned NewFileModeAt(int folderFd);
+// The mode a folder the programs create is given: 0770 in a parent its group may write, else 0700.
+unsigned NewFolderMode(const std::filesystem::path& parent);
+// Creates `folder` and the missing folders above it, each given NewFolderMode of its parent.
+// Returns false when it was there already. Throws std::filesystem::filesystem_error for a
+// folder that cannot be made, FileError for one whose mode cannot be set.
+bool CreateFolders(const std::filesystem::path& folder);
+
 bool FileExists(const std::filesystem::path& path);
 // Removes a file; returns false when it did not exist. Throws FileError on other failures.
 bool DeleteFile(const std::filesystem::path& path);

@@ -178,6 +178,14 @@ void WriteFileAside(const std::filesystem::path& target, std::string_view bytes)
 std::filesystem::path CreateScratchFolder(const std::filesystem::path& parent, const std::string& prefix) {
   std::string pattern = (parent / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot create", parent / prefix, errno);
+  // Files made in it get the mode of the folder they end up in, which a group may share.
+  const mode_t mode = NewFolderMode(parent);
+  if (mode != 0700 && ::chmod(pattern.c_str(), mode) != 0) {
+    const int code = errno;
+    std::error_code ec;
+    std::filesystem::remove(pattern, ec);
+    Fail("cannot create", parent / prefix, code);
+  }
   return pattern;
 }
 

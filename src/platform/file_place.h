@@ -32,7 +32,7 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // own. Removed when destroyed unless it was put in place.
 class AsideFile {
  public:
-  // Creates the file new and empty (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0666 less the umask).
+  // Creates the file new and empty (O_CREAT|O_EXCL|O_NOFOLLOW, mode NewFileMode of its folder).
   // Throws FileError naming the target.
   // Refuses (FileError EINVAL) a target that is one of the files protected from output,
   // unless `mayReplaceProtected` (an index rebuilt in place).
@@ -76,8 +76,8 @@ void RefuseProtectedOutput(const std::filesystem::path& target);
 // Writes `bytes` as the whole new content of `target` through an AsideFile. Throws FileError.
 void WriteFileAside(const std::filesystem::path& target, std::string_view bytes);
 
-// Creates a new folder `parent/prefix` followed by random letters, private to the user
-// (mkdtemp). Throws FileError.
+// Creates a new folder `parent/prefix` followed by random letters (mkdtemp), with the mode
+// NewFolderMode gives in `parent`. Throws FileError.
 std::filesystem::path CreateScratchFolder(const std::filesystem::path& parent, const std::string& prefix);
 
 // A scratch folder made by CreateScratchFolder, removed with whatever is still in it when

@@ -1,6 +1,10 @@
 #include "ui/dialogs.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -111,6 +115,34 @@ std::optional<QString> QtDialogs::OpenPictureName(QWidget* parent, const QString
 
 std::optional<QString> QtDialogs::FolderName(QWidget* parent, const QString& caption, const QString& start) {
   return Chosen(QFileDialog::getExistingDirectory(parent, caption, start));
+}
+
+std::optional<QString> QtDialogs::FolderNameWithBox(QWidget* parent, const QString& caption, const QString& start,
+                                                    const QString& box, bool& ticked) {
+  // Qt's own dialog, which takes a widget of ours under its list.
+  QFileDialog dialog(parent, caption, start);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* check = new QCheckBox(box, &dialog);
+  check->setObjectName(QStringLiteral("FolderBox"));
+  check->setChecked(ticked);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(check, grid->rowCount(), 0, 1, -1);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  ticked = check->isChecked();
+  return Chosen(dialog.selectedFiles().front());
+}
+
+std::optional<QString> QtDialogs::Passphrase(QWidget* parent, const QString& caption, const QString& prompt,
+                                             const QString& again) {
+  for (;;) {
+    bool ok = false;
+    const QString first = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok || first.isEmpty()) return std::nullopt;
+    const QString second = QInputDialog::getText(parent, caption, again, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    if (first == second) return first;
+  }
 }
 
 bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {

@@ -56,6 +56,21 @@ class Dialogs {
   }
   // Folder picker; nullopt when the user cancels.
   virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
+  // The folder picker with a check box `box` under it, its state in and out of `ticked`. By
+  // default the plain folder picker, the box left as it was.
+  virtual std::optional<QString> FolderNameWithBox(QWidget* parent, const QString& caption, const QString& start,
+                                                   const QString& box, bool& ticked) {
+    (void)box;
+    (void)ticked;
+    return FolderName(parent, caption, start);
+  }
+  // A passphrase typed twice without echo (`prompt`, then `again`), asked until both agree;
+  // nullopt when the user cancels or gives an empty one. None by default.
+  virtual std::optional<QString> Passphrase(QWidget* parent, const QString& caption, const QString& prompt,
+                                            const QString& again) {
+    (void)parent, (void)caption, (void)prompt, (void)again;
+    return std::nullopt;
+  }
 
   // The system's print dialog on `printer` (choice of printer, paper, orientation, copies):
   // the printer set-up, and the step before printing from the preview. True when confirmed.
@@ -88,6 +103,10 @@ class QtDialogs : public Dialogs {
   std::optional<QString> OpenPictureName(QWidget* parent, const QString& caption, const QString& start,
                                          const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
+  std::optional<QString> FolderNameWithBox(QWidget* parent, const QString& caption, const QString& start,
+                                           const QString& box, bool& ticked) override;
+  std::optional<QString> Passphrase(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& again) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
   void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;

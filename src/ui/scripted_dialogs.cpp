@@ -10,6 +10,7 @@ namespace ui {
 void ScriptedDialogs::Clear() {
   answers_.clear();
   picks_.clear();
+  ticks_.clear();
   previewFile_.reset();
   boxes_.clear();
   pickers_.clear();
@@ -76,6 +77,21 @@ std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& ca
 
 std::optional<QString> ScriptedDialogs::FolderName(QWidget*, const QString& caption, const QString& start) {
   return NextPick(PickerKind::Folder, caption, start, QString());
+}
+
+std::optional<QString> ScriptedDialogs::FolderNameWithBox(QWidget*, const QString& caption, const QString& start,
+                                                          const QString& box, bool& ticked) {
+  std::optional<QString> folder = NextPick(PickerKind::Folder, caption, start, box);
+  if (!ticks_.empty()) {
+    ticked = ticks_.front();
+    ticks_.pop_front();
+  }
+  return folder;
+}
+
+std::optional<QString> ScriptedDialogs::Passphrase(QWidget*, const QString& caption, const QString& prompt,
+                                                   const QString&) {
+  return NextPick(PickerKind::Passphrase, caption, prompt, QString());
 }
 
 bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {

@@ -17,7 +17,7 @@
 namespace ui {
 
 enum class BoxKind { Question, Information, Error, Failure };
-enum class PickerKind { Open, Save, Folder, PrinterSetup, PageSetup, PrintPreview };
+enum class PickerKind { Open, Save, Folder, PrinterSetup, PageSetup, PrintPreview, Passphrase };
 
 struct ShownBox {
   BoxKind kind;
@@ -56,6 +56,8 @@ class ScriptedDialogs : public Dialogs {
   void PickNext(const std::optional<QString>& choice) {
     picks_.push_back({choice.has_value(), choice.value_or(QString())});
   }
+  // The state the next folder pickers with a box leave it in, in order (untouched when none).
+  void TickNext(bool ticked) { ticks_.push_back(ticked); }
   // With a file name, each preview also writes its pages into that PDF file.
   void RenderPreviewsTo(std::optional<QString> pdfFile) { previewFile_ = std::move(pdfFile); }
 
@@ -64,7 +66,7 @@ class ScriptedDialogs : public Dialogs {
   const std::vector<ShownPreview>& previews() const { return previews_; }
   const std::vector<QUrl>& openedUrls() const { return urls_; }
   // True when every scripted answer and choice has been used.
-  bool Exhausted() const { return answers_.empty() && picks_.empty(); }
+  bool Exhausted() const { return answers_.empty() && picks_.empty() && ticks_.empty(); }
   void Clear();
 
   bool Ask(QWidget* parent, const QString& text) override;
@@ -78,6 +80,12 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                       const QString& filter) override;
   std::optional<QString> FolderName(QWidget* parent, const QString& caption, const QString& start) override;
+  // A folder pick (PickNext) and a tick (TickNext).
+  std::optional<QString> FolderNameWithBox(QWidget* parent, const QString& caption, const QString& start,
+                                           const QString& box, bool& ticked) override;
+  // A pick (PickNext): the passphrase, or nullopt for a cancel.
+  std::optional<QString> Passphrase(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& again) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   bool PageSetup(QWidget* parent, const QString& caption, QPrinter& printer) override;
   void Preview(QWidget* parent, pages::Document& document, QPrinter& printer) override;
@@ -93,6 +101,7 @@ class ScriptedDialogs : public Dialogs {
     QString name;
   };
   std::deque<Pick> picks_;
+  std::deque<bool> ticks_;
   std::optional<QString> previewFile_;
   std::vector<ShownBox> boxes_;
   std::vector<ShownPicker> pickers_;

@@ -113,7 +113,7 @@ TEST_F(BackupCommandTest, PrintsTheFolderAndTheFilesAndRefusesWhatItCannotDo) {
     int status;  // 2 bad usage, 3 a failure
   };
   const Case cases[] = {
-      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER)", 2},
+      {{"backup", "--data", Data()}, "--to FOLDER is needed (usage: tatamix-admin backup [--data DIR] --to FOLDER [--encrypt [--passphrase-file FILE]])", 2},
       {{"backup", "--data", Data(), "--to", (dir / "absent").string()},
        "absent: No such file or directory; create the folder first", 3},
       {{"backup", "--data", (dir / "absent").string(), "--to", to.string()}, "Tatamix.dbf: No such file or directory", 3},

@@ -118,7 +118,7 @@ TEST(UsageDocuments, BashCompletesTheCommandsAndTheirOptions) {
     for (const std::string& option : c.options)
       EXPECT_NE(("\n" + options.out).find("\n" + option + "\n"), std::string::npos) << option << " in " << options.out;
   }
-  EXPECT_EQ(complete("tatamix-admin ch", 1).out, "check\n");
+  EXPECT_EQ(complete("tatamix-admin ch", 1).out, "check\ncheckin\n");
 }
 
 }  // namespace

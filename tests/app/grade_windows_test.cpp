@@ -4,6 +4,8 @@
 // the exam window (one line per unmet rule, filters, ticks, the candidate list, the results
 // recorded for the ticked members); and from the main window, the belt box and the belt
 // filter after a grade is recorded.
+#include "app/grade_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,7 +20,6 @@
 #include <QTreeWidget>
 #include <fstream>
 
-#include "app/grade_windows.h"
 #include "app/main_window.h"
 #include "club/club_fixture.h"
 #include "club/grade_register.h"
@@ -109,7 +110,8 @@ TEST_F(MemberGrades, AddChangeDeleteAndTheBeltFollows) {
   Find<QComboBox>(&window, "EditGRADE")->setCurrentText("Oranges");
   dialogs_.AnswerNext(true);
   Click(window, "ButtonModifier");
-  EXPECT_TRUE(LastBox().contains("délai : 6 mois après Jaunes requis, atteints le 15/07/2027")) << LastBox().toStdString();
+  EXPECT_TRUE(LastBox().contains("délai : 6 mois après Jaunes requis, atteints le 15/07/2027"))
+      << LastBox().toStdString();
   EXPECT_EQ(Listed(window), (QStringList{"Jaunes 15/01/2027", "Oranges 20/06/2027"}));
   EXPECT_EQ(Belt(1), "Oranges");
   ASSERT_EQ(Rows(1).size(), 2u);
@@ -166,7 +168,8 @@ TEST_F(MemberGrades, ADuplicateIsRefusedWithItsMessageAndUnmetRulesAreAskedAbout
 
 TEST_F(GradeWindows, TheRulesWindowRefusesABadValueSavesAndRestores) {
   GradeRulesWindow window(Context());
-  EXPECT_TRUE(Find<QLabel>(&window, "LabelPratique")->text().contains("pratique habituelle d'un club (écrites le 02/01/2027)"));
+  EXPECT_TRUE(
+      Find<QLabel>(&window, "LabelPratique")->text().contains("pratique habituelle d'un club (écrites le 02/01/2027)"));
   auto* grid = Find<QTableWidget>(&window, "GrilleRegles");
   const int vertes = *club::GradeOf("Vertes");
   ASSERT_EQ(grid->rowCount(), club::kGradeCount);
@@ -176,7 +179,8 @@ TEST_F(GradeWindows, TheRulesWindowRefusesABadValueSavesAndRestores) {
   grid->item(vertes, 1)->setText("-2");
   Find<QPushButton>(&window, "ButtonEnregistrer")->click();
   EXPECT_EQ(dialogs_.boxes().back().kind, ui::BoxKind::Error);
-  EXPECT_EQ(LastBox(), QString::fromUtf8("Vertes, délai en mois : « -2 » n'est pas un nombre entier de 0 à 1200.         "));
+  EXPECT_EQ(LastBox(),
+            QString::fromUtf8("Vertes, délai en mois : « -2 » n'est pas un nombre entier de 0 à 1200.         "));
   EXPECT_FALSE(fs::exists(folder_ / club::kGradeRulesFile)) << "nothing saved";
 
   grid->item(vertes, 1)->setText("7");
@@ -233,7 +237,8 @@ class GradeExam : public GradeWindows {
   QStringList Shown(QTreeWidget* list) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (!list->topLevelItem(i)->isHidden()) out << QString::number(list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+      if (!list->topLevelItem(i)->isHidden())
+        out << QString::number(list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
     return out;
   }
   QStringList Lines(QTreeWidgetItem* item) {
@@ -289,7 +294,8 @@ TEST_F(GradeExam, TheTickedCandidatesArePrintedAndTheirResultsRecordedInOneGo) {
   Find<QPushButton>(&window, "ButtonEnregistrer")->click();
   EXPECT_EQ(LastBox(), QString::fromUtf8(club::grade_texts::kNoneTicked));
   for (int32_t recNo : {1, 2}) ItemOf(list, recNo)->setCheckState(0, Qt::Checked);
-  EXPECT_EQ(Find<QLabel>(&window, "LabelCompte")->text(), QString::fromUtf8("2 candidats cochés sur 6 adhérents affichés."));
+  EXPECT_EQ(Find<QLabel>(&window, "LabelCompte")->text(),
+            QString::fromUtf8("2 candidats cochés sur 6 adhérents affichés."));
 
   Find<QPushButton>(&window, "ButtonImprimer")->click();
   ASSERT_EQ(dialogs_.previews().size(), 1u);
@@ -299,6 +305,7 @@ TEST_F(GradeExam, TheTickedCandidatesArePrintedAndTheirResultsRecordedInOneGo) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), text), printed.end()) << text;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), "MEMBRE0003 Élodie"), 0) << "not ticked, not printed";
 
+  Find<QLineEdit>(&window, "EditEXAMINATEU")->setText("Mme Lefèvre");
   dialogs_.AnswerNext(true);
   Find<QPushButton>(&window, "ButtonEnregistrer")->click();
   EXPECT_TRUE(window.Recorded());
@@ -311,6 +318,7 @@ TEST_F(GradeExam, TheTickedCandidatesArePrintedAndTheirResultsRecordedInOneGo) {
     ASSERT_FALSE(Rows(member).empty());
     EXPECT_EQ(Rows(member).back().obtained, "20270620");
     EXPECT_EQ(Rows(member).back().exam, "Examen du club");
+    EXPECT_EQ(Utf8(Rows(member).back().examiners), "Mme Lefèvre");
   }
   EXPECT_EQ(Rows(1).back().override, "");
   EXPECT_EQ(Utf8(Rows(2).back().override), "délai : 4 mois requis, la date de Jaunes n'est pas au registre");

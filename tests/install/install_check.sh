@@ -29,6 +29,7 @@ share/man/man1/tatamix-admin.1
 share/man/man1/tatamix.1
 share/metainfo/$id.metainfo.xml
 share/tatamix/codes_postaux.txt
+share/tatamix/document_rules.txt
 share/tatamix/grade_rules.txt"
 actual="$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed tree differs:

@@ -22,8 +22,8 @@ class GradePapers : public PrintedReport {
   }
   void Grade(const std::string& member, const std::string& grade, const std::string& date,
              std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"grade", "add", "--data", Data(), "--member", member, "--grade", grade,
-                                     "--date", date};
+    std::vector<std::string> args = {"grade", "add",     "--data", Data(),   "--member",
+                                     member,  "--grade", grade,    "--date", date};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto run = Admin(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -41,8 +41,8 @@ TEST_F(GradePapers, TheCandidateListGivesEachEligibleMemberALineAndBreaksBetween
   }
   AddMember({"NOM=SANSLICENCE", "PRENOM=Paul", "NAISSANCE=15/03/2015", "SAISON=2026"});
   const std::filesystem::path pdf = dir_ / "candidates.pdf";
-  const auto run = Admin({"print", "--report", "candidates", "--data", Data(), "--date", "2027-06-14", "--pdf",
-                          pdf.string()});
+  const auto run =
+      Admin({"print", "--report", "candidates", "--data", Data(), "--date", "2027-06-14", "--pdf", pdf.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "{\"file\":\"" + pdf.string() + "\",\"pages\":2}\n");
   const auto pages = pdf_boxes::ReadText(pdf);

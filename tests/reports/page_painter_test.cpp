@@ -89,6 +89,38 @@ TEST(PaintPage, MissingOrUnreadablePictureLeavesTheBoxWhite) {
   }
 }
 
+// A path is drawn from its box's corner, moves with it, fills only when closed and stops at
+// the box's edge; a pie slice covers its quarter of the disc.
+TEST(PaintPage, PathsFillClosedPolygonsInsideTheirBox) {
+  const pages::Rgb red{220, 20, 20};
+  auto path = [&](std::vector<pages::PointMm> points, bool closed, pages::BoxMm box) {
+    return pages::PathItem{box, std::make_shared<const pages::PathShape>(
+                                    pages::PathShape{std::move(points), closed, 0, pages::kBlack, true, red})};
+  };
+  struct Case {
+    const char* name;
+    pages::PathItem item;
+    double left, top;  // where the page places the item's box (PlaceItems)
+    pdf_boxes::Rect expected;  // the red area, empty for none
+  } cases[] = {
+      {"a square", path({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, true, {0, 0, 30, 30}), 10, 20, {10, 20, 30, 30}},
+      {"points past the box are cut at its edge", path({{0, 0}, {40, 0}, {40, 10}, {0, 10}}, true, {0, 0, 30, 30}), 10,
+       20, {10, 20, 40, 30}},
+      {"an open polyline is not filled", path({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, false, {0, 0, 30, 30}), 10, 20, {}},
+      {"a quarter slice from three o'clock", path(pages::SlicePoints(15, 15, 10, 0, 90), true, {0, 0, 30, 30}), 10, 20,
+       {25, 25, 35, 35}},
+  };
+  for (const Case& c : cases) {
+    pages::Page page;
+    pages::PlaceItems(page, {c.item}, c.left, c.top);
+    const pdf_boxes::Rect red = RedArea(pages::RenderPage(page, kDpi));
+    EXPECT_NEAR(red.left, c.expected.left, 0.2) << c.name;
+    EXPECT_NEAR(red.top, c.expected.top, 0.2) << c.name;
+    EXPECT_NEAR(red.right, c.expected.right, 0.2) << c.name;
+    EXPECT_NEAR(red.bottom, c.expected.bottom, 0.2) << c.name;
+  }
+}
+
 // A one-page document of one text box 40 × 9 mm at (20, 20).
 pages::FixedDocument TextBoxDocument(std::string text, std::string family = "Arial") {
   pages::Page page;

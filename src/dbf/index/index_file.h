@@ -129,6 +129,12 @@ class IndexFile : public PagedFile, public TableIndex {
   bool IsOpened() const { return opened_; }
   // Writes modified tag headers, pages and the file header.
   void Flush();
+  // Overwrites with zeros every byte of the file no tag uses: the pages no tree reaches (left
+  // by splits, emptied leaves, rebuilds) and the room after the last entry of every page, so
+  // a key removed leaves no copy behind. Holds every tree and the page allocation meanwhile;
+  // each write only clears bytes no reader follows. MDX files only (an NDX is left as it is).
+  // Throws DbfDamageError for a tree that cannot be walked, DbfWriteError when a write fails.
+  void ZeroUnusedBytes();
   // From now on reads the file like the read-only table it was made for; nothing when it
   // already does.
   void ReopenReadOnly();

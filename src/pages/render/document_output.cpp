@@ -1,6 +1,8 @@
 // The document-wide outputs, all through PaintPage: paged devices, PDF files and images.
 #include "pages/render/page_painter.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
@@ -18,7 +20,10 @@ namespace pages {
 namespace {
 
 QPageLayout LayoutOf(const PageSetup& setup) {
-  const QPageSize size(QSizeF(setup.widthMm, setup.heightMm), QPageSize::Millimeter);
+  // Qt's page size is the portrait one; the orientation turns it. A landscape size given as
+  // such would be turned back to portrait.
+  const QPageSize size(QSizeF(std::min(setup.widthMm, setup.heightMm), std::max(setup.widthMm, setup.heightMm)),
+                       QPageSize::Millimeter);
   return QPageLayout(size, setup.widthMm > setup.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(), QPageLayout::Millimeter);
 }

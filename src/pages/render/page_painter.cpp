@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstring>
@@ -295,6 +296,30 @@ void PaintShape(QPainter& painter, const ShapeItem& item, const Scale& scale) {
   }
 }
 
+void PaintPath(QPainter& painter, const PathItem& item, const Scale& scale) {
+  if (!item.shape || item.shape->points.size() < 2) return;
+  const PathShape& shape = *item.shape;
+  const QRectF box = scale.Rect(item.box);
+  QPainterPath path;
+  path.moveTo(box.left() + scale.Px(shape.points.front().x), box.top() + scale.Px(shape.points.front().y));
+  for (size_t i = 1; i < shape.points.size(); ++i)
+    path.lineTo(box.left() + scale.Px(shape.points[i].x), box.top() + scale.Px(shape.points[i].y));
+  if (shape.closed) path.closeSubpath();
+  SavedState saved(painter);
+  painter.setClipRect(box, Qt::IntersectClip);
+  if (shape.penMm > 0) {
+    QPen pen(ColourOf(shape.pen));
+    pen.setWidthF(scale.Px(shape.penMm));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+  } else {
+    painter.setPen(Qt::NoPen);
+  }
+  painter.setBrush(shape.closed && shape.filled ? QBrush(ColourOf(shape.fill)) : QBrush(Qt::NoBrush));
+  painter.drawPath(path);
+}
+
 // Where a picture of `w` × `h` pixels is drawn in `box`: natural size (96 pixels an inch)
 // centred, shrunk to fit keeping its ratio when larger, never enlarged; or the box itself.
 QRectF PictureTarget(const QRectF& box, int w, int h, PictureFit fit, const Scale& scale) {
@@ -358,6 +383,7 @@ void PaintPage(QPainter& painter, const Page& page, double dotsPerInch, PaintCac
           if constexpr (std::is_same_v<T, TextItem>) PaintText(painter, shown, scale, cache);
           else if constexpr (std::is_same_v<T, RichTextItem>) PaintRichText(painter, shown, scale);
           else if constexpr (std::is_same_v<T, ShapeItem>) PaintShape(painter, shown, scale);
+          else if constexpr (std::is_same_v<T, PathItem>) PaintPath(painter, shown, scale);
           else PaintPicture(painter, shown, scale, cache);
         },
         item);
