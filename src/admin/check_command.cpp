@@ -412,7 +412,7 @@ std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& pro
                           std::vector<std::string> found;
                           for (const std::string& p :
                                club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
-                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                            found.push_back(p + " (tatamix-admin payment relink finds its member again)");
                           return found;
                         });
 }

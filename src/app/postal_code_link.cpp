@@ -115,6 +115,11 @@ void PostalCodeLink::Offer(QWidget* under, const char* name, const QStringList& 
     QAction* action = menu_->addAction(c);
     connect(action, &QAction::triggered, this, [take, c] { take(c); });
   }
+  // Closed, the offer gives the keys back to the member window, also where no window manager
+  // would make it active again (the window shortcuts act only in the active window).
+  connect(menu_, &QMenu::aboutToHide, this, [under] {
+    if (QWidget* window = under->window(); window->isVisible()) window->activateWindow();
+  });
   menu_->popup(under->mapToGlobal(QPoint(0, under->height())));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -176,6 +177,10 @@ TEST_F(PendingChangesTest, CtrlZInABoxUndoesItsTypingBeforeCancellingTheMember) 
   auto* town = Find<ui::DbEdit>(form, "EditCODE");
   town->setFocus();
   QTest::keyClicks(town, "59000");
+  // 59000 is two communes: their offer is declined, as a user presses Escape on it.
+  auto* offer = form->findChild<QMenu*>("PostalCodeTowns");
+  ASSERT_NE(offer, nullptr);
+  QTest::keyClick(offer, Qt::Key_Escape);
   TypeAddress("2 rue Basse");
   QTest::keyClick(address, Qt::Key_Z, Qt::ControlModifier);
   SettleEvents();
