@@ -15,6 +15,7 @@
 #include "club/erasure.h"
 #include "club/rollover.h"
 #include "club/family_register.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "club/grade_register.h"
 #include "club/presence_register.h"
@@ -454,6 +455,23 @@ std::string CheckAttendance(const std::filesystem::path& folder, ProblemLines& p
                                                   found.push_back(p + " (tatamix-admin attendance list shows the rows)");
                                                 return found;
                                               });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    }
+    if (club::ClassMembers::Exists(folder)) {
+      club::ClassMembers reg(folder, false, false);
+      const std::string line = CheckCompanion(
+          folder, reg.Table(), club::ClassMemberSchema().tags.size(), problems, [&](club::MemberTable& members) {
+            std::vector<std::string> found;
+            const std::vector<club::MemberFacts> facts = members.ReadAll();
+            for (const club::Enrolment& e : reg.Rows())
+              if (e.member < 1 || static_cast<size_t>(e.member) >= facts.size() ||
+                  facts[static_cast<size_t>(e.member)].fingerprint != e.fingerprint)
+                found.push_back(std::string(club::kClassMemberTableFile) + ": row " + std::to_string(e.row) + " (" +
+                                e.className + ") is " + e.fingerprint.Describe(members.CodePage()) +
+                                " but member record " + std::to_string(e.member) +
+                                " is not (tatamix-admin class drop takes it out)");
+            return found;
+          });
       if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
     }
   } catch (const club::ClubError& e) {
