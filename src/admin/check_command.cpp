@@ -10,6 +10,7 @@
 
 #include "admin/admin_command.h"
 #include "admin/progress.h"
+#include "club/member_import.h"
 #include "club/age_category.h"
 #include "club/erasure.h"
 #include "club/retention.h"
@@ -296,6 +297,17 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
   }
   try {
     club::ReadRetentionSettings(folder);
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  // An interrupted import of members: a note too, with how many of its rows are stored.
+  try {
+    if (auto pending = club::PendingImport(folder)) {
+      size_t stored = 0;
+      for (const club::ImportRow& row : pending->rows) stored += row.stored;
+      std::cerr << "tatamix-admin: an import of members was interrupted with " << stored << " of "
+                << pending->rows.size() << " rows stored; run tatamix-admin import again to complete it" << std::endl;
+    }
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }
