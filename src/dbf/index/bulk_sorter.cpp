@@ -1,6 +1,6 @@
-// Runs are written as records of: record number (4 bytes), sort key length (4), sort key,
-// key length (4), key, all little-endian; the merge reads them back one entry per run and
-// takes the smallest, the earlier run on a tie, so equal keys keep the order they came in.
+// Runs are written as fixed-size records of: record number (4 bytes, little-endian), then the
+// key's bytes; the merge reads them back one entry per run and takes the smallest, the earlier
+// run on a tie, so equal keys keep the order they came in.
 #include "dbf/index/bulk_sorter.h"
 
 #include <algorithm>
@@ -9,44 +9,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/bytes.h"
 #include "platform/text.h"
 
 namespace dbf {
 namespace {
 
-constexpr size_t kEntryOverhead = sizeof(int32_t) + 2 * sizeof(std::string);
-constexpr uint32_t kMostKeyBytes = 1u << 20;  // far above any key: a longer length is damage
 std::atomic<size_t> defaultRunBytes{16u << 20};
 
-void WriteLE32(std::FILE* f, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-  if (std::fwrite(b, 1, 4, f) != 4) throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
-}
-
-void WriteBytes(std::FILE* f, const std::string& s) {
-  WriteLE32(f, static_cast<uint32_t>(s.size()));
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size())
-    throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
-}
-
-// False at the end of the run; throws on a cut or damaged one.
-bool ReadLE32(std::FILE* f, uint32_t& v, bool endAllowed) {
-  uint8_t b[4];
-  const size_t got = std::fread(b, 1, 4, f);
-  if (got == 0 && endAllowed && std::feof(f)) return false;
-  if (got != 4) throw std::runtime_error("the index's sort run cannot be read back");
-  v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-      static_cast<uint32_t>(b[3]) << 24;
-  return true;
-}
-
-void ReadBytes(std::FILE* f, std::string& s) {
-  uint32_t n = 0;
-  ReadLE32(f, n, false);
-  if (n > kMostKeyBytes) throw std::runtime_error("the index's sort run cannot be read back");
-  s.resize(n);
-  if (n > 0 && std::fread(s.data(), 1, n, f) != n) throw std::runtime_error("the index's sort run cannot be read back");
+[[noreturn]] void ThrowWriteError() {
+  throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
 }
 
 }  // namespace
@@ -54,21 +26,32 @@ void ReadBytes(std::FILE* f, std::string& s) {
 size_t BulkSorter::DefaultRunBytes() { return defaultRunBytes.load(); }
 void BulkSorter::SetDefaultRunBytesForTests(size_t bytes) { defaultRunBytes.store(bytes); }
 
-BulkSorter::BulkSorter(size_t runBytes) : runBytes_(runBytes) {}
+BulkSorter::BulkSorter(size_t keyLength, size_t runBytes) : keyLength_(keyLength), runBytes_(runBytes) {}
 BulkSorter::~BulkSorter() = default;
 
-void BulkSorter::Add(int32_t recNo, std::string sortKey, std::string key, const Compare& compare) {
-  memoryBytes_ += kEntryOverhead + sortKey.capacity() + key.capacity();
-  memory_.push_back(Entry{recNo, std::move(sortKey), std::move(key)});
+void BulkSorter::Add(int32_t recNo, const uint8_t* key, const Compare& compare) {
+  // Each entry costs its bytes and its place in the order.
+  const size_t cost = EntryBytes() + sizeof(uint32_t);
+  if (memory_.empty()) memory_.reserve(std::max<size_t>(runBytes_ / cost, 1) * EntryBytes());
+  const size_t at = memory_.size();
+  memory_.resize(at + EntryBytes());
+  platform::WriteLE32(memory_.data() + at, static_cast<uint32_t>(recNo));
+  std::memcpy(memory_.data() + at + sizeof(int32_t), key, keyLength_);
   memorySorted_ = false;
   ++count_;
-  if (memoryBytes_ >= runBytes_) Spill(compare);
+  if ((memory_.size() / EntryBytes()) * cost >= runBytes_) Spill(compare);
 }
 
 void BulkSorter::SortMemory(const Compare& compare) {
   if (memorySorted_) return;
-  std::stable_sort(memory_.begin(), memory_.end(),
-                   [&compare](const Entry& a, const Entry& b) { return compare(a.sortKey, b.sortKey) < 0; });
+  const auto entries = static_cast<uint32_t>(memory_.size() / EntryBytes());
+  order_.resize(entries);
+  for (uint32_t i = 0; i < entries; ++i) order_[i] = i;
+  // The index is the order of arrival: it settles equal keys as a stable sort would.
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const int c = compare(EntryAt(a) + sizeof(int32_t), EntryAt(b) + sizeof(int32_t));
+    return c != 0 ? c < 0 : a < b;
+  });
   memorySorted_ = true;
 }
 
@@ -77,25 +60,22 @@ void BulkSorter::Spill(const Compare& compare) {
   SortMemory(compare);
   std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
   if (!file) throw std::runtime_error("cannot make the index's sort run: " + platform::SystemErrorText(errno));
-  for (const Entry& e : memory_) {
-    WriteLE32(file.get(), static_cast<uint32_t>(e.recNo));
-    WriteBytes(file.get(), e.sortKey);
-    WriteBytes(file.get(), e.key);
-  }
-  if (std::fflush(file.get()) != 0)
-    throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
+  for (uint32_t index : order_)
+    if (std::fwrite(EntryAt(index), 1, EntryBytes(), file.get()) != EntryBytes()) ThrowWriteError();
+  if (std::fflush(file.get()) != 0) ThrowWriteError();
   runs_.push_back(std::move(file));
   memory_.clear();
   memory_.shrink_to_fit();
-  memoryBytes_ = 0;
+  order_.clear();
+  order_.shrink_to_fit();
 }
 
 void BulkSorter::Walk(const Compare& compare, const Emit& emit) {
   SortMemory(compare);
   // One head per run, the entries still in memory last (they came last).
   struct Head {
-    Entry entry;
-    bool live = false;
+    std::vector<uint8_t> bytes;  // a run's entry read back
+    const uint8_t* entry = nullptr;
   };
   const size_t sources = runs_.size() + 1;
   std::vector<Head> heads(sources);
@@ -103,17 +83,18 @@ void BulkSorter::Walk(const Compare& compare, const Emit& emit) {
   auto advance = [&](size_t s) {
     Head& h = heads[s];
     if (s == runs_.size()) {
-      h.live = inMemory < memory_.size();
-      if (h.live) h.entry = memory_[inMemory++];
+      h.entry = inMemory < order_.size() ? EntryAt(order_[inMemory++]) : nullptr;
       return;
     }
     std::FILE* f = runs_[s].get();
-    uint32_t recNo = 0;
-    h.live = ReadLE32(f, recNo, true);
-    if (!h.live) return;
-    h.entry.recNo = static_cast<int32_t>(recNo);
-    ReadBytes(f, h.entry.sortKey);
-    ReadBytes(f, h.entry.key);
+    h.bytes.resize(EntryBytes());
+    const size_t got = std::fread(h.bytes.data(), 1, EntryBytes(), f);
+    if (got == 0 && std::feof(f)) {
+      h.entry = nullptr;
+      return;
+    }
+    if (got != EntryBytes()) throw std::runtime_error("the index's sort run cannot be read back");
+    h.entry = h.bytes.data();
   };
   for (auto& run : runs_) {
     std::rewind(run.get());
@@ -124,11 +105,14 @@ void BulkSorter::Walk(const Compare& compare, const Emit& emit) {
   for (;;) {
     size_t best = sources;
     for (size_t s = 0; s < sources; ++s) {
-      if (!heads[s].live) continue;
-      if (best == sources || compare(heads[s].entry.sortKey, heads[best].entry.sortKey) < 0) best = s;
+      if (!heads[s].entry) continue;
+      if (best == sources ||
+          compare(heads[s].entry + sizeof(int32_t), heads[best].entry + sizeof(int32_t)) < 0)
+        best = s;
     }
     if (best == sources) break;
-    emit(heads[best].entry.recNo, heads[best].entry.sortKey, heads[best].entry.key);
+    const uint8_t* entry = heads[best].entry;
+    emit(static_cast<int32_t>(platform::ReadLE32(entry)), entry + sizeof(int32_t));
     advance(best);
   }
 }

@@ -1,35 +1,39 @@
 // The entries of a tag being rebuilt, sorted in bounded memory. Entries are kept in memory up
-// to a bound; each full run is then sorted and written to an anonymous temporary file (gone
-// with the process, whatever ends it), and the sorted walk merges the runs. Equal sort keys
-// come out in the order they were added, as insertion into the tree would order them.
+// to a bound, packed as (record number, key) in one block with no allocation of their own;
+// each full run is then sorted and written to an anonymous temporary file (gone with the
+// process, whatever ends it), and the sorted walk merges the runs. Keys are ordered by the
+// tag's own comparison of stored keys, as insertion into the tree orders them, and equal keys
+// come out in the order they were added.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace dbf {
 
 class BulkSorter {
  public:
-  // Orders two sort keys: negative, zero or positive.
-  using Compare = std::function<int(const std::string& a, const std::string& b)>;
-  // What the walk hands over, in order.
-  using Emit = std::function<void(int32_t recNo, const std::string& sortKey, const std::string& key)>;
+  // Orders two stored keys of the tag: negative, zero or positive.
+  using Compare = std::function<int(const uint8_t* a, const uint8_t* b)>;
+  // What the walk hands over, in order; `key` holds the tag's key length.
+  using Emit = std::function<void(int32_t recNo, const uint8_t* key)>;
 
-  // `runBytes`: the memory the entries held at once may take before a run is written out.
-  explicit BulkSorter(size_t runBytes = DefaultRunBytes());
+  // `keyLength`: the bytes of every key. `runBytes`: the memory the entries held at once may
+  // take before a run is written out.
+  explicit BulkSorter(size_t keyLength, size_t runBytes = DefaultRunBytes());
   ~BulkSorter();
   BulkSorter(const BulkSorter&) = delete;
   BulkSorter& operator=(const BulkSorter&) = delete;
 
-  // `compare` orders the run that may be written now; every call, and the walk's, must order
-  // alike. Throws std::runtime_error when a run cannot be written (no temporary space).
-  void Add(int32_t recNo, std::string sortKey, std::string key, const Compare& compare);
+  // `key` holds keyLength bytes. `compare` orders the run that may be written now; every
+  // call, and the walk's, must order alike. Throws std::runtime_error when a run cannot be
+  // written (no temporary space).
+  void Add(int32_t recNo, const uint8_t* key, const Compare& compare);
   size_t Count() const { return count_; }
+  size_t KeyLength() const { return keyLength_; }
   // Every entry in order; may be walked again. Throws std::runtime_error when a run cannot be
   // read back whole.
   void Walk(const Compare& compare, const Emit& emit);
@@ -39,20 +43,18 @@ class BulkSorter {
   static void SetDefaultRunBytesForTests(size_t bytes);
 
  private:
-  struct Entry {
-    int32_t recNo;
-    std::string sortKey;
-    std::string key;
-  };
   struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  size_t EntryBytes() const { return sizeof(int32_t) + keyLength_; }
+  const uint8_t* EntryAt(uint32_t index) const { return memory_.data() + static_cast<size_t>(index) * EntryBytes(); }
   void SortMemory(const Compare& compare);
   void Spill(const Compare& compare);
 
+  size_t keyLength_;
   size_t runBytes_;
-  std::vector<Entry> memory_;
-  size_t memoryBytes_ = 0;
+  std::vector<uint8_t> memory_;   // the entries in the order they came
+  std::vector<uint32_t> order_;   // their indexes in key order once sorted
   bool memorySorted_ = false;
   std::vector<std::unique_ptr<std::FILE, FileCloser>> runs_;
   size_t count_ = 0;

@@ -62,17 +62,10 @@ void IndexFile::EndRebuild() {
   restore();
 }
 
+// The tree's own order of stored keys: the byte table settles most character keys, the
+// locale's collator only the rest, and no sort key is made.
 BulkSorter::Compare IndexFile::BulkCompare() const {
-  if (KeyType() == 'C') {
-    const bool descending = descending_;
-    return [descending](const std::string& a, const std::string& b) {
-      const int c = a.compare(b);
-      return descending ? -c : c;
-    };
-  }
-  return [this](const std::string& a, const std::string& b) {
-    return CompareStoredKeys(reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()));
-  };
+  return [this](const uint8_t* a, const uint8_t* b) { return CompareStoredKeys(a, b); };
 }
 
 // Takes the collected (record, key) pairs in the order insertion would have given them
@@ -84,19 +77,20 @@ void IndexFile::BuildFromEntries(BulkSorter& entries) {
   const BulkSorter::Compare compare = BulkCompare();
   // A unique tag indexes only the first record of a key: its leaves are counted first.
   size_t total = entries.Count();
+  const size_t keyBytes = static_cast<size_t>(g.keyLength);
+  if (entries.KeyLength() != keyBytes) throw std::logic_error("index rebuild: keys of another length than the tag's");
   if (uniqueMode_ != 0) {
     total = 0;
-    std::string last, lastKey;
+    std::vector<uint8_t> last(keyBytes);
     int32_t lastRecNo = 0;
     bool any = false;
-    entries.Walk(compare, [&](int32_t recNo, const std::string& sortKey, const std::string& key) {
-      if (any && compare(last, sortKey) == 0) {
-        if (uniqueMode_ == 2) ThrowKeyViolation(lastRecNo, reinterpret_cast<const uint8_t*>(lastKey.data()));
+    entries.Walk(compare, [&](int32_t recNo, const uint8_t* key) {
+      if (any && compare(last.data(), key) == 0) {
+        if (uniqueMode_ == 2) ThrowKeyViolation(lastRecNo, last.data());
         return;
       }
       any = true;
-      last = sortKey;
-      lastKey = key;
+      std::memcpy(last.data(), key, keyBytes);
       lastRecNo = recNo;
       ++total;
     });
@@ -119,20 +113,20 @@ void IndexFile::BuildFromEntries(BulkSorter& entries) {
     ++leaf;
     filled = 0;
   };
-  std::string last;
+  std::vector<uint8_t> last(keyBytes);
   bool any = false;
-  entries.Walk(compare, [&](int32_t recNo, const std::string& sortKey, const std::string& key) {
+  entries.Walk(compare, [&](int32_t recNo, const uint8_t* key) {
     if (uniqueMode_ != 0) {
-      if (any && compare(last, sortKey) == 0) return;
-      last = sortKey;
+      if (any && compare(last.data(), key) == 0) return;
+      std::memcpy(last.data(), key, keyBytes);
     }
     any = true;
     if (leaf >= leaves) throw std::logic_error("index rebuild: more keys than were counted");
     if (filled == 0) page->AdoptNew(first + leaf * step);
-    std::memcpy(page->KeyAt(filled), key.data(), static_cast<size_t>(g.keyLength));
+    std::memcpy(page->KeyAt(filled), key, keyBytes);
     page->SetEntryPointers(filled, recNo, 0);
     ++filled;
-    highest = key;
+    highest.assign(reinterpret_cast<const char*>(key), keyBytes);
     if (filled == m) endLeaf();
   });
   if (filled > 0) endLeaf();

@@ -566,13 +566,8 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
       std::string key;
       if (!SkipTag() && ExpressionReady() && ComputeKey(record, key)) {
         auto& sorter = bulkEntries_[static_cast<size_t>(t)];
-        if (!sorter) sorter = std::make_unique<BulkSorter>();
-        std::string sortKey;
-        if (KeyType() == 'C')
-          collation_.SortKey(reinterpret_cast<const uint8_t*>(key.data()), Geometry().keyLength, sortKey);
-        else
-          sortKey = key;
-        sorter->Add(recNo, std::move(sortKey), std::move(key), BulkCompare());
+        if (!sorter) sorter = std::make_unique<BulkSorter>(static_cast<size_t>(Geometry().keyLength));
+        sorter->Add(recNo, reinterpret_cast<const uint8_t*>(key.data()), BulkCompare());
       }
     }
     if (current_ != saved) SelectTag(saved);
