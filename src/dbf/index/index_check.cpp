@@ -1,7 +1,7 @@
 // IndexFile's consistency check, per tag: the table's records read once in file order with
-// their keys kept by record number, then the tree walked page by page, each entry held
-// against its record's key as the walk meets it. No copy of the tree's keys is kept: 32
-// bytes a record whatever the key length, and the values longer than 30 bytes beside.
+// a digest of their keys kept by record number, then the tree walked page by page, each entry
+// held against its record's key as the walk meets it. No copy of the tree's keys is kept: 9
+// bytes a record whatever the key length.
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -102,58 +102,59 @@ enum RecordMark : uint8_t {
   kOtherKey = 32,  // its first entry holds another key
 };
 
-// What the record pass and the walk learn of each record, by record number, in 32 bytes:
-// its marks and its computed key with the trailing blanks dropped, in place when short (most
-// names) and elsewhere when long. The walk meets the records in key order, all over memory:
-// one memory line each, asked for a whole leaf at a time.
+// A 64-bit digest of a key without its trailing blanks. Two keys that differ give the same
+// digest about once in 2^64 pairs: a stale entry could go unnoticed that rarely, where keeping
+// every record's key would cost the check memory in proportion to the table.
+uint64_t KeyDigest(const uint8_t* key, size_t length) {
+  length = UnpaddedLength(key, length);
+  uint64_t h = 0x9E3779B97F4A7C15u ^ length;
+  auto mix = [&h](uint64_t word) {
+    h ^= word;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  };
+  size_t i = 0;
+  for (uint64_t word; i + sizeof word <= length; i += sizeof word) {
+    std::memcpy(&word, key + i, sizeof word);
+    mix(word);
+  }
+  if (i < length) {
+    uint64_t word = 0;
+    std::memcpy(&word, key + i, length - i);
+    mix(word);
+  }
+  h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53u;
+  h ^= h >> 32;
+  return h;
+}
+
+// What the record pass and the walk learn of each record, by record number, in 9 bytes: its
+// marks and the digest of its computed key. The walk meets the records in key order, all
+// over memory: asked for a whole leaf at a time.
 class RecordSlots {
  public:
-  explicit RecordSlots(int32_t records) : slots_(static_cast<size_t>(std::max(records, 0)) + 1) {}
+  explicit RecordSlots(int32_t records)
+      : marks_(static_cast<size_t>(std::max(records, 0)) + 1), digests_(marks_.size()) {}
 
-  uint8_t& Mark(int32_t recNo) { return slots_[static_cast<size_t>(recNo)].mark; }
-  void Prefetch(int32_t recNo) const { __builtin_prefetch(&slots_[static_cast<size_t>(recNo)]); }
+  uint8_t& Mark(int32_t recNo) { return marks_[static_cast<size_t>(recNo)]; }
+  void Prefetch(int32_t recNo) const {
+    __builtin_prefetch(&marks_[static_cast<size_t>(recNo)]);
+    __builtin_prefetch(&digests_[static_cast<size_t>(recNo)]);
+  }
 
   void SetKey(int32_t recNo, const uint8_t* key, size_t length) {
-    length = UnpaddedLength(key, length);
-    Slot& slot = slots_[static_cast<size_t>(recNo)];
-    if (length < kLong && length <= sizeof slot.bytes) {
-      slot.length = static_cast<uint8_t>(length);
-      std::memcpy(slot.bytes, key, length);
-      return;
-    }
-    const uint32_t size = static_cast<uint32_t>(length);
-    const uint64_t at = long_.size();
-    slot.length = kLong;
-    std::memcpy(slot.bytes, &size, sizeof size);
-    std::memcpy(slot.bytes + sizeof size, &at, sizeof at);
-    long_.insert(long_.end(), key, key + length);
+    digests_[static_cast<size_t>(recNo)] = KeyDigest(key, length);
   }
 
   // Whether `stored` (`length` bytes) is record `recNo`'s key: its bytes, then blanks only.
   bool Matches(int32_t recNo, const uint8_t* stored, size_t length) const {
-    const Slot& slot = slots_[static_cast<size_t>(recNo)];
-    const uint8_t* bytes = slot.bytes;
-    size_t size = slot.length;
-    if (slot.length == kLong) {
-      uint32_t longSize;
-      uint64_t at;
-      std::memcpy(&longSize, slot.bytes, sizeof longSize);
-      std::memcpy(&at, slot.bytes + sizeof longSize, sizeof at);
-      bytes = long_.data() + at;
-      size = longSize;
-    }
-    return size <= length && std::memcmp(stored, bytes, size) == 0 && UnpaddedLength(stored + size, length - size) == 0;
+    return digests_[static_cast<size_t>(recNo)] == KeyDigest(stored, length);
   }
 
  private:
-  static constexpr uint8_t kLong = 255;  // the key lies in long_
-  struct alignas(32) Slot {
-    uint8_t mark;
-    uint8_t length;
-    uint8_t bytes[30];
-  };
-  std::vector<Slot> slots_;
-  std::vector<uint8_t> long_;
+  std::vector<uint8_t> marks_;
+  std::vector<uint64_t> digests_;
 };
 
 // The first findings of a kind kept for their texts, all of them counted.
