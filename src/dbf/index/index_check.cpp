@@ -129,32 +129,52 @@ uint64_t KeyDigest(const uint8_t* key, size_t length) {
   return h;
 }
 
-// What the record pass and the walk learn of each record, by record number, in 9 bytes: its
-// marks and the digest of its computed key. The walk meets the records in key order, all
-// over memory: asked for a whole leaf at a time.
+// What the record pass and the walk learn of each record, by record number: its marks, and
+// the digest of its computed key (9 bytes a record). A compact pass keeps the marks alone (1
+// byte a record) and sums the digests of the records' keys and of their entries' keys, each
+// with its record number: equal sums say every entry holds its record's key, and only
+// unequal ones need a second pass that tells which.
 class RecordSlots {
  public:
-  explicit RecordSlots(int32_t records)
-      : marks_(static_cast<size_t>(std::max(records, 0)) + 1), digests_(marks_.size()) {}
+  RecordSlots(int32_t records, bool compact)
+      : marks_(static_cast<size_t>(std::max(records, 0)) + 1), digests_(compact ? 0 : marks_.size()) {}
 
+  bool Compact() const { return digests_.empty(); }
   uint8_t& Mark(int32_t recNo) { return marks_[static_cast<size_t>(recNo)]; }
   void Prefetch(int32_t recNo) const {
     __builtin_prefetch(&marks_[static_cast<size_t>(recNo)]);
-    __builtin_prefetch(&digests_[static_cast<size_t>(recNo)]);
+    if (!Compact()) __builtin_prefetch(&digests_[static_cast<size_t>(recNo)]);
   }
 
   void SetKey(int32_t recNo, const uint8_t* key, size_t length) {
-    digests_[static_cast<size_t>(recNo)] = KeyDigest(key, length);
+    if (Compact())
+      recordSum_ += Numbered(recNo, KeyDigest(key, length));
+    else
+      digests_[static_cast<size_t>(recNo)] = KeyDigest(key, length);
   }
 
   // Whether `stored` (`length` bytes) is record `recNo`'s key: its bytes, then blanks only.
-  bool Matches(int32_t recNo, const uint8_t* stored, size_t length) const {
+  // A compact pass answers true and counts the entry in its sum.
+  bool Matches(int32_t recNo, const uint8_t* stored, size_t length) {
+    if (Compact()) {
+      entrySum_ += Numbered(recNo, KeyDigest(stored, length));
+      return true;
+    }
     return digests_[static_cast<size_t>(recNo)] == KeyDigest(stored, length);
   }
+  bool SumsAgree() const { return recordSum_ == entrySum_; }
 
  private:
+  static uint64_t Numbered(int32_t recNo, uint64_t digest) {
+    uint64_t h = digest + static_cast<uint64_t>(static_cast<uint32_t>(recNo)) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+    return h;
+  }
   std::vector<uint8_t> marks_;
   std::vector<uint64_t> digests_;
+  uint64_t recordSum_ = 0, entrySum_ = 0;
 };
 
 // The first findings of a kind kept for their texts, all of them counted.
@@ -171,6 +191,32 @@ struct HeldFindings {
 }  // namespace
 
 void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& onRecord) {
+  // A unique tag leaves records without an entry by design: the compact pass could not
+  // vouch for it, so it is checked record by record at once.
+  SelectTag(t);
+  const bool compactFirst = uniqueMode_ == 0;
+  IndexCheckReport tagReport;
+  auto merge = [&] {
+    for (std::string& line : tagReport.problems)
+      if (report.problems.size() < 200) report.problems.push_back(std::move(line));
+    report.keysChecked += tagReport.keysChecked;
+    report.pagesChecked += tagReport.pagesChecked;
+    report.staleFindings += tagReport.staleFindings;
+    report.damageFindings += tagReport.damageFindings;
+  };
+  try {
+    if (!compactFirst || !CheckTagPass(t, tagReport, onRecord, true)) {
+      tagReport = IndexCheckReport();
+      CheckTagPass(t, tagReport, compactFirst ? RecordVisitor() : onRecord, false);
+    }
+  } catch (...) {
+    merge();
+    throw;
+  }
+  merge();
+}
+
+bool IndexFile::CheckTagPass(int t, IndexCheckReport& report, const RecordVisitor& onRecord, bool compact) {
   SelectTag(t);
   // The root as it is now: another holder's split may have given the tree a new one since
   // this handle last looked.
@@ -198,13 +244,14 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
   // so a failure here waits until the walk is done.
   enum class Against { kNothing, kOtherKind, kRecords } against = Against::kNothing;
   std::exception_ptr failure;
-  RecordSlots slots(0);
+  bool undecided = false;  // the compact pass cannot vouch for the entries
+  RecordSlots slots(0, compact);
   try {
     if (ExpressionReady()) {
       if ((KeyType() == 'C') != (expression_->Kind() == KeyKind::kString)) {
         against = Against::kOtherKind;
       } else {
-        slots = RecordSlots(records);
+        slots = RecordSlots(records, compact);
         against = Against::kRecords;
         std::string key;
         RecordPass pass = PassOver(owner_, records);
@@ -214,9 +261,10 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
           if (!ComputeKey(record, key)) continue;
           uint8_t& mark = slots.Mark(n);
           mark = kKeyed | (record[0] == '*' ? kDeleted : 0);
-          if (key.size() != keyLength)
+          if (key.size() != keyLength) {
             mark |= kWrongLength;
-          else
+            undecided = compact;  // an entry of it is another key: which one, the sums cannot say
+          } else
             slots.SetKey(n, reinterpret_cast<const uint8_t*>(key.data()), key.size());
         }
       }
@@ -327,7 +375,15 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
 
   if (against == Against::kOtherKind) {
     problem("its key expression gives another kind of value than its key type " + std::string(1, KeyType()));
-    return;
+    return true;
+  }
+  if (withRecords && compact) {
+    if (failure || !slots.SumsAgree()) undecided = true;
+    for (int32_t n = 1; n <= records && !undecided; ++n) {
+      const uint8_t mark = slots.Mark(n);
+      if ((mark & kKeyed) && !(mark & kOneEntry)) undecided = true;
+    }
+    if (undecided) return false;
   }
   if (withRecords) {
     auto held = [&](const HeldFindings& found, auto text) {
@@ -360,6 +416,7 @@ void IndexFile::CheckTag(int t, IndexCheckReport& report, const RecordVisitor& o
          [](int32_t recNo) { return "key of record " + std::to_string(recNo) + " appears twice in a unique tag"; });
   }
   if (failure) std::rethrow_exception(failure);
+  return true;
 }
 
 }  // namespace dbf

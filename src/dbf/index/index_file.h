@@ -339,6 +339,8 @@ class IndexFile : public PagedFile, public TableIndex {
   int32_t TreeLockPage(int tag) const;
 
   void CheckTag(int tag, IndexCheckReport& report, const RecordVisitor& onRecord);
+  // One pass of CheckTag; a compact one answers false when it cannot vouch for the entries.
+  bool CheckTagPass(int tag, IndexCheckReport& report, const RecordVisitor& onRecord, bool compact);
   IndexCheckReport CheckOnce(const RecordVisitor& onRecord);
   int32_t checkedRecords_ = 0;  // the records a check holds the tags against
 

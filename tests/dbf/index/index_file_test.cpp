@@ -585,6 +585,16 @@ TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
         "Tag NOM: record 5 has no entry"},
        2,
        2},
+      {"two records' entries swapped",
+       ixExpression,
+       [&](auto& file, auto&) {
+         pointTo(file, "MARTIN", 2);
+         pointTo(file, "DURAND", 1);
+       },
+       {"Tag NOM: the entry of record 1 holds another key than the record",
+        "Tag NOM: the entry of record 2 holds another key than the record"},
+       2,
+       0},
       {"a key equal but for a last byte that is not a blank",
        ixExpression,
        [&](auto& file, auto&) { file[keyAt(file, "MARTIN") + kWidth - 1] = 'X'; },
@@ -646,11 +656,14 @@ TEST(IndexTree, CheckHoldsEachEntryAgainstItsRecord) {
     c.damage(file, table);
     WriteAll(path, file);
     auto f = OpenIndex(path, table);
-    IndexCheckReport report = f->Check();
+    std::vector<int32_t> visited;
+    IndexCheckReport report = f->Check([&](int32_t recNo, const uint8_t*) { visited.push_back(recNo); });
     EXPECT_EQ(report.problems, c.problems);
     EXPECT_EQ(report.staleFindings, c.stale);
     EXPECT_EQ(report.damageFindings, c.damaged);
     EXPECT_EQ(report.keysChecked, 6);
+    // However many passes the findings take, a caller's visitor sees each record once.
+    EXPECT_EQ(visited, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   }
 }
 
