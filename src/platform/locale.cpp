@@ -228,6 +228,24 @@ bool ByteCollation::Build(uint32_t lcid, const std::array<char16_t, 256>& units,
   return true;
 }
 
+bool ByteCollation::Leans(const uint8_t* s, const uint8_t* map, size_t length, size_t k) const {
+  if (k + 1 >= length) return false;
+  const uint8_t here = map ? map[s[k]] : s[k];
+  const uint8_t next = map ? map[s[k + 1]] : s[k + 1];
+  return mark_[next] != 0 || (context_[here] != 0 && joins_[static_cast<size_t>(here) * 256 + next]);
+}
+
+uint64_t ByteCollation::PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map) const {
+  uint64_t ranks = 0;
+  size_t k = 0;
+  for (; k < std::min(length, kPrefixCharacters); ++k) {
+    const uint16_t rank = rank_[map ? map[s[k]] : s[k]];
+    if (rank == 0 || Leans(s, map, length, k)) break;
+    ranks |= static_cast<uint64_t>(rank) << (64 - kRankBits * static_cast<int>(k + 1));
+  }
+  return ranks | k;
+}
+
 int ByteCollation::Decide(const uint8_t* a, size_t aLength, const uint8_t* aMap, const uint8_t* b, size_t bLength,
                           const uint8_t* bMap) const {
   auto at = [](const uint8_t* s, const uint8_t* map, size_t k) { return map ? map[s[k]] : s[k]; };

@@ -2,6 +2,7 @@
 // table files store them; ICU collators stand in for the system's comparison.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -61,12 +62,35 @@ class ByteCollation {
                   reinterpret_cast<const uint8_t*>(b.data()), b.size(), nullptr);
   }
 
+  // The primary ranks of a text's first kPrefixCharacters characters, packed in one number,
+  // as far as each of them weighs alone (simple, leaning on no neighbour): for sorting many
+  // texts, where most pairs differ early. `map` as in Decide.
+  static constexpr size_t kPrefixCharacters = 6;
+  uint64_t PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map) const;
+  // -1 or 1 when two texts' prefixes settle their order (a rank differs within both
+  // prefixes: ICU's primary level decides there), otherwise kUndecided.
+  static int ComparePrefixes(uint64_t a, uint64_t b) {
+    const uint64_t differ = (a ^ b) >> kPrefixLengthBits;
+    if (differ == 0) return kUndecided;
+    const size_t first = static_cast<size_t>(__builtin_clzll(differ << kPrefixLengthBits)) / kRankBits;
+    const size_t within = std::min(a & kPrefixLengthMask, b & kPrefixLengthMask);
+    if (first >= within) return kUndecided;
+    return a < b ? -1 : 1;
+  }
+
   // The primary rank of byte `b` (equal ranks: equal primaries); 0 when it is not simple.
   uint16_t Rank(uint8_t b) const { return rank_[b]; }
   // True for a byte whose character starts with a combining mark.
   bool IsMark(uint8_t b) const { return mark_[b] != 0; }
 
  private:
+  static constexpr int kRankBits = 9;  // ranks stay below 512: at most 256 bytes
+  static constexpr int kPrefixLengthBits = 64 - kRankBits * static_cast<int>(kPrefixCharacters);
+  static constexpr uint64_t kPrefixLengthMask = (uint64_t{1} << kPrefixLengthBits) - 1;
+  // True when the character at k leans on the one after it (a contraction, or a mark that
+  // could be reordered into it): its weight is then not its own.
+  bool Leans(const uint8_t* s, const uint8_t* map, size_t length, size_t k) const;
+
   ByteCollation() = default;
   bool Build(uint32_t lcid, const std::array<char16_t, 256>& units, const std::bitset<256>& opaque);
 
@@ -94,6 +118,11 @@ class DeferredByteCollation {
   DeferredByteCollation(uint32_t lcid, const std::array<char16_t, 256>& units, const std::bitset<256>& opaque = {})
       : lcid_(lcid), units_(units), opaque_(opaque), wanted_(true) {}
 
+  // The collation now, for a job about to compare many texts (nullptr: unknown locale).
+  const ByteCollation* GetNow() {
+    calls_ = kCallsBeforeBuilding;
+    return Get();
+  }
   // The collation, or nullptr while it is not yet worth it (or the locale is unknown).
   const ByteCollation* Get() {
     if (built_ || !wanted_) return built_;

@@ -33,7 +33,7 @@ struct Sweep {
   int codePage;
   const ByteCollation* collation;
   std::array<char16_t, 256> units;
-  long decided = 0, total = 0;
+  long decided = 0, total = 0, prefixDecided = 0;
 
   Sweep(uint32_t l, int cp) : lcid(l), codePage(cp), units(UnitsOf(cp)) {
     collation = ByteCollation::For(lcid, units);
@@ -44,6 +44,7 @@ struct Sweep {
     const int slow = platform::CompareInLocale(lcid, Widen(units, a), Widen(units, b));
     const int fast = collation->Decide(a, b);
     const int reverse = collation->Decide(b, a);
+    CheckPrefixes(a, b, slow);
     ++total;
     if (fast == ByteCollation::kUndecided) {
       EXPECT_EQ(reverse, ByteCollation::kUndecided);
@@ -53,6 +54,17 @@ struct Sweep {
     EXPECT_EQ(fast, slow) << Hex(a) << " vs " << Hex(b) << " (lcid " << lcid << ", code page " << codePage << ")";
     EXPECT_EQ(reverse, -slow) << Hex(b) << " vs " << Hex(a);
     return true;
+  }
+
+  // The packed prefixes a sort orders by first: wherever they settle a pair, ICU agrees.
+  void CheckPrefixes(const std::string& a, const std::string& b, int slow) {
+    auto prefix = [&](const std::string& s) {
+      return collation->PrimaryPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size(), nullptr);
+    };
+    const int fast = ByteCollation::ComparePrefixes(prefix(a), prefix(b));
+    if (fast == ByteCollation::kUndecided) return;
+    ++prefixDecided;
+    EXPECT_EQ(fast, slow) << "prefixes of " << Hex(a) << " vs " << Hex(b) << " (lcid " << lcid << ")";
   }
 
   static std::string Hex(const std::string& s) {
@@ -114,6 +126,7 @@ void RunSweep(Sweep& sweep, const std::string& alphabet, long pairs, int minimum
   }
   // The point of it all: name comparisons seldom reach ICU.
   EXPECT_GE(sweep.decided * 100, sweep.total * minimumPercent) << sweep.decided << " of " << sweep.total;
+  EXPECT_GT(sweep.prefixDecided, 0);
 }
 
 const std::string kLatin1Names =

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/bytes.h"
+#include "platform/locale.h"
 #include "platform/text.h"
 
 namespace dbf {
@@ -26,17 +27,23 @@ std::atomic<size_t> defaultRunBytes{16u << 20};
 size_t BulkSorter::DefaultRunBytes() { return defaultRunBytes.load(); }
 void BulkSorter::SetDefaultRunBytesForTests(size_t bytes) { defaultRunBytes.store(bytes); }
 
-BulkSorter::BulkSorter(size_t keyLength, size_t runBytes) : keyLength_(keyLength), runBytes_(runBytes) {}
+BulkSorter::BulkSorter(size_t keyLength, Prefix prefix, size_t runBytes)
+    : keyLength_(keyLength), prefix_(std::move(prefix)), runBytes_(runBytes) {}
 BulkSorter::~BulkSorter() = default;
 
 void BulkSorter::Add(int32_t recNo, const uint8_t* key, const Compare& compare) {
-  // Each entry costs its bytes and its place in the order.
-  const size_t cost = EntryBytes() + sizeof(uint32_t);
-  if (memory_.empty()) memory_.reserve(std::max<size_t>(runBytes_ / cost, 1) * EntryBytes());
+  // Each entry costs its bytes, its place in the order and its prefix.
+  const size_t cost = EntryCost();
+  if (memory_.empty()) {
+    const size_t entries = std::max<size_t>(runBytes_ / cost, 1);
+    memory_.reserve(entries * EntryBytes());
+    if (prefix_) prefixes_.reserve(entries);
+  }
   const size_t at = memory_.size();
   memory_.resize(at + EntryBytes());
   platform::WriteLE32(memory_.data() + at, static_cast<uint32_t>(recNo));
   std::memcpy(memory_.data() + at + sizeof(int32_t), key, keyLength_);
+  if (prefix_) prefixes_.push_back(prefix_(key));
   memorySorted_ = false;
   ++count_;
   if ((memory_.size() / EntryBytes()) * cost >= runBytes_) Spill(compare);
@@ -48,10 +55,18 @@ void BulkSorter::SortMemory(const Compare& compare) {
   order_.resize(entries);
   for (uint32_t i = 0; i < entries; ++i) order_[i] = i;
   // The index is the order of arrival: it settles equal keys as a stable sort would.
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+  auto byKey = [&](uint32_t a, uint32_t b) {
     const int c = compare(EntryAt(a) + sizeof(int32_t), EntryAt(b) + sizeof(int32_t));
     return c != 0 ? c < 0 : a < b;
-  });
+  };
+  if (prefixes_.empty()) {
+    std::sort(order_.begin(), order_.end(), byKey);
+  } else {
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+      const int c = platform::ByteCollation::ComparePrefixes(prefixes_[a], prefixes_[b]);
+      return c != platform::ByteCollation::kUndecided ? c < 0 : byKey(a, b);
+    });
+  }
   memorySorted_ = true;
 }
 
@@ -66,6 +81,8 @@ void BulkSorter::Spill(const Compare& compare) {
   runs_.push_back(std::move(file));
   memory_.clear();
   memory_.shrink_to_fit();
+  prefixes_.clear();
+  prefixes_.shrink_to_fit();
   order_.clear();
   order_.shrink_to_fit();
 }

@@ -20,10 +20,13 @@ class BulkSorter {
   using Compare = std::function<int(const uint8_t* a, const uint8_t* b)>;
   // What the walk hands over, in order; `key` holds the tag's key length.
   using Emit = std::function<void(int32_t recNo, const uint8_t* key)>;
+  // A number per key that settles most pairs before the comparison is asked, as
+  // platform::ByteCollation::PrimaryPrefix packs it for ascending order.
+  using Prefix = std::function<uint64_t(const uint8_t* key)>;
 
-  // `keyLength`: the bytes of every key. `runBytes`: the memory the entries held at once may
-  // take before a run is written out.
-  explicit BulkSorter(size_t keyLength, size_t runBytes = DefaultRunBytes());
+  // `keyLength`: the bytes of every key. `prefix` may be empty. `runBytes`: the memory the
+  // entries held at once may take before a run is written out.
+  explicit BulkSorter(size_t keyLength, Prefix prefix = {}, size_t runBytes = DefaultRunBytes());
   ~BulkSorter();
   BulkSorter(const BulkSorter&) = delete;
   BulkSorter& operator=(const BulkSorter&) = delete;
@@ -47,13 +50,16 @@ class BulkSorter {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   size_t EntryBytes() const { return sizeof(int32_t) + keyLength_; }
+  size_t EntryCost() const { return EntryBytes() + sizeof(uint32_t) + (prefix_ ? sizeof(uint64_t) : 0); }
   const uint8_t* EntryAt(uint32_t index) const { return memory_.data() + static_cast<size_t>(index) * EntryBytes(); }
   void SortMemory(const Compare& compare);
   void Spill(const Compare& compare);
 
   size_t keyLength_;
+  Prefix prefix_;
   size_t runBytes_;
   std::vector<uint8_t> memory_;   // the entries in the order they came
+  std::vector<uint64_t> prefixes_;  // theirs, when there is a prefix
   std::vector<uint32_t> order_;   // their indexes in key order once sorted
   bool memorySorted_ = false;
   std::vector<std::unique_ptr<std::FILE, FileCloser>> runs_;

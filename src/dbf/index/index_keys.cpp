@@ -252,6 +252,13 @@ int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) 
   return CompareText(scratchA_, scratchB_);
 }
 
+bool KeyCollation::HasSortPrefixes() const { return !IsBinary() && bytes_.GetNow() != nullptr; }
+
+uint64_t KeyCollation::SortPrefix(const uint8_t* stored, int length) const {
+  const platform::ByteCollation* bytes = bytes_.GetNow();
+  return bytes ? bytes->PrimaryPrefix(stored, static_cast<size_t>(length), StoredMap()) : 0;
+}
+
 void KeyCollation::SortKey(const uint8_t* stored, int length, std::string& out) const {
   if (IsBinary()) {
     int n = 0;

@@ -566,7 +566,14 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
       std::string key;
       if (!SkipTag() && ExpressionReady() && ComputeKey(record, key)) {
         auto& sorter = bulkEntries_[static_cast<size_t>(t)];
-        if (!sorter) sorter = std::make_unique<BulkSorter>(static_cast<size_t>(Geometry().keyLength));
+        if (!sorter) {
+          const int length = Geometry().keyLength;
+          BulkSorter::Prefix prefix;
+          // Prefixes order ascending keys; a descending tag's are left to the comparison.
+          if (KeyType() == 'C' && !descending_ && collation_.HasSortPrefixes())
+            prefix = [this, length](const uint8_t* k) { return collation_.SortPrefix(k, length); };
+          sorter = std::make_unique<BulkSorter>(static_cast<size_t>(length), std::move(prefix));
+        }
         sorter->Add(recNo, reinterpret_cast<const uint8_t*>(key.data()), BulkCompare());
       }
     }
