@@ -222,7 +222,10 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
     dumpRss = std::max(dumpRss, d.maxRssKb);
     windowRss = std::max(windowRss, w.maxRssKb);
     dumpRows = static_cast<int>(std::count(d.out.begin(), d.out.end(), '\n'));
-    std::istringstream lines(w.out);
+    // The window prints its times after Qt took the user's locale: a comma may be the point.
+    std::string out = w.out;
+    std::replace(out.begin(), out.end(), ',', '.');
+    std::istringstream lines(out);
     std::string job;
     double ms;
     int n;
