@@ -238,6 +238,7 @@ void DbfDataset::InternalClose() {
   blobStreams_.clear();
   filter_.reset();
   DropMarks();
+  deletedReady_ = false;
   std::exception_ptr failure;
   if (dbfFile_) {
     try {
@@ -506,15 +507,41 @@ bool DbfDataset::ListBookmarks(std::vector<int64_t>& bookmarks) {
   auto shows = [&](const uint8_t* record) {
     return (withDeleted || !DbfFile::IsDeleted(record)) && (!filtered || filter->Accepts(record));
   };
-  const int32_t count = dbfFile_->RecordCount();
-  std::vector<bool> shown(static_cast<size_t>(std::max(count, 0)) + 1, false);
+  const StorageMark storage = ReadStorageMark();
+  if (deletedReady_ && storage != deletedStorage_) deletedReady_ = false;
+  int32_t count = dbfFile_->RecordCount();
+  std::vector<bool> shown;
   try {
-    RecordPass pass([this](int32_t first, int32_t n, uint8_t* out) { return dbfFile_->ReadRecords(first, n, out); },
-                    dbfFile_->RecordSize(), count);
-    while (const uint8_t* record = pass.Next()) {
-      const int32_t recNo = pass.RecNo();
-      if (recNo < 1 || recNo > count) break;
-      shown[static_cast<size_t>(recNo)] = (!marked || marks_.MayKeep(recNo)) && shows(record);
+    if (!filtered && deletedReady_) {
+      count = static_cast<int32_t>(deleted_.size()) - 1;
+      if (withDeleted) {
+        shown.assign(deleted_.size(), true);
+      } else {
+        shown = deleted_;
+        shown.flip();
+      }
+    } else {
+      shown.assign(static_cast<size_t>(std::max(count, 0)) + 1, false);
+      std::vector<bool> deleted(shown.size(), false);
+      RecordPass pass([this](int32_t first, int32_t n, uint8_t* out) { return dbfFile_->ReadRecords(first, n, out); },
+                      dbfFile_->RecordSize(), count);
+      int32_t passed = 0;
+      while (const uint8_t* record = pass.Next()) {
+        const int32_t recNo = pass.RecNo();
+        if (recNo < 1 || recNo > count) break;
+        passed = recNo;
+        deleted[static_cast<size_t>(recNo)] = DbfFile::IsDeleted(record);
+        shown[static_cast<size_t>(recNo)] = (!marked || marks_.MayKeep(recNo)) && shows(record);
+      }
+      count = passed;  // a table cut meanwhile: the keys past its end are tested one by one
+      shown.resize(static_cast<size_t>(count) + 1);
+      deleted.resize(shown.size());
+      const auto now = std::filesystem::file_time_type::clock::now();
+      deletedReady_ = now - storage.table >= std::chrono::seconds(2);
+      if (deletedReady_) {
+        deleted_ = std::move(deleted);
+        deletedStorage_ = storage;
+      }
     }
     // The keys in the cursor's order; a record appended since the pass is read and tested.
     std::vector<int64_t> found;

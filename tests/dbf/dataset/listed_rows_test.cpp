@@ -1,8 +1,10 @@
 // The rows a grid shows without fetching them: the listed bookmarks are exactly those a walk
-// of the view meets, in every order and under filters, also after another process changed the
-// table; one record read apart leaves the active record and its edit alone.
+// of the view meets, in every order and under filters, also after this view or another
+// process changed the table; one record read apart leaves the active record and its edit alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,10 +112,11 @@ TEST_F(ListedRows, AreTheRowsAWalkMeetsInEveryOrderAndFilter) {
   }
 }
 
-TEST_F(ListedRows, FollowAnotherProcessAtTheRefresh) {
+TEST_F(ListedRows, FollowChangesOfThisViewAndOfAnotherProcess) {
   struct Case {
     const char* what;
     std::function<void(dbf::DbfDataset&)> change;
+    bool movesRows = true;  // without a filter
   };
   const auto goTo = [](dbf::DbfDataset& v, int taille) {
     for (v.First(); !v.Eof(); v.Next())
@@ -134,7 +137,8 @@ TEST_F(ListedRows, FollowAnotherProcessAtTheRefresh) {
          v.Edit();
          v.FieldByName("VILLE").SetAsString("LYON");
          v.Post();
-       }},
+       },
+       false},
       {"renames one, moving its key",
        [&](dbf::DbfDataset& v) {
          goTo(v, 3);
@@ -148,26 +152,41 @@ TEST_F(ListedRows, FollowAnotherProcessAtTheRefresh) {
          v.Delete();
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fill();
-    auto view = Indexed();
-    view->Open();
-    view->SetFilter("VILLE = 'LYON'");
-    view->SetFiltered(true);
-    const Bookmarks before = Walked(*view);
-    ASSERT_EQ(testing_support::RunInChild([&] {
-                auto other = Indexed();
-                other->Open();
-                c.change(*other);
-              }),
-              0);
-    view->Refresh();
-    const Bookmarks listed = Listed(*view);
-    EXPECT_NE(listed, before);
-    EXPECT_EQ(listed, Walked(*view));
-    view->Close();
-  }
+  // Old files: a listing without a filter keeps what its pass found and must see that it no
+  // longer holds, whoever made the change.
+  for (const Case& c : cases)
+    for (bool filtered : {true, false})
+      for (bool here : {false, true}) {
+        if (filtered && here) continue;  // this view reaches only what its filter shows
+        SCOPED_TRACE(std::string(c.what) + (filtered ? ", filtered" : "") + (here ? ", in this view" : ""));
+        Fill();
+        std::filesystem::last_write_time(Table(), std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30));
+        auto view = Indexed();
+        view->Open();
+        if (filtered) {
+          view->SetFilter("VILLE = 'LYON'");
+          view->SetFiltered(true);
+        }
+        const Bookmarks before = Listed(*view);
+        EXPECT_EQ(before, Walked(*view));
+        if (here) {
+          c.change(*view);
+        } else {
+          ASSERT_EQ(testing_support::RunInChild([&] {
+                      auto other = Indexed();
+                      other->Open();
+                      c.change(*other);
+                    }),
+                    0);
+          view->Refresh();
+        }
+        const Bookmarks listed = Listed(*view);
+        if (filtered || c.movesRows) {
+          EXPECT_NE(listed, before);
+        }
+        EXPECT_EQ(listed, Walked(*view));
+        view->Close();
+      }
 }
 
 TEST_F(ListedRows, ARowReadApartLeavesTheActiveRecordAndItsEdit) {
