@@ -18,11 +18,10 @@ void GridLink::SetColumnFields(std::vector<std::string> fields) {
   Reload();
 }
 
-const std::string& GridLink::Text(int row, int column) const {
-  static const std::string kNone;
-  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return kNone;
+std::string GridLink::Text(int row, int column) const {
+  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return {};
   const Texts* texts = RowTexts(row);
-  return texts && static_cast<size_t>(column) < texts->size() ? (*texts)[static_cast<size_t>(column)] : kNone;
+  return texts && static_cast<size_t>(column) < texts->size() ? (*texts)[static_cast<size_t>(column)] : std::string();
 }
 
 const GridLink::Texts* GridLink::RowTexts(int row) const {

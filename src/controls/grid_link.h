@@ -28,8 +28,8 @@ class GridLink : public data::DataLink {
   int RowCount() const { return static_cast<int>(rows_.size()); }
   // The display text of a cell; empty outside the grid, for an unknown field, or for a record
   // that could not be read (the next listing drops it). Reads the row's record, and those
-  // around it, when not read yet.
-  const std::string& Text(int row, int column) const;
+  // around it, when not read yet (a copy: that read may drop texts read before).
+  std::string Text(int row, int column) const;
   // The row of the active record, -1 when none.
   int CurrentRow() const { return current_; }
 
