@@ -3,6 +3,7 @@
 //   all       every field of every record to stdout: dump --record-order | pgdbf | floor all
 //   pupilles  CATEGORIE='Pupilles': dump --filter | pgdbf | mawk | floor filter
 //   surname   every record in surname order: dump (tag NOM) | pgdbf | sort | floor sort
+//   reindex   the member index rebuilt: reindex | pgdbf | sort | floor sort (read and sort)
 // Each job runs five times, the tools in turn, after one pass that warms the page cache;
 // pgdbf converts from code page 850 to UTF-8 as dump does. The medians, tatamix-admin's
 // peak resident memory and the ratios are printed with the targets (the memory target is
@@ -87,6 +88,7 @@ struct Job {
   std::vector<Tool> tools;  // tatamix-admin, pgdbf, floor
   double floorTarget;       // tatamix-admin within this many times the floor
   bool pgdbfTarget;         // tatamix-admin at most pgdbf's time, in under 32 MB
+  long residentTargetMb = 0;  // tatamix-admin's peak memory at most this (0: none)
 };
 
 bool HasProgram(const char* name) {
@@ -145,13 +147,22 @@ int main(int argc, char** argv) {
         {"pgdbf", shell("pgdbf -s cp850 -m '" + memo + "' '" + table + "' | mawk -F'\\t' '$30 == \"Pupilles\"'"), {}},
         {"floor", {floor, table, "filter", "Pupilles"}, {}}},
        1.5,
-       false},
+       false,
+       32},
       {"surname",
        {{"tatamix-admin", {admin, "dump", "--data", data}, {}},
         {"pgdbf", shell("pgdbf -s cp850 -m '" + memo + "' '" + table + "' | LC_ALL=C sort"), {}},
         {"floor", {floor, table, "sort"}, {}}},
        4.0,
-       false},
+       false,
+       32},
+      {"reindex",
+       {{"tatamix-admin", {admin, "reindex", "--data", data}, {}},
+        {"pgdbf", shell("pgdbf -s cp850 -m '" + memo + "' '" + table + "' | LC_ALL=C sort"), {}},
+        {"floor", {floor, table, "sort"}, {}}},
+       1.2,
+       false,
+       64},
   };
   for (int pass = 0; pass <= runs; ++pass) {  // pass 0 warms up and is not counted
     for (Job& job : jobs) {
@@ -175,11 +186,14 @@ int main(int argc, char** argv) {
     double ours = job.tools[0].Median(), other = job.tools[1].Median(), least = job.tools[2].Median();
     long rss = job.tools[0].MaxRssMb();
     double toFloor = least > 0 ? ours / least : 0, toPgdbf = other > 0 ? ours / other : 0;
-    bool ok = toFloor <= job.floorTarget && (!job.pgdbfTarget || (rss < 32 && (!pgdbf || toPgdbf <= 1.0)));
+    bool ok = toFloor <= job.floorTarget && (!job.pgdbfTarget || (rss < 32 && (!pgdbf || toPgdbf <= 1.0))) &&
+              (job.residentTargetMb == 0 || rss <= job.residentTargetMb);
     met = met && ok;
-    char targets[96];
-    std::snprintf(targets, sizeof targets, "%s: <= %.1fx floor%s", ok ? "met" : "MISSED", job.floorTarget,
-                  job.pgdbfTarget ? ", <= pgdbf, < 32 MB" : "");
+    char resident[32] = "";
+    if (job.residentTargetMb > 0) std::snprintf(resident, sizeof resident, ", <= %ld MB", job.residentTargetMb);
+    char targets[128];
+    std::snprintf(targets, sizeof targets, "%s: <= %.1fx floor%s%s", ok ? "met" : "MISSED", job.floorTarget,
+                  job.pgdbfTarget ? ", <= pgdbf, < 32 MB" : "", resident);
     std::printf("%-9s %12.3f s %6ld MB %8.3f s %8.3f s %13.2fx %12.2fx  %s\n", job.name, ours, rss, other, least,
                 toFloor, toPgdbf, targets);
   }
