@@ -17,6 +17,21 @@ namespace dbf {
 namespace {
 
 std::atomic<size_t> defaultRunBytes{16u << 20};
+constexpr uint32_t kNoGroup = UINT32_MAX;
+
+size_t HashKey(const uint8_t* key, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15u;
+  size_t i = 0;
+  for (uint64_t word; i + sizeof word <= length; i += sizeof word) {
+    std::memcpy(&word, key + i, sizeof word);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  for (; i < length; ++i) h = (h ^ key[i]) * 0x100000001B3u;
+  h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53u;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
 
 [[noreturn]] void ThrowWriteError() {
   throw std::runtime_error("cannot write the index's sort run: " + platform::SystemErrorText(errno));
@@ -49,24 +64,54 @@ void BulkSorter::Add(int32_t recNo, const uint8_t* key, const Compare& compare) 
   if ((memory_.size() / EntryBytes()) * cost >= runBytes_) Spill(compare);
 }
 
+// Entries of byte-equal keys are grouped first (names repeat), so the sort orders each
+// distinct key once; then every entry takes its key's place, in the order it came, as a
+// stable sort would leave it. Distinct keys the comparison finds equal share one place.
 void BulkSorter::SortMemory(const Compare& compare) {
   if (memorySorted_) return;
   const auto entries = static_cast<uint32_t>(memory_.size() / EntryBytes());
-  order_.resize(entries);
-  for (uint32_t i = 0; i < entries; ++i) order_[i] = i;
-  // The index is the order of arrival: it settles equal keys as a stable sort would.
-  auto byKey = [&](uint32_t a, uint32_t b) {
-    const int c = compare(EntryAt(a) + sizeof(int32_t), EntryAt(b) + sizeof(int32_t));
-    return c != 0 ? c < 0 : a < b;
-  };
-  if (prefixes_.empty()) {
-    std::sort(order_.begin(), order_.end(), byKey);
-  } else {
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-      const int c = platform::ByteCollation::ComparePrefixes(prefixes_[a], prefixes_[b]);
-      return c != platform::ByteCollation::kUndecided ? c < 0 : byKey(a, b);
-    });
+  auto keyOf = [&](uint32_t entry) { return EntryAt(entry) + sizeof(int32_t); };
+  std::vector<uint32_t> group(entries);  // entry -> its key in `distinct`
+  std::vector<uint32_t> distinct;        // the first entry of each distinct key
+  {
+    size_t slots = 1;
+    while (slots < entries + entries / 2 + 1) slots <<= 1;
+    std::vector<uint32_t> table(slots, kNoGroup);
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* key = keyOf(i);
+      size_t at = HashKey(key, keyLength_) & (slots - 1);
+      while (table[at] != kNoGroup && std::memcmp(keyOf(distinct[table[at]]), key, keyLength_) != 0)
+        at = (at + 1) & (slots - 1);
+      if (table[at] == kNoGroup) {
+        table[at] = static_cast<uint32_t>(distinct.size());
+        distinct.push_back(i);
+      }
+      group[i] = table[at];
+    }
   }
+  auto order = [&](uint32_t a, uint32_t b) {  // two keys by their first entries
+    if (!prefixes_.empty()) {
+      const int c = platform::ByteCollation::ComparePrefixes(prefixes_[a], prefixes_[b]);
+      if (c != platform::ByteCollation::kUndecided) return c;
+    }
+    return compare(keyOf(a), keyOf(b));
+  };
+  std::vector<uint32_t> sorted(distinct);
+  std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+    const int c = order(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  // Each distinct key's place, keys that compare equal sharing theirs.
+  std::vector<uint32_t> place(distinct.size());
+  std::vector<uint32_t> first(distinct.size() + 1, 0);  // where each place's entries start
+  for (size_t k = 0, p = 0; k < sorted.size(); ++k) {
+    if (k > 0 && order(sorted[k - 1], sorted[k]) != 0) ++p;
+    place[group[sorted[k]]] = static_cast<uint32_t>(p);
+  }
+  for (uint32_t i = 0; i < entries; ++i) ++first[place[group[i]] + 1];
+  for (size_t p = 1; p < first.size(); ++p) first[p] += first[p - 1];
+  order_.resize(entries);
+  for (uint32_t i = 0; i < entries; ++i) order_[first[place[group[i]]]++] = i;
   memorySorted_ = true;
 }
 

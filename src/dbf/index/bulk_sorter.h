@@ -50,7 +50,11 @@ class BulkSorter {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   size_t EntryBytes() const { return sizeof(int32_t) + keyLength_; }
-  size_t EntryCost() const { return EntryBytes() + sizeof(uint32_t) + (prefix_ ? sizeof(uint64_t) : 0); }
+  // An entry's bytes, its place in the order, its prefix and what the sort needs beside:
+  // its group and up to three slots of the table that finds it.
+  size_t EntryCost() const {
+    return EntryBytes() + sizeof(uint32_t) + (prefix_ ? sizeof(uint64_t) : 0) + 4 * sizeof(uint32_t);
+  }
   const uint8_t* EntryAt(uint32_t index) const { return memory_.data() + static_cast<size_t>(index) * EntryBytes(); }
   void SortMemory(const Compare& compare);
   void Spill(const Compare& compare);
