@@ -235,15 +235,24 @@ bool ByteCollation::Leans(const uint8_t* s, const uint8_t* map, size_t length, s
   return mark_[next] != 0 || (context_[here] != 0 && joins_[static_cast<size_t>(here) * 256 + next]);
 }
 
-uint64_t ByteCollation::PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map) const {
-  uint64_t ranks = 0;
+void ByteCollation::PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map, uint64_t* out,
+                                  size_t words) const {
   size_t k = 0;
-  for (; k < std::min(length, kPrefixCharacters); ++k) {
-    const uint16_t rank = rank_[map ? map[s[k]] : s[k]];
-    if (rank == 0 || Leans(s, map, length, k)) break;
-    ranks |= static_cast<uint64_t>(rank) << (64 - kRankBits * static_cast<int>(k + 1));
+  bool going = true;
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t ranks = 0;
+    size_t filled = 0;
+    for (; going && filled < kPrefixCharacters && k < length; ++filled, ++k) {
+      const uint16_t rank = rank_[map ? map[s[k]] : s[k]];
+      if (rank == 0 || Leans(s, map, length, k)) {
+        going = false;
+        break;
+      }
+      ranks |= static_cast<uint64_t>(rank) << (64 - kRankBits * static_cast<int>(filled + 1));
+    }
+    if (filled < kPrefixCharacters) going = false;
+    out[w] = ranks | filled;
   }
-  return ranks | k;
 }
 
 int ByteCollation::Decide(const uint8_t* a, size_t aLength, const uint8_t* aMap, const uint8_t* b, size_t bLength,

@@ -62,20 +62,26 @@ class ByteCollation {
                   reinterpret_cast<const uint8_t*>(b.data()), b.size(), nullptr);
   }
 
-  // The primary ranks of a text's first kPrefixCharacters characters, packed in one number,
-  // as far as each of them weighs alone (simple, leaning on no neighbour): for sorting many
-  // texts, where most pairs differ early. `map` as in Decide.
+  // The primary ranks of a text's first characters, kPrefixCharacters packed in each of
+  // `words` numbers, as far as each character weighs alone (simple, leaning on no
+  // neighbour): for sorting many texts, where most pairs differ early. `map` as in Decide.
   static constexpr size_t kPrefixCharacters = 6;
-  uint64_t PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map) const;
+  void PrimaryPrefix(const uint8_t* s, size_t length, const uint8_t* map, uint64_t* out, size_t words) const;
   // -1 or 1 when two texts' prefixes settle their order (a rank differs within both
   // prefixes: ICU's primary level decides there), otherwise kUndecided.
-  static int ComparePrefixes(uint64_t a, uint64_t b) {
-    const uint64_t differ = (a ^ b) >> kPrefixLengthBits;
-    if (differ == 0) return kUndecided;
-    const size_t first = static_cast<size_t>(__builtin_clzll(differ << kPrefixLengthBits)) / kRankBits;
-    const size_t within = std::min(a & kPrefixLengthMask, b & kPrefixLengthMask);
-    if (first >= within) return kUndecided;
-    return a < b ? -1 : 1;
+  static int ComparePrefixes(const uint64_t* a, const uint64_t* b, size_t words) {
+    for (size_t w = 0; w < words; ++w) {
+      const size_t within = std::min(a[w] & kPrefixLengthMask, b[w] & kPrefixLengthMask);
+      const uint64_t differ = (a[w] ^ b[w]) >> kPrefixLengthBits;
+      if (differ != 0) {
+        const size_t first = static_cast<size_t>(__builtin_clzll(differ << kPrefixLengthBits)) / kRankBits;
+        if (first >= within) return kUndecided;
+        return a[w] < b[w] ? -1 : 1;
+      }
+      // The next number goes on from here only when both texts filled this one.
+      if (within < kPrefixCharacters) return kUndecided;
+    }
+    return kUndecided;
   }
 
   // The primary rank of byte `b` (equal ranks: equal primaries); 0 when it is not simple.

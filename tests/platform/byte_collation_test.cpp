@@ -58,10 +58,13 @@ struct Sweep {
 
   // The packed prefixes a sort orders by first: wherever they settle a pair, ICU agrees.
   void CheckPrefixes(const std::string& a, const std::string& b, int slow) {
+    // Two numbers of six characters: texts of up to ten characters reach the second.
     auto prefix = [&](const std::string& s) {
-      return collation->PrimaryPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size(), nullptr);
+      std::array<uint64_t, 2> words{};
+      collation->PrimaryPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size(), nullptr, words.data(), 2);
+      return words;
     };
-    const int fast = ByteCollation::ComparePrefixes(prefix(a), prefix(b));
+    const int fast = ByteCollation::ComparePrefixes(prefix(a).data(), prefix(b).data(), 2);
     if (fast == ByteCollation::kUndecided) return;
     ++prefixDecided;
     EXPECT_EQ(fast, slow) << "prefixes of " << Hex(a) << " vs " << Hex(b) << " (lcid " << lcid << ")";

@@ -52,13 +52,16 @@ void BulkSorter::Add(int32_t recNo, const uint8_t* key, const Compare& compare) 
   if (memory_.empty()) {
     const size_t entries = std::max<size_t>(runBytes_ / cost, 1);
     memory_.reserve(entries * EntryBytes());
-    if (prefix_) prefixes_.reserve(entries);
+    if (prefix_) prefixes_.reserve(entries * kPrefixWords);
   }
   const size_t at = memory_.size();
   memory_.resize(at + EntryBytes());
   platform::WriteLE32(memory_.data() + at, static_cast<uint32_t>(recNo));
   std::memcpy(memory_.data() + at + sizeof(int32_t), key, keyLength_);
-  if (prefix_) prefixes_.push_back(prefix_(key));
+  if (prefix_) {
+    prefixes_.resize(prefixes_.size() + kPrefixWords);
+    prefix_(key, prefixes_.data() + prefixes_.size() - kPrefixWords);
+  }
   memorySorted_ = false;
   ++count_;
   if ((memory_.size() / EntryBytes()) * cost >= runBytes_) Spill(compare);
@@ -91,7 +94,8 @@ void BulkSorter::SortMemory(const Compare& compare) {
   }
   auto order = [&](uint32_t a, uint32_t b) {  // two keys by their first entries
     if (!prefixes_.empty()) {
-      const int c = platform::ByteCollation::ComparePrefixes(prefixes_[a], prefixes_[b]);
+      const int c = platform::ByteCollation::ComparePrefixes(prefixes_.data() + a * kPrefixWords,
+                                                             prefixes_.data() + b * kPrefixWords, kPrefixWords);
       if (c != platform::ByteCollation::kUndecided) return c;
     }
     return compare(keyOf(a), keyOf(b));

@@ -20,9 +20,10 @@ class BulkSorter {
   using Compare = std::function<int(const uint8_t* a, const uint8_t* b)>;
   // What the walk hands over, in order; `key` holds the tag's key length.
   using Emit = std::function<void(int32_t recNo, const uint8_t* key)>;
-  // A number per key that settles most pairs before the comparison is asked, as
-  // platform::ByteCollation::PrimaryPrefix packs it for ascending order.
-  using Prefix = std::function<uint64_t(const uint8_t* key)>;
+  // kPrefixWords numbers per key that settle most pairs before the comparison is asked, as
+  // platform::ByteCollation::PrimaryPrefix packs them for ascending order.
+  static constexpr size_t kPrefixWords = 3;
+  using Prefix = std::function<void(const uint8_t* key, uint64_t* words)>;
 
   // `keyLength`: the bytes of every key. `prefix` may be empty. `runBytes`: the memory the
   // entries held at once may take before a run is written out.
@@ -53,7 +54,7 @@ class BulkSorter {
   // An entry's bytes, its place in the order, its prefix and what the sort needs beside:
   // its group and up to three slots of the table that finds it.
   size_t EntryCost() const {
-    return EntryBytes() + sizeof(uint32_t) + (prefix_ ? sizeof(uint64_t) : 0) + 4 * sizeof(uint32_t);
+    return EntryBytes() + sizeof(uint32_t) + (prefix_ ? kPrefixWords * sizeof(uint64_t) : 0) + 4 * sizeof(uint32_t);
   }
   const uint8_t* EntryAt(uint32_t index) const { return memory_.data() + static_cast<size_t>(index) * EntryBytes(); }
   void SortMemory(const Compare& compare);

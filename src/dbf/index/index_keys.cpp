@@ -3,6 +3,8 @@
 // table with a language driver, as text in the driver's locale.
 #include "dbf/index/index_keys.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -254,9 +256,12 @@ int KeyCollation::CompareStored(const uint8_t* a, const uint8_t* b, int length) 
 
 bool KeyCollation::HasSortPrefixes() const { return !IsBinary() && bytes_.GetNow() != nullptr; }
 
-uint64_t KeyCollation::SortPrefix(const uint8_t* stored, int length) const {
-  const platform::ByteCollation* bytes = bytes_.GetNow();
-  return bytes ? bytes->PrimaryPrefix(stored, static_cast<size_t>(length), StoredMap()) : 0;
+void KeyCollation::SortPrefix(const uint8_t* stored, int length, uint64_t* out, size_t words) const {
+  if (const platform::ByteCollation* bytes = bytes_.GetNow()) {
+    bytes->PrimaryPrefix(stored, static_cast<size_t>(length), StoredMap(), out, words);
+    return;
+  }
+  std::fill(out, out + words, uint64_t{0});  // settles nothing
 }
 
 void KeyCollation::SortKey(const uint8_t* stored, int length, std::string& out) const {

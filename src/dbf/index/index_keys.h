@@ -69,11 +69,11 @@ class KeyCollation {
   int CompareSearch(const uint8_t* search, const uint8_t* stored, int length) const;
   // Compares two stored keys.
   int CompareStored(const uint8_t* a, const uint8_t* b, int length) const;
-  // For sorting many stored keys: a number per key whose order, where
+  // For sorting many stored keys: `words` numbers per key whose order, where
   // platform::ByteCollation::ComparePrefixes settles it, is CompareStored's. False when this
   // collation has none (byte order, multi-byte code pages, an unknown locale).
   bool HasSortPrefixes() const;
-  uint64_t SortPrefix(const uint8_t* stored, int length) const;
+  void SortPrefix(const uint8_t* stored, int length, uint64_t* out, size_t words) const;
   // Bytes whose unsigned order is CompareStored's order, for sorting many keys at once.
   void SortKey(const uint8_t* stored, int length, std::string& out) const;
 

@@ -571,7 +571,9 @@ void IndexFile::InsertKey(int32_t recNo, const uint8_t* record) {
           BulkSorter::Prefix prefix;
           // Prefixes order ascending keys; a descending tag's are left to the comparison.
           if (KeyType() == 'C' && !descending_ && collation_.HasSortPrefixes())
-            prefix = [this, length](const uint8_t* k) { return collation_.SortPrefix(k, length); };
+            prefix = [this, length](const uint8_t* k, uint64_t* words) {
+              collation_.SortPrefix(k, length, words, BulkSorter::kPrefixWords);
+            };
           sorter = std::make_unique<BulkSorter>(static_cast<size_t>(length), std::move(prefix));
         }
         sorter->Add(recNo, reinterpret_cast<const uint8_t*>(key.data()), BulkCompare());
