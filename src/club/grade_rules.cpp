@@ -151,12 +151,13 @@ std::string RulesText(const GradeRules& rules, std::string_view writtenIso) {
       "# A club's usual practice, not the federation's rules, which change: change them to follow them.\n"
       "# written " + std::string(writtenIso) +
       "\n#\n"
-      "# GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS\n"
+      "# GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS[; CLASSES ATTENDED]\n"
       "# PAPERS: licence, certificat, photos, autorisation, competition, mutuelle (comma separated)\n";
   for (int grade = 0; grade < kGradeCount; ++grade) {
     const GradeRule& r = rules.rules[grade];
     text += std::string(GradeName(grade)) + "; " + std::to_string(r.minAge) + "; " + std::to_string(r.minMonths) + "; " +
-            std::to_string(r.minSeasons) + "; " + PaperNames(r.papers) + "; " + std::to_string(r.units) + "\n";
+            std::to_string(r.minSeasons) + "; " + PaperNames(r.papers) + "; " + std::to_string(r.units) +
+            (r.minClasses > 0 ? "; " + std::to_string(r.minClasses) : std::string()) + "\n";
   }
   return text;
 }

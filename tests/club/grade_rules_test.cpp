@@ -238,6 +238,19 @@ TEST(GradeRulesWindowCells, SavedRulesReadBackEqualAndTheFileIsReplacedWhole) {
   EXPECT_EQ(left, std::vector<std::string>{"Grades.regles"}) << "nothing left aside";
 }
 
+// The classes a grade asks since the previous one are kept by a save, which refused the
+// rules when the file left them out.
+TEST(GradeRulesWindowCells, ClassesAttendedAreSavedWithTheirRule) {
+  testing_support::TempDir dir;
+  club::GradeRules rules = club::DefaultRules();
+  rules.rules[*GradeOf("Vertes")].minClasses = 20;
+  rules.rules[*GradeOf("1er dan")].minClasses = 10000;
+  club::SaveRules(dir.path(), rules, "2027-03-01");
+  std::string error;
+  EXPECT_TRUE(club::LoadRules(dir.path(), &error).rules == rules.rules);
+  EXPECT_EQ(error, "");
+}
+
 }  // namespace
 
 namespace {
