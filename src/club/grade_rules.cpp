@@ -230,9 +230,12 @@ const GradeRules& DefaultRules() {
 GradeRules LoadRules(const std::filesystem::path& folder, std::string* error) {
   const std::filesystem::path path = folder / kGradeRulesFile;
   if (!platform::FileExists(path)) return DefaultRules();
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
   try {
+    // A rules file is a few kilobytes: anything far larger is not one, and is not read in.
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > (1u << 20) && !ec) throw RulesError("is far too large for a rules file");
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
     if (!in && !in.eof()) throw RulesError("cannot be read");
     return ParseRules(text);
   } catch (const RulesError& e) {
