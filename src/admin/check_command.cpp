@@ -10,10 +10,12 @@
 
 #include "admin/admin_command.h"
 #include "admin/progress.h"
+#include "club/member_import.h"
 #include "club/age_category.h"
 #include "club/erasure.h"
 #include "club/rollover.h"
 #include "club/family_register.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "club/grade_register.h"
 #include "club/presence_register.h"
@@ -292,6 +294,17 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }
+  // An interrupted import of members: a note too, with how many of its rows are stored.
+  try {
+    if (auto pending = club::PendingImport(folder)) {
+      size_t stored = 0;
+      for (const club::ImportRow& row : pending->rows) stored += row.stored;
+      std::cerr << "tatamix-admin: an import of members was interrupted with " << stored << " of "
+                << pending->rows.size() << " rows stored; run tatamix-admin import again to complete it" << std::endl;
+    }
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
   if (platform::FileExists(club::ErasureJournalPath(folder)))
     problems.push_back(club::ErasureJournalPath(folder).string() +
                        ": an erasure was interrupted; run tatamix-admin erase --member RECNO again to complete it");
@@ -400,7 +413,7 @@ std::string CheckPayments(const std::filesystem::path& folder, ProblemLines& pro
                           std::vector<std::string> found;
                           for (const std::string& p :
                                club::CheckPaymentRows(reg->Rows(), members.ReadAll(), members.CodePage()))
-                            found.push_back(p + " (tatamix-admin payment list shows the member's rows)");
+                            found.push_back(p + " (tatamix-admin payment relink finds its member again)");
                           return found;
                         });
 }
@@ -442,6 +455,23 @@ std::string CheckAttendance(const std::filesystem::path& folder, ProblemLines& p
                                                   found.push_back(p + " (tatamix-admin attendance list shows the rows)");
                                                 return found;
                                               });
+      if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+    }
+    if (club::ClassMembers::Exists(folder)) {
+      club::ClassMembers reg(folder, false, false);
+      const std::string line = CheckCompanion(
+          folder, reg.Table(), club::ClassMemberSchema().tags.size(), problems, [&](club::MemberTable& members) {
+            std::vector<std::string> found;
+            const std::vector<club::MemberFacts> facts = members.ReadAll();
+            for (const club::Enrolment& e : reg.Rows())
+              if (e.member < 1 || static_cast<size_t>(e.member) >= facts.size() ||
+                  facts[static_cast<size_t>(e.member)].fingerprint != e.fingerprint)
+                found.push_back(std::string(club::kClassMemberTableFile) + ": row " + std::to_string(e.row) + " (" +
+                                e.className + ") is " + e.fingerprint.Describe(members.CodePage()) +
+                                " but member record " + std::to_string(e.member) +
+                                " is not (tatamix-admin class drop takes it out)");
+            return found;
+          });
       if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
     }
   } catch (const club::ClubError& e) {

@@ -1,11 +1,14 @@
 // class: the club's weekly classes (Cours.dbf). `add` makes one, `list` prints them,
-// `change` rewrites one, `remove` removes one (its presences stay).
+// `change` rewrites one, `remove` removes one (its presences stay); `enrol`, `drop` and
+// `members` keep the members enrolled in one by name (CoursMembres.dbf).
 #include <algorithm>
 #include <initializer_list>
 #include <ostream>
 
 #include "admin/admin_command.h"
 #include "club/attendance_texts.h"
+#include "admin/attendance_support.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
@@ -16,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void OnlyOptions(const Args& args, std::initializer_list<std::string_view> taken) {
-  for (std::string_view option : {"--name", "--day", "--time", "--minutes", "--categories", "--new-name"})
+  for (std::string_view option : {"--name", "--day", "--time", "--minutes", "--categories", "--new-name", "--member"})
     if (args.Value(option) && std::find(taken.begin(), taken.end(), option) == taken.end())
       throw UsageError(args.Operands().front() + " does not take " + std::string(option));
   if (args.Operands().size() > 1) throw UsageError("unexpected argument " + args.Operands()[1]);
@@ -125,6 +128,79 @@ int Remove(const Args& args, std::ostream& out) {
   return kExitOk;
 }
 
+std::string EnrolmentJson(int cp, const club::Enrolment& e, std::optional<bool> added = std::nullopt) {
+  std::string json = "{\"row\":" + std::to_string(e.row) + ",\"member\":" + std::to_string(e.member) + ",\"name\":" +
+                     JsonString(platform::ToUtf8(cp, e.fingerprint.surname) + " " +
+                                platform::ToUtf8(cp, e.fingerprint.firstName)) +
+                     ",\"class\":" + JsonString(e.className);
+  if (added) json += std::string(",\"added\":") + (*added ? "true" : "false");
+  return json + "}";
+}
+
+// enrol and drop: the class and the live member named by the options.
+struct EnrolTarget {
+  club::ClassRow lesson;
+  club::MemberFacts facts;
+  int codePage = 0;
+};
+
+EnrolTarget Target(const Args& args) {
+  OnlyOptions(args, {"--name", "--member"});
+  const auto name = args.Value("--name");
+  const auto member = args.Value("--member");
+  if (!name) throw UsageError("--name NAME is needed");
+  if (!member) throw UsageError("--member RECNO is needed");
+  const int32_t recNo = attendance::MemberOption(*member);
+  const fs::path folder = DataFolder(args);
+  EnrolTarget t;
+  club::ClassRegister classes(folder, false, false);
+  t.lesson = Existing(classes, *name);
+  club::MemberTable members(folder, false);
+  t.codePage = members.CodePage();
+  std::vector<uint8_t> record(static_cast<size_t>(members.File().RecordSize()));
+  if (recNo > members.File().RecordCount() || !members.File().ReadRecord(recNo, record.data()))
+    throw AdminError("no member record " + std::to_string(recNo) + " in " + members.File().FileName().string());
+  t.facts = members.Facts(recNo, record.data());
+  if (!t.facts.live) throw AdminError("member record " + std::to_string(recNo) + " is deleted");
+  return t;
+}
+
+int Enrol(const Args& args, std::ostream& out) {
+  const EnrolTarget t = Target(args);
+  club::ClassMembers enrolled(DataFolder(args), true, true);
+  const bool added = enrolled.Enrol(t.lesson.name, t.facts.recNo, t.facts.fingerprint);
+  for (const club::Enrolment& e : enrolled.Of(t.lesson.name))
+    if (e.member == t.facts.recNo) out << EnrolmentJson(t.codePage, e, added) << std::endl;
+  return kExitOk;
+}
+
+int Drop(const Args& args, std::ostream& out) {
+  const EnrolTarget t = Target(args);
+  const fs::path folder = DataFolder(args);
+  const bool dropped = club::ClassMembers::Exists(folder) &&
+                       club::ClassMembers(folder, false, true).Drop(t.lesson.name, t.facts.recNo);
+  if (!dropped)
+    throw AdminError("member record " + std::to_string(t.facts.recNo) + " is not enrolled in \"" + t.lesson.name + "\"");
+  out << "{\"member\":" << t.facts.recNo << ",\"class\":" << JsonString(t.lesson.name) << ",\"dropped\":true}"
+      << std::endl;
+  return kExitOk;
+}
+
+int Members(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {"--name"});
+  const auto name = args.Value("--name");
+  if (!name) throw UsageError("--name NAME is needed");
+  const fs::path folder = DataFolder(args);
+  club::ClassRegister classes(folder, false, false);
+  const club::ClassRow lesson = Existing(classes, *name);
+  club::MemberTable members(folder, false);
+  if (!club::ClassMembers::Exists(folder)) return kExitOk;
+  for (const club::Enrolment& e : club::ClassMembers(folder, false, false).Of(lesson.name))
+    out << EnrolmentJson(members.CodePage(), e) << "\n";
+  out.flush();
+  return kExitOk;
+}
+
 int List(const Args& args, std::ostream& out) {
   OnlyOptions(args, {});
   const fs::path folder = DataFolder(args);
@@ -136,18 +212,22 @@ int List(const Args& args, std::ostream& out) {
 }
 
 int RunClass(const Args& args, std::ostream& out) {
-  if (args.Operands().empty()) throw UsageError("class needs add, list, change or remove");
+  if (args.Operands().empty()) throw UsageError("class needs add, list, change, remove, enrol, drop or members");
   const std::string what = args.Operands().front();
   if (what == "add") return Add(args, out);
   if (what == "list") return List(args, out);
   if (what == "change") return Change(args, out);
   if (what == "remove") return Remove(args, out);
+  if (what == "enrol") return Enrol(args, out);
+  if (what == "drop") return Drop(args, out);
+  if (what == "members") return Members(args, out);
   throw UsageError("unknown class command \"" + what + "\"");
 }
 
 const platform::Option kOptions[] = {
     kDataOption,
-    {"--name", "NAME", "add, change, remove: the class's name"},
+    {"--name", "NAME", "add, change, remove, enrol, drop, members: the class's name"},
+    {"--member", "RECNO", "enrol, drop: the member's record number"},
     {"--new-name", "NAME", "change: the class's new name"},
     {"--day", "DAY", "add, change: its weekday, 1 (Monday) to 7 (Sunday) or lundi ... dimanche"},
     {"--time", "HH:MM", "add, change: its start time"},
@@ -159,8 +239,8 @@ const platform::Option kOptions[] = {
 
 const Command kClassCommand = {
     "class",
-    "class add|list|change|remove [--data DIR] [--name NAME] [--new-name NAME] [--day DAY] [--time HH:MM] "
-    "[--minutes N] [--categories LIST]",
+    "class add|list|change|remove|enrol|drop|members [--data DIR] [--name NAME] [--new-name NAME] [--day DAY] "
+    "[--time HH:MM] [--minutes N] [--categories LIST] [--member RECNO]",
     "The club's weekly classes, which presences are ticked into.",
     "class add --data ~/Tatamix --name \"Baby karaté\" --day mercredi --time 14:00 --minutes 45 --categories Poussins",
     kOptions, RunClass};

@@ -18,6 +18,7 @@
 #include "exports/data_set_export.h"
 #include "exports/export_formats.h"
 #include "exports/program_settings.h"
+#include "club/register_columns.h"
 #include "members/column_export.h"
 #include "members/data_folder.h"
 #include "members/member_schema.h"
@@ -50,7 +51,7 @@ int RunColumnExport(const Args& args, exports::SheetFormat format, const std::op
   if (!file) throw UsageError(std::string(exports::SheetFormatWord(format)) + " needs --out FILE");
   std::vector<std::string> columns;
   try {
-    columns = members::ParseColumnList(*list);
+    columns = members::ParseColumnList(*list, club::RegisterColumnNames());
   } catch (const std::invalid_argument& e) {
     throw UsageError(std::string("--columns: ") + e.what());
   }
@@ -75,10 +76,11 @@ int RunColumnExport(const Args& args, exports::SheetFormat format, const std::op
   TerminalProgress progress("tatamix-admin export", view.GetDbfFile()->RecordCount());
   members::ColumnExportResult result;
   try {
+    const std::vector<members::ComputedColumn> computed = club::RegisterColumns(folder, columns);
     result = members::ExportColumns(view, columns, format, target, nullptr, [&](int64_t rows) {
       progress.Set(rows);
       return true;
-    });
+    }, computed);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   } catch (const std::exception& e) {
@@ -165,7 +167,7 @@ const platform::Option kOptions[] = {
     kDataOption,
     {"--out", "FILE", "the file written (default the program's name for the format, here)"},
     {"--filter", "EXPR", "exports the members EXPR selects, as the program's filters do"},
-    {"--columns", "FIELD,...", "xlsx, ods and csv-utf8: the member fields written, in that order"},
+    {"--columns", "FIELD,...", "xlsx, ods and csv-utf8: the member fields (or GRADE, GRADE_LE, SAISONS, DU, REGLE, RESTE) written, in that order"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // payment: the club register's payments. `add` records an amount received for a member,
 // `list` prints the rows, `owed` the members of a season who still owe, `export` a season's
-// payments as CSV for the accounting tool. Every amount goes out as integer cents beside its
+// payments as CSV for the accounting tool, `relink` finds each payment's and family member's
+// record again after another program renumbered the member table. Every amount goes out as integer cents beside its
 // French text.
 #include <algorithm>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "club/payment_balance.h"
 #include "club/payment_export.h"
 #include "club/payment_register.h"
+#include "club/payment_relink.h"
 #include "club/rollover.h"
 #include "platform/codepage.h"
 
@@ -212,13 +214,30 @@ int Export(const Args& args, std::ostream& out) {
   return kExitOk;
 }
 
+int Relink(const Args& args, std::ostream& out) {
+  OnlyOptions(args, {});
+  const fs::path folder = DataFolder(args);
+  club::PaymentRelink result;
+  try {
+    result = club::RelinkPaymentRows(folder);
+  } catch (const club::ClubError& e) {
+    throw AdminError(e.what());
+  }
+  out << "{\"relinked\":" << result.relinked << ",\"renamed\":" << result.renamed
+      << ",\"unmatched\":" << result.unmatched.size() << "}" << std::endl;
+  for (const std::string& row : result.unmatched)
+    std::cerr << "tatamix-admin: " << row << " and matches no member; correct it or delete the row" << std::endl;
+  return result.unmatched.empty() ? kExitOk : kExitFinding;
+}
+
 int RunPayment(const Args& args, std::ostream& out) {
-  if (args.Operands().empty()) throw UsageError("payment needs add, list, owed or export");
+  if (args.Operands().empty()) throw UsageError("payment needs add, list, owed, export or relink");
   const std::string what = args.Operands().front();
   if (what == "add") return Add(args, out);
   if (what == "list") return List(args, out);
   if (what == "owed") return Owed(args, out);
   if (what == "export") return Export(args, out);
+  if (what == "relink") return Relink(args, out);
   throw UsageError("unknown payment command \"" + what + "\"");
 }
 
@@ -240,9 +259,10 @@ const platform::Option kOptions[] = {
 
 const Command kPaymentCommand = {
     "payment",
-    "payment add|list|owed|export [--data DIR] [--member RECNO] [--amount AMOUNT] [--method METHOD] "
+    "payment add|list|owed|export|relink [--data DIR] [--member RECNO] [--amount AMOUNT] [--method METHOD] "
     "[--date YYYY-MM-DD] [--season YYYY] [--cheque NUMBER --bank NAME --cash-on YYYY-MM-DD] [--out FILE.csv]",
-    "The club register's payments: record one, list them, who still owes for a season, a season's payments as CSV.",
+    "The club register's payments: record one, list them, who still owes for a season, a season's payments as CSV, "
+    "rows found again after another program renumbered the member table.",
     "payment add --data ~/Tatamix --member 12 --amount 125,50 --method cheque --cheque 0001234 --bank \"La Poste\" "
     "--cash-on 2026-10-15",
     kOptions, RunPayment};

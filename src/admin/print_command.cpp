@@ -85,6 +85,22 @@ std::unique_ptr<dbf::DbfDataset> OpenMembers(const PrintContext& context) {
   return view;
 }
 
+// The main view as the program holds it (every field, tag NOM), under --filter when given.
+std::unique_ptr<dbf::DbfDataset> OpenMainView(const PrintContext& context) {
+  const std::filesystem::path table = context.folder / members::kMemberTableFile;
+  if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
+  auto view = std::make_unique<dbf::DbfDataset>();
+  members::ConfigureMemberView(*view, std::filesystem::absolute(context.folder));
+  view->SetReadOnly(true);
+  view->Open();
+  RequireSoundMemberIndex(*view);
+  if (context.filter) {
+    SetViewFilter(*view, *context.filter);
+    view->SetFiltered(true);
+  }
+  return view;
+}
+
 std::unique_ptr<pages::Document> Card(PrintContext& context) {
   auto view = OpenMembers(context);
   reports::MemberCard card;
@@ -117,17 +133,7 @@ std::unique_ptr<pages::Document> Association(PrintContext& context) {
 // The main view as the program holds it (every field, tag NOM), with the filter and captions
 // the filter commands would have left.
 std::unique_ptr<pages::Document> List(PrintContext& context) {
-  const std::filesystem::path table = context.folder / members::kMemberTableFile;
-  if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
-  context.view = std::make_unique<dbf::DbfDataset>();
-  members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
-  context.view->SetReadOnly(true);
-  context.view->Open();
-  RequireSoundMemberIndex(*context.view);
-  if (context.filter) {
-    SetViewFilter(*context.view, *context.filter);
-    context.view->SetFiltered(true);
-  }
+  context.view = OpenMainView(context);
   if (context.seasonCaption) context.captions.SetReportLabel28(platform::Utf8ToAnsi(*context.seasonCaption));
   if (context.beltCaption) context.captions.SetReportLabel36(platform::Utf8ToAnsi(*context.beltCaption));
   return reports::LayMemberList(*context.view, context.captions, context.pictures);
@@ -243,17 +249,7 @@ std::unique_ptr<pages::Document> ClubPaper(PrintContext& context) {
       context.view = OpenMembers(context);
       request.currentOnly = true;
     } else {
-      const std::filesystem::path table = context.folder / members::kMemberTableFile;
-      if (!std::filesystem::exists(table)) throw AdminError("no table file " + table.string());
-      context.view = std::make_unique<dbf::DbfDataset>();
-      members::ConfigureMemberView(*context.view, std::filesystem::absolute(context.folder));
-      context.view->SetReadOnly(true);
-      context.view->Open();
-      RequireSoundMemberIndex(*context.view);
-      if (context.filter) {
-        SetViewFilter(*context.view, *context.filter);
-        context.view->SetFiltered(true);
-      }
+      context.view = OpenMainView(context);
     }
     request.view = context.view.get();
     dbf::DbfDataset* view = context.view.get();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "club/attendance_texts.h"
+#include "club/class_members.h"
 #include "club/grade_rules.h"
 #include "club_reports/address_labels.h"
 #include "club_reports/photo_board.h"
@@ -160,8 +161,9 @@ club_reports::PaperOptions PaperChoicesWindow::Options() const {
 
 bool PaperChoicesWindow::CurrentOnly() const { return RadioMembre != nullptr && RadioMembre->isChecked(); }
 
-ClassesWindow::ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), folder_(std::move(folder)), dialogs_(dialogs) {
+ClassesWindow::ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs,
+                             std::function<int32_t()> currentMember, QWidget* parent)
+    : QDialog(parent), folder_(std::move(folder)), dialogs_(dialogs), currentMember_(std::move(currentMember)) {
   setObjectName(QStringLiteral("CoursForm"));
   setWindowTitle(Utf8(texts::kClassesTitle));
   resize(620, 420);
@@ -191,6 +193,21 @@ ClassesWindow::ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs,
   form->addRow(Utf8(texts::kDuration), EditDUREE);
   form->addRow(Utf8(texts::kCategories), EditCATEGORIES);
   layout->addLayout(form);
+  auto* enrolledTitle = new QLabel(Utf8(texts::kEnrolled), this);
+  layout->addWidget(enrolledTitle);
+  ListeInscrits = new QTreeWidget(this);
+  ListeInscrits->setObjectName(QStringLiteral("ListeInscrits"));
+  ListeInscrits->setRootIsDecorated(false);
+  ListeInscrits->setHeaderLabels({Utf8(texts::kMember)});
+  ListeInscrits->setMaximumHeight(120);
+  layout->addWidget(ListeInscrits);
+  auto* enrolButtons = new QHBoxLayout;
+  ButtonInscrire = Button("ButtonInscrire", texts::kEnrolCurrent, this);
+  ButtonDesinscrire = Button("ButtonDesinscrire", texts::kDropEnrolled, this);
+  enrolButtons->addWidget(ButtonInscrire);
+  enrolButtons->addWidget(ButtonDesinscrire);
+  enrolButtons->addStretch();
+  layout->addLayout(enrolButtons);
   auto* buttons = new QHBoxLayout;
   ButtonAjouter = Button("ButtonAjouter", texts::kAdd, this);
   ButtonEnregistrer = Button("ButtonEnregistrer", texts::kSave, this);
@@ -206,6 +223,8 @@ ClassesWindow::ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs,
   connect(ButtonAjouter, &QPushButton::clicked, this, [this] { AddClass(); });
   connect(ButtonEnregistrer, &QPushButton::clicked, this, [this] { SaveClass(); });
   connect(ButtonSupprimer, &QPushButton::clicked, this, [this] { RemoveClass(); });
+  connect(ButtonInscrire, &QPushButton::clicked, this, [this] { EnrolCurrent(); });
+  connect(ButtonDesinscrire, &QPushButton::clicked, this, [this] { DropSelected(); });
   connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::accept);
   Reload(0);
 }
@@ -230,6 +249,7 @@ void ClassesWindow::Reload(int32_t select) {
   ButtonEnregistrer->setEnabled(!rows_.empty());
   ButtonSupprimer->setEnabled(!rows_.empty());
   if (selected) ListeCours->setCurrentItem(selected);
+  ShowEnrolled();
 }
 
 void ClassesWindow::ShowSelected() {
@@ -246,6 +266,60 @@ void ClassesWindow::ShowSelected() {
     for (const std::string& c : row.categories) categories << Utf8(c);
     EditCATEGORIES->setText(categories.join(", "));
   }
+  ShowEnrolled();
+}
+
+void ClassesWindow::ShowEnrolled() {
+  ListeInscrits->clear();
+  QTreeWidgetItem* item = ListeCours->currentItem();
+  ButtonInscrire->setEnabled(item != nullptr && currentMember_ && currentMember_() > 0);
+  ButtonDesinscrire->setEnabled(false);
+  if (!item || !club::ClassMembers::Exists(folder_)) return;
+  try {
+    club::MemberTable members(folder_, false);
+    const std::vector<club::MemberFacts> facts = members.ReadAll();
+    for (const club::Enrolment& e : club::ClassMembers(folder_, false, false).Of(item->text(0).toStdString())) {
+      // A row whose member moved is left out here: tatamix-admin check names it.
+      if (e.member < 1 || static_cast<size_t>(e.member) >= facts.size() ||
+          facts[static_cast<size_t>(e.member)].fingerprint != e.fingerprint)
+        continue;
+      auto* row = new QTreeWidgetItem(
+          ListeInscrits, {QString::fromStdString(platform::ToUtf8(members.CodePage(), e.fingerprint.surname) + " " +
+                                                 platform::ToUtf8(members.CodePage(), e.fingerprint.firstName))});
+      row->setData(0, Qt::UserRole, e.member);
+    }
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+  }
+  ButtonDesinscrire->setEnabled(ListeInscrits->topLevelItemCount() > 0);
+}
+
+void ClassesWindow::EnrolCurrent() {
+  QTreeWidgetItem* item = ListeCours->currentItem();
+  const int32_t recNo = currentMember_ ? currentMember_() : 0;
+  if (!item || recNo <= 0) return;
+  try {
+    club::MemberTable members(folder_, false);
+    std::vector<uint8_t> record(static_cast<size_t>(members.File().RecordSize()));
+    if (!members.File().ReadRecord(recNo, record.data())) return;
+    const club::MemberFacts facts = members.Facts(recNo, record.data());
+    club::ClassMembers(folder_, true, true).Enrol(item->text(0).toStdString(), recNo, facts.fingerprint);
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+  }
+  ShowEnrolled();
+}
+
+void ClassesWindow::DropSelected() {
+  QTreeWidgetItem* item = ListeCours->currentItem();
+  QTreeWidgetItem* member = ListeInscrits->currentItem();
+  if (!item || !member) return;
+  try {
+    club::ClassMembers(folder_, false, true).Drop(item->text(0).toStdString(), member->data(0, Qt::UserRole).toInt());
+  } catch (const club::ClubError& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+  }
+  ShowEnrolled();
 }
 
 club::ClassRow ClassesWindow::FromBoxes() const {

@@ -59,11 +59,17 @@ class PaperChoicesWindow : public QDialog {
 // boxes, Enregistrer rewrites the selected one, Supprimer removes it. Errors go to `dialogs`.
 class ClassesWindow : public QDialog {
  public:
-  ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+  // `currentMember` gives the record number of the member the main window shows (0: none),
+  // whom Inscrire enrols in the selected class.
+  ClassesWindow(std::filesystem::path folder, ui::Dialogs& dialogs, std::function<int32_t()> currentMember,
+                QWidget* parent = nullptr);
 
  private:
   void Reload(int32_t select);
   void ShowSelected();
+  void ShowEnrolled();
+  void EnrolCurrent();
+  void DropSelected();
   club::ClassRow FromBoxes() const;
   void AddClass();
   void SaveClass();
@@ -81,7 +87,11 @@ class ClassesWindow : public QDialog {
   QPushButton* ButtonAjouter;
   QPushButton* ButtonEnregistrer;
   QPushButton* ButtonSupprimer;
+  QTreeWidget* ListeInscrits;
+  QPushButton* ButtonInscrire;
+  QPushButton* ButtonDesinscrire;
   QPushButton* ButtonFermer;
+  std::function<int32_t()> currentMember_;
 };
 
 // Check-in at the door: the class (today's first), a box taking what the scanner types, the

@@ -81,7 +81,9 @@ void MainWindow::PrintClubPaper(int which) {
 
 void MainWindow::OpenClasses() {
   if (!TableOpen()) return;
-  ClassesWindow window(dataFolder(), dialogs_, this);
+  ClassesWindow window(dataFolder(), dialogs_, [this] {
+    return Dbf1().IsEmpty() || Dbf1().State() != data::DataSetState::Browse ? 0 : Dbf1().PhysicalRecNo();
+  }, this);
   window.exec();
 }
 

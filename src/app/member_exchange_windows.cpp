@@ -15,6 +15,7 @@
 
 #include "app/user_settings.h"
 #include "club/import_texts.h"
+#include "club/register_columns.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/column_export.h"
 #include "members/member_schema.h"
@@ -49,6 +50,14 @@ QStringList FieldChoices() {
 }
 
 constexpr int kPreviewRows = 10;
+
+// Every column the export offers: the member fields, then the club register's.
+QStringList ExportColumnNames() {
+  QStringList names;
+  for (std::string_view f : members::ExportableFields()) names << QString::fromLatin1(f.data(), static_cast<int>(f.size()));
+  for (const std::string& r : club::RegisterColumnNames()) names << QString::fromStdString(r);
+  return names;
+}
 
 }  // namespace
 
@@ -320,10 +329,11 @@ ColumnExportWindow::ColumnExportWindow(std::filesystem::path folder, std::vector
   buttons->addWidget(ButtonFermer);
   layout->addLayout(buttons);
 
-  for (std::string_view f : members::ExportableFields()) ListeChamps->addItem(QString::fromLatin1(f.data(), static_cast<int>(f.size())));
+  ListeChamps->addItems(ExportColumnNames());
   ComboJeux->addItem(Utf8(texts::kNoSet));
   if (settings_)
-    for (const members::ColumnSet& set : members::ParseColumnSets(settings_->ColumnSets())) ComboJeux->addItem(Utf8(set.name));
+    for (const members::ColumnSet& set : members::ParseColumnSets(settings_->ColumnSets(), club::RegisterColumnNames()))
+      ComboJeux->addItem(Utf8(set.name));
   connect(ListeChamps, &QListWidget::itemDoubleClicked, this, [this] { Add(); });
   connect(ListeColonnes, &QListWidget::itemDoubleClicked, this, [this] { Remove(); });
   connect(ButtonAjouter, &QPushButton::clicked, this, [this] { Add(); });
@@ -357,9 +367,9 @@ void ColumnExportWindow::Remove() {
   delete ListeColonnes->takeItem(ListeColonnes->row(item));
   // Back in its place among the fields, in table order.
   int at = 0;
-  for (std::string_view f : members::ExportableFields()) {
-    if (QString::fromLatin1(f.data(), static_cast<int>(f.size())) == name) break;
-    if (at < ListeChamps->count() && ListeChamps->item(at)->text() == QString::fromLatin1(f.data(), static_cast<int>(f.size()))) ++at;
+  for (const QString& f : ExportColumnNames()) {
+    if (f == name) break;
+    if (at < ListeChamps->count() && ListeChamps->item(at)->text() == f) ++at;
   }
   ListeChamps->insertItem(at, name);
 }
@@ -375,7 +385,7 @@ void ColumnExportWindow::Move(int by) {
 
 void ColumnExportWindow::LoadSet(int index) {
   if (index <= 0 || !settings_) return;
-  for (const members::ColumnSet& set : members::ParseColumnSets(settings_->ColumnSets())) {
+  for (const members::ColumnSet& set : members::ParseColumnSets(settings_->ColumnSets(), club::RegisterColumnNames())) {
     if (Utf8(set.name) != ComboJeux->itemText(index)) continue;
     while (ListeColonnes->count() > 0) {
       ListeColonnes->setCurrentRow(0);
@@ -396,7 +406,8 @@ void ColumnExportWindow::SaveSet() {
   const std::string name = platform::Trim(EditNomJeu->text().toStdString());
   if (name.empty()) return dialogs_.ShowError(this, Utf8(texts::kNoSetName));
   if (ListeColonnes->count() == 0) return dialogs_.ShowError(this, Utf8(texts::kNoColumn));
-  std::vector<members::ColumnSet> sets = settings_ ? members::ParseColumnSets(settings_->ColumnSets()) : std::vector<members::ColumnSet>();
+  std::vector<members::ColumnSet> sets = settings_ ? members::ParseColumnSets(settings_->ColumnSets(), club::RegisterColumnNames())
+                                                   : std::vector<members::ColumnSet>();
   bool replaced = false;
   for (members::ColumnSet& set : sets)
     if (set.name == name) {
@@ -432,11 +443,12 @@ void ColumnExportWindow::Export() {
     members::ConfigureMemberView(view, folder_);
     view.SetReadOnly(true);
     view.Open();
+    const std::vector<members::ComputedColumn> computed = club::RegisterColumns(folder_, columns);
     rows = members::ExportColumns(view, columns, format, target, &recNos_, [this](int64_t done) {
              Progression->setValue(static_cast<int>(done));
              QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
              return true;
-           }).rows;
+           }, computed).rows;
     view.Close();
   } catch (const std::exception& e) {
     Progression->setVisible(false);

@@ -21,6 +21,7 @@
 #include "club/payment_export.h"
 #include "club/payment_texts.h"
 #include "club_reports/payment_papers.h"
+#include "pages/render/page_painter.h"
 #include "platform/codepage.h"
 #include "ui/dialogs.h"
 
@@ -105,7 +106,8 @@ PaymentsWindow::PaymentsWindow(std::filesystem::path folder, ui::Dialogs& dialog
   LabelRemise = Named(new QLabel(this), "LabelRemise");
   LabelRegle = Named(new QLabel(this), "LabelRegle");
   LabelReste = Named(new QLabel(this), "LabelReste");
-  for (QLabel* l : {LabelDu, LabelRemise, LabelRegle, LabelReste}) balance->addWidget(l);
+  LabelFamille = Named(new QLabel(this), "LabelFamille");
+  for (QLabel* l : {LabelDu, LabelRemise, LabelRegle, LabelReste, LabelFamille}) balance->addWidget(l);
   layout->addLayout(balance);
 
   auto* form = new QFormLayout;
@@ -132,7 +134,7 @@ PaymentsWindow::PaymentsWindow(std::filesystem::path folder, ui::Dialogs& dialog
   auto* shares = new QVBoxLayout;
   ListeParts = Named(new QTableWidget(0, 2, this), "ListeParts");
   ListeParts->setHorizontalHeaderLabels({Utf8(texts::kMember), Utf8(texts::kShare)});
-  ListeParts->horizontalHeader()->setStretchLastSection(true);
+  ListeParts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   LabelParts = Named(new QLabel(this), "LabelParts");
   shares->addWidget(ListeParts, 1);
   shares->addWidget(LabelParts);
@@ -212,6 +214,14 @@ void PaymentsWindow::Reload() {
   LabelRegle->setText(Utf8(texts::kPaid) + " : " + Money(b.paid));
   LabelReste->setText(Utf8(texts::kOwed) + " : " + Money(b.Owed()));
   ButtonPartager->setEnabled(family_ != nullptr);
+  LabelFamille->clear();
+  if (family_ != nullptr) {
+    // What the whole family still owes: each member's rest, discounts taken.
+    int64_t owed = 0;
+    for (const club::Balance& other : club::SeasonBalances(club_, season))
+      if (other.family == family_->id) owed += other.Owed();
+    LabelFamille->setText(Utf8(texts::kFamilyOwes) + Money(owed));
+  }
   FillShares();
 }
 
@@ -571,6 +581,8 @@ PaymentFollowUpWindow::PaymentFollowUpWindow(std::filesystem::path folder, ui::D
   owingLayout->addLayout(top);
   ListeDus = NewList(owing, "ListeDus",
                      {texts::kSurname, texts::kFirstName, texts::kDue, texts::kDiscount, texts::kPaid, texts::kOwed});
+  ListeDus->header()->setStretchLastSection(false);
+  ListeDus->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   owingLayout->addWidget(ListeDus, 1);
   LabelTotalDus = Named(new QLabel(owing), "LabelTotalDus");
   owingLayout->addWidget(LabelTotalDus);
@@ -602,6 +614,19 @@ PaymentFollowUpWindow::PaymentFollowUpWindow(std::filesystem::path folder, ui::D
   aidLayout->addWidget(ButtonRembourse, 0, Qt::AlignRight);
   Onglets->addTab(aids, Utf8(texts::kAidsTab));
 
+  auto* papers = new QWidget(Onglets);
+  auto* paperLayout = new QVBoxLayout(papers);
+  ListeAttestations = NewList(papers, "ListeAttestations", {texts::kSurname, texts::kFirstName, texts::kPaid});
+  paperLayout->addWidget(ListeAttestations, 1);
+  auto* paperButtons = new QHBoxLayout;
+  ButtonApercu = NewButton(papers, "ButtonApercu", texts::kPreviewAttestations);
+  ButtonUnParMembre = NewButton(papers, "ButtonUnParMembre", texts::kOnePdfEach);
+  paperButtons->addStretch();
+  paperButtons->addWidget(ButtonApercu);
+  paperButtons->addWidget(ButtonUnParMembre);
+  paperLayout->addLayout(paperButtons);
+  Onglets->addTab(papers, Utf8(texts::kAttestationsTab));
+
   try {
     club_ = club::ReadClubPayments(folder_);
   } catch (const std::exception& e) {
@@ -609,7 +634,12 @@ PaymentFollowUpWindow::PaymentFollowUpWindow(std::filesystem::path folder, ui::D
   }
   const int season = club::CurrentSeason(club_);
   EditSAISON->setValue(season ? season : QDate::currentDate().year());
-  connect(EditSAISON, &QSpinBox::valueChanged, this, [this] { FillOwing(); });
+  connect(EditSAISON, &QSpinBox::valueChanged, this, [this] {
+    FillOwing();
+    FillAttestations();
+  });
+  connect(ButtonApercu, &QPushButton::clicked, this, [this] { PreviewAttestations(); });
+  connect(ButtonUnParMembre, &QPushButton::clicked, this, [this] { SaveAttestations(); });
   connect(EditJUSQUAU, &QDateEdit::dateChanged, this, [this] { FillCheques(); });
   connect(ButtonBordereau, &QPushButton::clicked, this, [this] { DepositSlip(); });
   connect(ButtonRembourse, &QPushButton::clicked, this, [this] { MarkRepaid(); });
@@ -620,6 +650,7 @@ PaymentFollowUpWindow::PaymentFollowUpWindow(std::filesystem::path folder, ui::D
   FillOwing();
   FillCheques();
   FillAids();
+  FillAttestations();
 }
 
 void PaymentFollowUpWindow::Reload() {
@@ -631,6 +662,7 @@ void PaymentFollowUpWindow::Reload() {
   FillOwing();
   FillCheques();
   FillAids();
+  FillAttestations();
 }
 
 void PaymentFollowUpWindow::FillOwing() {
@@ -685,6 +717,73 @@ void PaymentFollowUpWindow::FillAids() {
     item->setData(0, kRowRole, static_cast<int>(i));
     ListeAides->addTopLevelItem(item);
   }
+}
+
+// The season's members who paid something, all checked.
+void PaymentFollowUpWindow::FillAttestations() {
+  const int cp = club_.codePage;
+  ListeAttestations->setUpdatesEnabled(false);
+  ListeAttestations->clear();
+  QList<QTreeWidgetItem*> items;
+  for (const club::Balance& b : club::SeasonBalances(club_, EditSAISON->value())) {
+    if (b.paid <= 0) continue;
+    const club::Fingerprint& f = club_.members[b.member].fingerprint;
+    auto* item = new QTreeWidgetItem({Table(cp, f.surname), Table(cp, f.firstName), Money(b.paid)});
+    RightAlign(item, {2});
+    item->setData(0, kRowRole, b.member);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Checked);
+    items << item;
+  }
+  ListeAttestations->addTopLevelItems(items);
+  ListeAttestations->setUpdatesEnabled(true);
+}
+
+std::vector<club_reports::AttestationFor> PaymentFollowUpWindow::CheckedAttestations() {
+  std::vector<club_reports::AttestationFor> who;
+  for (int i = 0; i < ListeAttestations->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = ListeAttestations->topLevelItem(i);
+    if (item->checkState(0) == Qt::Checked) who.push_back({item->data(0, kRowRole).toInt(), EditSAISON->value()});
+  }
+  if (who.empty()) dialogs_.Inform(this, Utf8(texts::kChooseMembers).trimmed());
+  return who;
+}
+
+void PaymentFollowUpWindow::PreviewAttestations() {
+  const std::vector<club_reports::AttestationFor> who = CheckedAttestations();
+  if (who.empty()) return;
+  try {
+    auto document = club_reports::LayAttestations(club_, club_reports::ReadClubDetails(folder_), who, Today(),
+                                                  reports::LoadReportPictures(folder_));
+    if (preview_) preview_(*document);
+  } catch (const std::exception& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void PaymentFollowUpWindow::SaveAttestations() {
+  const std::vector<club_reports::AttestationFor> who = CheckedAttestations();
+  if (who.empty()) return;
+  const std::optional<QString> target =
+      dialogs_.FolderName(this, Utf8(texts::kOnePdfEach).trimmed(), QString::fromStdString(folder_.string()));
+  if (!target) return;
+  const club_reports::ClubDetails details = club_reports::ReadClubDetails(folder_);
+  const reports::ReportPictures pictures = reports::LoadReportPictures(folder_);
+  int saved = 0;
+  try {
+    for (const club_reports::AttestationFor& one : who) {
+      auto document = club_reports::LayAttestations(club_, details, {one}, Today(), pictures);
+      document->SetAuthor(details.name);
+      const std::filesystem::path file =
+          std::filesystem::path(target->toStdString()) / club_reports::AttestationFileName(club_, one);
+      pages::WritePdf(*document, QString::fromStdString(file.string()));
+      ++saved;
+    }
+  } catch (const std::exception& e) {
+    dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+    return;
+  }
+  dialogs_.Inform(this, QString::number(saved) + Utf8(texts::kAttestationsSaved) + *target);
 }
 
 void PaymentFollowUpWindow::DepositSlip() {

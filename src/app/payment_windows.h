@@ -13,6 +13,7 @@
 
 #include "club/payment_balance.h"
 #include "club/payment_deposit.h"
+#include "club_reports/payment_papers.h"
 
 class QComboBox;
 class QDateEdit;
@@ -68,6 +69,7 @@ class PaymentsWindow : public QDialog {
   QLabel* LabelRemise;
   QLabel* LabelRegle;
   QLabel* LabelReste;
+  QLabel* LabelFamille;
   QLineEdit* EditRECU;
   QLineEdit* EditMONTANT;
   QComboBox* ComboMODE;
@@ -131,6 +133,12 @@ class PaymentFollowUpWindow : public QDialog {
   void FillOwing();
   void FillCheques();
   void FillAids();
+  void FillAttestations();
+  // The attestations of the checked members: one document in the preview, or one PDF per
+  // member in a chosen folder.
+  std::vector<club_reports::AttestationFor> CheckedAttestations();
+  void PreviewAttestations();
+  void SaveAttestations();
   void DepositSlip();
   void MarkRepaid();
   void Export();
@@ -153,6 +161,9 @@ class PaymentFollowUpWindow : public QDialog {
   QTreeWidget* ListeAides;
   QPushButton* ButtonRembourse;
   QPushButton* ButtonExporter;
+  QTreeWidget* ListeAttestations;
+  QPushButton* ButtonApercu;
+  QPushButton* ButtonUnParMembre;
 };
 
 }  // namespace app

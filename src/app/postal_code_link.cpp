@@ -36,7 +36,9 @@ PostalCodeLink::PostalCodeLink(ui::DbEdit* code, ui::DbComboBox* town, std::func
 }
 
 bool PostalCodeLink::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && (watched == town_ || watched == town_->lineEdit())) TownLeft();
+  if (watched != town_ && watched != town_->lineEdit()) return false;
+  if (event->type() == QEvent::FocusOut) TownLeft();
+  if (event->type() == QEvent::FocusIn) TownEntered();
   return false;
 }
 
@@ -46,6 +48,7 @@ void PostalCodeLink::CodeTyped(const QString& text) {
   const club::PostalCodes* list = List(say_);
   if (!list) return;
   const std::vector<std::string>& towns = list->TownsOf(code);
+  pendingTowns_.clear();
   if (towns.empty()) return;
   auto take = [this](const QString& town) {
     town_->TypeText(town);
@@ -55,10 +58,22 @@ void PostalCodeLink::CodeTyped(const QString& text) {
   for (const std::string& t : towns)
     if (club::PostalCodes::TownKey(ui::ToAnsi(current)) == club::PostalCodes::TownKey(t)) return Check();
   if (towns.size() == 1) return take(QString::fromStdString(towns.front()));
-  QStringList choices;
-  for (const std::string& t : towns) choices << QString::fromStdString(t);
+  // Several: offered when the user comes to the town box, so the menu never takes the keys
+  // still being typed elsewhere.
+  pendingTowns_.clear();
+  for (const std::string& t : towns) pendingTowns_ << QString::fromStdString(t);
   Check();
-  Offer(town_, "PostalCodeTowns", choices, take);
+  if (town_->hasFocus() || (town_->lineEdit() && town_->lineEdit()->hasFocus())) TownEntered();
+}
+
+void PostalCodeLink::TownEntered() {
+  if (pendingTowns_.isEmpty()) return;
+  const QStringList choices = pendingTowns_;
+  pendingTowns_.clear();
+  Offer(town_, "PostalCodeTowns", choices, [this](const QString& town) {
+    town_->TypeText(town);
+    Check();
+  });
 }
 
 void PostalCodeLink::TownLeft() {

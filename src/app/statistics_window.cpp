@@ -191,6 +191,12 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   EditSAISON->setObjectName(QStringLiteral("EditSAISON"));
   EditSAISON->setRange(2000, 9998);
   top->addWidget(EditSAISON);
+  top->addWidget(new QLabel(Utf8(t::kTrendLabel), this));
+  EditNOMBRE = new QSpinBox(this);
+  EditNOMBRE->setObjectName(QStringLiteral("EditNOMBRE"));
+  EditNOMBRE->setRange(2, 30);
+  EditNOMBRE->setValue(10);
+  top->addWidget(EditNOMBRE);
   top->addWidget(new QLabel(Utf8(t::kSelectionLabel), this));
   ChoixMembres = new QComboBox(this);
   ChoixMembres->setObjectName(QStringLiteral("ChoixMembres"));
@@ -228,6 +234,7 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
   EditSAISON->setValue(figures_.season);
   connect(EditSAISON, &QSpinBox::valueChanged, this, [this] { Refresh(EditSAISON->value()); });
   connect(ChoixMembres, &QComboBox::currentIndexChanged, this, [this] { Refresh(EditSAISON->value()); });
+  connect(EditNOMBRE, &QSpinBox::valueChanged, this, [this] { Refresh(EditSAISON->value()); });
   connect(ButtonExporterCSV, &QPushButton::clicked, this, [this] { ExportCsv(); });
   connect(ButtonExporterTableur, &QPushButton::clicked, this, [this] { ExportSheet(); });
   connect(ButtonRapport, &QPushButton::clicked, this, [this] {
@@ -243,6 +250,7 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path folder, ui::Dialogs& di
 void StatisticsWindow::Refresh(int season) {
   club::FiguresRequest request;
   request.season = season;
+  request.seasonCount = EditNOMBRE->value();
   if (ChoixMembres->currentIndex() == 1) request.filter = filter_;
   request_ = request;
   try {

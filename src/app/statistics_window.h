@@ -68,6 +68,7 @@ class StatisticsWindow : public QDialog {
   club::Figures figures_;
   std::vector<club::FigureTable> tables_;
   QSpinBox* EditSAISON;
+  QSpinBox* EditNOMBRE;  // seasons in the trend
   QComboBox* ChoixMembres;
   QLabel* Resume;
   QTabWidget* Onglets;

@@ -847,15 +847,24 @@ AlpResult AlpFile::Update(Bytes data) {
       return AlpResult::kCannotWrite;
     }
   }
+  const std::vector<uint8_t> old(rec.begin() + static_cast<std::ptrdiff_t>(prefixLength_), rec.end());
   std::memcpy(rec.data() + prefixLength_, data.data(), DataLength());
-  const AlpResult r = WriteAt(Bytes(rec).subspan(prefixLength_), at);
-  if (r != AlpResult::kOk || !journal.Active()) return r;
-  try {
-    file_.Sync();
-    journal.End();
-  } catch (const std::exception&) {
-    // Written but perhaps not stored: the journal stays, and the next open sorts it out.
+  AlpResult r = WriteAt(Bytes(rec).subspan(prefixLength_), at);
+  if (r == AlpResult::kOk && journal.Active()) {
+    try {
+      file_.Sync();
+    } catch (const std::exception&) {
+      r = AlpResult::kCannotWrite;  // not known to be stored: taken back below
+    }
   }
+  if (r != AlpResult::kOk) {
+    // The record as it was, on disk and in the buffer; a journal left behind puts the old
+    // bytes back at the next open should this write fail too.
+    std::copy(old.begin(), old.end(), rec.begin() + static_cast<std::ptrdiff_t>(prefixLength_));
+    if (WriteAt(old, at) == AlpResult::kOk) journal.End();
+    return r;
+  }
+  journal.End();
   return r;
 }
 

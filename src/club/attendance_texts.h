@@ -42,6 +42,9 @@ inline constexpr const char* kClass = "Cours";
 inline constexpr const char* kMonth = "Mois";
 inline constexpr const char* kScanHere = "Passez la carte ou tapez le nom, puis Entrée";
 inline constexpr const char* kTodayList = "Présents aujourd'hui";
+inline constexpr const char* kEnrolled = "Membres inscrits (en plus des catégories)";
+inline constexpr const char* kEnrolCurrent = "Inscrire le membre affiché";
+inline constexpr const char* kDropEnrolled = "Désinscrire";
 inline constexpr const char* kAskRemoveClass = "Supprimer le cours « %s » ?";
 
 // The printed papers.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "club/class_members.h"
 #include "platform/codepage.h"
 #include "platform/locale.h"
 
@@ -151,12 +152,19 @@ void ClassRegister::Rewrite(const ClassRow& row) {
   file.HoldAppends();
   try {
     Validate(row, row.row);
+    std::vector<uint8_t> before;
+    const std::string oldName =
+        table_->Read(row.row, before) ? platform::ToUtf8(kClassCodePage, table_->Text(before.data(), name_)) : std::string();
     bool gone = false;
     table_->Update(row.row, [&](uint8_t* record) {
       gone = dbf::DbfFile::IsDeleted(record);
       if (!gone) Encode(row, record);
     });
     if (gone) throw ClubError("the class was removed meanwhile");
+    // Its enrolled members follow it; its presences keep the name they were ticked under.
+    const fs::path folder = table_->Path().parent_path();
+    if (!oldName.empty() && oldName != row.name && ClassMembers::Exists(folder))
+      ClassMembers(folder, false, true).Rename(oldName, row.name);
   } catch (...) {
     file.ReleaseAppends();
     throw;

@@ -1,6 +1,6 @@
 // The figures: one pass over the member records (facts, town, nationality, the selection's
-// filter), one over the season register, one over the grade register; then each season's
-// members are sorted into the breakdowns.
+// filter), one over the season register, one over the grade register, one over the payments;
+// then each season's members are sorted into the breakdowns.
 #include "club/club_figures.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "club/companion_table.h"
 #include "club/grade_register.h"
 #include "club/member_link.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 #include "club/statistics_texts.h"
 #include "dbf/dataset/dbf_dataset.h"
@@ -284,11 +285,17 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   // Every season's members, each with its place.
   std::map<int, std::map<int32_t, Place>> seasons;
   std::map<int, std::set<int32_t>> lapsedRows;
+  int latest = 0;
   if (SeasonRegister::Exists(folder)) {
     SeasonRegister reg(folder, false, false);
     reg.Table().ForEach([&](int32_t recNo, const uint8_t* image) {
       const SeasonRow row = reg.Decode(recNo, image);
-      if (!Holds(records, row.member, row.fingerprint) || !records[row.member].selected) return;
+      if (!Holds(records, row.member, row.fingerprint)) return;
+      const MemberFacts& m = records[row.member].facts;
+      // A member deleted in the program keeps its past seasons, not the one its record is in.
+      if (!m.live && m.season > 0 && row.season >= m.season) return;
+      if (row.status != Status::kLapsed) latest = std::max(latest, row.season);
+      if (!records[row.member].selected) return;
       if (row.status == Status::kLapsed) {
         lapsedRows[row.season].insert(row.member);
         return;
@@ -302,7 +309,6 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
       for (int i = 0; i < kFeeCount; ++i) place.fees[i] = Cents(row.fees[i]);
     });
   }
-  int latest = 0;
   for (const Record& r : records) {
     const MemberFacts& m = r.facts;
     if (m.recNo == 0 || !m.live) continue;
@@ -314,7 +320,6 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
     place.belt = m.belt;
     for (int i = 0; i < kFeeCount; ++i) place.fees[i] = Cents(m.fees[i]);
   }
-  for (const auto& [season, members] : seasons) latest = std::max(latest, season);
 
   Figures f;
   f.season = request.season;
@@ -382,6 +387,16 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   f.fees.cents.assign(kFeeCount, 0);
   for (const auto& [member, place] : places)
     for (int i = 0; i < kFeeCount; ++i) f.fees.cents[i] += place.fees[i];
+
+  // What was received for the season: the payment register's complete rows (a split payment
+  // stopped midway counts for nobody).
+  if (PaymentRegister::Exists(folder)) {
+    int64_t collected = 0;
+    for (const PaymentRow& row : PaymentRegister(folder, false, false).Rows().rows)
+      if (row.season == f.season && Holds(records, row.member, row.fingerprint) && records[row.member].selected)
+        collected += row.cents;
+    f.fees.collected = collected;
+  }
 
   // Grades obtained from 1 September to 31 August, by the selection's members.
   std::vector<std::pair<std::string, int32_t>> passed;

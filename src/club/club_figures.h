@@ -1,7 +1,7 @@
 // The club's figures for one season and one selection of members: counts and shares by age
 // category, sex, belt, town and nationality, the age pyramid, new / renewed / lapsed members,
 // the members of the last seasons, the grades passed and the fees due. Read in one pass over
-// each table (Tatamix.dbf, Saisons.dbf, Grades.dbf); free of widgets, shared by the statistics
+// each table (Tatamix.dbf, Saisons.dbf, Grades.dbf, Reglements.dbf); free of widgets, shared by the statistics
 // window, `tatamix-admin stats` and the annual report.
 //
 // Who is a member of season S: the season register's new and renewed rows of S whose link
@@ -10,7 +10,8 @@
 // row, when not a member of S - 1; lapsed in S when a member of S - 1 and not of S. For the
 // season a member record is in, its own sex, category, belt and fees count (they are kept up
 // to date there); for earlier seasons, the register row's (as at registration). Town,
-// nationality and birth date are always the record's.
+// nationality and birth date are always the record's. A member deleted in the program keeps
+// its seasons before the one its record is in.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +58,12 @@ struct SeasonTrend {
 };
 
 // Sums of the fees due by the season's members, in cents, in the order of kFeeFields
-// (child, adult, licence, flat, passport, reduction, total).
+// (child, adult, licence, flat, passport, reduction, total), and what the payment register
+// holds as received for the season from the selection's members (when the club keeps one).
 struct FeesDue {
   int members = 0;
   std::vector<int64_t> cents;
+  std::optional<int64_t> collected;
 };
 
 struct Figures {

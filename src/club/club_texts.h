@@ -3,7 +3,7 @@
 
 namespace club::texts {
 
-inline constexpr const char* kAskEmptyClubRegister = "Effacer aussi le registre du club (saisons, grades) ?         ";
+inline constexpr const char* kAskEmptyClubRegister = "Effacer aussi le registre du club (saisons, grades, pièces, règlements, cours et présences) ?         ";
 inline constexpr const char* kClubMenu = "Club";
 inline constexpr const char* kNewSeasonEntry = " Nouvelle saison…";
 inline constexpr const char* kClubSeasonsEntry = " Saisons du club";

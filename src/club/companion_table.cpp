@@ -106,6 +106,10 @@ void Create(const fs::path& folder, const CompanionSchema& schema) {
 
 }  // namespace
 
+bool CompanionSchema::NamesMembers() const {
+  return !fields.empty() && std::string_view(fields.front().name) == "MEMBRE";
+}
+
 std::vector<fs::path> CompanionSchema::Files(const fs::path& folder) const {
   fs::path table = folder / file;
   std::vector<fs::path> files = {table};

@@ -58,6 +58,9 @@ struct CompanionSchema {
   // A D field dating a row the club keeps for its accounts (a payment): erasing the member
   // keeps the rows younger than the club's keeping time under a pseudonym (club/erasure.h).
   const char* keptForAccountsDate = nullptr;
+  // Whether its rows name a member (it begins with the member link of LinkedFields); a table
+  // of the club's own, as its classes, names none, and erasing or listing a member skips it.
+  bool NamesMembers() const;
   // The files of the table in the data folder: the table, its memo file when a field is a
   // memo, its production index.
   std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) const;

@@ -11,26 +11,14 @@
 #include "club/member_link.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
+#include "platform/text.h"
 #include "platform/regional.h"
 
 namespace club {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const size_t at = text.find(separator);
-    parts.push_back(Trim(text.substr(0, at)));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
+using platform::SplitLine;
+using platform::TrimLine;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -65,7 +53,7 @@ std::string Ymd(const platform::Date& d) {
 
 NeedGroup ParseGroup(std::string_view group, const std::string& where) {
   NeedGroup g;
-  for (std::string_view word : Split(group, '+')) {
+  for (std::string_view word : SplitLine(group, '+')) {
     if (word == "mineurs") g.minor = true;
     else if (word == "majeurs") g.adult = true;
     else if (word == "competiteurs") g.competitor = true;
@@ -114,11 +102,11 @@ DocumentRules ParseDocumentRules(std::string_view text) {
   DocumentRules out;
   std::set<std::string> seen;
   int lineNo = 0;
-  for (std::string_view line : Split(text, '\n')) {
+  for (std::string_view line : SplitLine(text, '\n')) {
     ++lineNo;
     const std::string where = "line " + std::to_string(lineNo);
     if (line.rfind("# written ", 0) == 0) {
-      const std::string_view date = Trim(line.substr(10));
+      const std::string_view date = TrimLine(line.substr(10));
       std::string compact;
       for (char c : date)
         if (c != '-') compact += c;
@@ -128,7 +116,7 @@ DocumentRules ParseDocumentRules(std::string_view text) {
       continue;
     }
     if (line.empty() || line.front() == '#') continue;
-    const std::vector<std::string_view> parts = Split(line, ';');
+    const std::vector<std::string_view> parts = SplitLine(line, ';');
     if (parts.size() != 7)
       throw DocumentRulesError(where + ": " + std::to_string(parts.size()) +
                                " parts where a rule has 7 (kind; label; who; disciplines; validity; blocks; box)");
@@ -142,9 +130,9 @@ DocumentRules ParseDocumentRules(std::string_view text) {
     if (rule.label.empty()) throw DocumentRulesError(where + ": " + rule.kind + " has no label");
     if (rule.label.size() > 60) throw DocumentRulesError(where + ": the label is over 60 bytes");
     if (!parts[2].empty())
-      for (std::string_view group : Split(parts[2], ',')) rule.who.push_back(ParseGroup(group, where));
+      for (std::string_view group : SplitLine(parts[2], ',')) rule.who.push_back(ParseGroup(group, where));
     if (!parts[3].empty())
-      for (std::string_view word : Split(parts[3], ',')) {
+      for (std::string_view word : SplitLine(parts[3], ',')) {
         if (word.empty()) throw DocumentRulesError(where + ": an empty discipline");
         rule.disciplines.push_back(Lower(word));
       }
@@ -154,7 +142,7 @@ DocumentRules ParseDocumentRules(std::string_view text) {
     } else {
       const size_t blank = validity.find(' ');
       const int n = blank == std::string::npos ? -1 : Whole(validity.substr(0, blank));
-      const std::string unit = blank == std::string::npos ? "" : std::string(Trim(validity.substr(blank + 1)));
+      const std::string unit = blank == std::string::npos ? "" : std::string(TrimLine(validity.substr(blank + 1)));
       const bool years = unit == "an" || unit == "ans", months = unit == "mois";
       if (n < 1 || n > 600 || (!years && !months))
         throw DocumentRulesError(where + ": \"" + std::string(parts[4]) +
@@ -181,7 +169,7 @@ DocumentRules ParseDocumentRules(std::string_view text) {
 std::string DocumentRulesText(const DocumentRules& rules) {
   // The shipped file's explanations, without its date line and its rules.
   std::string out;
-  for (std::string_view line : Split(DefaultDocumentRulesText(), '\n')) {
+  for (std::string_view line : SplitLine(DefaultDocumentRulesText(), '\n')) {
     if (line.empty() || line.front() != '#') break;
     if (line.rfind("# written ", 0) == 0) continue;
     out += std::string(line) + "\n";

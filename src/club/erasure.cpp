@@ -389,7 +389,7 @@ ErasureReport Complete(const fs::path& folder, const Journal& j, const std::vect
     ZeroIndexes(table);
   }
   for (const CompanionSchema* schema : schemas)
-    if (CompanionTable::Exists(folder, *schema)) EraseRows(folder, *schema, j, resumed, report);
+    if (schema->NamesMembers() && CompanionTable::Exists(folder, *schema)) EraseRows(folder, *schema, j, resumed, report);
   try {
     platform::DeleteFile(ErasureJournalPath(folder));
     platform::SyncPath(folder);
@@ -438,6 +438,7 @@ ErasureReport PlanErasure(const fs::path& folder, int32_t recNo) {
   report.codePage = j.codePage;
   for (const MemoExtent& m : j.memos) report.memoBytes += m.bytes;
   for (const CompanionSchema* schema : ExistingRegisterTables(folder)) {
+    if (!schema->NamesMembers()) continue;
     auto table = CompanionTable::Open(folder, *schema, false, false);
     const LinkColumns link = LinkColumns::Of(*table);
     int rows = 0;

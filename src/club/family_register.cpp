@@ -139,6 +139,17 @@ std::vector<Family> FamilyRegister::Families(std::vector<FamilyMember>* orphans)
   return out;
 }
 
+void FamilyRegister::EncodeFamily(const Family& family, uint8_t* record) const {
+  const Fields& f = *fields_;
+  table_->SetText(record, f.payer, family.payer);
+  table_->SetText(record, f.address, family.address);
+  table_->SetText(record, f.postalCode, family.postalCode);
+  table_->SetText(record, f.town, family.town);
+  table_->SetText(record, f.kind, std::string(1, static_cast<char>(family.rule.kind)));
+  table_->SetCents(record, f.value, family.rule.kind == DiscountKind::kNone ? 0 : family.rule.value);
+  table_->SetNumber(record, f.from, std::clamp(family.rule.fromNth, 1, 99));
+}
+
 int32_t FamilyRegister::Add(const Family& family) {
   const Fields& f = *fields_;
   AppendHold hold(table_->File());
@@ -150,15 +161,14 @@ int32_t FamilyRegister::Add(const Family& family) {
   if (last == INT32_MAX)
     throw ClubError(table_->Path().string() + " holds a family numbered " + std::to_string(last) +
                     ", the last there can be; give it a smaller number (tatamix-admin check names the row)");
-  Family added = family;
-  added.id = last + 1;
+  // The family's row is written whole in one append: a crash leaves it or nothing.
   std::vector<uint8_t> record = table_->NewRecord();
   f.link.Set(*table_, record.data(), 0, Fingerprint{});
-  table_->SetNumber(record.data(), f.family, added.id);
+  table_->SetNumber(record.data(), f.family, last + 1);
   table_->SetNumber(record.data(), f.rank, 0);
+  EncodeFamily(family, record.data());
   table_->Append(record);
-  Rewrite(added);
-  return added.id;
+  return last + 1;
 }
 
 void FamilyRegister::Rewrite(const Family& family) {
@@ -168,15 +178,7 @@ void FamilyRegister::Rewrite(const Family& family) {
     if (f.link.Member(*table_, record) == 0 && table_->Number(record, f.family) == family.id) row = recNo;
   });
   if (row == 0) throw ClubError("family " + std::to_string(family.id) + " is not in " + table_->Path().string());
-  table_->Update(row, [&](uint8_t* record) {
-    table_->SetText(record, f.payer, family.payer);
-    table_->SetText(record, f.address, family.address);
-    table_->SetText(record, f.postalCode, family.postalCode);
-    table_->SetText(record, f.town, family.town);
-    table_->SetText(record, f.kind, std::string(1, static_cast<char>(family.rule.kind)));
-    table_->SetCents(record, f.value, family.rule.kind == DiscountKind::kNone ? 0 : family.rule.value);
-    table_->SetNumber(record, f.from, std::clamp(family.rule.fromNth, 1, 99));
-  });
+  table_->Update(row, [&](uint8_t* record) { EncodeFamily(family, record); });
 }
 
 void FamilyRegister::AddMember(int32_t id, int32_t member, const Fingerprint& print) {

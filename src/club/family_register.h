@@ -80,6 +80,7 @@ class FamilyRegister {
 
  private:
   Family DecodeFamily(const uint8_t* record) const;
+  void EncodeFamily(const Family& family, uint8_t* record) const;
   void MarkDeleted(int32_t recNo);
   std::unique_ptr<CompanionTable> table_;
   struct Fields;

@@ -75,6 +75,7 @@ FigureTable FeesTable(const FeesDue& fees) {
   FigureTable table{"fees", t::kFees, ChartKind::kBars, {t::kFee, t::kAmount}, {t::kAmount}, true, {}};
   for (size_t i = 0; i < fees.cents.size() && i < std::size(t::kFeeNames); ++i)
     table.rows.push_back({{t::kFeeNames[i], CentsText(fees.cents[i])}, {fees.cents[i]}, {{}}});
+  if (fees.collected) table.rows.push_back({{t::kCollected, CentsText(*fees.collected)}, {*fees.collected}, {{}}});
   return table;
 }
 

@@ -11,25 +11,13 @@
 #include "club/grade_texts.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
+#include "platform/text.h"
 
 namespace club {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const size_t at = text.find(separator);
-    parts.push_back(Trim(text.substr(0, at)));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
+using platform::SplitLine;
+using platform::TrimLine;
 
 constexpr std::pair<const char*, Paper> kPapers[] = {
     {"licence", Paper::kLicence},    {"certificat", Paper::kCertificate}, {"photos", Paper::kPhotos},
@@ -88,7 +76,7 @@ constexpr std::pair<Paper, const char*> kPaperCaptions[] = {
 
 // A count cell of the rules window: blank is 0.
 int Cell(std::string_view text, int grade, const char* what, int most) {
-  text = Trim(text);
+  text = TrimLine(text);
   if (text.empty()) return 0;
   int value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -132,7 +120,7 @@ GradeRule RuleFromCells(int grade, std::string_view age, std::string_view months
   rule.minAge = Cell(age, grade, "âge minimum", 120);
   rule.minMonths = Cell(months, grade, "délai en mois", 1200);
   rule.minSeasons = Cell(seasons, grade, "saisons de licence", 100);
-  for (std::string_view word : Split(papers, ',')) {
+  for (std::string_view word : SplitLine(papers, ',')) {
     if (word.empty()) continue;
     auto found = std::find_if(std::begin(kPapers), std::end(kPapers), [&](const auto& p) { return word == p.first; });
     if (found == std::end(kPapers)) throw RulesError(FillIn(grade_texts::kBadPaper, {GradeName(grade), word}));
@@ -181,11 +169,11 @@ GradeRules ParseRules(std::string_view text) {
   GradeRules out;
   std::set<int> seen;
   int lineNo = 0;
-  for (std::string_view line : Split(text, '\n')) {
+  for (std::string_view line : SplitLine(text, '\n')) {
     ++lineNo;
     const std::string where = "line " + std::to_string(lineNo);
     if (line.rfind("# written ", 0) == 0) {
-      const std::string_view date = Trim(line.substr(10));
+      const std::string_view date = TrimLine(line.substr(10));
       std::string compact;
       for (char c : date)
         if (c != '-') compact += c;
@@ -194,7 +182,7 @@ GradeRules ParseRules(std::string_view text) {
       continue;
     }
     if (line.empty() || line.front() == '#') continue;
-    const std::vector<std::string_view> parts = Split(line, ';');
+    const std::vector<std::string_view> parts = SplitLine(line, ';');
     if (parts.size() != 6 && parts.size() != 7)
       throw RulesError(where + ": " + std::to_string(parts.size()) +
                        " parts where a rule has 6 (grade; age; months; seasons; papers; units), and may have the "
@@ -207,7 +195,7 @@ GradeRules ParseRules(std::string_view text) {
     rule.minMonths = Count(parts[2], where, "the months since the previous grade", 1200);
     rule.minSeasons = Count(parts[3], where, "the seasons licensed", 100);
     if (!parts[4].empty())
-      for (std::string_view word : Split(parts[4], ',')) {
+      for (std::string_view word : SplitLine(parts[4], ',')) {
         auto found = std::find_if(std::begin(kPapers), std::end(kPapers), [&](const auto& p) { return word == p.first; });
         if (found == std::end(kPapers))
           throw RulesError(where + ": \"" + std::string(word) +

@@ -711,6 +711,14 @@ std::optional<ImportPlan> PendingImport(const fs::path& folder) {
   const fs::path path = ImportJournalPath(folder);
   if (!platform::FileExists(path)) return std::nullopt;
   Journal j = ReadJournal(path);
+  {
+    // A table emptied or restored since is not the one the journal was written for.
+    MemberTable table(folder, false);
+    if (table.File().RecordCount() < j.records)
+      throw ClubError(path.string() + " was left by an import into a member table of " + std::to_string(j.records) +
+                      " records; the table now holds fewer (emptied or restored since): look at its members "
+                      "(tatamix-admin dump), then remove the journal and import again");
+  }
   FindStored(folder, j.records, j.plan);
   for (ImportRow& row : j.plan.rows) row.resumed = row.stored;
   return j.plan;

@@ -13,6 +13,11 @@ inline constexpr const char* kFollowUpTitle = " Suivi des règlements";
 inline constexpr const char* kOwingTab = " Restent dus";
 inline constexpr const char* kChequesTab = " Chèques à encaisser";
 inline constexpr const char* kAidsTab = " Aides à rembourser";
+inline constexpr const char* kAttestationsTab = " Attestations";
+inline constexpr const char* kPreviewAttestations = " Aperçu (un seul document)";
+inline constexpr const char* kOnePdfEach = " Un PDF par membre…";
+inline constexpr const char* kChooseMembers = "Cochez les membres dont il faut l'attestation.         ";
+inline constexpr const char* kAttestationsSaved = " attestations enregistrées dans ";
 
 inline constexpr const char* kSeason = " Saison :";
 inline constexpr const char* kUpTo = " Encaissables jusqu'au :";
@@ -32,6 +37,7 @@ inline constexpr const char* kDiscount = "Remise famille";
 inline constexpr const char* kPaid = "Réglé";
 inline constexpr const char* kOwed = "Reste dû";
 inline constexpr const char* kShare = "Part";
+inline constexpr const char* kFamilyOwes = "Famille, reste dû : ";
 inline constexpr const char* kMember = "Membre";
 inline constexpr const char* kDrawer = "Tireur";
 

@@ -4,6 +4,7 @@
 #include "club/presence_register.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "club/class_register.h"
@@ -176,6 +177,37 @@ int AttendedBetween(const std::vector<PresenceRow>& rows, const MemberFacts& fac
     if (r.member == facts.recNo && r.fingerprint == facts.fingerprint && r.day > since && r.day <= until)
       days.insert({r.day, Upper(r.className)});
   return static_cast<int>(days.size());
+}
+
+std::vector<ClassAttendance> CountAttendance(const std::vector<PresenceRow>& rows,
+                                             const std::vector<MemberFacts>& members, std::string_view from,
+                                             std::string_view to) {
+  struct Tally {
+    ClassAttendance out;
+    std::set<std::pair<int32_t, std::string>> ticks;  // member and day: one presence each
+    std::set<int32_t> who;
+    std::set<std::string> days;
+  };
+  std::map<std::string, Tally> byClass;
+  for (const PresenceRow& r : rows) {
+    if (r.day < from || r.day > to) continue;
+    if (r.member < 1 || static_cast<size_t>(r.member) >= members.size() ||
+        members[static_cast<size_t>(r.member)].fingerprint != r.fingerprint)
+      continue;
+    Tally& t = byClass[Upper(r.className)];
+    if (t.out.className.empty()) t.out.className = r.className;
+    t.ticks.insert({r.member, r.day});
+    t.who.insert(r.member);
+    t.days.insert(r.day);
+  }
+  std::vector<ClassAttendance> out;
+  for (auto& [key, t] : byClass) {
+    t.out.presences = static_cast<int>(t.ticks.size());
+    t.out.members = static_cast<int>(t.who.size());
+    t.out.days = static_cast<int>(t.days.size());
+    out.push_back(std::move(t.out));
+  }
+  return out;
 }
 
 }  // namespace club

@@ -79,4 +79,16 @@ std::vector<std::string> CheckPresenceRows(const std::vector<PresenceRow>& rows,
 int AttendedBetween(const std::vector<PresenceRow>& rows, const MemberFacts& facts, std::string_view since,
                     std::string_view until);
 
+// Per class, for the statistics: the presences of days `from` to `to` (inclusive, "yyyymmdd"),
+// the members who came at least once, and the days it was held (a day with a presence).
+struct ClassAttendance {
+  std::string className;  // UTF-8, as first met
+  int presences = 0, members = 0, days = 0;
+};
+// Classes by name, whatever the case; rows whose link does not hold against `members` (by
+// record number) are left out.
+std::vector<ClassAttendance> CountAttendance(const std::vector<PresenceRow>& rows,
+                                             const std::vector<MemberFacts>& members, std::string_view from,
+                                             std::string_view to);
+
 }  // namespace club

@@ -2,6 +2,7 @@
 
 #include "club/erasure.h"
 #include "club/document_register.h"
+#include "club/member_import.h"
 #include "club/register_tables.h"
 #include "club/rollover.h"
 
@@ -16,6 +17,8 @@ void AddRegisterToBackup(const std::filesystem::path& dataFolder, members::Backu
   // The documents' scans and the club's document rules go with the rows that name them.
   options.files.push_back(kDocumentRulesFile);
   for (std::string& scan : DocumentFiles(dataFolder)) options.files.push_back(std::move(scan));
+  // An import of members stopped midway goes with the rows it had written.
+  options.files.push_back(ImportJournalPath(dataFolder).filename().string());
 }
 
 }  // namespace club

@@ -1,5 +1,6 @@
 #include "club/register_tables.h"
 
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "club/document_register.h"
 #include "club/family_register.h"
@@ -20,6 +21,7 @@ const std::vector<const CompanionSchema*>& RegisterSchemas() {
       &FamilySchema(),
       &ClassSchema(),
       &PresenceSchema(),
+      &ClassMemberSchema(),
   };
   return schemas;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "club/age_category.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
 #include "club/document_register.h"
 #include "club/family_register.h"
@@ -270,6 +271,7 @@ std::vector<fs::path> AllRegisterFiles(const fs::path& folder) {
   for (const fs::path& file : FamilySchema().Files(folder)) files.push_back(file);
   for (const fs::path& file : ClassSchema().Files(folder)) files.push_back(file);
   for (const fs::path& file : PresenceSchema().Files(folder)) files.push_back(file);
+  for (const fs::path& file : ClassMemberSchema().Files(folder)) files.push_back(file);
   files.push_back(RolloverJournalPath(folder));
   return files;
 }

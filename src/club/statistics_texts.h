@@ -15,6 +15,7 @@ inline constexpr const char* kStatisticsTitle = " Statistiques";
 inline constexpr const char* kMembersTitle = " Membres";
 inline constexpr const char* kSeasonLabel = "Saison";
 inline constexpr const char* kSelectionLabel = "Membres";
+inline constexpr const char* kTrendLabel = "Saisons suivies";
 inline constexpr const char* kWholeClub = "Tout le club";
 inline constexpr const char* kCurrentSelection = "La sélection en cours";
 inline constexpr const char* kExportCsv = "Exporter en CSV…";
@@ -34,7 +35,7 @@ inline constexpr const char* kPyramid = "Pyramide des âges";
 inline constexpr const char* kMovement = "Nouveaux, renouvelés, partis";
 inline constexpr const char* kTrend = "Membres par saison";
 inline constexpr const char* kGrades = "Grades obtenus dans la saison";
-inline constexpr const char* kFees = "Cotisations dues";
+inline constexpr const char* kFees = "Cotisations dues et encaissées";
 
 inline constexpr const char* kCategory = "Catégorie";
 inline constexpr const char* kSex = "Sexe";
@@ -56,11 +57,12 @@ inline constexpr const char* kAmount = "Montant";
 inline constexpr const char* kSurname = "Nom";
 inline constexpr const char* kFeeNames[] = {"Cotisations enfants", "Cotisations adultes", "Licences", "Forfaits",
                                              "Passeports sportifs", "Réductions", "Total dû"};
+inline constexpr const char* kCollected = "Encaissé";
 
 // The annual report.
 inline constexpr const char* kAnnualReportTitle = "Rapport annuel";
 inline constexpr const char* kReportMembers = "membres dans la saison";
-inline constexpr const char* kReportFigures = "Les membres de la saison";
 inline constexpr const char* kReportTrend = "L'évolution";
+inline constexpr const char* kReportSelection = "Membres retenus : ";
 
 }  // namespace club::stats_texts

@@ -161,7 +161,7 @@ MemberHoldings ReadMemberHoldings(const fs::path& folder, int32_t recNo, const s
     held.fields = FieldsOf(table, members.CodePage(), record.data(), &held.photo);
   }
   for (const CompanionSchema* schema : schemas ? *schemas : RegisterSchemas()) {
-    if (!CompanionTable::Exists(folder, *schema)) continue;
+    if (!schema->NamesMembers() || !CompanionTable::Exists(folder, *schema)) continue;
     auto table = CompanionTable::Open(folder, *schema, false, false);
     const LinkColumns link = LinkColumns::Of(*table);
     const int fileField = schema->fileField ? table->Field(schema->fileField) : -1;

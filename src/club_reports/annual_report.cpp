@@ -12,6 +12,7 @@
 #include "club/figure_tables.h"
 #include "club/statistics_texts.h"
 #include "pages/fixed_document.h"
+#include "platform/codepage.h"
 #include "platform/regional.h"
 #include "reports/sheet_layout.h"
 
@@ -206,7 +207,8 @@ std::string DateText(const std::string& yyyymmdd) {
 }  // namespace
 
 std::vector<pages::Page> AnnualReportPages(const club::Figures& figures, const ClubDetails& club,
-                                           const reports::ReportPictures& pictures, const std::string& yyyymmdd) {
+                                           const reports::ReportPictures& pictures, const std::string& yyyymmdd,
+                                           const std::string& selection) {
   const std::vector<club::FigureTable> tables = club::FigureTables(figures);
   const std::string season = club::SeasonName(figures.season);
   std::vector<std::vector<Item>> sheets(1);
@@ -220,7 +222,12 @@ std::vector<pages::Page> AnnualReportPages(const club::Figures& figures, const C
   y += 10;
   front.push_back(Text({0, y, kWidth, 6}, std::to_string(figures.members.size()) + " " + t::kReportMembers, 11,
                        Align::kCentre));
-  y += 10;
+  y += 7;
+  if (!selection.empty()) {
+    front.push_back(Text({0, y, kWidth, 5}, std::string(t::kReportSelection) + selection, 9, Align::kCentre));
+    y += 5;
+  }
+  y += 3;
   std::vector<Block> blocks;
   blocks.push_back(FigureBlock(Find(tables, "movement"), t::kMovement));
   blocks.push_back(FigureBlock(Find(tables, "fees"), t::kFees));
@@ -277,7 +284,7 @@ std::unique_ptr<pages::Document> LayAnnualReport(const std::filesystem::path& fo
   const platform::Date today = platform::DecodeDate(platform::Today());
   std::string date = std::to_string(today.year * 10000 + today.month * 100 + today.day);
   auto document = std::make_unique<pages::FixedDocument>(
-      AnnualReportPages(figures, club, reports::LoadReportPictures(folder), date));
+      AnnualReportPages(figures, club, reports::LoadReportPictures(folder), date, platform::AnsiToUtf8(request.filter)));
   document->SetFacts({reports::sheet::DocumentName(t::kAnnualReportTitle, club::SeasonName(figures.season)), club.name,
                       false});
   return document;

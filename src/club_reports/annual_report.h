@@ -18,9 +18,11 @@
 
 namespace club_reports {
 
-// The report's pages; `yyyymmdd` is the date the report is done on.
+// The report's pages; `yyyymmdd` is the date the report is done on; `selection` (UTF-8), when
+// not empty, is the filter the members were chosen by, said under the season.
 std::vector<pages::Page> AnnualReportPages(const club::Figures& figures, const ClubDetails& club,
-                                           const reports::ReportPictures& pictures, const std::string& yyyymmdd);
+                                           const reports::ReportPictures& pictures, const std::string& yyyymmdd,
+                                           const std::string& selection = {});
 
 // The report of `folder`'s club for `request` (season 0: the current one), dated today, as a
 // document for the preview, the printer or a PDF. Throws club::FilterError and club::ClubError

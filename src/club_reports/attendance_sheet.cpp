@@ -8,6 +8,7 @@
 #include <map>
 
 #include "club/attendance_texts.h"
+#include "club/class_members.h"
 #include "club/grade_rules.h"
 #include "club/member_link.h"
 #include "club/presence_register.h"
@@ -56,9 +57,12 @@ AttendanceSheet ReadAttendanceSheet(const std::filesystem::path& folder, const c
   const int cp = table.CodePage();
   const std::vector<club::MemberFacts> all = table.ReadAll();
   const int season = club::SeasonOfDate(Ymd(year, month, 1));
+  std::vector<club::Enrolment> enrolled;
+  if (club::ClassMembers::Exists(folder)) enrolled = club::ClassMembers(folder, false, false).Of(lesson.name);
   std::map<int32_t, std::vector<bool>> ticks;
   for (const club::MemberFacts& m : all)
-    if (m.live && m.recNo > 0 && m.season == season && club::ClassTakes(lesson, platform::ToUtf8(cp, m.category)))
+    if (m.live && m.recNo > 0 && m.season == season &&
+        club::ClassTakes(lesson, enrolled, m, platform::ToUtf8(cp, m.category)))
       ticks[m.recNo].assign(sheet.dates.size(), false);
   if (club::PresenceRegister::Exists(folder) && !sheet.dates.empty()) {
     club::PresenceRegister reg(folder, false, false);

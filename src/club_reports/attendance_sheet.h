@@ -1,5 +1,6 @@
-// The attendance sheet of a class for a month: the members down (the class's age categories
-// among the members of the month's season, and anyone ticked in it that month), the dates of
+// The attendance sheet of a class for a month: the members down (those the class takes, of
+// its age categories or enrolled by name, among the members of the month's season, and anyone
+// ticked in it that month), the dates of
 // the class's weekday across, a box per member and date to tick by hand; presences already
 // recorded show a cross.
 #pragma once

@@ -1287,11 +1287,16 @@ void DbfFile::PostEditedRecord(int32_t recNo, const uint8_t* record) {
   if (journal.Active()) {
     try {
       Stream().Sync();
-      journal.End();
-    } catch (const platform::FileError&) {
-      // The record is written but perhaps not stored: the journal stays for the next open,
-      // which keeps the new bytes when they are there and puts the old ones back otherwise.
+    } catch (const platform::FileError& e) {
+      // Not known to be stored: taken back and reported as any failed write. Should the
+      // old bytes not reach the disk either, the journal left puts them back at the next open.
+      SetWriteError(e.what());
+      const std::string detail = WriteErrorText();
+      ClearWriteError();
+      undo();
+      ThrowWriteError(false, detail);
     }
+    journal.End();
   }
   UnlockPage(recNo);
 }

@@ -291,11 +291,12 @@ void DbaseMemoFile::SetNextFreeBlock(int32_t block) { WriteLE32(Header(), static
 void DbaseMemoFile::SetBlockLength(int32_t length) { WriteLE16(Header() + 20, static_cast<uint16_t>(length)); }
 
 int32_t DbaseMemoFile::ValueHeaderSize() const {
-  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 0 : 8;
+  // A dBase IV table's values carry their length whatever another program put in byte 16.
+  return TableVersion() == dvBase3 || (!ValuesPromisedHeaded() && IsDbaseThreeHeader(Header())) ? 0 : 8;
 }
 
 int32_t DbaseMemoFile::TerminatorSize() const {
-  return TableVersion() == dvBase3 || IsDbaseThreeHeader(Header()) ? 2 : 0;
+  return TableVersion() == dvBase3 || (!ValuesPromisedHeaded() && IsDbaseThreeHeader(Header())) ? 2 : 0;
 }
 
 void DbaseMemoFile::FillValueHeader(uint8_t* block, int32_t valueLength) const {

@@ -78,6 +78,7 @@ class MemoFile : public PagedFile {
   virtual int32_t TerminatorSize() const = 0;
   virtual void FillValueHeader(uint8_t* block, int32_t valueLength) const = 0;
   const uint8_t* BlockBuffer() const { return blockBuffer_.data(); }
+  bool ValuesPromisedHeaded() const { return valuesHeaded_; }
 
  private:
   bool ReadMemoBlock(int32_t block);

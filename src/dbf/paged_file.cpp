@@ -122,7 +122,9 @@ void PagedFile::WriteBlock(const void* buffer, int32_t length, int64_t position)
     file_.WriteAt(buffer, static_cast<size_t>(length), static_cast<uint64_t>(position));
   } catch (const platform::FileError& e) {
     // Part of the bytes may have reached the file: the size is queried again when needed.
+    const bool first = !writeError_;
     SetWriteError(e.what());
+    if (first) failedStoredNothing_ = e.stored() == 0;
     needRecalc_ = true;
     return;
   }
@@ -134,7 +136,10 @@ void PagedFile::WriteBlock(const void* buffer, int32_t length, int64_t position)
 }
 
 void PagedFile::SetWriteError(const std::string& what) {
-  if (!writeError_) writeErrorText_ = what;
+  if (!writeError_) {
+    writeErrorText_ = what;
+    failedStoredNothing_ = false;  // unknown unless WriteBlock says
+  }
   writeError_ = true;
 }
 

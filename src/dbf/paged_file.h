@@ -130,6 +130,8 @@ class PagedFile {
   bool OpenByAnotherProcess() const { return file_.OpenByAnotherProcess(); }
 
   bool WriteError() const { return writeError_; }
+  // The first failed write since the last ClearWriteError stored none of its bytes.
+  bool FailedWriteStoredNothing() const { return writeError_ && failedStoredNothing_; }
   // What the first failed write since the last ClearWriteError reported.
   const std::string& WriteErrorText() const { return writeErrorText_; }
   void ClearWriteError();
@@ -161,6 +163,7 @@ class PagedFile {
   bool virtualLocks_ = true;
   std::filesystem::path fileName_;
   bool writeError_ = false;
+  bool failedStoredNothing_ = false;
   std::string writeErrorText_;
 };
 

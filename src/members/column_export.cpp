@@ -2,6 +2,7 @@
 // the view's (its order and filter) or the caller's record numbers (a selection).
 #include "members/column_export.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@ struct Column {
   int offset;
   int size;
   int decimals;
+  const ComputedColumn* computed;  // a column that is no field of the record
 };
 
 std::string Trim(std::string_view text) {
@@ -34,19 +36,27 @@ std::string Trim(std::string_view text) {
 
 class RowReader {
  public:
-  RowReader(dbf::DbfFile& table, const std::vector<std::string>& names) : table_(table) {
+  RowReader(dbf::DbfFile& table, const std::vector<std::string>& names, const std::vector<ComputedColumn>& computed)
+      : table_(table) {
     codePage_ = platform::IsCodePageInstalled(table.UseCodePage()) ? table.UseCodePage() : platform::kAnsiCodePage;
     for (const std::string& name : names) {
+      const ComputedColumn* other = nullptr;
+      for (const ComputedColumn& c : computed)
+        if (c.name == name) other = &c;
+      if (other) {
+        columns_.push_back({-1, dbf::ftUnknown, 0, 0, 0, 0, other});
+        continue;
+      }
       const int index = table.FieldIndex(name);
       if (index < 0) throw std::invalid_argument("no field " + name + " in the member table");
       const dbf::DbfFieldDef& def = table.FieldDefs()[index];
-      columns_.push_back({index, def.GetFieldType(), def.NativeFieldType(), def.Offset(), def.Size(), def.Precision()});
+      columns_.push_back({index, def.GetFieldType(), def.NativeFieldType(), def.Offset(), def.Size(), def.Precision(), nullptr});
     }
   }
 
-  void Read(const uint8_t* record, std::vector<exports::SheetCell>& cells) {
+  void Read(int32_t recNo, const uint8_t* record, std::vector<exports::SheetCell>& cells) {
     cells.clear();
-    for (const Column& c : columns_) cells.push_back(Cell(c, record));
+    for (const Column& c : columns_) cells.push_back(c.computed ? c.computed->cell(recNo) : Cell(c, record));
   }
 
  private:
@@ -103,7 +113,7 @@ std::vector<std::string_view> ExportableFields() {
   return names;
 }
 
-std::vector<std::string> ParseColumnList(std::string_view text) {
+std::vector<std::string> ParseColumnList(std::string_view text, const std::vector<std::string>& more) {
   std::vector<std::string> columns;
   std::set<std::string> seen;
   size_t from = 0;
@@ -117,8 +127,9 @@ std::vector<std::string> ParseColumnList(std::string_view text) {
       throw std::invalid_argument("an empty column name in \"" + std::string(text) + "\"");
     }
     const MemberField* field = FindMemberField(name);
-    if (!field) throw std::invalid_argument("no member field " + name);
-    if (field->kind == FieldKind::kBlob) throw std::invalid_argument(name + " (the photo) cannot be a column");
+    const bool computed = std::find(more.begin(), more.end(), name) != more.end();
+    if (!field && !computed) throw std::invalid_argument("no member field " + name);
+    if (field && field->kind == FieldKind::kBlob) throw std::invalid_argument(name + " (the photo) cannot be a column");
     if (!seen.insert(name).second) throw std::invalid_argument("column " + name + " given twice");
     columns.push_back(name);
   }
@@ -128,15 +139,16 @@ std::vector<std::string> ParseColumnList(std::string_view text) {
 
 ColumnExportResult ExportColumns(dbf::DbfDataset& view, const std::vector<std::string>& columns,
                                  exports::SheetFormat format, const std::filesystem::path& target,
-                                 const std::vector<int32_t>* recNos, const ColumnExportProgress& progress) {
+                                 const std::vector<int32_t>* recNos, const ColumnExportProgress& progress,
+                                 const std::vector<ComputedColumn>& computed) {
   dbf::DbfFile& table = *view.GetDbfFile();
-  RowReader reader(table, columns);
+  RowReader reader(table, columns, computed);
   exports::SheetFile sheet(format, target);
   sheet.Captions(columns);
   ColumnExportResult result;
   std::vector<exports::SheetCell> cells;
-  auto write = [&](const uint8_t* record) {
-    reader.Read(record, cells);
+  auto write = [&](int32_t recNo, const uint8_t* record) {
+    reader.Read(recNo, record, cells);
     sheet.Row(cells);
     ++result.rows;
     if (progress && result.rows % kProgressEvery == 0 && !progress(result.rows)) result.cancelled = true;
@@ -146,13 +158,13 @@ ColumnExportResult ExportColumns(dbf::DbfDataset& view, const std::vector<std::s
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
     for (int32_t n : *recNos) {
       if (!table.ReadRecord(n, record.data()) || dbf::DbfFile::IsDeleted(record.data())) continue;
-      if (!write(record.data())) break;
+      if (!write(n, record.data())) break;
     }
   } else {
     for (view.First(); !view.Eof(); view.Next()) {
       const uint8_t* record = view.ActiveRecord();
       if (!record) break;
-      if (!write(record)) break;
+      if (!write(view.PhysicalRecNo(), record)) break;
     }
   }
   if (result.cancelled) return result;  // the sheet goes, the target stays as it was
@@ -175,7 +187,7 @@ std::string ColumnSetsText(const std::vector<ColumnSet>& sets) {
   return text;
 }
 
-std::vector<ColumnSet> ParseColumnSets(std::string_view text) {
+std::vector<ColumnSet> ParseColumnSets(std::string_view text, const std::vector<std::string>& more) {
   std::vector<ColumnSet> sets;
   size_t from = 0;
   while (from < text.size()) {
@@ -188,7 +200,7 @@ std::vector<ColumnSet> ParseColumnSets(std::string_view text) {
     ColumnSet set{Trim(line.substr(0, eq)), {}};
     if (set.name.empty()) continue;
     try {
-      set.columns = ParseColumnList(line.substr(eq + 1));
+      set.columns = ParseColumnList(line.substr(eq + 1), more);
     } catch (const std::invalid_argument&) {
       continue;
     }

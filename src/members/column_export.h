@@ -21,10 +21,17 @@ namespace members {
 // The member fields a column can show, in table order: all but the photo.
 std::vector<std::string_view> ExportableFields();
 
-// The names of `text` separated by commas ("NOM,PRENOM , PHONE"), upper-cased and checked:
-// throws std::invalid_argument naming an unknown or unexportable field, a field twice, or an
-// empty list.
-std::vector<std::string> ParseColumnList(std::string_view text);
+// The names of `text` separated by commas ("NOM,PRENOM , PHONE"), upper-cased and checked
+// against the member fields and `more` (computed columns' names): throws std::invalid_argument
+// naming an unknown or unexportable field, a field twice, or an empty list.
+std::vector<std::string> ParseColumnList(std::string_view text, const std::vector<std::string>& more = {});
+
+// A column that is no member field (the club register's grade, seasons, payments): its cell
+// for member record `recNo`.
+struct ComputedColumn {
+  std::string name;
+  std::function<exports::SheetCell(int32_t recNo)> cell;
+};
 
 // Called every few hundred rows with the rows written so far; returns false to stop (the
 // target is then left as it was).
@@ -43,7 +50,8 @@ struct ColumnExportResult {
 ColumnExportResult ExportColumns(dbf::DbfDataset& view, const std::vector<std::string>& columns,
                                  exports::SheetFormat format, const std::filesystem::path& target,
                                  const std::vector<int32_t>* recNos = nullptr,
-                                 const ColumnExportProgress& progress = {});
+                                 const ColumnExportProgress& progress = {},
+                                 const std::vector<ComputedColumn>& computed = {});
 
 // A saved set of columns, as the settings keep it: "NAME=FIELD,FIELD,…" (UTF-8 name).
 struct ColumnSet {
@@ -53,6 +61,6 @@ struct ColumnSet {
 // The settings' text of several sets, one per line, and back (lines that do not read are
 // left out, so a hand-edited file loses only its bad lines).
 std::string ColumnSetsText(const std::vector<ColumnSet>& sets);
-std::vector<ColumnSet> ParseColumnSets(std::string_view text);
+std::vector<ColumnSet> ParseColumnSets(std::string_view text, const std::vector<std::string>& more = {});
 
 }  // namespace members

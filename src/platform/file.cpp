@@ -251,13 +251,13 @@ size_t File::WriteAt(const void* buffer, size_t length, uint64_t position) {
       // pwrite stores less than asked only when the disk is full or the file too large;
       // a caller that went on as if all were stored would leave a torn record behind.
       int code = n < 0 ? errno : ENOSPC;
-      throw FileError(Describe("cannot write", path_, code) + Stored(done, length, position), code);
+      throw FileError(Describe("cannot write", path_, code) + Stored(done, length, position), code, done);
     }
     done += static_cast<size_t>(n);
   }
   if (fault.fault) {
     if (fault.action == FaultAction::ExitAfter || fault.action == FaultAction::ExitTorn) ExitAtFault();
-    throw FileError(Describe("cannot write", path_, ENOSPC) + Stored(done, length, position), ENOSPC);
+    throw FileError(Describe("cannot write", path_, ENOSPC) + Stored(done, length, position), ENOSPC, done);
   }
   return done;
 }

@@ -33,11 +33,15 @@ enum class LockResult {
 // Failure of a platform file operation; `code` is the errno value.
 class FileError : public std::runtime_error {
  public:
-  FileError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  FileError(const std::string& what, int code, uint64_t stored = 0)
+      : std::runtime_error(what), code_(code), stored_(stored) {}
   int code() const { return code_; }
+  // For a failed write: the bytes of it that reached the file first.
+  uint64_t stored() const { return stored_; }
 
  private:
   int code_;
+  uint64_t stored_;
 };
 
 class File {

@@ -23,6 +23,22 @@ std::string Trim(std::string_view s) {
   return std::string(s);
 }
 
+std::string_view TrimLine(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string_view> SplitLine(std::string_view line, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t at = line.find(separator);
+    parts.push_back(TrimLine(line.substr(0, at)));
+    if (at == std::string_view::npos) return parts;
+    line.remove_prefix(at + 1);
+  }
+}
+
 std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string out;
   out.reserve(pattern.size());

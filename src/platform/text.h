@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,11 @@ std::string SystemErrorText(int code);
 
 // Without the blanks and tabs at both ends.
 std::string Trim(std::string_view s);
+
+// A line of a text file the user may edit: without the blanks, tabs and carriage return at
+// both ends, and its fields between `separator`s, each trimmed likewise.
+std::string_view TrimLine(std::string_view s);
+std::vector<std::string_view> SplitLine(std::string_view line, char separator);
 
 // `pattern` with each %s or %d replaced, in order, by the next of `args`. A conversion left
 // without an argument stays as written, so a missing value shows instead of vanishing.

@@ -83,6 +83,44 @@ TEST_F(AttendanceCommands, ClassesArePrintedChangedAndRefused) {
   EXPECT_EQ(Lines(Run({"class", "list"}).out).size(), 1u);
 }
 
+TEST_F(AttendanceCommands, MembersAreEnrolledInAClassByName) {
+  ASSERT_EQ(Run({"class", "add", "--name", "Compétition", "--day", "5", "--time", "18:00"}).status, 0);
+  auto enrol = Run({"class", "enrol", "--name", "compétition", "--member", "2"});
+  ASSERT_EQ(enrol.status, 0) << enrol.err;
+  EXPECT_EQ(enrol.out, "{\"row\":1,\"member\":2,\"name\":\"MEMBRE0002 Jérôme\",\"class\":\"Compétition\",\"added\":true}\n");
+  EXPECT_NE(Run({"class", "enrol", "--name", "Compétition", "--member", "2"}).out.find("\"added\":false"),
+            std::string::npos);
+  ASSERT_EQ(Run({"class", "enrol", "--name", "Compétition", "--member", "4"}).status, 0);
+  EXPECT_EQ(Lines(Run({"class", "members", "--name", "Compétition"}).out).size(), 2u);
+  // Renamed, the class keeps its members.
+  ASSERT_EQ(Run({"class", "change", "--name", "Compétition", "--new-name", "Équipe"}).status, 0);
+  EXPECT_EQ(Lines(Run({"class", "members", "--name", "équipe"}).out).size(), 2u);
+  auto drop = Run({"class", "drop", "--name", "Équipe", "--member", "4"});
+  ASSERT_EQ(drop.status, 0) << drop.err;
+  EXPECT_EQ(Lines(Run({"class", "members", "--name", "Équipe"}).out).size(), 1u);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"class", "drop", "--name", "Équipe", "--member", "4"}, 3, "is not enrolled in \"Équipe\""},
+      {{"class", "enrol", "--name", "Équipe", "--member", "9"}, 3, "no member record 9"},
+      {{"class", "enrol", "--name", "Judo", "--member", "1"}, 3, "no class named \"Judo\""},
+      {{"class", "enrol", "--name", "Équipe"}, 2, "--member RECNO is needed"},
+      {{"class", "add", "--name", "X", "--day", "1", "--time", "10:00", "--member", "1"}, 2, "add does not take --member"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  auto check = Run({"check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // The line counts the records, the one dropped (marked deleted) with them.
+  EXPECT_NE(check.out.find("OK CoursMembres.dbf: 2 rows, 1 tags"), std::string::npos) << check.out;
+}
+
 TEST_F(AttendanceCommands, PresencesAreKeptOncePerMemberClassAndDay) {
   ASSERT_EQ(Run({"class", "add", "--name", "Adultes", "--day", "1", "--time", "19:00"}).status, 0);
   auto first = Run({"attendance", "add", "--member", "2", "--class", "adultes", "--date", "2027-01-04"});

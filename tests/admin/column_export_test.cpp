@@ -189,6 +189,31 @@ TEST_F(ColumnExport, AnExportedSheetImportsBackAsTheSameMembers) {
   }
 }
 
+// Beside the member fields, the club register's: the highest grade and its date, the seasons,
+// and the season's due, paid and owed amounts.
+TEST_F(ColumnExport, TheRegistersColumnsGoBesideTheMemberFields) {
+  ASSERT_EQ(Admin({"init", "--data", Data()}, dir_.path()).status, 0);
+  for (std::vector<std::string> args : {
+           std::vector<std::string>{"add", "--data", Data(), "NOM=AAA", "PRENOM=A", "NAISSANCE=01/01/2000", "SAISON=2026", "TOTAL=150"},
+           std::vector<std::string>{"add", "--data", Data(), "NOM=BBB", "PRENOM=B", "SAISON=2026", "TOTAL=80"},
+           std::vector<std::string>{"grade", "add", "--data", Data(), "--member", "1", "--grade", "Jaunes", "--date", "2026-10-01"},
+           std::vector<std::string>{"grade", "add", "--data", Data(), "--member", "1", "--grade", "Oranges", "--date", "2027-02-01"},
+           std::vector<std::string>{"payment", "add", "--data", Data(), "--member", "1", "--amount", "100", "--method", "cash",
+                                    "--season", "2026"},
+       }) {
+    auto run = Admin(args, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::string csv = (dir_ / "club.csv").string();
+  auto run = Admin({"export", "csv-utf8", "--data", Data(), "--columns", "NOM,GRADE,GRADE_LE,SAISONS,DU,REGLE,RESTE", "--out", csv},
+                   dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(csv),
+            "\xEF\xBB\xBFNOM,GRADE,GRADE_LE,SAISONS,DU,REGLE,RESTE\r\n"
+            "AAA,Oranges,01/02/2027,1,\"150,00\",\"100,00\",\"50,00\"\r\n"
+            "BBB,,,1,\"80,00\",\"0,00\",\"80,00\"\r\n");
+}
+
 // The BIFF2 sheet stops at 16,384 rows; the XLSX holds 100,000 members whole.
 TEST_F(ColumnExport, AHundredThousandMembersAreWrittenWhole) {
   Init(100000);

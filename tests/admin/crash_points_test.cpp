@@ -6,7 +6,9 @@
 // append ended by a kill, before any repair; otherwise it may find the damage and
 // `reindex` mend it), every member posted before must be listed unchanged in record
 // order and in surname order, and the member the command was changing must be whole: as
-// before or as after, never a mix.
+// before or as after, never a mix. A record rewritten in place (a member's, the
+// association's) is also cut at each sector boundary, as a power cut leaves it: its journal
+// puts it back whole at the next open.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -219,6 +221,9 @@ class CrashPoints : public ::testing::Test {
     }
   }
 
+  // Tears the record write of `command` at each sector boundary of the record.
+  void RunTornAtEachSectorBoundary(const Command& command);
+
   testing_support::TempDir dir_;
   std::vector<std::string> baseline_;
   static testing_support::TempDir* base_;
@@ -286,29 +291,39 @@ std::vector<fs::path> Journals(const fs::path& dir) {
   return found;
 }
 
-// The member's record is the edit's first write to the table file (its memo value and the
-// journal come before); it is cut at each sector boundary, as a power cut would leave it.
-TEST_F(CrashPoints, AnEditTornAtEachSectorBoundaryOfItsRecordLeavesTheMemberOldOrNew) {
+// The member's record is the first write to the table file of an edit or a delete (the memo
+// value and the journal come before); it is cut at each sector boundary, as a power cut would
+// leave it.
+void CrashPoints::RunTornAtEachSectorBoundary(const Command& command) {
   baseline_ = Dump(*base_ / "data", true);
   const std::string old = ReadAll(*base_ / "data" / "Tatamix.dbf");
   const size_t length = LE16(old, 10);
-  const size_t start = LE16(old, 8) + static_cast<size_t>(kEdit.recNo - 1) * length;
-  const fs::path whole = Fresh("edit-whole");
-  ASSERT_EQ(kEdit.run(whole, ""), 0);
+  const size_t start = LE16(old, 8) + static_cast<size_t>(command.recNo - 1) * length;
+  const fs::path whole = Fresh(std::string(command.name) + "-whole");
+  ASSERT_EQ(command.run(whole, ""), 0);
   const std::string fresh = ReadAll(whole / "Tatamix.dbf").substr(start, length);
-  const std::string before = LineOf(baseline_, kEdit.recNo), after = LineOf(Dump(whole, true), kEdit.recNo);
+  const std::string before = LineOf(baseline_, command.recNo), after = LineOf(Dump(whole, true), command.recNo);
   const std::vector<size_t> cuts = SectorCuts(start, length);
-  ASSERT_EQ(cuts.size(), 4u);
+  ASSERT_GE(cuts.size(), 3u);
   for (size_t cut : cuts) {
     SCOPED_TRACE("record torn after " + std::to_string(cut) + " of its " + std::to_string(length) + " bytes");
-    const fs::path dir = Fresh("edit-torn-" + std::to_string(cut));
-    EXPECT_EQ(kEdit.run(dir, "at=1,action=exit-torn,file=Tatamix.dbf,torn=" + std::to_string(cut)),
+    const fs::path dir = Fresh(std::string(command.name) + "-torn-" + std::to_string(cut));
+    EXPECT_EQ(command.run(dir, "at=1,action=exit-torn,file=Tatamix.dbf,torn=" + std::to_string(cut)),
               platform::kFaultExitStatus);
     // What the cut left: the new record's head over the old one's tail.
-    ASSERT_EQ(ReadAll(dir / "Tatamix.dbf").substr(start, length), fresh.substr(0, cut) + old.substr(start + cut, length - cut));
+    ASSERT_EQ(ReadAll(dir / "Tatamix.dbf").substr(start, length),
+              fresh.substr(0, cut) + old.substr(start + cut, length - cut));
     ASSERT_EQ(Journals(dir).size(), 1u);
-    ExpectWhole(dir, kEdit.recNo, before, after, false);
+    ExpectWhole(dir, command.recNo, before, after, false);
     EXPECT_TRUE(Journals(dir).empty());
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(CrashPoints, AnEditOrADeleteTornAtEachSectorBoundaryOfItsRecordLeavesTheMemberOldOrNew) {
+  for (const Command* command : {&kEdit, &kDelete}) {
+    SCOPED_TRACE(command->name);
+    RunTornAtEachSectorBoundary(*command);
     if (HasFailure()) return;
   }
 }
@@ -358,6 +373,44 @@ TEST_F(CrashPoints, AnAssociationChangeTornAtEachSectorBoundaryLeavesTheRecordOl
     // And the change made again goes through whole.
     EXPECT_EQ(assoc(dir, "", true).status, 0);
     EXPECT_EQ(assoc(dir, "", false).out, after);
+  }
+}
+
+// The same change failing at each of its writes and flushes (the journal's, the record's):
+// it is reported and the record is as before, or it succeeded whole; no journal stays.
+TEST_F(CrashPoints, AnAssociationChangeThatFailsAtAnyWriteIsWholeOrNotMade) {
+  const fs::path base = *base_ / "data";
+  auto run = [&](const fs::path& dir, const std::string& plan, bool change) {
+    std::vector<std::string> args = {"assoc", "--data", dir.string()};
+    if (change) args.insert(args.end(), {"TITRE=Karaté Club de la Scarpe", "CONTACTS=Le président, le mardi soir"});
+    return Admin(args, dir, {"TATAMIX_FAULT=" + plan});
+  };
+  auto copy = [&](const std::string& name) {
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir);
+    fs::copy_file(base / "Tatamix.db", dir / "Tatamix.db");
+    return dir;
+  };
+  const fs::path counted = copy("assoc-count");
+  ASSERT_EQ(run(counted, "at=0,ops=all,report=" + (counted / "count").string(), true).status, 0);
+  const int points = std::stoi(ReadAll(counted / "count"));
+  ASSERT_GE(points, 4);  // the journal, its flush and its folder's, the record, its flush
+  const std::string before = run(copy("assoc-before"), "at=0", false).out, after = run(counted, "at=0", false).out;
+  for (int point = 1; point <= points; ++point) {
+    for (const char* action : {"fail", "short"}) {
+      SCOPED_TRACE(std::string(action) + " at change " + std::to_string(point) + " of " + std::to_string(points));
+      const fs::path dir = copy("assoc-" + std::string(action) + "-" + std::to_string(point));
+      auto changed = run(dir, "at=" + std::to_string(point) + ",action=" + action + ",ops=all", true);
+      auto shown = run(dir, "at=0", false);
+      if (changed.status == 0) {
+        EXPECT_EQ(shown.out, after);
+      } else {
+        EXPECT_EQ(changed.status, 3) << changed.err;
+        EXPECT_EQ(shown.out, before);
+        EXPECT_TRUE(ReadAll(dir / "Tatamix.db") == ReadAll(base / "Tatamix.db"));
+      }
+      EXPECT_TRUE(Journals(dir).empty());
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "admin_run.h"
@@ -93,6 +95,56 @@ TEST(DiskFull, AnInjectedFullDiskAtEachChangeStoresOrRefusesEveryAdd) {
     std::string at = i < 24 ? std::to_string(i % 4 + 1) : "1";
     return "at=" + at + ",action=full,ops=all,file=" + file;
   });
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An add whose key splits a page takes new pages from the index's header before it writes
+// them: whichever write of the index fails, or finds the disk full, the header's next free
+// block and the tag's page counter go back with the rest, so "nothing was changed" is true of
+// every file (but the table header's date of the last update).
+TEST(DiskFull, AnAddWhoseIndexCannotBeWrittenLeavesEveryFileAsItWas) {
+  testing_support::TempDir dir;
+  const fs::path data = dir / "data";
+  auto init = Admin({"init", "--data", data.string(), "--demo", "40"}, dir.path());
+  ASSERT_EQ(init.status, 0) << init.err;
+  const fs::path counted = dir / "counted";
+  fs::copy(data, counted);
+  const fs::path report = dir / "count";
+  auto add = [&](const fs::path& folder, const std::string& plan) {
+    return Admin({"add", "--data", folder.string(), "NOM=MEMBRE", "CONTACTS=note"}, dir.path(),
+                 {"TATAMIX_FAULT=" + plan});
+  };
+  ASSERT_EQ(add(counted, "at=0,file=.mdx,report=" + report.string()).status, 0);
+  const int writes = std::stoi(Bytes(report));
+  ASSERT_GE(writes, 3);  // the split's two halves and the page above
+  const std::string table = Bytes(data / "Tatamix.dbf"), memo = Bytes(data / "Tatamix.dbt"),
+                    index = Bytes(data / "Tatamix.mdx");
+  for (int at = 1; at <= writes; ++at) {
+    for (const char* action : {"fail", "full"}) {
+      SCOPED_TRACE(std::string(action) + " at index write " + std::to_string(at) + " of " + std::to_string(writes));
+      auto run = add(data, "at=" + std::to_string(at) + ",action=" + action + ",file=.mdx");
+      if (run.status == 0) {  // the disk was not full where this write went
+        fs::remove_all(data);
+        fs::copy(counted, data);
+        continue;
+      }
+      ASSERT_EQ(run.status, 3) << run.err;
+      EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+      EXPECT_TRUE(Bytes(data / "Tatamix.mdx") == index);
+      EXPECT_TRUE(Bytes(data / "Tatamix.dbt") == memo);
+      const std::string now = Bytes(data / "Tatamix.dbf");
+      ASSERT_EQ(now.size(), table.size());
+      EXPECT_TRUE(now.substr(4) == table.substr(4));
+    }
+  }
+  // With room again, the add goes through and the index is sound.
+  ASSERT_EQ(add(data, "at=0").status, 0);
+  auto check = Admin({"check", "--data", data.string()}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 }  // namespace

@@ -309,4 +309,26 @@ TEST_F(ImportChoices, AKilledImportIsReportedRowByRowAndCompletedByTheNext) {
   }
 }
 
+// A journal left for a table that was emptied or restored since is not applied to it.
+TEST_F(ImportChoices, AJournalLeftForAnotherTableIsNotApplied) {
+  Init();
+  {
+    std::ofstream csv(dir_ / "ten.csv");
+    csv << "Nom\n";
+    for (int i = 0; i < 10; ++i) csv << "NOM" << i << "\n";
+  }
+  auto killed = Admin({"import", "--data", Data(), (dir_ / "ten.csv").string()}, dir_.path(),
+                      {"TATAMIX_FAULT=at=12,action=exit-after,ops=write+setsize+sync,file=Tatamix.dbf"});
+  ASSERT_EQ(killed.status, 86);
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "data" / "Import.jnl"));
+  const std::string journal = ReadAll(dir_ / "data" / "Import.jnl");
+  std::filesystem::remove_all(dir_ / "data");
+  ASSERT_EQ(Admin({"init", "--data", Data()}, dir_.path()).status, 0);
+  std::ofstream(dir_ / "data" / "Import.jnl") << journal;
+  auto run = Admin({"import", "--data", Data(), (dir_ / "ten.csv").string()}, dir_.path());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("emptied or restored"), std::string::npos) << run.err;
+  EXPECT_EQ(Members(), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -168,4 +168,87 @@ TEST_F(PaymentCommand, AStoppedSplitIsNamedThenRemovedAndTheIndexRebuilt) {
   EXPECT_EQ(Run({"check"}).status, 0);
 }
 
+// A full disk or kill -9 at every file operation of `payment add`: the command succeeds only
+// when the payment is stored, and what is stored is counted once, with a sound table.
+TEST_F(PaymentCommand, StoppedAtEveryWriteItNeverClaimsAPaymentItDidNotStore) {
+  ASSERT_EQ(Run({"payment", "add", "--member", "1", "--amount", "10", "--method", "cash"}).status, 0);
+  const fs::path base = dir_ / "base";
+  fs::copy(folder_, base);
+  auto add = [&](const fs::path& data, const std::string& plan) {
+    return Admin({"payment", "add", "--data", data.string(), "--member", "2", "--amount", "42,50", "--method", "cheque",
+                  "--cheque", "881", "--bank", "LCL", "--date", "2026-09-10"},
+                 dir_.path(), {"TATAMIX_FAULT=" + plan});
+  };
+  const fs::path counted = dir_ / "counted";
+  fs::copy(base, counted);
+  ASSERT_EQ(add(counted, "at=0,ops=all,report=" + (dir_ / "count").string()).status, 0);
+  std::ifstream countFile(dir_ / "count");
+  int count = 0;
+  countFile >> count;
+  ASSERT_GT(count, 2);
+  for (const char* action : {"full", "fail", "exit-after", "exit-torn"})
+    for (int point = 1; point <= count; ++point) {
+      SCOPED_TRACE(std::string(action) + " at " + std::to_string(point));
+      const fs::path run = dir_ / "run";
+      fs::remove_all(run);
+      fs::copy(base, run);
+      const auto cut = add(run, "at=" + std::to_string(point) + ",action=" + action + ",ops=all");
+      EXPECT_TRUE(cut.status == 0 || cut.status == 3 || cut.status == 86) << cut.status << cut.err;
+      const auto list = Admin({"payment", "list", "--data", run.string(), "--member", "2"}, dir_.path());
+      const size_t stored = Lines(list.out).size();
+      EXPECT_EQ(stored, cut.status == 0 ? 1u : stored) << "a success is a stored payment";
+      EXPECT_LE(stored, 1u);
+      // The engine finishes an append stopped before its count at the next opening for writing.
+      ASSERT_EQ(Admin({"payment", "add", "--data", run.string(), "--member", "3", "--amount", "1", "--method", "cash"},
+                      dir_.path()).status, 0);
+      const auto check = Admin({"check", "--data", run.string()}, dir_.path());
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      if (HasFailure()) return;
+    }
+}
+
+// Another program renumbers the member table: check names the payments that lost their
+// member, relink finds them again (by fingerprint, or a corrected first name), and the
+// balances are right again.
+TEST_F(PaymentCommand, RelinkFindsEachPaymentsMemberAgainAfterTheTableWasRenumbered) {
+  club_test::MakeClub(folder_ = dir_ / "four", 4, 2026);
+  for (const char* member : {"1", "2", "3", "4"})
+    ASSERT_EQ(Run({"payment", "add", "--member", member, "--amount", std::string(member) + "0", "--method", "cash"})
+                  .status, 0);
+  {
+    // Records 1 and 2 swapped, 3 with a corrected first name, 4 another person.
+    club::MemberTable members(folder_, true);
+    const std::vector<club::MemberFacts> before = members.ReadAll();
+    auto put = [&](int32_t recNo, const club::Fingerprint& f) {
+      members.Update(recNo, [&](uint8_t* record) {
+        members.SetText(record, "NOM", f.surname);
+        members.SetText(record, "PRENOM", f.firstName);
+        members.SetText(record, "NAISSANCE", f.birth);
+        return true;
+      });
+    };
+    put(1, before[2].fingerprint);
+    put(2, before[1].fingerprint);
+    put(3, {before[3].fingerprint.surname, "Anne", before[3].fingerprint.birth});
+    put(4, {"AUTRE", "Personne", "19990101"});
+  }
+  auto check = Run({"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE((check.out + check.err).find("(tatamix-admin payment relink finds its member again)"), std::string::npos);
+  auto relink = Run({"payment", "relink"});
+  EXPECT_EQ(relink.status, 1) << "member 4's payment matches nobody";
+  EXPECT_EQ(relink.out, "{\"relinked\":2,\"renamed\":1,\"unmatched\":1}\n");
+  EXPECT_NE(relink.err.find("Reglements.dbf: row 4 is MEMBRE0004"), std::string::npos) << relink.err;
+  struct Expected {
+    const char* member;
+    const char* paid;
+  } expected[] = {{"1", "\"amount_cents\":2000"}, {"2", "\"amount_cents\":1000"}, {"3", "\"amount_cents\":3000"}};
+  for (const Expected& e : expected) {
+    const auto list = Run({"payment", "list", "--member", e.member});
+    ASSERT_EQ(Lines(list.out).size(), 1u) << e.member << list.err;
+    EXPECT_NE(list.out.find(e.paid), std::string::npos) << list.out;
+  }
+  EXPECT_EQ(Lines(Run({"payment", "list", "--member", "4"}).out).size(), 0u);
+}
+
 }  // namespace

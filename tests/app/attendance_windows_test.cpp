@@ -99,7 +99,7 @@ TEST_F(AttendanceWindows, CheckInTicksWhatTheScannerTypesAndSaysSo) {
 }
 
 TEST_F(AttendanceWindows, ClassesAreMadeChangedAndRefusedWithAMessage) {
-  ClassesWindow window(folder_, dialogs_);
+  ClassesWindow window(folder_, dialogs_, [] { return 4; });
   auto* list = Find<QTreeWidget>(&window, "ListeCours");
   ASSERT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "Lundi soir") << "by weekday";
@@ -121,6 +121,15 @@ TEST_F(AttendanceWindows, ClassesAreMadeChangedAndRefusedWithAMessage) {
   ASSERT_FALSE(dialogs_.boxes().empty());
   EXPECT_NE(dialogs_.boxes().back().text.toStdString().find("already a class named"), std::string::npos);
   EXPECT_EQ(list->topLevelItemCount(), 3);
+
+  // The member shown (record 4) enrolled in the class selected, then taken out.
+  Find<QPushButton>(&window, "ButtonInscrire")->click();
+  auto* enrolled = Find<QTreeWidget>(&window, "ListeInscrits");
+  ASSERT_EQ(enrolled->topLevelItemCount(), 1);
+  EXPECT_EQ(enrolled->topLevelItem(0)->text(0), "MEMBRE0004 Jérôme");
+  enrolled->setCurrentItem(enrolled->topLevelItem(0));
+  Find<QPushButton>(&window, "ButtonDesinscrire")->click();
+  EXPECT_EQ(enrolled->topLevelItemCount(), 0);
 
   Find<QLineEdit>(&window, "EditHEURE")->setText("15:30");
   Find<QPushButton>(&window, "ButtonEnregistrer")->click();

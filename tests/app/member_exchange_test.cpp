@@ -147,9 +147,12 @@ TEST_F(MemberExchange, APostalCodeOffersItsCommunesAndADisagreementIsShown) {
   SettleEvents();
   EXPECT_EQ(town->currentText(), "SAINT-DENIS");
 
-  // Several: a menu under the town box, the one chosen typed in.
+  // Several: a menu under the town box once the user comes to it, the one chosen typed in.
   code->selectAll();
   QTest::keyClicks(code, "45200");
+  SettleEvents();
+  EXPECT_EQ(form->findChild<QMenu*>("PostalCodeTowns"), nullptr) << "no menu while the code is typed";
+  town->setFocus();
   SettleEvents();
   auto* menu = form->findChild<QMenu*>("PostalCodeTowns");
   ASSERT_NE(menu, nullptr);

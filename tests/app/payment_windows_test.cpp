@@ -15,6 +15,7 @@
 
 #include "app/payment_windows.h"
 #include "pages/document.h"
+#include "platform/codepage.h"
 #include "club/club_fixture.h"
 #include "club/family_register.h"
 #include "club/payment_register.h"
@@ -112,6 +113,8 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("33,34\u00a0€"));
   EXPECT_EQ(Find<QLabel>(&window, "LabelRemise")->text(), QString::fromUtf8("Remise famille : 10,00\u00a0€"));
   EXPECT_EQ(Find<QLabel>(&window, "LabelReste")->text(), QString::fromUtf8("Reste dû : 92,16\u00a0€"));
+  // 135,50 + 125,50 + 125,50 due after the discounts, less the 100,01 paid.
+  EXPECT_EQ(Find<QLabel>(&window, "LabelFamille")->text(), QString::fromUtf8("Famille, reste dû : 286,49\u00a0€"));
 
   // A single payment, then its deletion; deleting the split removes every share.
   Type(window, "20/09/2026", "12,5", club::PaymentMethod::kCash);
@@ -125,6 +128,17 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   EXPECT_EQ(Rows().size(), 1u);
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("12,50\u00a0€"));
+  // Changed from the form: the row selected fills it, Modifier writes it back.
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_EQ(Find<QLineEdit>(&window, "EditMONTANT")->text(), "12,50");
+  Find<QLineEdit>(&window, "EditMONTANT")->setText("15");
+  Find<QLineEdit>(&window, "EditNOTE")->setText(QString::fromUtf8("réglé au dojo"));
+  Find<QPushButton>(&window, "ButtonModifier")->click();
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].cents, 1500);
+  EXPECT_EQ(rows[0].note, platform::FromUtf8(850, "réglé au dojo"));
+  EXPECT_EQ(Find<QLabel>(&window, "LabelRegle")->text(), QString::fromUtf8("Réglé : 15,00\u00a0€"));
 
   // The attestation goes to the preview with this member's amounts only.
   int pages = 0;
@@ -136,7 +150,7 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   });
   Find<QPushButton>(&paper, "ButtonAttestation")->click();
   EXPECT_EQ(pages, 1);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "12,50\u00a0€"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "15,00\u00a0€"), texts.end());
 }
 
 TEST_F(PaymentWindows, FollowUpListsWhoOwesDepositsChequesAndMarksAidsRepaid) {
@@ -182,6 +196,23 @@ TEST_F(PaymentWindows, FollowUpListsWhoOwesDepositsChequesAndMarksAidsRepaid) {
   aids->setCurrentItem(aids->topLevelItem(0));
   Find<QPushButton>(&window, "ButtonRembourse")->click();
   EXPECT_EQ(aids->topLevelItemCount(), 0);
+
+  // Attestations of the members who paid: one document, or one PDF each in a folder.
+  auto* papers = Find<QTreeWidget>(&window, "ListeAttestations");
+  ASSERT_EQ(papers->topLevelItemCount(), 3);
+  papers->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  int pages = 0;
+  PaymentFollowUpWindow counting(folder_, dialogs_, [&](pages::Document& d) { pages = d.PageCount(); }, {});
+  Find<QTreeWidget>(&counting, "ListeAttestations")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  Find<QPushButton>(&counting, "ButtonApercu")->click();
+  EXPECT_EQ(pages, 2);
+  const fs::path out = dir_ / "attestations";
+  fs::create_directories(out);
+  dialogs_.PickNext(QString::fromStdString(out.string()));
+  Find<QPushButton>(&window, "ButtonUnParMembre")->click();
+  EXPECT_TRUE(fs::exists(out / "Attestation MEMBRE0001 Élodie 2026-2027.pdf"));
+  EXPECT_FALSE(fs::exists(out / "Attestation MEMBRE0002 Jérôme 2026-2027.pdf")) << "unchecked";
+  EXPECT_TRUE(fs::exists(out / "Attestation MEMBRE0003 Élodie 2026-2027.pdf"));
   EXPECT_TRUE(dialogs_.Exhausted());
 }
 

@@ -177,10 +177,9 @@ TEST_F(PendingChangesTest, CtrlZInABoxUndoesItsTypingBeforeCancellingTheMember) 
   auto* town = Find<ui::DbEdit>(form, "EditCODE");
   town->setFocus();
   QTest::keyClicks(town, "59000");
-  // 59000 is two communes: their offer is declined, as a user presses Escape on it.
-  auto* offer = form->findChild<QMenu*>("PostalCodeTowns");
-  ASSERT_NE(offer, nullptr);
-  QTest::keyClick(offer, Qt::Key_Escape);
+  // 59000 is two communes: they are offered in the town box, not while the code is typed, so
+  // the keys go on reaching the member window.
+  EXPECT_EQ(form->findChild<QMenu*>("PostalCodeTowns"), nullptr);
   TypeAddress("2 rue Basse");
   QTest::keyClick(address, Qt::Key_Z, Qt::ControlModifier);
   SettleEvents();

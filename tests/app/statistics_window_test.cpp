@@ -28,6 +28,7 @@
 #include "club/stats_fixture.h"
 #include "modal.h"
 #include "platform/codepage.h"
+#include "platform/file_faults.h"
 #include "platform/regional.h"
 #include "support/find.h"
 #include "support/run_program.h"
@@ -171,6 +172,11 @@ TEST_F(StatisticsWindowTest, TheSeasonAndTheSelectionChangeTheFigures) {
   Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2025 - 2026 : 240 membres dans la saison");
   EXPECT_EQ(Find<QTableWidget>(&window, "Tableau_grades")->item(0, 0)->text(), "1er dan");
+  Find<QSpinBox>(&window, "EditNOMBRE")->setValue(3);
+  auto* trend = Find<QTableWidget>(&window, "Tableau_seasons");
+  ASSERT_EQ(trend->rowCount(), 3);
+  EXPECT_EQ(trend->item(0, 0)->text(), "2023 - 2024");
+  EXPECT_EQ(trend->item(2, 1)->text(), "240");
 
   StatisticsWindow everyone(Folder(), dialogs_, "", {});
   EXPECT_EQ(Find<QComboBox>(&everyone, "ChoixMembres")->count(), 1);
@@ -213,6 +219,26 @@ TEST_F(StatisticsWindowTest, TablesExportToCsvAndToASpreadsheetOutsideReadersRea
   EXPECT_EQ(lines[3], "['Total dû', 36585.0]");
 }
 
+// A disk that fills up while the file is written: an error, and the earlier file kept whole.
+TEST_F(StatisticsWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile) {
+  testing_support::TempDir out;
+  StatisticsWindow window(Folder(), dialogs_, "", {});
+  for (const char* name : {"stats.csv", "stats.xls"}) {
+    const fs::path file = out / name;
+    std::ofstream(file) << "earlier";
+    dialogs_.Clear();
+    dialogs_.PickNext(QString::fromStdString(file.string()));
+    platform::InstallFaultPlan({1, platform::FaultAction::DiskFull});
+    Find<QPushButton>(&window, std::string(name).ends_with(".csv") ? "ButtonExporterCSV" : "ButtonExporterTableur")
+        ->click();
+    platform::ClearFaultPlan();
+    ASSERT_EQ(dialogs_.boxes().size(), 1u) << name;
+    EXPECT_EQ(dialogs_.boxes()[0].kind, ui::BoxKind::Error) << name;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier") << name;
+  }
+}
+
 TEST_F(StatisticsWindowTest, TheAnnualReportPrintsTheSeasonShownOrFromTheMenuTheCurrentOne) {
   std::vector<club::FiguresRequest> printed;
   StatisticsWindow window(Folder(), dialogs_, platform::Utf8ToAnsi("SEXE='Féminin'"), {},
@@ -237,6 +263,29 @@ TEST_F(StatisticsWindowTest, TheAnnualReportPrintsTheSeasonShownOrFromTheMenuThe
   EXPECT_NE(std::find(texts.begin(), texts.end(), "SAISON 2026 - 2027"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "270 membres dans la saison"), texts.end());
   EXPECT_GE(dialogs_.previews()[0].pageCount, 3);
+
+  // The menu's " Statistiques" opens on the whole club when the main view shows everyone.
+  QString shown;
+  int choices = 0;
+  app_testing::WhenModal([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
+    shown = Find<QLabel>(modal, "Resume")->text();
+    choices = Find<QComboBox>(modal, "ChoixMembres")->count();
+  });
+  Find<QAction>(form, "Statistiques1")->trigger();
+  EXPECT_EQ(shown, "SAISON 2026 - 2027 : 270 membres dans la saison");
+  EXPECT_EQ(choices, 1);
+  // After the menu's Séniors filter, on the selection first: the fixture's i % 9 == 7.
+  Find<QAction>(form, "Seniors")->trigger();
+  SettleEvents();
+  app_testing::WhenModal([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
+    shown = Find<QLabel>(modal, "Resume")->text();
+    choices = Find<QComboBox>(modal, "ChoixMembres")->count();
+  });
+  Find<QAction>(form, "Statistiques1")->trigger();
+  EXPECT_EQ(shown, "SAISON 2026 - 2027 : 30 membres dans la saison");
+  EXPECT_EQ(choices, 2);
 }
 
 }  // namespace

@@ -9,13 +9,17 @@
 #include <map>
 
 #include "club/check_in.h"
+#include "club/class_members.h"
 #include "club/class_register.h"
+#include "club/erasure.h"
+#include "club/subject_access.h"
 #include "club/grade_eligibility.h"
 #include "club/grade_rules.h"
 #include "club/member_code.h"
 #include "club/presence_register.h"
 #include "club/register_tables.h"
 #include "club/season_register.h"
+#include "dbf/index/table_indexes.h"
 #include "platform/file_faults.h"
 #include "club/club_fixture.h"
 #include "support/temp_dir.h"
@@ -126,6 +130,54 @@ TEST_F(Attendance, ClassesRefuseWhatCannotBeAClass) {
   EXPECT_TRUE(club::ClassTakes(*classes.Find("Adultes"), "Séniors"));
 }
 
+TEST_F(Attendance, ClassesTakeTheirCategoriesAndTheMembersEnrolledInThem) {
+  club::MemberTable table(folder_, false);
+  const std::vector<club::MemberFacts> facts = table.ReadAll();
+  club::ClassMembers enrolled(folder_, true, true);
+  EXPECT_TRUE(enrolled.Enrol("enfants", 2, facts[2].fingerprint));
+  EXPECT_FALSE(enrolled.Enrol("Enfants", 2, facts[2].fingerprint)) << "once";
+  EXPECT_TRUE(enrolled.Enrol("Adultes", 3, facts[3].fingerprint));
+  const club::ClassRow children{0, "Enfants", 3, "14:00", 60, {"Poussins", "Pupilles"}};
+  const club::ClassRow adults{0, "Adultes", 1, "19:00", 90, {}};
+  const club::ClassRow open{0, "Libre", 5, "20:00", 60, {}};
+  const std::vector<club::Enrolment> inChildren = enrolled.Of("ENFANTS"), inAdults = enrolled.Of("adultes");
+  struct Case {
+    const club::ClassRow* lesson;
+    const std::vector<club::Enrolment>* members;
+    int32_t member;
+    const char* category;
+    bool takes;
+  } cases[] = {
+      {&children, &inChildren, 1, "Pupilles", true},    // of its categories
+      {&children, &inChildren, 1, "Séniors", false},
+      {&children, &inChildren, 2, "Séniors", true},     // enrolled by name
+      {&adults, &inAdults, 3, "Séniors", true},
+      {&adults, &inAdults, 1, "Séniors", false},        // no category, members enrolled: those only
+      {&open, nullptr, 1, "Séniors", true},             // neither: everyone
+  };
+  const std::vector<club::Enrolment> none;
+  for (const Case& c : cases)
+    EXPECT_EQ(club::ClassTakes(*c.lesson, c.members ? *c.members : none, facts[static_cast<size_t>(c.member)], c.category),
+              c.takes)
+        << c.lesson->name << " " << c.member << " " << c.category;
+  // A member whose record now holds someone else is not enrolled any more.
+  club::MemberFacts moved = facts[2];
+  moved.fingerprint.surname = "AUTRE";
+  EXPECT_FALSE(club::ClassTakes(children, inChildren, moved, "Séniors"));
+
+  // Renaming the class takes its members along; dropping takes one out.
+  club::ClassRegister classes(folder_, false, true);
+  club::ClassRow renamed = *classes.Find("Enfants");
+  renamed.name = "Enfants du mercredi";
+  classes.Rewrite(renamed);
+  EXPECT_TRUE(enrolled.Of("Enfants").empty());
+  ASSERT_EQ(enrolled.Of("Enfants du mercredi").size(), 1u);
+  EXPECT_TRUE(enrolled.Drop("enfants du mercredi", 2));
+  EXPECT_FALSE(enrolled.Drop("enfants du mercredi", 2));
+  EXPECT_TRUE(enrolled.Of("Enfants du mercredi").empty());
+  EXPECT_TRUE(enrolled.Table().Check().empty());
+}
+
 TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
   // Member 3 deleted, member 4 of last season, member 6 moved (another member now in its
   // record) and without identity photos, which the club's document rules ask of everyone.
@@ -177,6 +229,23 @@ TEST_F(Attendance, EveryCheckInOutcomeKeepsOnePresencePerMemberClassAndDay) {
   EXPECT_EQ(desk.CheckIn("Adultes", code1, "20270111", "19:00", 2026).outcome, CheckInOutcome::kPresent);
   EXPECT_EQ(desk.PresentOn("ADULTES", "20270104").size(), 5u);
   EXPECT_THROW(desk.CheckIn("Karaté", code1, "20270104", "19:00", 2026), club::ClubError);
+}
+
+// The check-in window stays open all evening: a member registered meanwhile on another
+// workstation is found by card and by name.
+TEST_F(Attendance, AMemberAddedWhileTheDeskIsOpenIsFound) {
+  club::CheckInDesk desk(folder_);
+  {
+    dbf::DbfFile file(folder_ / "Tatamix.dbf");
+    file.SetMode(dbf::pmReadWriteOpen);
+    dbf::TableIndexes::Attach(file);
+    file.Open();
+    club_test::AppendMembers(file, 7, 1, 2026);
+    file.Close();
+  }
+  EXPECT_EQ(desk.CheckIn("Adultes", club::CardCode(7, 2026, PrintOf(7)), "20270104", "19:00", 2026).outcome,
+            CheckInOutcome::kPresent);
+  EXPECT_EQ(desk.CheckIn("Adultes", "MEMBRE0007", "20270111", "19:00", 2026).outcome, CheckInOutcome::kPresent);
 }
 
 TEST_F(Attendance, TwoWorkstationsTickingTheSameMembersKeepEachOnce) {
@@ -265,6 +334,26 @@ TEST_F(Attendance, ClassesAttendedSinceTheLastGradeCountInTheRules) {
   EXPECT_EQ(club::AttendedBetween(reg.OfMember(1), table.ReadAll()[1], "20261010", "99999999"), 3);
   EXPECT_EQ(reg.OfMember(1).size(), 4u);
   EXPECT_EQ(reg.Between("20261101", "20261130").size(), 2u);
+
+  // The statistics' count per class over the season: member 2 twice in one class on one day
+  // counts once (a row another program added), a row of a moved member not at all.
+  {
+    club::PresenceRegister writer(folder_, false, true);
+    writer.AddOnce({0, 2, PrintOf(2), "Adultes", "20261102", ""});
+    std::vector<uint8_t> again = writer.Table().NewRecord();
+    club::LinkColumns::Of(writer.Table()).Set(writer.Table(), again.data(), 2, PrintOf(2));
+    writer.Table().SetText(again.data(), writer.Table().Field("COURS"), "ADULTES");
+    writer.Table().SetDate(again.data(), writer.Table().Field("JOUR"), "20261102");
+    writer.Table().Append(again);
+    writer.AddOnce({0, 3, {"AUTRE", "X", "20000101"}, "Adultes", "20261109", ""});
+  }
+  std::vector<club::ClassAttendance> counts =
+      club::CountAttendance(reg.Rows(), table.ReadAll(), "20260901", "20270831");
+  ASSERT_EQ(counts.size(), 2u);
+  const club::ClassAttendance& adults = counts[0].className == "Adultes" ? counts[0] : counts[1];
+  EXPECT_EQ(adults.presences, 4);  // member 1 on three days, member 2 once (two rows)
+  EXPECT_EQ(adults.members, 2);
+  EXPECT_EQ(adults.days, 3);
 }
 
 // A full disk at every write of a tick, and of the first tick that makes the table: nothing
@@ -306,6 +395,29 @@ TEST_F(Attendance, AFullDiskAtAnyWriteOfATickLeavesNoHalfPresence) {
   }
   club::CheckInDesk desk(folder_);
   EXPECT_EQ(desk.CheckIn("Adultes", code, "20270111", "19:00", 2026).outcome, CheckInOutcome::kAlreadyPresent);
+}
+
+// The classes name no member: erasing a member, or listing what the club holds of one, goes
+// past them and takes the member's presences and enrolments.
+TEST_F(Attendance, ErasingAMemberTakesItsPresencesAndEnrolmentsAndLeavesTheClasses) {
+  {
+    club::CheckInDesk desk(folder_);
+    ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(2, 2026, PrintOf(2)), "20270104", "19:00", 2026).Ticked());
+    ASSERT_TRUE(desk.CheckIn("Adultes", club::CardCode(3, 2026, PrintOf(3)), "20270104", "19:00", 2026).Ticked());
+    club::ClassMembers(folder_, true, true).Enrol("Enfants", 2, PrintOf(2));
+  }
+  const club::MemberHoldings held = club::ReadMemberHoldings(folder_, 2);
+  int rows = 0;
+  for (const auto& table : held.tables) rows += static_cast<int>(table.rows.size());
+  EXPECT_EQ(rows, 2) << "one presence, one enrolment";
+  const club::ErasureReport report = club::EraseMember(folder_, 2);
+  std::map<std::string, int> erased;
+  for (const auto& table : report.tables) erased[table.file] = table.rows;
+  EXPECT_EQ(erased, (std::map<std::string, int>{{"CoursMembres.dbf", 1}, {"Presences.dbf", 1}}));
+  club::PresenceRegister presences(folder_, false, false);
+  ASSERT_EQ(presences.Rows().size(), 1u);
+  EXPECT_EQ(presences.Rows()[0].member, 3);
+  EXPECT_EQ(club::ClassRegister(folder_, false, false).Rows().size(), 2u);
 }
 
 TEST_F(Attendance, EmptyingTheRegisterEmptiesClassesAndPresences) {

@@ -1,7 +1,7 @@
 // The club's figures against a club whose counts are known by construction: who is a member
 // of a season, new, renewed and lapsed, each breakdown with its empty values, the towns
-// grouped whatever their spelling, the pyramid, the grades of the season, the fees due, the
-// selection's filter.
+// grouped whatever their spelling, the pyramid, the grades of the season, the fees due and
+// collected, the selection's filter.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,6 +139,21 @@ TEST_F(ClubFigures, TownsSpelledTwoWaysCountOnceTopFifteenThenOthers) {
   EXPECT_GT(towns.lines[15].Count(), 0);
 }
 
+TEST(ClubFiguresOfADeletedMember, KeepItsPastSeasonsAndLeaveTheOneItsRecordIsIn) {
+  testing_support::TempDir dir;
+  const fs::path folder = dir / "data";
+  club_test::MakeStatsClub(folder);
+  club::MemberTable(folder, true).Update(1, [](uint8_t* record) {
+    record[0] = '*';
+    return true;
+  });
+  const club::Figures now = club::ReadFigures(folder, {});
+  EXPECT_EQ(now.members.size(), 269u);
+  EXPECT_EQ(now.lapsed.size(), 31u);  // gone since last season
+  EXPECT_EQ(now.lapsed.front(), 1);
+  EXPECT_EQ(club::ReadFigures(folder, {2025, {}, 10}).members.size(), 240u);
+}
+
 TEST(TownKey, CaseAccentsBlanksAndHyphensDoNotSeparateTowns) {
   struct Case {
     const char* a;
@@ -182,6 +197,9 @@ TEST_F(ClubFigures, GradesOfTheSeasonAndFeesDue) {
   EXPECT_EQ(f.fees.members, 270);
   EXPECT_EQ(f.fees.cents.back(), 270 * 13550);
   EXPECT_EQ(f.fees.cents[1], 270 * 10000);
+  EXPECT_EQ(f.fees.collected, 10 * 10000);
+  EXPECT_EQ(Read(2025).fees.collected, 5000);
+  EXPECT_EQ(Read(0, "SEXE='Féminin'").fees.collected, 5 * 10000);  // members 1, 3, 5, 7, 9
 
   const club::Figures before = Read(2025);
   ASSERT_EQ(before.grades.lines.size(), 1u);
@@ -221,7 +239,7 @@ TEST_F(ClubFigures, TablesHoldTheFiguresAndExportAsCsvWithTheComma) {
   EXPECT_EQ(sex.rows[0].members[0], f.bySex.lines[0].members);
   const std::string csv = club::TablesCsv(tables);
   EXPECT_NE(csv.find("Par sexe\r\nSexe;Membres;Part\r\nMasculin;"), std::string::npos) << csv.substr(0, 400);
-  EXPECT_NE(csv.find("Total dû;36585,00\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("Total dû;36585,00\r\nEncaissé;1000,00\r\n"), std::string::npos);
   EXPECT_NE(csv.find("2026 - 2027;270;60;210;30\r\n"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "club/payment_balance.h"
 #include "club/payment_register.h"
 #include "club/rollover.h"
+#include "club/season_register.h"
 #include "platform/file_faults.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -282,6 +283,19 @@ TEST_F(PaymentRegisterTest, TwoWorkstationsRecordingForOneFamilyKeepBoth) {
   club::PaymentRegister reg(folder_, false, false);
   EXPECT_EQ(reg.Rows().rows.size(), 2u * (5 * 3 + 10));
   EXPECT_EQ(reg.Table().Check(), std::vector<std::string>{});
+}
+
+TEST_F(PaymentRegisterTest, EmptyingTheRegisterEmptiesPaymentsAndFamiliesWithTheSeasons) {
+  MakeFamily(folder_);
+  club::PaymentRow p = Cheque(500);
+  p.member = 1;
+  club::RecordPayment(folder_, p);
+  club::EmptyRegister(folder_);
+  EXPECT_EQ(club::PaymentRegister(folder_, false, false).Table().Count(), 0);
+  EXPECT_EQ(club::FamilyRegister(folder_, false, false).Table().Count(), 0);
+  const std::vector<fs::path> files = club::RegisterFiles(folder_);
+  for (const char* name : {"Reglements.dbf", "Reglements.mdx", "Familles.dbf", "Familles.mdx"})
+    EXPECT_NE(std::find(files.begin(), files.end(), folder_ / name), files.end()) << name << " is backed up";
 }
 
 }  // namespace

@@ -13,13 +13,15 @@
 // when i % 9 == 0, "Montargis" when i % 3 == 0, else "VILLE NN" with NN = i % 20; the
 // nationality is "Portugaise" when i % 7 == 0, empty when i % 11 == 0, else "Française";
 // TOTAL is 135,50 €. Grades: members 1-20 obtained Jaunes on 10/12/2026 (season 2026), members
-// 21-25 1er dan on 01/06/2026 (season 2025).
+// 21-25 1er dan on 01/06/2026 (season 2025). Payments: members 1-10 paid 100,00 € for 2026,
+// member 11 50,00 € for 2025.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "club/grade_register.h"
+#include "club/payment_register.h"
 #include "club/season_register.h"
 #include "club_fixture.h"
 
@@ -101,6 +103,19 @@ inline void MakeStatsClub(const std::filesystem::path& folder) {
   };
   for (int i = 1; i <= 20; ++i) grade(i, 2, "20261210");
   for (int i = 21; i <= 25; ++i) grade(i, 11, "20260601");
+
+  club::PaymentRegister payments(folder, true, true);
+  auto pay = [&](int i, int season, int64_t cents) {
+    std::vector<club::PaymentRow> rows(1);
+    rows[0].member = i;
+    rows[0].fingerprint = {Surname(i), platform::FromUtf8(850, i % 2 ? "Élodie" : "Jérôme"), StatsBirth(i)};
+    rows[0].season = season;
+    rows[0].received = std::to_string(season) + "0915";
+    rows[0].cents = cents;
+    payments.Append(rows);
+  };
+  for (int i = 1; i <= 10; ++i) pay(i, 2026, 10000);
+  pay(11, 2025, 5000);
 }
 
 }  // namespace club_test

@@ -4,6 +4,7 @@
 // what the command refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -73,10 +74,11 @@ TEST_F(AnnualReport, EveryHeadingAndItsFiguresStandOnTheirPage) {
 
   // The first page: the club, the season, its members, the movement and the fees.
   for (const char* text : {"Karaté Club du Loing", "Rapport annuel", "SAISON 2026 - 2027", "270 membres dans la saison",
-                           "Nouveaux, renouvelés, partis", "Cotisations dues", "Fait à MONTARGIS, le"})
+                           "Nouveaux, renouvelés, partis", "Cotisations dues et encaissées", "Fait à MONTARGIS, le"})
     EXPECT_EQ(PageWith(pages, text), 0) << text;
   const std::vector<std::string> movement[] = {{"Nouveaux", "60", "22,2 %"}, {"Renouvelés", "210", "77,8 %"},
-                                               {"Partis", "30"}, {"Total dû", "36585,00"}};
+                                               {"Partis", "30"}, {"Total dû", "36585,00"},
+                                               {"Encaissé", "1000,00"}};
   for (const std::vector<std::string>& row : movement) EXPECT_TRUE(HasRow(pages[0], row)) << row.front();
 
   // Each figure: its heading, and on the same page the rows the fixture makes.
@@ -133,7 +135,7 @@ TEST_F(AnnualReport, AChosenSeasonAndWhatTheCommandRefuses) {
 
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--report", "annual", "--season", "26"}, "--season takes a season's first year"},
-      {{"--report", "list", "--season", "2026"}, "--season is for --report annual"},
+      {{"--report", "list", "--season", "2026"}, "--season is for --report annual and reminders"},
       {{"--report", "annual", "--filter", "SEXE='Féminin'"}, "are for --report list"},
   };
   for (const auto& [args, message] : cases) {
@@ -164,6 +166,20 @@ TEST_F(AnnualReport, ChartsAreLaidOutAsPathsAndShapes) {
   // Three slices of sex, two nationalities and the not-given one, and the trend's polyline.
   EXPECT_EQ(paths, 3u + 3u + 1u);
   EXPECT_EQ(pictures, 1u);  // the logo
+
+  // A selection's report says which members it counts.
+  auto texts = [](const pages::Page& page) {
+    std::vector<std::string> out;
+    for (const pages::Item& item : page.items)
+      if (const auto* text = std::get_if<pages::TextItem>(&item)) out.push_back(text->text);
+    return out;
+  };
+  const std::vector<std::string> whole = texts(laid.front());
+  EXPECT_EQ(std::count_if(whole.begin(), whole.end(), [](const std::string& t) { return t.starts_with("Membres retenus"); }),
+            0);
+  const std::vector<std::string> women =
+      texts(club_reports::AnnualReportPages(figures, {}, {}, "20270115", "SEXE='Féminin'").front());
+  EXPECT_NE(std::find(women.begin(), women.end(), "Membres retenus : SEXE='Féminin'"), women.end());
 }
 
 }  // namespace

@@ -233,6 +233,12 @@ TEST_F(ClubPapers, AttendanceSheetTicksWhatWasRecorded) {
   for (const auto& box : pdf_boxes::Find(page, "X")) crosses.push_back({box.left, box.top});
   ASSERT_EQ(crosses.size(), 3u);
   ExpectInBox(page, {"2", 10 + 80 + 4 * w, 45 + 0.9, 16, 5.3, 10, Align::kCentre});
+  // A class of no category with a member enrolled by name takes that member only.
+  ASSERT_EQ(Admin({"class", "add", "--data", Data(), "--name", "Équipe", "--day", "vendredi", "--time", "18:00"}).status, 0);
+  ASSERT_EQ(Admin({"class", "enrol", "--data", Data(), "--name", "Équipe", "--member", "2"}).status, 0);
+  const auto team = OnlyPage(PrintPages("attendance", {"--class", "Équipe", "--month", "2027-01"}, 1, "team"));
+  ExpectInBox(team, {"ARNAUD Émile", 11.5, 38 + 0.9, 77, 5.3, 10, Align::kLeft});
+  EXPECT_TRUE(pdf_boxes::Find(team, "CARON").empty());
   EXPECT_EQ(Admin({"print", "--report", "attendance", "--data", Data(), "--class", "Judo", "--month", "2027-01", "--pdf",
                    (dir_ / "x.pdf").string()})
                 .status,

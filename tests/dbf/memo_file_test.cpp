@@ -169,6 +169,30 @@ TEST_F(MemoFileTest, AValueWithoutItsLengthHeaderIsDamageOnlyUnderAHeadedTable) 
   }
 }
 
+// Under a dBase IV table, a value is written with its length header even when another program
+// marked the memo header as dBase III (byte 16): dBase readers would misread it otherwise.
+TEST_F(MemoFileTest, UnderAHeadedTableValuesAreWrittenWithTheirLengthWhateverByte16Says) {
+  std::string header(512, '\0');
+  dbf::WriteLE32(reinterpret_cast<uint8_t*>(header.data()), 1);
+  dbf::WriteLE16(reinterpret_cast<uint8_t*>(header.data()) + 20, 512);
+  header[16] = 3;
+  for (bool headed : {false, true}) {
+    SCOPED_TRACE(headed ? "headed" : "not headed");
+    WriteAll(path_, header);
+    std::unique_ptr<dbf::MemoFile> memo =
+        std::make_unique<dbf::DbaseMemoFile>(path_, dbf::pmExclusiveOpen, false, 0, dbf::dvBase4);
+    memo->SetValuesHeaded(headed);
+    memo->Open();
+    int32_t block = 0;
+    memo->WriteMemo(block, 0, "Contacts");
+    ASSERT_EQ(block, 1);
+    EXPECT_EQ(memo->ReadMemo(1), "Contacts");
+    memo->Close();
+    const std::string written = ReadAll(path_).substr(512, 10);
+    EXPECT_EQ(written, headed ? std::string("\xFF\xFF\x08\x00\x10\x00\x00\x00", 8) + "Co" : std::string("Contacts\x1A\x1A"));
+  }
+}
+
 // Opening writes nothing: a bad block length is read as 512 for a report and listed.
 TEST_F(MemoFileTest, BadBlockLengthIsReadAs512AndReportedWithoutAWrite) {
   std::string header(512, '\0');

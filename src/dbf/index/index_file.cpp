@@ -461,19 +461,25 @@ void IndexFile::WriteFileHeader() {
 int32_t IndexFile::AllocatePages(int32_t count) {
   LockIndexPage(0);
   int32_t page;
+  Allocation taken{0, 0, -1, 0, 0, FileSize()};
   if (IsMdx()) {
     // Holders sharing the file change nothing else of its header.
     if (NeedLocks()) ReadBytes(Header() + mdx::kNextFreeBlock, 4, mdx::kNextFreeBlock);
-    page = static_cast<int32_t>(IndexReadLE32(Header() + mdx::kNextFreeBlock));
+    taken.oldNext = IndexReadLE32(Header() + mdx::kNextFreeBlock);
+    page = static_cast<int32_t>(taken.oldNext);
     int32_t end = static_cast<int32_t>((CachedSize() / mdx::kBlockSize + 1) / mdx::kBlocksPerPage * mdx::kBlocksPerPage);
     page = std::max({page, end, mdx::kFirstDataBlock});
-    IndexWriteLE32(Header() + mdx::kNextFreeBlock, static_cast<uint32_t>(page + count * mdx::kBlocksPerPage));
+    taken.newNext = static_cast<uint32_t>(page + count * mdx::kBlocksPerPage);
+    IndexWriteLE32(Header() + mdx::kNextFreeBlock, taken.newNext);
     WriteHeader();
     FlushHeader();
-    if (current_ >= 0) {
+    if (current_ >= 0 && !WriteError()) {
       Tag& tag = *tags_[static_cast<size_t>(current_)];
       uint8_t* counter = tag.header.data() + taghdr::kPageCounter;
-      IndexWriteLE32(counter, IndexReadLE32(counter) + static_cast<uint32_t>(count * mdx::kBlocksPerPage));
+      taken.tag = current_;
+      taken.oldCounter = IndexReadLE32(counter);
+      taken.newCounter = taken.oldCounter + static_cast<uint32_t>(count * mdx::kBlocksPerPage);
+      IndexWriteLE32(counter, taken.newCounter);
       WriteTagHeader(tag);
     }
   } else {
@@ -481,13 +487,56 @@ int32_t IndexFile::AllocatePages(int32_t count) {
     if (NeedLocks()) ReadBytes(tag.header.data() + taghdr::kPageCounter, 4, taghdr::kPageCounter);
     page = static_cast<int32_t>(IndexReadLE32(tag.header.data() + taghdr::kPageCounter));
     page = std::max({page, static_cast<int32_t>(CachedSize() / ndx::kPageSize), 1});
-    IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, static_cast<uint32_t>(page + count));
+    taken.tag = 0;
+    taken.oldCounter = IndexReadLE32(tag.header.data() + taghdr::kPageCounter);
+    taken.newCounter = static_cast<uint32_t>(page + count);
+    IndexWriteLE32(tag.header.data() + taghdr::kPageCounter, taken.newCounter);
     WriteTagHeader(tag);
   }
   UnlockIndexPage(0);
+  allocations_.push_back(taken);
   firstOwnPage_ = std::min(firstOwnPage_, page);
   AbandonOnWriteError();
   return page;
+}
+
+void IndexFile::UndoAllocations() {
+  if (allocations_.empty()) return;
+  const std::string error = WriteErrorText();
+  const bool failed = WriteError();
+  ClearWriteError();
+  LockIndexPage(0);
+  for (auto a = allocations_.rbegin(); a != allocations_.rend(); ++a) {
+    if (IsMdx()) {
+      // The header as the file has it (its write may have failed): the old value needs
+      // nothing, another one is another holder's pages after these.
+      ReadBytes(Header() + mdx::kNextFreeBlock, 4, mdx::kNextFreeBlock);
+      const uint32_t next = IndexReadLE32(Header() + mdx::kNextFreeBlock);
+      if (next != a->newNext && next != a->oldNext) break;
+      if (next == a->newNext) {
+        IndexWriteLE32(Header() + mdx::kNextFreeBlock, a->oldNext);
+        WriteHeader();
+        FlushHeader();
+      }
+    }
+    if (a->tag >= 0 && a->tag < TagCount()) {
+      Tag& tag = *tags_[static_cast<size_t>(a->tag)];
+      uint8_t* counter = tag.header.data() + taghdr::kPageCounter;
+      if (!IsMdx()) ReadBytes(counter, 4, taghdr::kPageCounter);
+      const uint32_t now = IndexReadLE32(counter);
+      if (now != a->newCounter && now != a->oldCounter) break;
+      if (now == a->newCounter) {
+        IndexWriteLE32(counter, a->oldCounter);
+        WriteTagHeader(tag);
+      }
+    }
+    // Pages written before the failure lie past the old end, linked from nowhere.
+    if (FileSize() > a->oldSize) SetFileSize(a->oldSize);
+  }
+  UnlockIndexPage(0);
+  allocations_.clear();
+  ClearWriteError();
+  if (failed) SetWriteError(error);
 }
 
 void IndexFile::RecreateFile() {

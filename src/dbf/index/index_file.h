@@ -293,8 +293,13 @@ class IndexFile : public PagedFile, public TableIndex {
   void WriteFileHeader();
   void AttachEntry(int tag);
   int32_t AllocatePage() { return AllocatePages(1); }
-  // `count` consecutive pages; returns the first.
+  // `count` consecutive pages; returns the first. Inside a key change, the counters it
+  // advanced are put back when the change is abandoned (UndoAllocations).
   int32_t AllocatePages(int32_t count);
+  // Gives back the pages the abandoned key change took, newest first, as far as no other
+  // holder took pages after them: the header's next free block, the tag's page counter and
+  // the file's size as they were. The change's write error stays.
+  void UndoAllocations();
   std::unique_ptr<IndexPage> MakePage(Tag& tag);
   void InitRootChain(Tag& tag);
   void PrepareExpression();
@@ -371,6 +376,13 @@ class IndexFile : public PagedFile, public TableIndex {
   int rebuildSavedTag_ = -1;
   bool rebuildSavedOnly_ = false;
   int32_t firstOwnPage_ = INT32_MAX;  // the first page this handle allocated since it opened
+  struct Allocation {
+    uint32_t oldNext, newNext;        // MDX header's next free block
+    int tag;                          // whose page counter moved; -1 for none
+    uint32_t oldCounter, newCounter;  // that counter
+    int64_t oldSize;                  // the file's size before
+  };
+  std::vector<Allocation> allocations_;  // pages taken by the key change under way
   bool rebuildAside_ = false;
   std::vector<std::pair<int32_t, int>> heldLocks_;  // page, nesting count
   // A shared lock covers the file's bytes below this (during a check); 0 for none. It

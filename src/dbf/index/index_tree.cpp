@@ -92,11 +92,15 @@ void IndexFile::AbandonOnWriteError() {
 template <typename F>
 void IndexFile::LockedChange(const std::vector<int>& tags, F&& change) {
   TreeLocks locks(*this, tags);
+  allocations_.clear();
   try {
     change();
   } catch (const ChangeAbandoned&) {
     DropCachedState();
+    // Nothing of the change is left, not even the pages it took.
+    UndoAllocations();
   }
+  allocations_.clear();
 }
 
 // Searching
@@ -443,6 +447,9 @@ void IndexFile::Split(IndexPage* page) {
     tag.levels.insert(tag.levels.begin(), std::move(root));
     IndexWriteLE32(tag.header.data() + taghdr::kRoot, static_cast<uint32_t>(first));
     WriteTagHeader(tag);
+    // A link that never reached the file leaves the new pages unreferenced: the change is
+    // abandoned with them, and the pages go back.
+    if (FailedWriteStoredNothing()) throw ChangeAbandoned();
     upper = tag.levels[0].get();
     upperIndex = 0;
   } else {
@@ -454,6 +461,7 @@ void IndexFile::Split(IndexPage* page) {
     InsertEntry(upper, 0, separator.data(), leftNo);
     upper->SetEntryPointers(upperIndex + 1, 0, rightNo);
     upper->Unlock();
+    if (FailedWriteStoredNothing()) throw ChangeAbandoned();
   }
 
   // Range ends on the old page follow their entries.
