@@ -553,7 +553,9 @@ SheetData ReadOds(const std::filesystem::path& path) {
     if (!inRow || (xml.Name() != "table-cell" && xml.Name() != "covered-table-cell")) continue;
     const size_t repeat0 = SmallNumber(xml.Attribute("number-columns-repeated"), 1u << 20);
     const size_t repeat = repeat0 == std::string::npos || repeat0 == 0 ? 1 : repeat0;
-    const std::string* type = xml.Attribute("value-type");
+    // Copied: the attributes go with the next tag, which reading the cell's text reaches.
+    const std::optional<std::string> type =
+        xml.Attribute("value-type") ? std::optional<std::string>(*xml.Attribute("value-type")) : std::nullopt;
     std::string value;
     if (type && (*type == "float" || *type == "percentage" || *type == "currency")) {
       const std::string* v = xml.Attribute("value");

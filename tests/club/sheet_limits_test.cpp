@@ -1,6 +1,7 @@
-// Import sheets whose few bytes would make millions of cells once read: repeated rows and
-// cells of an ODS, one long shared text named by every cell of an XLSX. Each is refused with
-// the limit it passes, before the memory is taken.
+// Import sheets made here with minizip: those whose few bytes would make millions of cells
+// once read (repeated rows and cells of an ODS, one long shared text named by every cell of an
+// XLSX), each refused with the limit it passes before the memory is taken, and what an ODS
+// cell's type says kept while its styled text is read.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -86,6 +87,25 @@ TEST(SheetLimits, ARepeatedRowWithinTheLimitsIsReadWhole) {
   const club::SheetData sheet = club::ReadSheetFile(path);
   ASSERT_EQ(sheet.rows.size(), 1000u);
   EXPECT_EQ(sheet.rows.back(), (std::vector<std::string>{"x", "x", "x"}));
+}
+
+// A cell's type is kept while its paragraphs, with their own attributes, are read: a number
+// shown with leading zeros (a postal code) stays as shown, a date stays a date.
+TEST(OdsCells, TheTypeOfACellHoldsThroughItsStyledText) {
+  testing_support::TempDir dir;
+  const std::filesystem::path path = dir / "styled.ods";
+  WriteZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                  {"content.xml", OdsContent("<table:table-row>"
+                                             "<table:table-cell office:value-type=\"float\" office:value=\"1000\">"
+                                             "<text:p text:style-name=\"P1\">01000</text:p></table:table-cell>"
+                                             "<table:table-cell office:value-type=\"date\" office:date-value=\"2012-02-01\">"
+                                             "<text:p text:style-name=\"P2\">1 févr. 2012</text:p></table:table-cell>"
+                                             "<table:table-cell office:value-type=\"string\">"
+                                             "<text:p text:style-name=\"P3\">MARTIN</text:p></table:table-cell>"
+                                             "</table:table-row>")}});
+  const club::SheetData sheet = club::ReadSheetFile(path);
+  ASSERT_EQ(sheet.rows.size(), 1u);
+  EXPECT_EQ(sheet.rows[0], (std::vector<std::string>{"01000", "01/02/2012", "MARTIN"}));
 }
 
 }  // namespace
