@@ -13,6 +13,7 @@
 #include "club/member_import.h"
 #include "club/age_category.h"
 #include "club/erasure.h"
+#include "club/retention.h"
 #include "club/rollover.h"
 #include "club/family_register.h"
 #include "club/class_members.h"
@@ -291,6 +292,11 @@ std::string CheckRegister(const std::filesystem::path& folder, ProblemLines& pro
       std::cerr << "tatamix-admin: the re-registration into " << club::SeasonName(pending->to)
                 << " was interrupted; run tatamix-admin season rollover --to " << pending->to << " to complete it"
                 << std::endl;
+  } catch (const club::ClubError& e) {
+    problems.push_back(e.what());
+  }
+  try {
+    club::ReadRetentionSettings(folder);
   } catch (const club::ClubError& e) {
     problems.push_back(e.what());
   }

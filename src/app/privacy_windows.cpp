@@ -1,7 +1,9 @@
 #include "app/privacy_windows.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -51,6 +53,10 @@ FormerMembersWindow::FormerMembersWindow(std::filesystem::path folder, ui::Dialo
   ListeAnciens->setRootIsDecorated(false);
   ListeAnciens->setHeaderLabels({Utf8("Nom"), Utf8("Naissance"), Utf8(texts::kLastSeason), Utf8("Fiche")});
   layout->addWidget(ListeAnciens, 1);
+  Progression = new QProgressBar(this);
+  Progression->setObjectName(QStringLiteral("Progression"));
+  Progression->setVisible(false);
+  layout->addWidget(Progression);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   ButtonEffacer = new QPushButton(Utf8(texts::kEraseTicked), this);
@@ -115,15 +121,22 @@ void FormerMembersWindow::EraseTicked() {
   }
   if (!dialogs_.AskNoByDefault(this, Utf8(texts::kAskEraseTicked).replace("%1", QString::number(ticked.size())))) return;
   int done = 0;
+  Progression->setRange(0, static_cast<int>(ticked.size()));
+  Progression->setValue(0);
+  Progression->setVisible(true);
+  ButtonEffacer->setEnabled(false);
   try {
     for (int32_t recNo : ticked) {
       club::EraseMember(folder_, recNo);
       ++done;
       erased_ = true;
+      Progression->setValue(done);
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
   } catch (const std::exception& e) {
     dialogs_.ShowError(this, QString::fromUtf8(e.what()));
   }
+  Progression->setVisible(false);
   if (done > 0) dialogs_.Inform(this, Utf8(texts::kTickedErased).replace("%1", QString::number(done)));
   Fill();
 }

@@ -10,6 +10,7 @@
 #include "club/retention.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
@@ -41,6 +42,7 @@ class FormerMembersWindow : public QDialog {
   QLabel* Label1;
   QSpinBox* EditSAISONS;
   QTreeWidget* ListeAnciens;
+  QProgressBar* Progression;
   QPushButton* ButtonEffacer;
   QPushButton* ButtonFermer;
 };

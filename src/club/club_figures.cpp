@@ -415,6 +415,15 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   for (int grade = 0; grade < kGradeCount; ++grade) grades.emplace_back(GradeName(grade));
   f.grades = Group(passed, grades, false);
 
+  // Presences of the season by the selection's members, per class.
+  if (PresenceRegister::Exists(folder)) {
+    std::vector<MemberFacts> selected(records.size());
+    for (size_t m = 0; m < records.size(); ++m)
+      if (records[m].selected) selected[m] = records[m].facts;
+    f.attendance = CountAttendance(PresenceRegister(folder, false, false).Rows(), selected,
+                                   std::to_string(f.season) + "0901", std::to_string(f.season + 1) + "0831");
+  }
+
   f.names.resize(records.size());
   auto name = [&](int32_t m) {
     if (f.names[m].empty())
@@ -425,6 +434,9 @@ Figures ReadFigures(const fs::path& folder, const FiguresRequest& request) {
   for (int32_t m : f.lapsed) name(m);
   for (const FigureLine& line : f.grades.lines)
     for (int32_t m : line.members) name(m);
+  if (f.attendance)
+    for (const ClassAttendance& c : *f.attendance)
+      for (int32_t m : c.who) name(m);
   return f;
 }
 

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "club/presence_register.h"
+
 namespace club {
 
 // One line of a breakdown: its label (UTF-8) and the record numbers of its members.
@@ -75,6 +77,9 @@ struct Figures {
   std::vector<SeasonTrend> seasons;  // oldest first, the last one `season`
   Breakdown grades;                  // grades obtained between 1 September and 31 August
   FeesDue fees;
+  // Per class, the selection's presences from 1 September to 31 August, when the club keeps
+  // presences (Presences.dbf).
+  std::optional<std::vector<ClassAttendance>> attendance;
   // "NOM Prénom" (UTF-8) of every record number the figures name, indexed by record number.
   std::vector<std::string> names;
 };

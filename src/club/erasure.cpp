@@ -39,7 +39,21 @@ struct Journal {
   std::vector<MemoExtent> memos;
   std::string pseudonym;  // PRENOM of the rows kept for the accounts
   std::string keptFrom;   // "yyyymmdd": rows kept for the accounts dated from then on
+  std::vector<std::string> files;  // files the rows name, relative to the data folder
 };
+
+// A file a row names, relative to the data folder: a bare name, in the schema's folder. A row
+// never names a file elsewhere for us to remove.
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name.size() <= 255 && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name[0] != '.' &&
+         name.find_first_of(" \t\r\n") == std::string::npos;
+}
+bool PlainRelativeFile(const std::string& path) {
+  const size_t slash = path.find('/');
+  if (slash == std::string::npos) return PlainFileName(path);
+  return PlainFileName(path.substr(0, slash)) && PlainFileName(path.substr(slash + 1));
+}
 
 std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -80,6 +94,7 @@ std::string JournalText(const Journal& j) {
       << Hex(j.print.firstName) << "\nbirth " << (j.print.birth.empty() ? "-" : j.print.birth) << "\n";
   for (const MemoExtent& m : j.memos) out << "memo " << m.block << ' ' << m.bytes << "\n";
   out << "pseudonym " << j.pseudonym << "\nkept " << j.keptFrom << "\n";
+  for (const std::string& f : j.files) out << "file " << f << "\n";
   out << "end\n";
   return out.str();
 }
@@ -127,6 +142,8 @@ Journal ReadJournal(const fs::path& path) {
       j.pseudonym = a;
     } else if (key == "kept" && a.size() == 8 && ParseCount(a, n, 99999999) && b.empty()) {
       j.keptFrom = a;
+    } else if (key == "file" && PlainRelativeFile(a) && b.empty()) {
+      j.files.push_back(a);
     } else if (key == "end" && a.empty()) {
       ended = true;
     } else {
@@ -223,7 +240,8 @@ void ZeroMemos(dbf::DbfFile& table, const std::vector<MemoExtent>& memos, Erasur
 // keeps copies no record refers to. With the table held still (no post between its memo
 // writes and its record anywhere), every value block no record refers to that starts as a
 // value written by a dBase IV writer (FF FF 08 00, then its length) is zeroed, up to the
-// next block in use. Other blocks (another program's free list) are left as they are.
+// next block in use. Other blocks (another program's free list) are left as they are, and so
+// is everything while another holder edits a record.
 void ZeroOldMemoValues(dbf::DbfFile& table) {
   dbf::MemoFile* memo = table.GetMemoFile();
   if (memo == nullptr || !memo->HeadedValues()) return;
@@ -232,6 +250,10 @@ void ZeroOldMemoValues(dbf::DbfFile& table) {
     dbf::DbfFile& table;
     ~Release() { table.ReleaseHold(); }
   } release{table};
+  // A record being edited elsewhere may have its new values written and not yet its record
+  // (a program that knows no post gate): they would look unreferenced. Left for a later erasure.
+  for (int32_t recNo = 1; recNo <= table.RecordCount(); ++recNo)
+    if (table.RecordLockedElsewhere(recNo)) return;
   const int64_t blockSize = memo->BlockSize();
   const int64_t blocks = memo->FileSize() / blockSize;
   std::vector<bool> used(static_cast<size_t>(std::max<int64_t>(blocks, 0)) + 1, false);
@@ -302,21 +324,13 @@ void EraseRows(const fs::path& folder, const CompanionSchema& schema, const Jour
         throw ClubError(table->Path().string() + ": its index cannot be written; " + std::string(kAgain));
   }
   const LinkColumns link = LinkColumns::Of(*table);
-  const int fileField = schema.fileField ? table->Field(schema.fileField) : -1;
   std::vector<int32_t> rows;
-  std::vector<std::string> files;
   table->ForEach([&](int32_t recNo, const uint8_t* record) {
     if (link.Member(*table, record) != j.member) return;
     // A row whose fingerprint is another member's (a table packed by another program) is not
     // this member's: check lists it, relink gives it its owner.
     if (link.Print(*table, record).Agreement(j.print) < 2) return;
     rows.push_back(recNo);
-    if (fileField >= 0) {
-      const std::string name = table->Text(record, fileField);
-      // A bare name only: a row never names a file elsewhere for us to remove.
-      if (!name.empty() && fs::path(name).filename() == fs::path(name) && name != "." && name != "..")
-        files.push_back(name);
-    }
   });
   const std::vector<uint8_t> blank = ErasedImage(table->File());
   const int kept = schema.keptForAccountsDate ? table->Field(schema.keptForAccountsDate) : -1;
@@ -333,14 +347,6 @@ void EraseRows(const fs::path& folder, const CompanionSchema& schema, const Jour
       std::memcpy(record, blank.data(), blank.size());
     });
   report.pseudonymised += pseudonymised;
-  const fs::path fileFolder = schema.fileFolder ? folder / schema.fileFolder : folder;
-  for (const std::string& name : files) {
-    try {
-      if (platform::DeleteFile(fileFolder / name)) report.filesRemoved.push_back(fileFolder / name);
-    } catch (const platform::FileError& e) {
-      throw ClubError(std::string(e.what()) + "; " + kAgain);
-    }
-  }
   ZeroIndexes(table->File());
   if (!rows.empty()) report.tables.push_back({schema.file, static_cast<int>(rows.size())});
 }
@@ -356,8 +362,9 @@ ErasureReport Complete(const fs::path& folder, const Journal& j, const std::vect
     report.codePage = members.CodePage();
     dbf::DbfFile& table = members.File();
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    if (!table.ReadRecord(j.member, record.data()))
-      BadJournal(ErasureJournalPath(folder), "names record " + std::to_string(j.member) + ", past the table's end");
+    // A member file emptied since has no record left to blank (its memo blocks stay, zeroed
+    // below); one that holds it again holds it as the journal says, or erased.
+    if (!table.ReadRecord(j.member, record.data())) record = ErasedImage(table);
     const bool intact = members.Facts(j.member, record.data()).fingerprint.Agreement(j.print) == 3;
     if (!IsErased(table, record.data())) {
       // Intact, or a write of the blank image cut short (its first bytes blank): either is ours.
@@ -390,6 +397,14 @@ ErasureReport Complete(const fs::path& folder, const Journal& j, const std::vect
   }
   for (const CompanionSchema* schema : schemas)
     if (schema->NamesMembers() && CompanionTable::Exists(folder, *schema)) EraseRows(folder, *schema, j, resumed, report);
+  // The journal names them: a file is removed even when its row went before a crash.
+  for (const std::string& file : j.files) {
+    try {
+      if (platform::DeleteFile(folder / file)) report.filesRemoved.push_back(folder / file);
+    } catch (const platform::FileError& e) {
+      throw ClubError(std::string(e.what()) + "; " + kAgain);
+    }
+  }
   try {
     platform::DeleteFile(ErasureJournalPath(folder));
     platform::SyncPath(folder);
@@ -423,6 +438,19 @@ Journal JournalOf(const fs::path& folder, int32_t recNo) {
   char from[16];
   std::snprintf(from, sizeof from, "%04d%02d%02d", today.year - years, today.month, today.day);
   j.keptFrom = from;
+  for (const CompanionSchema* schema : ExistingRegisterTables(folder)) {
+    if (!schema->fileField || !schema->NamesMembers()) continue;
+    auto rows = CompanionTable::Open(folder, *schema, false, false);
+    const LinkColumns link = LinkColumns::Of(*rows);
+    const int field = rows->Field(schema->fileField);
+    rows->ForEach([&](int32_t, const uint8_t* row) {
+      if (link.Member(*rows, row) != recNo || link.Print(*rows, row).Agreement(j.print) < 2) return;
+      const std::string name = rows->Text(row, field);
+      if (!PlainFileName(name)) return;
+      const std::string path = schema->fileFolder ? std::string(schema->fileFolder) + "/" + name : name;
+      if (PlainRelativeFile(path)) j.files.push_back(path);
+    });
+  }
   return j;
 }
 

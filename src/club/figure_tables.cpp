@@ -111,8 +111,18 @@ std::string CentsText(int64_t cents) {
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + "," + decimals;
 }
 
+FigureTable AttendanceTable(const std::vector<ClassAttendance>& classes) {
+  FigureTable table{"attendance", t::kAttendance, ChartKind::kBars, {t::kClass, t::kPresences, t::kAttendees, t::kDaysHeld},
+                    {t::kPresences}, false, {}};
+  for (const ClassAttendance& c : classes)
+    table.rows.push_back({{c.className, std::to_string(c.presences), std::to_string(c.members), std::to_string(c.days)},
+                          {c.presences},
+                          {c.who}});
+  return table;
+}
+
 std::vector<FigureTable> FigureTables(const Figures& f) {
-  return {
+  std::vector<FigureTable> tables{
       Shares("by_category", t::kByCategory, t::kCategory, ChartKind::kBars, f.byCategory),
       Shares("by_sex", t::kBySex, t::kSex, ChartKind::kPie, f.bySex),
       Shares("by_belt", t::kByBelt, t::kBelt, ChartKind::kBars, f.byBelt),
@@ -124,6 +134,9 @@ std::vector<FigureTable> FigureTables(const Figures& f) {
       GradesTable(f.grades),
       FeesTable(f.fees),
   };
+  // Only for a club that ticks presences: the others keep no classes to show.
+  if (f.attendance) tables.push_back(AttendanceTable(*f.attendance));
+  return tables;
 }
 
 std::string TablesCsv(const std::vector<FigureTable>& tables) {

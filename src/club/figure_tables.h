@@ -29,7 +29,8 @@ struct FigureTable {
 };
 
 // Every table of the figures, in the window's order: category, sex, belt, town, nationality,
-// pyramid, new / renewed / lapsed, seasons, grades, fees.
+// pyramid, new / renewed / lapsed, seasons, grades, fees, then the presences per class when the
+// club ticks them.
 std::vector<FigureTable> FigureTables(const Figures& figures);
 
 // "12,5 %" for a share in tenths of a percent; "1234,50" for cents.

@@ -205,6 +205,7 @@ std::vector<ClassAttendance> CountAttendance(const std::vector<PresenceRow>& row
     t.out.presences = static_cast<int>(t.ticks.size());
     t.out.members = static_cast<int>(t.who.size());
     t.out.days = static_cast<int>(t.days.size());
+    t.out.who.assign(t.who.begin(), t.who.end());
     out.push_back(std::move(t.out));
   }
   return out;

@@ -84,6 +84,7 @@ int AttendedBetween(const std::vector<PresenceRow>& rows, const MemberFacts& fac
 struct ClassAttendance {
   std::string className;  // UTF-8, as first met
   int presences = 0, members = 0, days = 0;
+  std::vector<int32_t> who;  // the record numbers of the members who came, ascending
 };
 // Classes by name, whatever the case; rows whose link does not hold against `members` (by
 // record number) are left out.

@@ -4,6 +4,7 @@
 #include "club/document_register.h"
 #include "club/member_import.h"
 #include "club/register_tables.h"
+#include "club/retention.h"
 #include "club/rollover.h"
 
 namespace club {
@@ -14,6 +15,8 @@ void AddRegisterToBackup(const std::filesystem::path& dataFolder, members::Backu
   options.files.push_back(RolloverJournalPath(dataFolder).filename().string());
   // An erasure under way goes with the set, so a restored set completes it.
   options.files.push_back(ErasureJournalPath(dataFolder).filename().string());
+  // The club's keeping times.
+  options.files.push_back(kRetentionFile);
   // The documents' scans and the club's document rules go with the rows that name them.
   options.files.push_back(kDocumentRulesFile);
   for (std::string& scan : DocumentFiles(dataFolder)) options.files.push_back(std::move(scan));

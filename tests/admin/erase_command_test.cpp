@@ -62,6 +62,12 @@ class Erase : public ::testing::Test {
                     dir_.path())
                   .status,
               0);
+    // A scanned certificate, its bytes found nowhere else.
+    std::ofstream(dir_ / "scan.pdf", std::ios::binary) << "%PDF-1.4 certificat de ZYGMUNTOWICZ";
+    auto scanned = Admin({"documents", "add", "--data", data_.string(), "--member", "21", "--kind", "certificat",
+                          "--date", "2010-09-14", "--file", (dir_ / "scan.pdf").string()},
+                         dir_.path());
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
   }
 
   // Every line of dump and of the register's lists but the member's, to compare before and after.
@@ -69,7 +75,7 @@ class Erase : public ::testing::Test {
     std::vector<std::string> lines;
     for (const auto& line : Lines(Admin({"dump", "--data", data_.string()}, dir_.path()).out))
       if (line.rfind("{\"_recno\":" + member_ + ",", 0) != 0) lines.push_back(line);
-    for (const char* table : {"Saisons.dbf", "Grades.dbf", "Reglements.dbf"})
+    for (const char* table : {"Saisons.dbf", "Grades.dbf", "Reglements.dbf", "Pieces.dbf"})
       for (const auto& line : Lines(Admin({"dump", "--table", (data_ / table).string()}, dir_.path()).out))
         // The member's rows, and after the erasure the payment kept under a pseudonym.
         if (line.find("\"MEMBRE\":" + member_ + ",") == std::string::npos && line.find("\"MEMBRE\":0,") == std::string::npos)
@@ -81,7 +87,8 @@ class Erase : public ::testing::Test {
   std::vector<std::string> Leftovers() {
     std::vector<std::string> found;
     const std::string photoPart = photo_.substr(photo_.size() / 2, 48);
-    for (const auto& entry : fs::directory_iterator(data_)) {
+    for (const auto& entry : fs::recursive_directory_iterator(data_)) {
+      if (!entry.is_regular_file()) continue;
       const std::string bytes = ReadAll(entry.path());
       for (const char* secret : kSecrets)
         if (bytes.find(secret) != std::string::npos) found.push_back(entry.path().filename().string() + ": " + secret);
@@ -102,8 +109,11 @@ TEST_F(Erase, LeavesNoByteOfTheMemberAndChangesNobodyElse) {
 
   auto erased = Admin({"erase", "--data", data_.string(), "--member", member_, "--yes"}, dir_.path());
   ASSERT_EQ(erased.status, 0) << erased.err;
-  EXPECT_NE(erased.out.find("\"rows\":{\"Saisons.dbf\":2,\"Grades.dbf\":1,\"Reglements.dbf\":2}"), std::string::npos)
+  EXPECT_NE(erased.out.find("\"rows\":{\"Saisons.dbf\":2,\"Grades.dbf\":1,\"Pieces.dbf\":1,\"Reglements.dbf\":2}"),
+            std::string::npos)
       << erased.out;
+  EXPECT_NE(erased.out.find("\"files_removed\":[\"21-2010-certificat-1.pdf\"]"), std::string::npos) << erased.out;
+  EXPECT_TRUE(fs::is_empty(data_ / "Pieces"));
   EXPECT_NE(erased.out.find("\"pseudonymised\":1"), std::string::npos) << erased.out;
   // The payment of today stays in the accounts under a pseudonym, the old one is gone.
   const std::string payments = Admin({"dump", "--table", (data_ / "Reglements.dbf").string()}, dir_.path()).out;
@@ -157,7 +167,7 @@ TEST_F(Erase, RefusesBadNumbersAndAsksFirst) {
 // run again, erased: never a member half there.
 TEST_F(Erase, EndedAtEveryWriteIsCompletedByTheNextRun) {
   const fs::path pristine = dir_ / "pristine";
-  fs::copy(data_, pristine);
+  fs::copy(data_, pristine, fs::copy_options::recursive);
   const std::vector<std::string> before = Others();
   ASSERT_EQ(Admin({"erase", "--data", data_.string(), "--member", member_, "--yes"}, dir_.path(),
                   {"TATAMIX_FAULT=at=0,ops=all,report=" + (dir_ / "count").string()})
@@ -169,7 +179,7 @@ TEST_F(Erase, EndedAtEveryWriteIsCompletedByTheNextRun) {
     for (const char* action : {"exit-before", "exit-torn"}) {
       SCOPED_TRACE(std::string(action) + " at " + std::to_string(at));
       fs::remove_all(data_);
-      fs::copy(pristine, data_);
+      fs::copy(pristine, data_, fs::copy_options::recursive);
       auto ended = Admin({"erase", "--data", data_.string(), "--member", member_, "--yes"}, dir_.path(),
                          {"TATAMIX_FAULT=at=" + std::to_string(at) + ",action=" + action + ",ops=all"});
       ASSERT_NE(ended.status, 0);

@@ -254,3 +254,44 @@ TEST(ShareText, TenthsRoundHalfUpAndPrintWithTheComma) {
 }
 
 }  // namespace
+
+// A club that ticks presences gets one more table: per class, the season's presences by the
+// selection's members (a day twice counts once; another season's and a moved member's not).
+TEST(ClubFiguresAttendance, PerClassPresencesMembersAndDaysOfTheSeason) {
+  testing_support::TempDir dir;
+  const fs::path folder = dir.path() / "data";
+  club_test::MakeStatsClub(folder);
+  EXPECT_EQ(club::FigureTables(club::ReadFigures(folder, {0, "", 10})).size(), 10u);
+  std::vector<club::MemberFacts> facts = club::MemberTable(folder, false).ReadAll();
+  {
+    club::PresenceRegister reg(folder, true, true);
+    auto tick = [&](int32_t m, const char* lesson, const char* day) {
+      reg.AddOnce({0, m, facts[m].fingerprint, lesson, day, ""});
+    };
+    tick(1, "Enfants", "20261005");
+    tick(2, "Enfants", "20261005");
+    tick(1, "Enfants", "20261012");
+    tick(1, "Enfants", "20261012");  // kept once
+    tick(2, "Adultes", "20261006");
+    tick(3, "Adultes", "20250915");  // season 2025
+    reg.AddOnce({0, 4, {"AUTRE", "Personne", "20000101"}, "Adultes", "20261006", ""});  // moved away
+  }
+  const club::Figures f = club::ReadFigures(folder, {2026, "", 10});
+  ASSERT_TRUE(f.attendance);
+  std::map<std::string, club::ClassAttendance> byClass;
+  for (const club::ClassAttendance& c : *f.attendance) byClass[c.className] = c;
+  ASSERT_EQ(byClass.size(), 2u);
+  EXPECT_EQ(byClass["Enfants"].presences, 3);
+  EXPECT_EQ(byClass["Enfants"].members, 2);
+  EXPECT_EQ(byClass["Enfants"].days, 2);
+  EXPECT_EQ(byClass["Enfants"].who, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(byClass["Adultes"].presences, 1);
+  const std::vector<club::FigureTable> tables = club::FigureTables(f);
+  ASSERT_EQ(tables.size(), 11u);
+  EXPECT_EQ(tables.back().id, "attendance");
+  // The selection's members only: member 2 is a woman in the fixture when 1 is not.
+  const club::Figures women = club::ReadFigures(folder, {2026, platform::Utf8ToAnsi("SEXE='Féminin'"), 10});
+  int presences = 0;
+  for (const club::ClassAttendance& c : *women.attendance) presences += c.presences;
+  EXPECT_EQ(presences, (club_test::StatsSex(1) == "Féminin" ? 2 : 0) + (club_test::StatsSex(2) == "Féminin" ? 2 : 0));
+}
