@@ -31,12 +31,16 @@ PostalCodeLink::PostalCodeLink(ui::DbEdit* code, ui::DbComboBox* town, std::func
                                QObject* parent)
     : QObject(parent), code_(code), town_(town), say_(std::move(say)) {
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) { CodeTyped(text); });
-  if (town_->lineEdit()) town_->lineEdit()->installEventFilter(this);
+  townEdit_ = town_->lineEdit();
+  if (townEdit_) townEdit_->installEventFilter(this);
   town_->installEventFilter(this);
 }
 
 bool PostalCodeLink::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != town_ && watched != town_->lineEdit()) return false;
+  // Only focus changes, and the box's pointers compared, never called: the box sends other
+  // events while it is half destroyed, as its line edit goes.
+  if (event->type() != QEvent::FocusOut && event->type() != QEvent::FocusIn) return false;
+  if (watched != town_ && watched != townEdit_) return false;
   if (event->type() == QEvent::FocusOut) TownLeft();
   if (event->type() == QEvent::FocusIn) TownEntered();
   return false;
