@@ -1,7 +1,8 @@
-// IndexFile's consistency check, per tag: the table's records read once in file order with
-// a digest of their keys kept by record number, then the tree walked page by page, each entry
-// held against its record's key as the walk meets it. No copy of the tree's keys is kept: 9
-// bytes a record whatever the key length.
+// IndexFile's consistency check, per tag: the table's records read once in file order, then
+// the tree walked page by page, each entry held against its record's key as the walk meets
+// it. No copy of the tree's keys is kept: a sound tag costs one byte a record (marks, and sums
+// of key digests); only a tag whose sums disagree gets a second pass with a digest kept per
+// record, 9 bytes, to name the wrong entries.
 #include <algorithm>
 #include <cstring>
 #include <exception>
