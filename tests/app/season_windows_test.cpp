@@ -18,7 +18,9 @@
 #include "club/club_texts.h"
 #include "club/grade_register.h"
 #include "club/season_register.h"
+#include "data/data_set.h"
 #include "main_window_start.h"
+#include "modal.h"
 #include "platform/file_faults.h"
 #include "support/find.h"
 #include "support/temp_dir.h"
@@ -115,6 +117,46 @@ TEST_F(SeasonWindows, ClubSeasonsCountsEachSeasonAndOpensTheMemberBehindAName) {
   EXPECT_EQ(lapsed->child(1)->text(0), "MEMBRE0006 Jérôme");
   emit list->itemDoubleClicked(lapsed->child(1), 0);
   EXPECT_EQ(opened, 6);
+}
+
+// The record shown is in the edit the program begins on its own: both Club menu entries open
+// over it, and a name in the seasons window opens that member in the main window.
+TEST_F(SeasonWindows, TheMenuOpensBothSeasonWindowsOverTheRecordShown) {
+  club::RunRollover(folder_, {2027, {6}, false, {}});
+  ui::ErrorHandler errors{dialogs_};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  StartMainWindow(dialogs_, errors, folder_, windows, form);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->Dbf1().State(), data::DataSetState::Browse);
+
+  QString opened;
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    opened = modal->objectName();
+    EXPECT_EQ(Find<QSpinBox>(modal, "EditANNEE")->value(), 2028);
+  });
+  Find<QAction>(form, "Nouvellesaison1")->trigger();
+  SettleEvents();
+  EXPECT_EQ(opened, "NouvelleSaisonForm");
+  EXPECT_TRUE(dialogs_.boxes().empty()) << dialogs_.boxes().front().text.toStdString();
+  EXPECT_EQ(Summaries(folder_).size(), 2u) << "closed without a rollover";
+
+  opened.clear();
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    opened = modal->objectName();
+    QTreeWidgetItem* newest = Find<QTreeWidget>(modal, "ListeSaisons")->topLevelItem(0);
+    for (int i = 0; i < newest->childCount(); ++i) {
+      if (newest->child(i)->text(0) != "Partis") continue;
+      newest->child(i)->setExpanded(true);
+      emit Find<QTreeWidget>(modal, "ListeSaisons")->itemDoubleClicked(newest->child(i)->child(0), 0);
+    }
+  });
+  Find<QAction>(form, "Saisonsduclub1")->trigger();
+  SettleEvents();
+  EXPECT_EQ(opened, "SaisonsForm");
+  EXPECT_EQ(form->Dbf1().PhysicalRecNo(), 6);
 }
 
 TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegister) {
