@@ -73,6 +73,14 @@ inline constexpr const char* kChooseRow = "Choisissez d'abord une ligne de la li
 inline constexpr const char* kChooseCheques = "Cochez les chèques à remettre en banque.         ";
 inline constexpr const char* kNotInFamily = "Ce membre n'est dans aucune famille : ajoutez-le d'abord à une famille.         ";
 inline constexpr const char* kBadAmount = "Montant incorrect : ";
+// Why, after kBadAmount.
+inline constexpr const char* kAmountEmpty = "saisissez-le, par exemple 125,50.";
+inline constexpr const char* kAmountNegative = "il ne peut pas être négatif.";
+inline constexpr const char* kAmountTooLarge = "999 999 999,99 au plus.";
+inline constexpr const char* kAmountBadBlanks = "les espaces ne séparent que des groupes de trois chiffres (1 250,00).";
+inline constexpr const char* kAmountTooManyDecimals = "deux décimales au plus (les centimes).";
+inline constexpr const char* kAmountNoDecimals = "des chiffres sont attendus après la virgule.";
+inline constexpr const char* kAmountNotAnAmount = "des chiffres, une virgule et deux décimales, par exemple 125,50.";
 inline constexpr const char* kBadDate = "Date incorrecte (jj/mm/aaaa) : ";
 inline constexpr const char* kExported = " règlements exportés.";
 inline constexpr const char* kCsvFilter = "Fichiers CSV (*.csv)";
