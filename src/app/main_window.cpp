@@ -670,13 +670,16 @@ void MainWindow::OpenNewSeasonWindow() {
 }
 void MainWindow::OpenClubSeasons() {
   if (!TableOpen()) return;
-  // A name opens its member only from a record at rest.
-  if (!LetGoOfTheRecordShown()) return;
-  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) {
-    if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
-  }, this);
+  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) { GoToMember(recNo); }, this);
   window.exec();
-  ShowTheRecordAgain(false);
+}
+void MainWindow::GoToMember(int32_t recNo) {
+  // The record shown is in the edit the program began on its own: it is let go for the move.
+  if (!SettlePendingChanges()) return;
+  WithoutAutoEdit([&] {
+    Dbf1().CheckBrowseMode();
+    Dbf1().GotoBookmark(data::Bookmark{recNo});
+  });
 }
 void MainWindow::RefreshSeasonPage() {
   if (PageControl1->currentWidget() != TabSheet4) return;

@@ -119,9 +119,9 @@ TEST_F(SeasonWindows, ClubSeasonsCountsEachSeasonAndOpensTheMemberBehindAName) {
   EXPECT_EQ(opened, 6);
 }
 
-// The record shown is in the edit the program begins on its own: both Club menu entries open
-// over it, and a name in the seasons window opens that member in the main window.
-TEST_F(SeasonWindows, TheMenuOpensBothSeasonWindowsOverTheRecordShown) {
+// The record shown is in the edit the program begins on its own: both season entries open
+// over it, and a name in the seasons window or the payments' follow-up opens that member.
+TEST_F(SeasonWindows, TheMenuOpensTheClubWindowsOverTheRecordShown) {
   club::RunRollover(folder_, {2027, {6}, false, {}});
   ui::ErrorHandler errors{dialogs_};
   std::unique_ptr<Windows> windows;
@@ -157,6 +157,22 @@ TEST_F(SeasonWindows, TheMenuOpensBothSeasonWindowsOverTheRecordShown) {
   SettleEvents();
   EXPECT_EQ(opened, "SaisonsForm");
   EXPECT_EQ(form->Dbf1().PhysicalRecNo(), 6);
+
+  // The payments' follow-up opens a member the same way.
+  int32_t named = 0;
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    auto* owing = Find<QTreeWidget>(modal, "ListeDus");
+    ASSERT_GT(owing->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = owing->topLevelItem(owing->topLevelItemCount() - 1);
+    named = item->data(0, Qt::UserRole).toInt();
+    emit owing->itemDoubleClicked(item, 0);
+  });
+  Find<QAction>(form, "Suividesreglements1")->trigger();
+  SettleEvents();
+  ASSERT_NE(named, 0);
+  EXPECT_NE(named, 6);
+  EXPECT_EQ(form->Dbf1().PhysicalRecNo(), named);
 }
 
 TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegister) {
