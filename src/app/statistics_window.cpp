@@ -275,7 +275,8 @@ void StatisticsWindow::Fill() {
     delete page;
   }
   Resume->setText(Utf8(club::SeasonName(figures_.season)) + QStringLiteral(" : ") +
-                  QString::number(figures_.members.size()) + QStringLiteral(" ") + Utf8(t::kReportMembers));
+                  QString::number(figures_.members.size()) + QStringLiteral(" ") +
+                  Utf8(figures_.members.size() < 2 ? t::kReportMember : t::kReportMembers));
   for (size_t i = 0; i < tables_.size(); ++i) {
     const club::FigureTable& table = tables_[i];
     const QString id = Utf8(table.id);

@@ -171,6 +171,9 @@ TEST_F(StatisticsWindowTest, TheSeasonAndTheSelectionChangeTheFigures) {
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2026 - 2027 : 270 membres dans la saison");
   Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2025 - 2026 : 240 membres dans la saison");
+  Find<QSpinBox>(&window, "EditSAISON")->setValue(2000);
+  EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2000 - 2001 : 0 membre dans la saison");
+  Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QTableWidget>(&window, "Tableau_grades")->item(0, 0)->text(), "1er dan");
   Find<QSpinBox>(&window, "EditNOMBRE")->setValue(3);
   auto* trend = Find<QTableWidget>(&window, "Tableau_seasons");
