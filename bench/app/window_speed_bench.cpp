@@ -9,7 +9,10 @@
 //   search_key  a key typed in the search window to the grid on the member found
 //   ctrl_end    Ctrl+End in the grid to the last row current (offscreen paints nothing for it)
 // Run: build/test/bench/app/window_speed_bench [--members 10000,100000,1000000] [--runs R]
-//      [--admin PATH]   (tables generated in a temporary folder, one after the other)
+//      [--admin PATH] [--settle S]   (tables generated in a temporary folder, one after the other)
+// --settle waits S seconds after the start before the jobs: the table then stands untouched as
+// it does at the club, and the grid may trust what it learnt of the files (the start's own
+// writes leave them too fresh for that during the first seconds).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -97,7 +100,7 @@ Timing Run(const std::vector<std::string>& argv, bool keep = false) {
 
 
 // The window's jobs on the table in `folder`, `runs` times each; prints "job ms rows" lines.
-int WindowJobs(const std::filesystem::path& folder, int runs) {
+int WindowJobs(const std::filesystem::path& folder, int runs, int settle) {
   ui::ScriptedDialogs dialogs;
   ui::ErrorHandler errors{dialogs};
   app::StartUpOptions options;
@@ -147,6 +150,11 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
   };
   auto nothing = [] {};
   auto always = [] { return true; };
+  if (settle > 0) {
+    QTest::qWait(settle * 1000);
+    trigger("Supprimerlefiltre1")();  // lists the members once over the settled files
+    QApplication::processEvents();
+  }
   time("category", trigger("Supprimerlefiltre1"), trigger("Pupilles"), always);
   time("remove", trigger("Pupilles"), trigger("Supprimerlefiltre1"), always);
   time("initialise", trigger("Pupilles"), click("ToolInitialiser"), always);
@@ -186,7 +194,8 @@ int WindowJobs(const std::filesystem::path& folder, int runs) {
 }
 
 // One size: the table, then dump --filter, the floor and the window in turn, `runs` rounds.
-bool Size(int members, int runs, const std::string& self, const std::string& admin, const std::string& floor) {
+bool Size(int members, int runs, int settle, const std::string& self, const std::string& admin,
+          const std::string& floor) {
   bench_support::ScratchFolder scratch("tatamix_window_bench_");
   const std::filesystem::path folder = scratch.path();
   std::printf("generating %d members ...\n", members);
@@ -210,7 +219,7 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
   for (int pass = 0; pass <= runs; ++pass) {  // pass 0 warms the page cache and is not counted
     Timing d = Run({admin, "dump", "--data", folder.string(), "--filter", "CATEGORIE ='Pupilles'"}, true);
     Timing f = Run({floor, table, "filter", "Pupilles"});
-    Timing w = Run({self, "--window", folder.string(), "--runs", "3"}, true);
+    Timing w = Run({self, "--window", folder.string(), "--runs", "3", "--settle", std::to_string(settle)}, true);
     if (pass == 0) std::fputs(w.out.c_str(), stdout);
     if (d.status != 0 || f.status != 0 || w.status != 0) {
       std::fprintf(stderr, "a run failed (dump %d, floor %d, window %d)\n", d.status, f.status, w.status);
@@ -222,7 +231,10 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
     dumpRss = std::max(dumpRss, d.maxRssKb);
     windowRss = std::max(windowRss, w.maxRssKb);
     dumpRows = static_cast<int>(std::count(d.out.begin(), d.out.end(), '\n'));
-    std::istringstream lines(w.out);
+    // The window prints its times after Qt took the user's locale: a comma may be the point.
+    std::string out = w.out;
+    std::replace(out.begin(), out.end(), ',', '.');
+    std::istringstream lines(out);
     std::string job;
     double ms;
     int n;
@@ -254,6 +266,7 @@ bool Size(int members, int runs, const std::string& self, const std::string& adm
 int main(int argc, char** argv) {
   std::vector<int> sizes = {10000, 100000, 1000000};
   int runs = 3;
+  int settle = 0;
   std::string admin = TATAMIX_ADMIN, window;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--members") == 0) {
@@ -263,19 +276,20 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--admin") == 0) admin = argv[i + 1];
+    if (std::strcmp(argv[i], "--settle") == 0) settle = std::max(0, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--window") == 0) window = argv[i + 1];
   }
   if (!window.empty()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     app::Application application(qtArgc, argv);
-    return WindowJobs(window, runs);
+    return WindowJobs(window, runs, settle);
   }
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;
   self[length] = '\0';
   for (int members : sizes)
-    if (!Size(members, runs, self, admin, DUMP_FLOOR)) return 1;
+    if (!Size(members, runs, settle, self, admin, DUMP_FLOOR)) return 1;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/postal_code_link.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,14 +30,17 @@ const club::PostalCodes* List(const std::function<void(const QString&)>& say) {
 
 PostalCodeLink::PostalCodeLink(ui::DbEdit* code, ui::DbComboBox* town, std::function<void(const QString&)> say,
                                QObject* parent)
-    : QObject(parent), code_(code), town_(town), say_(std::move(say)) {
+    : QObject(parent), code_(code), town_(town), townBox_(town), townLine_(town->lineEdit()), say_(std::move(say)) {
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) { CodeTyped(text); });
   if (town_->lineEdit()) town_->lineEdit()->installEventFilter(this);
   town_->installEventFilter(this);
 }
 
 bool PostalCodeLink::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != town_ && watched != town_->lineEdit()) return false;
+  if (watched != townBox_ && watched != townLine_) return false;
+  // The box sends events while it is being destroyed (its line goes last): only a whole combo
+  // box is asked anything.
+  if (qobject_cast<QComboBox*>(watched == townLine_ ? watched->parent() : watched) == nullptr) return false;
   if (event->type() == QEvent::FocusOut) TownLeft();
   if (event->type() == QEvent::FocusIn) TownEntered();
   return false;

@@ -37,6 +37,9 @@ class PostalCodeLink : public QObject {
 
   ui::DbEdit* code_;
   ui::DbComboBox* town_;
+  // The town box and its line as watched objects: compared, never called, while they go.
+  const QObject* townBox_;
+  const QObject* townLine_;
   std::function<void(const QString&)> say_;
   QMenu* menu_ = nullptr;
   QStringList pendingTowns_;  // the communes of the code typed, until the town box is entered

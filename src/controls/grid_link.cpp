@@ -1,5 +1,7 @@
 #include "controls/grid_link.h"
 
+#include <algorithm>
+
 namespace controls {
 
 GridLink::GridLink(std::vector<std::string> columnFields) : columns_(std::move(columnFields)) {}
@@ -8,20 +10,66 @@ void GridLink::SetColumnFields(std::vector<std::string> fields) {
   if (OnBeforeReset) OnBeforeReset();
   columns_ = std::move(fields);
   rows_.clear();
-  rowOfBookmark_.clear();
+  texts_.clear();
+  complete_ = false;
+  liveBookmark_.reset();
   current_ = -1;
   if (OnReset) OnReset();
   Reload();
 }
 
-const std::string& GridLink::Text(int row, int column) const {
-  static const std::string kNone;
-  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return kNone;
-  return rows_[static_cast<size_t>(row)].texts[static_cast<size_t>(column)];
+std::string GridLink::Text(int row, int column) const {
+  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return {};
+  const Texts* texts = RowTexts(row);
+  return texts && static_cast<size_t>(column) < texts->size() ? (*texts)[static_cast<size_t>(column)] : std::string();
 }
 
-std::vector<std::string> GridLink::ActiveTexts() const {
-  std::vector<std::string> texts(columns_.size());
+const GridLink::Texts* GridLink::RowTexts(int row) const {
+  if (row == insertRow_) return &insertTexts_;
+  const data::Bookmark& bookmark = rows_[static_cast<size_t>(row)];
+  if (!bookmark) return nullptr;
+  if (bookmark == liveBookmark_) return &liveTexts_;
+  auto it = texts_.find(*bookmark);
+  if (it == texts_.end()) {
+    ReadAround(row);
+    it = texts_.find(*bookmark);
+  }
+  return it == texts_.end() ? nullptr : &it->second;
+}
+
+std::vector<data::Field*> GridLink::ColumnFieldsOf(data::DataSet& dataset) const {
+  std::vector<data::Field*> fields;
+  for (const std::string& name : columns_) fields.push_back(dataset.FindField(name));
+  return fields;
+}
+
+void GridLink::ReadAround(int row) const {
+  data::DataSet* dataset = GetDataSet();
+  if (complete_ || walking_ || !dataset || !Active()) return;
+  if (texts_.size() >= kCachedRows) texts_.clear();
+  const std::vector<data::Field*> fields = ColumnFieldsOf(*dataset);
+  const int first = std::max(0, row - kReadBehind);
+  const int last = std::min(RowCount(), row + kReadAhead);
+  for (int r = first; r < last; ++r) {
+    const data::Bookmark& bookmark = rows_[static_cast<size_t>(r)];
+    if (!bookmark || texts_.count(*bookmark)) continue;
+    Texts texts;
+    bool read = false;
+    try {
+      read = dataset->ReadTexts(bookmark, fields, texts);
+    } catch (const std::exception&) {
+      // Painting cannot report it: the row shows empty until the next listing.
+    }
+    if (!read) {
+      if (r != row) continue;  // only the row asked for is settled as unreadable
+      texts.assign(columns_.size(), {});
+    }
+    texts_.emplace(*bookmark, std::move(texts));
+  }
+}
+
+GridLink::Texts GridLink::ActiveTexts() const {
+  Texts texts(columns_.size());
   data::DataSet* dataset = GetDataSet();
   if (!dataset || !Active()) return texts;
   for (size_t i = 0; i < columns_.size(); ++i)
@@ -29,12 +77,15 @@ std::vector<std::string> GridLink::ActiveTexts() const {
   return texts;
 }
 
-void GridLink::ReplaceRows(std::vector<Row> rows) {
+void GridLink::ReplaceRows(std::vector<data::Bookmark> rows, bool fresh, std::unordered_map<int64_t, Texts> texts,
+                           bool complete) {
   if (OnBeforeReset) OnBeforeReset();
   rows_ = std::move(rows);
-  rowOfBookmark_.clear();
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].bookmark) rowOfBookmark_[*rows_[i].bookmark] = static_cast<int>(i);
+  if (fresh) {
+    texts_ = std::move(texts);
+    complete_ = complete;
+    liveBookmark_.reset();
+  }
   current_ = -1;
   if (OnReset) OnReset();
 }
@@ -45,12 +96,12 @@ void GridLink::Reload() {
     pending_ = false;
     insertRow_ = -1;
     readVersion_.reset();
-    ReplaceRows({});
+    ReplaceRows({}, true);
     return;
   }
   if (walking_) return;
   // An edit that changed nothing yet (the window starts one whenever a member is shown) is
-  // dropped for the walk and started again; changes, or an insert, make the walk wait.
+  // dropped for a walk and started again; changes, or an insert, make the listing wait.
   data::DataSetState state = dataset->State();
   bool editAgain = state == data::DataSetState::Edit && !dataset->Modified();
   if (state != data::DataSetState::Browse && !editAgain) {
@@ -59,25 +110,35 @@ void GridLink::Reload() {
   }
   pending_ = false;
   insertRow_ = -1;
-  std::vector<Row> rows;
-  std::vector<data::Field*> fields;
-  for (const std::string& name : columns_) fields.push_back(dataset->FindField(name));
-  data::Bookmark active = dataset->GetBookmark();
+  std::vector<data::Bookmark> rows;
+  std::unordered_map<int64_t, Texts> texts;
+  bool complete = false;
   walking_ = true;
   try {
-    data::ControlsDisabler disabled(*dataset);
-    for (dataset->First(); !dataset->Eof(); dataset->Next()) {
-      Row row{dataset->GetBookmark(), std::vector<std::string>(fields.size())};
-      for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i]) row.texts[i] = fields[i]->DisplayText();
-      rows.push_back(std::move(row));
-    }
-    if (active) dataset->GotoBookmark(active);
-    if (editAgain) {
-      try {
-        dataset->Edit();
-      } catch (const std::exception&) {
-        // The record is held elsewhere now: it stays shown in browse state.
+    std::vector<int64_t> listed;
+    if (dataset->ListBookmarks(listed)) {
+      rows.assign(listed.begin(), listed.end());
+    } else {
+      complete = true;
+      const std::vector<data::Field*> fields = ColumnFieldsOf(*dataset);
+      data::Bookmark active = dataset->GetBookmark();
+      data::ControlsDisabler disabled(*dataset);
+      for (dataset->First(); !dataset->Eof(); dataset->Next()) {
+        data::Bookmark bookmark = dataset->GetBookmark();
+        rows.push_back(bookmark);
+        if (!bookmark) continue;
+        Texts& row = texts[*bookmark];
+        row.assign(fields.size(), {});
+        for (size_t i = 0; i < fields.size(); ++i)
+          if (fields[i]) row[i] = fields[i]->DisplayText();
+      }
+      if (active) dataset->GotoBookmark(active);
+      if (editAgain) {
+        try {
+          dataset->Edit();
+        } catch (const std::exception&) {
+          // The record is held elsewhere now: it stays shown in browse state.
+        }
       }
     }
   } catch (...) {  // the flag must not outlive the walk, whatever ended it
@@ -86,7 +147,7 @@ void GridLink::Reload() {
   }
   walking_ = false;
   readVersion_ = dataset->RecordSetVersion();
-  ReplaceRows(std::move(rows));
+  ReplaceRows(std::move(rows), true, std::move(texts), complete);
   FollowActive();
 }
 
@@ -96,19 +157,26 @@ void GridLink::SetCurrent(int row) {
   if (OnCurrentChanged) OnCurrentChanged(current_);
 }
 
+int GridLink::RowOfBookmark(const data::Bookmark& bookmark) const {
+  if (!bookmark) return -1;
+  // Moves are mostly to the same row or a neighbour: those are looked at first.
+  for (int row : {current_, current_ + 1, current_ - 1})
+    if (row >= 0 && row < RowCount() && rows_[static_cast<size_t>(row)] == bookmark) return row;
+  auto it = std::find(rows_.begin(), rows_.end(), bookmark);
+  return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
 void GridLink::FollowActive() {
   data::DataSet* dataset = GetDataSet();
   if (!dataset || !Active()) return SetCurrent(-1);
   if (insertRow_ >= 0) return SetCurrent(insertRow_);
-  data::Bookmark bookmark = dataset->GetBookmark();
-  auto it = bookmark ? rowOfBookmark_.find(*bookmark) : rowOfBookmark_.end();
-  SetCurrent(it == rowOfBookmark_.end() ? -1 : it->second);
+  SetCurrent(RowOfBookmark(dataset->GetBookmark()));
 }
 
 void GridLink::SelectRow(int row) {
   data::DataSet* dataset = GetDataSet();
   if (!dataset || !Active() || row < 0 || row >= RowCount() || row == insertRow_) return;
-  const data::Bookmark bookmark = rows_[static_cast<size_t>(row)].bookmark;  // a copy: the move may rebuild rows_
+  const data::Bookmark bookmark = rows_[static_cast<size_t>(row)];  // a copy: the move may replace rows_
   if (!bookmark || dataset->GetBookmark() == bookmark) return;
   bool editing = dataset->State() != data::DataSetState::Browse;
   selecting_ = !editing;  // a plain move keeps the rows; leaving an edit may reorder them
@@ -124,7 +192,7 @@ void GridLink::SelectRow(int row) {
 
 void GridLink::DropInsertRow() {
   if (insertRow_ < 0) return;
-  std::vector<Row> rows = rows_;
+  std::vector<data::Bookmark> rows = rows_;
   rows.erase(rows.begin() + insertRow_);
   insertRow_ = -1;
   ReplaceRows(std::move(rows));
@@ -136,7 +204,7 @@ void GridLink::ActiveChanged() {
   if (Active() && dataset && dataset->IsEmpty()) {
     // Opening: no record yet; the change of the whole view that ends the open reads them.
     readVersion_.reset();
-    ReplaceRows({});
+    ReplaceRows({}, true);
     pending_ = true;
     return;
   }
@@ -148,8 +216,9 @@ void GridLink::EditingChanged() {
   if (Editing() && dataset && dataset->State() == data::DataSetState::Insert && !walking_) {
     // The new record shows before the active one, or last when appended.
     int at = current_ < 0 || dataset->Eof() ? RowCount() : current_;
-    std::vector<Row> rows = rows_;
-    rows.insert(rows.begin() + at, Row{std::nullopt, ActiveTexts()});
+    std::vector<data::Bookmark> rows = rows_;
+    rows.insert(rows.begin() + at, std::nullopt);
+    insertTexts_ = ActiveTexts();
     ReplaceRows(std::move(rows));
     insertRow_ = at;
     SetCurrent(at);
@@ -173,7 +242,14 @@ void GridLink::RecordChanged(data::Field* field) {
   data::DataSet* dataset = GetDataSet();
   if (!dataset || (dataset->State() != data::DataSetState::Edit && dataset->State() != data::DataSetState::Insert))
     return;
-  rows_[static_cast<size_t>(current_)].texts = ActiveTexts();
+  if (current_ == insertRow_) {
+    insertTexts_ = ActiveTexts();
+  } else {
+    const data::Bookmark& bookmark = rows_[static_cast<size_t>(current_)];
+    if (!bookmark) return;
+    liveBookmark_ = bookmark;
+    liveTexts_ = ActiveTexts();
+  }
   if (OnRowChanged) OnRowChanged(current_);
 }
 

@@ -1,8 +1,11 @@
 // What the member grid shows, without the widget: the texts of some fields for every record
 // of the dataset, in the dataset's order and under its filter, and which row is the active
-// record. The rows are read by walking the dataset (controls disabled, position restored) when
-// the record set may have changed; moves only change the current row. While a record is being
-// inserted it shows as an extra row at its place; the row being edited follows the typing.
+// record. When the record set may have changed the rows are listed again, as bookmarks: by the
+// dataset's own listing where it has one (no record fetched), else by a walk (controls
+// disabled, position restored) that reads the texts too. A listed row's texts are read when
+// the view asks for them, with those of the rows around it, and kept until the next listing.
+// Moves only change the current row. While a record is being inserted it shows as an extra
+// row at its place; the row being edited follows the typing.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +26,10 @@ class GridLink : public data::DataLink {
   void SetColumnFields(std::vector<std::string> fields);
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   int RowCount() const { return static_cast<int>(rows_.size()); }
-  // The display text of a cell; empty outside the grid or for an unknown field.
-  const std::string& Text(int row, int column) const;
+  // The display text of a cell; empty outside the grid, for an unknown field, or for a record
+  // that could not be read (the next listing drops it). Reads the row's record, and those
+  // around it, when not read yet (a copy: that read may drop texts read before).
+  std::string Text(int row, int column) const;
   // The row of the active record, -1 when none.
   int CurrentRow() const { return current_; }
 
@@ -50,20 +55,32 @@ class GridLink : public data::DataLink {
   void LayoutChanged() override;
 
  private:
-  struct Row {
-    data::Bookmark bookmark;
-    std::vector<std::string> texts;
-  };
+  using Texts = std::vector<std::string>;
+  // Rows read ahead and behind the one the view asks for, and the most kept before the
+  // cache starts again (a few screens' worth).
+  static constexpr int kReadBehind = 32;
+  static constexpr int kReadAhead = 96;
+  static constexpr size_t kCachedRows = 4096;
 
-  void ReplaceRows(std::vector<Row> rows);
-  std::vector<std::string> ActiveTexts() const;
+  // New rows; `fresh` replaces the texts read too (`texts` then those the walk read, or none).
+  void ReplaceRows(std::vector<data::Bookmark> rows, bool fresh = false,
+                   std::unordered_map<int64_t, Texts> texts = {}, bool complete = false);
+  const Texts* RowTexts(int row) const;
+  void ReadAround(int row) const;
+  std::vector<data::Field*> ColumnFieldsOf(data::DataSet& dataset) const;
+  Texts ActiveTexts() const;
   void FollowActive();
+  int RowOfBookmark(const data::Bookmark& bookmark) const;
   void SetCurrent(int row);
   void DropInsertRow();
 
   std::vector<std::string> columns_;
-  std::vector<Row> rows_;
-  std::unordered_map<int64_t, int> rowOfBookmark_;
+  std::vector<data::Bookmark> rows_;                 // the insert row has none
+  mutable std::unordered_map<int64_t, Texts> texts_;  // by bookmark
+  bool complete_ = false;                            // texts_ holds every row (the walk read them)
+  Texts insertTexts_;
+  data::Bookmark liveBookmark_;  // the record whose texts follow the typing (liveTexts_)
+  Texts liveTexts_;
   int current_ = -1;
   int insertRow_ = -1;
   bool pending_ = false;

@@ -278,6 +278,34 @@ bool DataSet::FilterRecord(RecordBuffer& buffer) {
   return accept;
 }
 
+bool DataSet::TextsOf(const std::function<bool(RecordBuffer&)>& fill, const std::vector<Field*>& fields,
+                      std::vector<std::string>& texts) {
+  // Only from a settled state: inside a filter test or a calculation the fields already
+  // read from another buffer.
+  if (state_ != DataSetState::Browse && state_ != DataSetState::Edit && state_ != DataSetState::Insert) return false;
+  RecordBuffer buffer;
+  PrepareBuffer(buffer);
+  if (!fill(buffer)) return false;
+  CalculateFields(buffer);
+  // The filter state reads fields from its own buffer, and field reads there notify nobody.
+  DataSetState saved = state_;
+  const RecordBuffer* savedBuffer = filterBuffer_;
+  state_ = DataSetState::Filter;
+  filterBuffer_ = &buffer;
+  try {
+    texts.assign(fields.size(), {});
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i]) texts[i] = fields[i]->DisplayText();
+  } catch (...) {
+    state_ = saved;
+    filterBuffer_ = savedBuffer;
+    throw;
+  }
+  state_ = saved;
+  filterBuffer_ = savedBuffer;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Navigation
 

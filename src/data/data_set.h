@@ -174,6 +174,19 @@ class DataSet {
   // --- Blob streams ---
   BlobStreamPtr CreateBlobStream(Field& field, BlobMode mode);
 
+  // --- Rows for a view that reads only what it shows ---
+  // The bookmarks of every record the dataset shows, in its order, found without fetching
+  // them one by one; false when the storage cannot (the caller walks instead). The active
+  // record, the state and the controls stay as they were.
+  virtual bool ListBookmarks(std::vector<int64_t>& /*bookmarks*/) { return false; }
+  // The display texts of `fields` (nullptr gives an empty text) for the record at
+  // `bookmark`, read without moving the active record or notifying anyone; false when the
+  // storage cannot read one record apart or the record is no longer there.
+  virtual bool ReadTexts(const Bookmark& /*bookmark*/, const std::vector<Field*>& /*fields*/,
+                         std::vector<std::string>& /*texts*/) {
+    return false;
+  }
+
   // Code-page conversion of text values between the program (ANSI) and the storage;
   // `toOem` converts towards the storage. The default copies.
   virtual void Translate(std::string_view source, std::string& dest, bool toOem);
@@ -253,6 +266,10 @@ class DataSet {
   const RecordBuffer* CurrentBuffer() const;
   // Tests `buffer` against OnFilterRecord in the filter state.
   bool FilterRecord(RecordBuffer& buffer);
+  // For ReadTexts: `fill` puts a record into a buffer sized for it (false: none), then the
+  // fields' display texts are read from that buffer, its calculated fields computed first.
+  bool TextsOf(const std::function<bool(RecordBuffer&)>& fill, const std::vector<Field*>& fields,
+               std::vector<std::string>& texts);
   // Computes the calculated fields of a freshly fetched buffer.
   void CalculateFields(RecordBuffer& buffer);
   // Re-reads the active record from the storage (a neighbour when it vanished), and the

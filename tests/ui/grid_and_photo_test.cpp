@@ -99,6 +99,59 @@ TEST_F(GridTest, TenThousandMembersAreListed) {
   EXPECT_EQ(Cell(9999, 1), "M19999");
 }
 
+TEST_F(GridTest, RowsAreReadWhenShownAndTheEditedOnesFollowTheTyping) {
+  view.Open();
+  for (int i = 0; i < 3000; ++i) {
+    view.Append();
+    view.FieldByName("NOM").SetAsString("M" + std::to_string(10000 + i));
+    view.Post();
+  }
+  view.First();
+  MakeGrid();
+  ASSERT_EQ(grid->model()->rowCount(), 3000);
+  EXPECT_EQ(Cell(0, 1), "M10000");
+  {
+    // Another holder renames the last member: the grid has not read that row yet, so it
+    // shows the name as it is when the row is first shown.
+    dbf::DbfDataset other;
+    other.SetFilePath(dir.path().string());
+    other.SetTableName("Tatamix.dbf");
+    other.Open();
+    other.Last();
+    other.Edit();
+    other.FieldByName("NOM").SetAsString("RENOMME");
+    other.Post();
+  }
+  grid->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(Cell(2999, 1), "RENOMME");
+  EXPECT_EQ(Cell(2998, 1), "M12998");
+
+  // The row being edited shows the typing, before and after the post.
+  grid->selectRow(1500);
+  ASSERT_EQ(Field("NOM"), "M11500");
+  view.Edit();
+  view.FieldByName("NOM").SetAsString("TAPE");
+  EXPECT_EQ(Cell(1500, 1), "TAPE");
+  EXPECT_EQ(Cell(1501, 1), "M11501");
+  view.Post();
+  QApplication::processEvents();
+  EXPECT_EQ(Cell(1500, 1), "TAPE");
+  EXPECT_EQ(grid->currentIndex().row(), 1500);
+
+  // An insert shows before the active record with what is typed; cancelled, the rows are back.
+  view.Insert();
+  view.FieldByName("NOM").SetAsString("NOUVEAU");
+  ASSERT_EQ(grid->model()->rowCount(), 3001);
+  EXPECT_EQ(Cell(1500, 1), "NOUVEAU");
+  EXPECT_EQ(Cell(1501, 1), "TAPE");
+  view.Cancel();
+  QApplication::processEvents();
+  ASSERT_EQ(grid->model()->rowCount(), 3000);
+  EXPECT_EQ(Cell(1500, 1), "TAPE");
+  EXPECT_EQ(Cell(2999, 1), "RENOMME");
+}
+
 // --- photo box --------------------------------------------------------------------------
 
 std::string MakeJpeg(int width, int height) {

@@ -15,6 +15,7 @@
 #include "dbf/expr/dbf_parser.h"
 #include "dbf/index/table_indexes.h"
 #include "dbf/language_drivers.h"
+#include "dbf/record_pass.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/regional.h"
@@ -237,6 +238,7 @@ void DbfDataset::InternalClose() {
   blobStreams_.clear();
   filter_.reset();
   DropMarks();
+  deletedReady_ = false;
   std::exception_ptr failure;
   if (dbfFile_) {
     try {
@@ -493,6 +495,85 @@ void DbfDataset::MakeMarks() {
 void DbfDataset::CheckMarks() {
   if (!marksReady_) return;
   if (!UsesMarks() || marksForOneWalk_ || ReadStorageMark() != marksStorage_) DropMarks();
+}
+
+bool DbfDataset::ListBookmarks(std::vector<int64_t>& bookmarks) {
+  if (!cursor_ || !dbfFile_ || (Filtered() && OnFilterRecord)) return false;
+  CheckMarks();
+  const bool filtered = Filtered() && filter_ && !Filter().empty();
+  const bool withDeleted = showDeleted_;
+  const bool marked = filtered && marksReady_;
+  RecordFilter* filter = filter_.get();
+  auto shows = [&](const uint8_t* record) {
+    return (withDeleted || !DbfFile::IsDeleted(record)) && (!filtered || filter->Accepts(record));
+  };
+  const StorageMark storage = ReadStorageMark();
+  if (deletedReady_ && storage != deletedStorage_) deletedReady_ = false;
+  int32_t count = dbfFile_->RecordCount();
+  std::vector<bool> shown;
+  try {
+    if (!filtered && deletedReady_) {
+      count = static_cast<int32_t>(deleted_.size()) - 1;
+      if (withDeleted) {
+        shown.assign(deleted_.size(), true);
+      } else {
+        shown = deleted_;
+        shown.flip();
+      }
+    } else {
+      shown.assign(static_cast<size_t>(std::max(count, 0)) + 1, false);
+      std::vector<bool> deleted(shown.size(), false);
+      RecordPass pass([this](int32_t first, int32_t n, uint8_t* out) { return dbfFile_->ReadRecords(first, n, out); },
+                      dbfFile_->RecordSize(), count);
+      int32_t passed = 0;
+      while (const uint8_t* record = pass.Next()) {
+        const int32_t recNo = pass.RecNo();
+        if (recNo < 1 || recNo > count) break;
+        passed = recNo;
+        deleted[static_cast<size_t>(recNo)] = DbfFile::IsDeleted(record);
+        shown[static_cast<size_t>(recNo)] = (!marked || marks_.MayKeep(recNo)) && shows(record);
+      }
+      count = passed;  // a table cut meanwhile: the keys past its end are tested one by one
+      shown.resize(static_cast<size_t>(count) + 1);
+      deleted.resize(shown.size());
+      const auto now = std::filesystem::file_time_type::clock::now();
+      deletedReady_ = now - storage.table >= std::chrono::seconds(2);
+      if (deletedReady_) {
+        deleted_ = std::move(deleted);
+        deletedStorage_ = storage;
+      }
+    }
+    // The keys in the cursor's order; a record appended since the pass is read and tested.
+    std::vector<int64_t> found;
+    std::vector<uint8_t> record(static_cast<size_t>(dbfFile_->RecordSize()));
+    cursor_->First();
+    while (cursor_->Next()) {
+      const int32_t recNo = cursor_->RecNo();
+      if (recNo < 1) break;
+      bool show = false;
+      if (recNo <= count) show = shown[static_cast<size_t>(recNo)];
+      else if (dbfFile_->ReadRecord(recNo, record.data())) show = shows(record.data());
+      else break;  // past the end of the file: the table was cut meanwhile
+      if (show) found.push_back(cursor_->Bookmark());
+    }
+    bookmarks = std::move(found);
+  } catch (const std::exception&) {
+    UpdateCursorPos();
+    return false;
+  }
+  UpdateCursorPos();
+  return true;
+}
+
+bool DbfDataset::ReadTexts(const data::Bookmark& bookmark, const std::vector<data::Field*>& fields,
+                           std::vector<std::string>& texts) {
+  if (!dbfFile_ || !bookmark || *bookmark < 1 || *bookmark > INT32_MAX) return false;
+  const auto recNo = static_cast<int32_t>(*bookmark);
+  return TextsOf([&](data::RecordBuffer& buffer) {
+    if (!dbfFile_->ReadRecord(recNo, buffer.data.data())) return false;
+    buffer.bookmark = bookmark;
+    return true;
+  }, fields, texts);
 }
 
 void DbfDataset::InternalGotoBookmark(const data::Bookmark& bookmark) {

@@ -177,6 +177,16 @@ class DbfDataset : public data::DataSet {
   // the view shows as it walks are read the same way and tested again. For tests.
   const RecordMarks* Marks() const { return marksReady_ ? &marks_ : nullptr; }
 
+  // The rows a grid shows: one pass over the table in file order (large reads) finds the
+  // records shown (not deleted, kept by the filter text; the filter's marks spare the records
+  // it refused), then the cursor's keys are stepped without reading a record. Without a filter
+  // the pass is spared while the files are as the previous pass found them. False under an
+  // OnFilterRecord handler, or where the filter fails on a record: the walk meets it then.
+  bool ListBookmarks(std::vector<int64_t>& bookmarks) override;
+  // One record read apart, by its number.
+  bool ReadTexts(const data::Bookmark& bookmark, const std::vector<data::Field*>& fields,
+                 std::vector<std::string>& texts) override;
+
   // SetFiltered(value) then Refresh(), walking the view once: the re-read the switch would
   // make is left to the refresh. A filter nobody passes is otherwise walked twice.
   void SetFilteredAndRefresh(bool value);
@@ -278,6 +288,12 @@ class DbfDataset : public data::DataSet {
   void CheckMarks();
   RecordMarks marks_;
   bool marksReady_ = false;
+  // The deleted records as ListBookmarks' last pass found them, one flag per record: while the
+  // files are as they were then, a listing without a filter steps the keys and reads nothing.
+  // Files written in the last moments are not trusted, as for the marks.
+  std::vector<bool> deleted_;
+  bool deletedReady_ = false;
+  StorageMark deletedStorage_;
   bool marksForOneWalk_ = false;
   StorageMark marksStorage_;
   bool recordLocked_ = false;       // editingRecNo_ is locked (an edit that only shows it is not)
