@@ -444,7 +444,13 @@ FamiliesWindow::FamiliesWindow(std::filesystem::path folder, ui::Dialogs& dialog
   memberButtons->addWidget(ButtonAjouterMembre);
   memberButtons->addWidget(ButtonRetirerMembre);
   right->addLayout(memberButtons);
+  auto* closing = new QHBoxLayout;
+  ButtonFermer = NewButton(this, "ButtonFermer", texts::kClose);
+  closing->addStretch();
+  closing->addWidget(ButtonFermer);
+  right->addLayout(closing);
   layout->addLayout(right, 1);
+  connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::accept);
 
   connect(ListeFamilles, &QTreeWidget::currentItemChanged, this, [this] { FillForm(); });
   connect(ButtonNouvelle, &QPushButton::clicked, this, [this] {
