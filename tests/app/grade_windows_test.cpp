@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -173,6 +174,11 @@ TEST_F(GradeWindows, TheRulesWindowRefusesABadValueSavesAndRestores) {
   auto* grid = Find<QTableWidget>(&window, "GrilleRegles");
   const int vertes = *club::GradeOf("Vertes");
   ASSERT_EQ(grid->rowCount(), club::kGradeCount);
+  for (int c : {0, 1, 2}) {  // captions whole
+    const QString caption = grid->horizontalHeaderItem(c)->text();
+    EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption))
+        << caption.toStdString();
+  }
   EXPECT_EQ(grid->item(vertes, 0)->text(), "8");
   EXPECT_EQ(grid->item(*club::GradeOf("Marrons"), 3)->text(), "licence,certificat");
 
