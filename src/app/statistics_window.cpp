@@ -310,6 +310,8 @@ void StatisticsWindow::Fill() {
     splitter->addWidget(grid);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    // The table's wide wish would leave the chart a strip whose captions are cut: 3 to 2 from the start.
+    splitter->setSizes({3000, 2000});
     Onglets->addTab(splitter, Utf8(table.title));
   }
   if (shown >= 0 && shown < Onglets->count()) Onglets->setCurrentIndex(shown);
