@@ -154,9 +154,12 @@ void NewSeasonWindow::CountTicks() {
   int renewed = 0, lapsed = 0;
   for (int i = 0; i < ListeMembres->topLevelItemCount(); ++i)
     (ListeMembres->topLevelItem(i)->checkState(0) == Qt::Checked ? renewed : lapsed)++;
-  QString text = QString::fromStdString(club::SeasonName(plan_->to)) + Utf8(" : ") + QString::number(renewed) +
-                 Utf8(" renouvelés, ") + QString::number(lapsed) + Utf8(" partis, ") +
-                 QString::number(plan_->Count(club::Role::kJoin)) + Utf8(" nouveaux ; cotisations ") +
+  // French counts take the singular for 0 and 1.
+  auto count = [](int n, const char* one, const char* many) { return QString::number(n) + Utf8(n < 2 ? one : many); };
+  const int joined = static_cast<int>(plan_->Count(club::Role::kJoin));
+  QString text = QString::fromStdString(club::SeasonName(plan_->to)) + Utf8(" : ") +
+                 count(renewed, " renouvelé, ", " renouvelés, ") + count(lapsed, " parti, ", " partis, ") +
+                 count(joined, " nouveau ; cotisations ", " nouveaux ; cotisations ") +
                  (RemettreCotisations->isChecked() ? Utf8("remises à zéro.") : Utf8("gardées."));
   if (plan_->resumed) text = Utf8(texts::kRolloverPending) + QStringLiteral("\n") + text;
   Apercu->setText(text);

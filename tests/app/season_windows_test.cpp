@@ -59,7 +59,7 @@ TEST_F(SeasonWindows, NewSeasonWritesTheTickedMembersInOneGo) {
   for (int32_t recNo : {2, 5}) ItemOf(list, recNo)->setCheckState(0, Qt::Unchecked);
   Find<QRadioButton>(&window, "RemettreCotisations")->setChecked(true);
   EXPECT_EQ(Find<QLabel>(&window, "Apercu")->text(),
-            "SAISON 2027 - 2028 : 8 renouvelés, 2 partis, 0 nouveaux ; cotisations remises à zéro.");
+            "SAISON 2027 - 2028 : 8 renouvelés, 2 partis, 0 nouveau ; cotisations remises à zéro.");
 
   dialogs_.AnswerNext(true);
   Find<QPushButton>(&window, "ButtonValider")->click();
@@ -135,6 +135,8 @@ TEST_F(SeasonWindows, TheMenuOpensTheClubWindowsOverTheRecordShown) {
     if (modal == nullptr) return;
     opened = modal->objectName();
     EXPECT_EQ(Find<QSpinBox>(modal, "EditANNEE")->value(), 2028);
+    EXPECT_EQ(Find<QLabel>(modal, "Apercu")->text(),
+              "SAISON 2028 - 2029 : 9 renouvelés, 0 parti, 0 nouveau ; cotisations gardées.");
   });
   Find<QAction>(form, "Nouvellesaison1")->trigger();
   SettleEvents();
