@@ -209,6 +209,13 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
   ListeSaisons->setObjectName(QStringLiteral("ListeSaisons"));
   ListeSaisons->setHeaderLabels({Utf8("Saison"), Utf8("Membres"), Utf8("Nouveaux"), Utf8("Renouvelés"), Utf8("Partis")});
   layout->addWidget(ListeSaisons, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* close = new QPushButton(Utf8("Fermer"), this);
+  close->setObjectName(QStringLiteral("ButtonFermer"));
+  buttons->addStretch();
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   std::vector<club::MemberFacts> facts;
   try {
