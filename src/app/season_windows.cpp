@@ -26,6 +26,24 @@ constexpr int kGroupRole = Qt::UserRole + 1;  // index of the group in a season'
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Table(int codePage, const std::string& bytes) { return QString::fromStdString(platform::ToUtf8(codePage, bytes)); }
+
+// A register row that no longer matches its member, in the window's words.
+QString Unlinked(const club::LinkProblem& p, int codePage) {
+  const auto who = [codePage](const club::Fingerprint& f) {
+    QString text = Table(codePage, f.surname) + QStringLiteral(" ") + Table(codePage, f.firstName);
+    if (f.birth.size() == 8) {
+      const std::string& b = f.birth;
+      text += QString::fromStdString(" (" + b.substr(6, 2) + "/" + b.substr(4, 2) + "/" + b.substr(0, 4) + ")");
+    }
+    return text;
+  };
+  QString text = Utf8(texts::kUnlinkedRow)
+                     .arg(p.row.row)
+                     .arg(QString::fromStdString(club::SeasonName(p.row.season)), who(p.row.fingerprint))
+                     .arg(p.row.member);
+  text += p.memberMissing ? Utf8(texts::kUnlinkedGone) : Utf8(texts::kUnlinkedOther).arg(who(p.found));
+  return text + Utf8(texts::kUnlinkedMend);
+}
 QString Ansi(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 
 QString Amount(double value) { return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -232,8 +250,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
     std::set<int32_t> broken;
     for (const club::LinkProblem& p : problems) broken.insert(p.row.row);
     std::erase_if(rows_, [&](const club::SeasonRow& r) { return broken.count(r.row) > 0; });
-    Label1->setText(QString::fromStdString(problems.front().Describe(codePage_)) +
-                    Utf8(" (tatamix-admin season relink)"));
+    Label1->setText(Unlinked(problems.front(), codePage_));
   }
   const std::vector<club::SeasonSummary> summaries = club::Summaries(rows_);
   for (auto s = summaries.rbegin(); s != summaries.rend(); ++s) {
@@ -311,7 +328,7 @@ void ShowSeasonHistory(QTreeWidget& list, const std::filesystem::path& folder, i
       item->setToolTip(0, Date(r.registered));
     }
     for (const club::LinkProblem& p : history.problems)
-      new QTreeWidgetItem(&list, {QString::fromStdString(p.Describe(cp))});
+      new QTreeWidgetItem(&list, {Unlinked(p, cp)});
   } catch (const std::exception& e) {
     new QTreeWidgetItem(&list, {QString::fromUtf8(e.what())});
   }

@@ -177,6 +177,23 @@ TEST_F(SeasonWindows, TheMenuOpensTheClubWindowsOverTheRecordShown) {
   EXPECT_EQ(form->Dbf1().PhysicalRecNo(), named);
 }
 
+// A row whose member record was replaced (another program packed the table) is named in French.
+TEST_F(SeasonWindows, ClubSeasonsNamesARowThatNoLongerMatchesItsMember) {
+  club::RunRollover(folder_, {2027, {}, false, {}});
+  {
+    club::MemberTable table(folder_, true);
+    table.Update(4, [&](uint8_t* record) {
+      table.SetText(record, "NOM", "AUTRE");
+      table.SetText(record, "PRENOM", "Paul");
+      return true;
+    });
+  }
+  ClubSeasonsWindow window(folder_, {});
+  EXPECT_EQ(Find<QLabel>(&window, "Label1")->text(),
+            QString::fromUtf8("Saisons.dbf, ligne 7 (SAISON 2026 - 2027) : MEMBRE0004 Jérôme (15/03/1964), mais la "
+                              "fiche n° 4 est AUTRE Paul (15/03/1964). Réparez avec « tatamix-admin season relink »."));
+}
+
 TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegister) {
   club::RunRollover(folder_, {2027, {1}, false, {}});
   ui::ErrorHandler errors{dialogs_};
