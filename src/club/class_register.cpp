@@ -74,9 +74,9 @@ ClassRow ClassRegister::Decode(int32_t recNo, const uint8_t* record) const {
   ClassRow r;
   r.row = recNo;
   r.name = platform::ToUtf8(kClassCodePage, t.Text(record, name_));
-  r.weekday = static_cast<int>(t.Number(record, weekday_));
+  r.weekday = t.Whole(record, weekday_);
   r.time = t.Text(record, time_);
-  r.minutes = static_cast<int>(t.Number(record, minutes_));
+  r.minutes = t.Whole(record, minutes_);
   const std::string list = platform::ToUtf8(kClassCodePage, t.Text(record, categories_));
   for (size_t at = 0; at <= list.size();) {
     size_t end = list.find(',', at);

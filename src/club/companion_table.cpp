@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -252,6 +253,12 @@ double CompanionTable::Number(const uint8_t* record, int field) const {
   return 0;
 }
 
+int32_t CompanionTable::Whole(const uint8_t* record, int field) const {
+  const double value = Number(record, field);
+  if (!(value >= INT32_MIN && value <= INT32_MAX) || value != std::floor(value)) return -1;
+  return static_cast<int32_t>(value);
+}
+
 bool CompanionTable::Logical(const uint8_t* record, int field) const {
   std::string_view bytes = Bytes(record, field);
   return !bytes.empty() && (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y');
@@ -398,7 +405,7 @@ LinkColumns LinkColumns::Of(const CompanionTable& table) {
 }
 
 int32_t LinkColumns::Member(const CompanionTable& table, const uint8_t* record) const {
-  return static_cast<int32_t>(table.Number(record, member));
+  return table.Whole(record, member);
 }
 
 Fingerprint LinkColumns::Print(const CompanionTable& table, const uint8_t* record) const {

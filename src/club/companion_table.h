@@ -96,6 +96,10 @@ class CompanionTable {
   std::string_view Bytes(const uint8_t* record, int field) const;
   std::string Text(const uint8_t* record, int field) const;
   double Number(const uint8_t* record, int field) const;  // 0 when blank
+  // A whole-number field (a record number, a year, a count) as an int: a value no int32_t
+  // holds or with a fraction (a damaged field, another program's) reads as -1, which names no
+  // record, season or count.
+  int32_t Whole(const uint8_t* record, int field) const;
   bool Logical(const uint8_t* record, int field) const;
   void SetText(uint8_t* record, int field, std::string_view bytes) const;  // cut to the width
   void SetNumber(uint8_t* record, int field, double value) const;

@@ -179,7 +179,7 @@ DocumentRow DocumentRegister::Decode(int32_t recNo, const uint8_t* record) const
   r.row = recNo;
   r.member = f.link.Member(t, record);
   r.fingerprint = f.link.Print(t, record);
-  r.season = static_cast<int>(t.Number(record, f.season));
+  r.season = t.Whole(record, f.season);
   r.kind = Trimmed(t.Text(record, f.kind));
   r.date = t.Text(record, f.date);
   r.file = Trimmed(t.Text(record, f.file));
@@ -226,7 +226,7 @@ PracticeRow PracticeRegister::Decode(int32_t recNo, const uint8_t* record) const
   r.row = recNo;
   r.member = link_.Member(*table_, record);
   r.fingerprint = link_.Print(*table_, record);
-  r.season = static_cast<int>(table_->Number(record, season_));
+  r.season = table_->Whole(record, season_);
   r.competitor = table_->Logical(record, competitor_);
   r.disciplines = Trimmed(table_->Text(record, disciplines_));
   return r;

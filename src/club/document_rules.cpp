@@ -199,6 +199,8 @@ DocumentRules LoadDocumentRules(const std::filesystem::path& folder, std::string
   if (!std::filesystem::exists(path, ec)) return DefaultDocumentRules();
   try {
     if (!std::filesystem::is_regular_file(path, ec)) throw DocumentRulesError("is not a file");
+    // A rules file is a few kilobytes: anything far larger is not one, and is not read in.
+    if (std::filesystem::file_size(path, ec) > (1u << 20) && !ec) throw DocumentRulesError("is far too large for a rules file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DocumentRulesError("cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -3,6 +3,7 @@
 #include "club/family_register.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "club/money.h"
@@ -89,7 +90,7 @@ Family FamilyRegister::DecodeFamily(const uint8_t* record) const {
   const Fields& f = *fields_;
   const CompanionTable& t = *table_;
   Family family;
-  family.id = static_cast<int32_t>(t.Number(record, f.family));
+  family.id = t.Whole(record, f.family);
   family.payer = t.Text(record, f.payer);
   family.address = t.Text(record, f.address);
   family.postalCode = t.Text(record, f.postalCode);
@@ -102,7 +103,7 @@ Family FamilyRegister::DecodeFamily(const uint8_t* record) const {
                      : kind == "P" ? DiscountKind::kPercent
                                    : DiscountKind::kNone;
   family.rule.value = value.value_or(0);
-  family.rule.fromNth = std::max(1, static_cast<int>(t.Number(record, f.from)));
+  family.rule.fromNth = std::max(1, t.Whole(record, f.from));
   return family;
 }
 
@@ -112,13 +113,13 @@ std::vector<Family> FamilyRegister::Families(std::vector<FamilyMember>* orphans)
   const Fields& f = *fields_;
   table_->ForEach([&](int32_t recNo, const uint8_t* record) {
     const int32_t member = f.link.Member(*table_, record);
-    const int32_t id = static_cast<int32_t>(table_->Number(record, f.family));
+    const int32_t id = table_->Whole(record, f.family);
     if (member == 0) {
       Family family = DecodeFamily(record);
       family.row = recNo;
       byId[id] = std::move(family);
     } else {
-      members.push_back({id, {recNo, member, f.link.Print(*table_, record), static_cast<int>(table_->Number(record, f.rank))}});
+      members.push_back({id, {recNo, member, f.link.Print(*table_, record), table_->Whole(record, f.rank)}});
     }
   });
   for (auto& [id, m] : members) {
@@ -154,8 +155,12 @@ int32_t FamilyRegister::Add(const Family& family) {
   AppendHold hold(table_->File());
   int32_t last = 0;
   table_->ForEach([&](int32_t, const uint8_t* record) {
-    last = std::max(last, static_cast<int32_t>(table_->Number(record, f.family)));
+    last = std::max(last, table_->Whole(record, f.family));
   });
+  // A number another program wrote at the top of the range leaves none to give.
+  if (last == INT32_MAX)
+    throw ClubError(table_->Path().string() + " holds a family numbered " + std::to_string(last) +
+                    ", the last there can be; give it a smaller number (tatamix-admin check names the row)");
   // The family's row is written whole in one append: a crash leaves it or nothing.
   std::vector<uint8_t> record = table_->NewRecord();
   f.link.Set(*table_, record.data(), 0, Fingerprint{});
@@ -182,10 +187,10 @@ void FamilyRegister::AddMember(int32_t id, int32_t member, const Fingerprint& pr
   bool found = false;
   int rank = 0;
   table_->ForEach([&](int32_t, const uint8_t* record) {
-    const int32_t at = static_cast<int32_t>(table_->Number(record, f.family));
+    const int32_t at = table_->Whole(record, f.family);
     const int32_t who = f.link.Member(*table_, record);
     if (who == 0 && at == id) found = true;
-    if (who != 0 && at == id) rank = std::max(rank, static_cast<int>(table_->Number(record, f.rank)));
+    if (who != 0 && at == id) rank = std::max(rank, table_->Whole(record, f.rank));
     if (who == member && f.link.Print(*table_, record) == print)
       throw ClubError("member record " + std::to_string(member) + " is in family " + std::to_string(at) +
                       " already; take it out of that family first");

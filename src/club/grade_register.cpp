@@ -107,7 +107,7 @@ GradeRow GradeRegister::Decode(int32_t recNo, const uint8_t* record) const {
   r.obtained = t.Text(record, f.obtained);
   r.exam = t.Text(record, f.exam);
   r.examiners = t.Text(record, f.examiners);
-  r.units = static_cast<int>(t.Number(record, f.units));
+  r.units = t.Whole(record, f.units);
   r.note = t.Text(record, f.note);
   r.override = t.Text(record, f.override);
   return r;

@@ -139,12 +139,13 @@ std::string RulesText(const GradeRules& rules, std::string_view writtenIso) {
       "# A club's usual practice, not the federation's rules, which change: change them to follow them.\n"
       "# written " + std::string(writtenIso) +
       "\n#\n"
-      "# GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS\n"
+      "# GRADE; MIN AGE (years); MONTHS SINCE PREVIOUS GRADE; SEASONS LICENSED; PAPERS; DAN UNITS[; CLASSES ATTENDED]\n"
       "# PAPERS: licence, certificat, photos, autorisation, competition, mutuelle (comma separated)\n";
   for (int grade = 0; grade < kGradeCount; ++grade) {
     const GradeRule& r = rules.rules[grade];
     text += std::string(GradeName(grade)) + "; " + std::to_string(r.minAge) + "; " + std::to_string(r.minMonths) + "; " +
-            std::to_string(r.minSeasons) + "; " + PaperNames(r.papers) + "; " + std::to_string(r.units) + "\n";
+            std::to_string(r.minSeasons) + "; " + PaperNames(r.papers) + "; " + std::to_string(r.units) +
+            (r.minClasses > 0 ? "; " + std::to_string(r.minClasses) : std::string()) + "\n";
   }
   return text;
 }
@@ -217,9 +218,12 @@ const GradeRules& DefaultRules() {
 GradeRules LoadRules(const std::filesystem::path& folder, std::string* error) {
   const std::filesystem::path path = folder / kGradeRulesFile;
   if (!platform::FileExists(path)) return DefaultRules();
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
   try {
+    // A rules file is a few kilobytes: anything far larger is not one, and is not read in.
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > (1u << 20) && !ec) throw RulesError("is far too large for a rules file");
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
     if (!in && !in.eof()) throw RulesError("cannot be read");
     return ParseRules(text);
   } catch (const RulesError& e) {

@@ -101,7 +101,7 @@ ClubPayments ReadClubPayments(const fs::path& folder) {
       const int32_t member = link.Member(t, record);
       if (!Holds(club, member, link.Print(t, record))) return;
       if (t.Text(record, status) == std::string(1, static_cast<char>(Status::kLapsed))) return;
-      club.frozenTotals[{member, static_cast<int>(t.Number(record, season))}] = t.Cents(record, total).value_or(0);
+      club.frozenTotals[{member, t.Whole(record, season)}] = t.Cents(record, total).value_or(0);
     });
   }
   if (PaymentRegister::Exists(folder)) {

@@ -145,7 +145,7 @@ PaymentRow PaymentRegister::Decode(int32_t recNo, const uint8_t* record) const {
   r.row = recNo;
   r.member = f.link.Member(t, record);
   r.fingerprint = f.link.Print(t, record);
-  r.season = static_cast<int>(t.Number(record, f.season));
+  r.season = t.Whole(record, f.season);
   r.received = t.Text(record, f.received);
   const std::optional<int64_t> cents = t.Cents(record, f.amount);
   r.cents = cents.value_or(0);
@@ -158,9 +158,9 @@ PaymentRow PaymentRegister::Decode(int32_t recNo, const uint8_t* record) const {
   r.deposited = t.Text(record, f.deposited);
   r.slip = t.Text(record, f.slip);
   r.payer = t.Text(record, f.payer);
-  r.family = static_cast<int32_t>(t.Number(record, f.family));
+  r.family = t.Whole(record, f.family);
   r.group = t.Text(record, f.group);
-  r.parts = static_cast<int>(t.Number(record, f.parts));
+  r.parts = t.Whole(record, f.parts);
   const std::string aid = t.Text(record, f.aid);
   r.aid = aid == "A" ? AidStatus::kAwaiting : aid == "R" ? AidStatus::kRepaid : AidStatus::kNone;
   r.note = t.Text(record, f.note);
@@ -225,7 +225,7 @@ void PaymentRegister::RemoveOpenGroups() {
   table_->ForEach([&](int32_t recNo, const uint8_t* record) {
     std::string group = table_->Text(record, fields_->group);
     if (group.empty()) return;
-    const int parts = static_cast<int>(table_->Number(record, fields_->parts));
+    const int parts = table_->Whole(record, fields_->parts);
     auto& [found, expected] = groups[group];
     ++found;
     expected = expected != 0 && expected != parts ? -1 : parts;

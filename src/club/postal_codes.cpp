@@ -78,6 +78,10 @@ PostalCodes PostalCodes::Parse(std::string_view text) {
 PostalCodes PostalCodes::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ClubError("the postal code list " + file.string() + " cannot be read");
+  // Measured before it is read in, so a wrong file named by TATAMIX_POSTAL_CODES is not loaded whole.
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) > (16u << 20) && !ec)
+    throw ClubError("the postal code list " + file.string() + " is far too large");
   std::stringstream buffer;
   buffer << in.rdbuf();
   if (buffer.str().size() > (16u << 20)) throw ClubError("the postal code list " + file.string() + " is far too large");

@@ -115,7 +115,7 @@ SeasonRow SeasonRegister::Decode(int32_t recNo, const uint8_t* record, bool coun
   r.row = recNo;
   r.member = f.link.Member(t, record);
   r.fingerprint = f.link.Print(t, record);
-  r.season = static_cast<int>(t.Number(record, f.season));
+  r.season = t.Whole(record, f.season);
   const std::string status = t.Text(record, f.status);
   r.status = status == "R" ? Status::kRenewed : status == "L" ? Status::kLapsed : Status::kNew;
   r.sex = t.Text(record, f.sex);

@@ -32,6 +32,23 @@ namespace {
 
 [[noreturn]] void Bad(const std::string& what) { throw ClubError(what); }
 
+// The cells a reading has made and the bytes of their texts: a small file that repeats a row
+// a million times, or names a long shared text in every cell, is refused, not written out.
+class Budget {
+ public:
+  void Take(size_t cells, size_t bytes) {
+    cells_ += cells;
+    bytes_ += bytes;
+    if (cells_ > kMaxSheetCells)
+      Bad("the sheet holds more than " + std::to_string(kMaxSheetCells) + " cells once its repeats are written out");
+    if (bytes_ > kMaxSheetTextBytes)
+      Bad("the sheet holds more than " + std::to_string(kMaxSheetTextBytes >> 20) + " MB of text once read");
+  }
+
+ private:
+  size_t cells_ = 0, bytes_ = 0;
+};
+
 bool ValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -54,8 +71,10 @@ void ParseCsv(std::string_view text, char delimiter, size_t limit, SheetData& ou
   std::string field;
   bool quoted = false, wasQuoted = false, any = false;
   int64_t line = 1, rowLine = 1;
+  Budget budget;
   auto endField = [&] {
     if (row.size() >= kMaxSheetColumns) Bad("a line of the file has more than " + std::to_string(kMaxSheetColumns) + " fields");
+    budget.Take(1, field.size());
     row.push_back(std::move(field));
     field.clear();
     wasQuoted = false;
@@ -376,6 +395,7 @@ SheetData ReadXlsx(const std::filesystem::path& path) {
   }
 
   XmlReader xml(zip.Read(sheetPart));
+  Budget budget;
   std::vector<std::string> row;
   size_t rowIndex = 0, nextRow = 0, nextColumn = 0;
   bool inRow = false;
@@ -443,6 +463,7 @@ SheetData ReadXlsx(const std::filesystem::path& path) {
       if (isDate && serial >= 1 && serial < 2958466) text = DateText(platform::DecodeDate(std::floor(serial)));
       else text = NumberText(*number);
     }
+    if (!text.empty()) budget.Take(1, text.size());
     PutCell(row, column, std::move(text));
   }
   while (!out.rows.empty() && out.rows.back().empty()) {
@@ -493,6 +514,7 @@ SheetData ReadOds(const std::filesystem::path& path) {
   out.kind = SheetData::Kind::kOds;
   out.encoding = "UTF-8";
   XmlReader xml(zip.Read("content.xml"));
+  Budget budget;
   int tableDepth = -1;
   size_t rowIndex = 0;
   std::vector<std::string> row;
@@ -507,6 +529,9 @@ SheetData ReadOds(const std::filesystem::path& path) {
           rowIndex += rowRepeat;  // empty rows are only counted
           continue;
         }
+        size_t rowBytes = 0;
+        for (const std::string& cell : row) rowBytes += cell.size();
+        budget.Take(row.size() * (rowRepeat - 1), rowBytes * (rowRepeat - 1));  // the first copy is counted
         for (size_t k = 0; k < rowRepeat; ++k) PutRow(out, rowIndex++, row);
         row.clear();
       }
@@ -528,7 +553,9 @@ SheetData ReadOds(const std::filesystem::path& path) {
     if (!inRow || (xml.Name() != "table-cell" && xml.Name() != "covered-table-cell")) continue;
     const size_t repeat0 = SmallNumber(xml.Attribute("number-columns-repeated"), 1u << 20);
     const size_t repeat = repeat0 == std::string::npos || repeat0 == 0 ? 1 : repeat0;
-    const std::string* type = xml.Attribute("value-type");
+    // Copied: the attributes go with the next tag, which reading the cell's text reaches.
+    const std::optional<std::string> type =
+        xml.Attribute("value-type") ? std::optional<std::string>(*xml.Attribute("value-type")) : std::nullopt;
     std::string value;
     if (type && (*type == "float" || *type == "percentage" || *type == "currency")) {
       const std::string* v = xml.Attribute("value");
@@ -550,6 +577,7 @@ SheetData ReadOds(const std::filesystem::path& path) {
     if (!type || *type == "string") value = shown;
     if (!value.empty()) {
       if (column + repeat > kMaxSheetColumns) Bad("a row has a value beyond column " + std::to_string(kMaxSheetColumns));
+      budget.Take(repeat, repeat * value.size());
       for (size_t k = 0; k < repeat; ++k) PutCell(row, column + k, value);
     }
     column += repeat;

@@ -32,6 +32,9 @@ inline constexpr uint64_t kMaxSheetFileBytes = 64u << 20;
 inline constexpr uint64_t kMaxSheetPartBytes = 256u << 20;
 inline constexpr size_t kMaxSheetRows = 1048576;
 inline constexpr size_t kMaxSheetColumns = 1024;
+// Of the whole sheet once read, whatever repeated rows and cells or shared texts multiply.
+inline constexpr size_t kMaxSheetCells = size_t{16} << 20;
+inline constexpr size_t kMaxSheetTextBytes = size_t{256} << 20;
 
 // Reads `path`, its kind told by its first bytes (a zip holding xl/workbook.xml or an ODS
 // mimetype, else text). Throws ClubError saying what is wrong with the file.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
+#include "club/document_rules.h"
 #include "club/grade_rules.h"
 #include "platform/file_faults.h"
 #include "support/temp_dir.h"
@@ -238,6 +240,19 @@ TEST(GradeRulesWindowCells, SavedRulesReadBackEqualAndTheFileIsReplacedWhole) {
   EXPECT_EQ(left, std::vector<std::string>{"Grades.regles"}) << "nothing left aside";
 }
 
+// The classes a grade asks since the previous one are kept by a save, which refused the
+// rules when the file left them out.
+TEST(GradeRulesWindowCells, ClassesAttendedAreSavedWithTheirRule) {
+  testing_support::TempDir dir;
+  club::GradeRules rules = club::DefaultRules();
+  rules.rules[*GradeOf("Vertes")].minClasses = 20;
+  rules.rules[*GradeOf("1er dan")].minClasses = 10000;
+  club::SaveRules(dir.path(), rules, "2027-03-01");
+  std::string error;
+  EXPECT_TRUE(club::LoadRules(dir.path(), &error).rules == rules.rules);
+  EXPECT_EQ(error, "");
+}
+
 }  // namespace
 
 namespace {
@@ -256,6 +271,33 @@ TEST(GradeRulesWindowCells, ASaveThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(back.written, "2027-03-01");
   EXPECT_EQ(back.rules[*GradeOf("Vertes")].minAge, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// A file in the data folder under a rules file's name but far larger than one (a backup, a
+// log renamed) is not read in: the shipped rules are used and the error says why.
+TEST(RulesFiles, AFileFarTooLargeIsNotReadAndTheShippedRulesAreUsed) {
+  testing_support::TempDir dir;
+  const std::string comments(2u << 20, '#');
+  struct Case {
+    const char* file;
+    std::function<bool(std::string*)> loadsShipped;
+  } cases[] = {
+      {club::kGradeRulesFile,
+       [&](std::string* error) { return club::LoadRules(dir.path(), error).rules == club::DefaultRules().rules; }},
+      {club::kDocumentRulesFile,
+       [&](std::string* error) { return club::LoadDocumentRules(dir.path(), error) == club::DefaultDocumentRules(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / c.file, std::ios::binary) << comments << "\n";
+    std::string error;
+    EXPECT_TRUE(c.loadsShipped(&error));
+    EXPECT_NE(error.find("far too large"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

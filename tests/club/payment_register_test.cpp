@@ -299,3 +299,33 @@ TEST_F(PaymentRegisterTest, EmptyingTheRegisterEmptiesPaymentsAndFamiliesWithThe
 }
 
 }  // namespace
+
+// Number fields another program filled past what the program writes read as naming nothing,
+// never as a wrapped number: the row's link fails to name a member or a family.
+TEST_F(PaymentRegisterTest, NumbersTooLargeForTheirFieldsNameNothing) {
+  struct Case {
+    const char* field;
+    const char* bytes;
+    std::function<void(const club::PaymentRows&)> expect;
+  } cases[] = {
+      {"FAMILLE", "9999999999", [](const club::PaymentRows& r) { EXPECT_EQ(r.rows.at(0).family, -1); }},
+      {"FAMILLE", "-9.99e+300", [](const club::PaymentRows& r) { EXPECT_EQ(r.rows.at(0).family, -1); }},
+      {"MEMBRE", "9999999999", [](const club::PaymentRows& r) { EXPECT_EQ(r.rows.at(0).member, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.bytes);
+    fs::remove_all(folder_);
+    club_test::MakeClub(folder_, 4, 2026);
+    club::PaymentRow p = Cheque(5000);
+    p.member = 1;
+    club::RecordPayment(folder_, p, {{1, 2000}, {2, 3000}});
+    {
+      club::PaymentRegister reg(folder_, false, true);
+      const int field = reg.Table().Field(c.field);
+      reg.Table().Update(1, [&](uint8_t* record) { reg.Table().SetText(record, field, c.bytes); });
+    }
+    club::PaymentRegister reg(folder_, false, false);
+    const club::PaymentRows rows = reg.Rows();
+    c.expect(rows);
+  }
+}
