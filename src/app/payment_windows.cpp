@@ -427,7 +427,7 @@ FamiliesWindow::FamiliesWindow(std::filesystem::path folder, ui::Dialogs& dialog
   form->addRow(Utf8(texts::kPostalCode), EditCODEPOSTAL);
   form->addRow(Utf8(texts::kTown), EditVILLE);
   form->addRow(Utf8(texts::kDiscount), ComboREMISE);
-  form->addRow(QString(), EditVALEUR);
+  form->addRow(Utf8(texts::kDiscountValue), EditVALEUR);
   form->addRow(Utf8(texts::kFromNth), EditDESLE);
   right->addLayout(form);
   ListeMembresFamille = NewList(this, "ListeMembresFamille", {texts::kSurname, texts::kFirstName});
