@@ -275,6 +275,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
       group(Utf8("Catégorie : ") + (category.empty() ? Utf8("?") : Table(codePage_, category)), members);
   }
   for (int c = 0; c < 5; ++c) ListeSaisons->resizeColumnToContents(c);
+  Label1->setVisible(!Label1->text().isEmpty());  // only a problem is said there
   connect(ListeSaisons, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillGroup(item); });
   connect(ListeSaisons, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     QVariant recNo = item->data(0, kRecNoRole);
