@@ -18,7 +18,9 @@ namespace fuzz {
 // One folder per process under /dev/shm when it exists (inputs are rewritten thousands of
 // times a second), removed at exit.
 inline const std::filesystem::path& ScratchDir() {
-  static const std::filesystem::path dir = [] {
+  // Never destroyed: the handler registered at exit runs after the statics made before it
+  // are gone, and would find an empty path.
+  static const std::filesystem::path* const dir = [] {
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::filesystem::path d = base / ("tatamix_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
@@ -26,9 +28,9 @@ inline const std::filesystem::path& ScratchDir() {
       std::error_code ec;
       std::filesystem::remove_all(ScratchDir(), ec);
     });
-    return d;
+    return new std::filesystem::path(d);
   }();
-  return dir;
+  return *dir;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {
