@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 
 #include "members/member_backup.h"
 #include "admin_run.h"
@@ -50,7 +51,9 @@ class SeasonCommand : public ::testing::Test {
     for (int recNo = 1; recNo <= 8; ++recNo) {
       auto show = Admin({"season", "show", "--data", folder.string(), "--member", std::to_string(recNo)}, dir_.path());
       EXPECT_EQ(show.status, 0) << show.err;
-      state.push_back(show.out);
+      // The registration date is the day the command ran: a run across midnight keeps its state.
+      state.push_back(std::regex_replace(show.out, std::regex(R"("registered":"[0-9]{4}-[0-9]{2}-[0-9]{2}")"),
+                                         "\"registered\":\"today\""));
     }
     auto dump = Admin({"dump", "--data", folder.string(), "--record-order"}, dir_.path());
     EXPECT_EQ(dump.status, 0) << dump.err;
