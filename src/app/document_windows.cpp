@@ -519,6 +519,11 @@ void MissingDocumentsWindow::PrintLetters() {
   std::vector<club::MemberPapers> selection;
   for (const club::MemberPapers& one : missing_)
     if (std::find(chosen.begin(), chosen.end(), one.member) != chosen.end()) selection.push_back(one);
+  if (selection.empty()) {
+    // A blank page in the preview would say nothing.
+    dialogs_.Inform(this, Utf8(texts::kNoLetters));
+    return;
+  }
   const club_reports::ClubDetails details = club_reports::ReadClubDetails(folder_);
   std::vector<club::Family> families;
   try {
@@ -543,7 +548,7 @@ void MissingDocumentsWindow::CopyEmails() {
   QStringList list;
   for (const std::string& e : emails) list << Utf8(e);
   QApplication::clipboard()->setText(list.join(QStringLiteral(", ")));
-  dialogs_.Inform(this, Utf8(texts::kEmailsCopied).arg(list.size()));
+  dialogs_.Inform(this, list.size() == 1 ? Utf8(texts::kEmailCopied) : Utf8(texts::kEmailsCopied).arg(list.size()));
 }
 
 void MissingDocumentsWindow::MailEmails() {

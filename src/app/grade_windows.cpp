@@ -347,7 +347,7 @@ GradeRulesWindow::GradeRulesWindow(GradeWindowContext context, QWidget* parent)
     : QDialog(parent), context_(std::move(context)) {
   setObjectName(QStringLiteral("ReglesGradesForm"));
   setWindowTitle(Utf8(texts::kRulesTitle));
-  resize(760, 640);
+  resize(860, 640);
   auto* layout = new QVBoxLayout(this);
   LabelPratique = Named<QLabel>(this, "LabelPratique");
   LabelPratique->setWordWrap(true);
@@ -364,6 +364,8 @@ GradeRulesWindow::GradeRulesWindow(GradeWindowContext context, QWidget* parent)
   QStringList grades;
   for (int g = 0; g < club::kGradeCount; ++g) grades << Utf8(club::GradeName(g));
   GrilleRegles->setVerticalHeaderLabels(grades);
+  // The captions read whole; the papers take what is left.
+  GrilleRegles->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   GrilleRegles->horizontalHeader()->setSectionResizeMode(kPapersColumn, QHeaderView::Stretch);
   layout->addWidget(GrilleRegles, 1);
   layout->addWidget(new QLabel(Utf8(texts::kRulesPapersHelp), this));

@@ -652,26 +652,34 @@ void MainWindow::OpenAssociationWindow() {
 }
 void MainWindow::OpenNewSeasonWindow() {
   if (!TableOpen()) return;
-  if (Dbf1().State() != data::DataSetState::Browse) {
+  // The record shown is always in an edit the program began: it is let go (what was typed
+  // saved or dropped first), or the rollover could never start. A new record is finished first.
+  if (!SettlePendingChanges()) return;
+  if (Dbf1().State() == data::DataSetState::Insert) {
     dialogs_.ShowError(this, Text("Validez ou annulez la fiche en cours avant la nouvelle saison."));
     return;
   }
+  if (!LetGoOfTheRecordShown()) return;
   int latest = 0;
   for (const club::MemberFacts& m : club::MemberTable(dataFolder(), false).ReadAll())
     if (m.live) latest = std::max(latest, m.season);
   NewSeasonWindow window(dataFolder(), dialogs_, latest > 0 ? latest + 1 : 2000, this);
   window.exec();
-  if (window.Written()) {
-    Dbf1().Refresh();
-    RefreshSeasonPage();
-  }
+  ShowTheRecordAgain(window.Written());
+  if (window.Written()) RefreshSeasonPage();
 }
 void MainWindow::OpenClubSeasons() {
   if (!TableOpen()) return;
-  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) {
-    if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
-  }, this);
+  ClubSeasonsWindow window(dataFolder(), [this](int32_t recNo) { GoToMember(recNo); }, this);
   window.exec();
+}
+void MainWindow::GoToMember(int32_t recNo) {
+  // The record shown is in the edit the program began on its own: it is let go for the move.
+  if (!SettlePendingChanges()) return;
+  WithoutAutoEdit([&] {
+    Dbf1().CheckBrowseMode();
+    Dbf1().GotoBookmark(data::Bookmark{recNo});
+  });
 }
 void MainWindow::RefreshSeasonPage() {
   if (PageControl1->currentWidget() != TabSheet4) return;

@@ -329,6 +329,8 @@ class MainWindow : public QMainWindow {
   // The backup set written as an encrypted archive into `folder`, the passphrase asked.
   bool BackUpEncrypted(const std::filesystem::path& folder, const members::BackupOptions& options);
   void ShowTheRecordAgain(bool changed);
+  // A member a Club window names (a double click) shown here, what was typed saved or dropped first.
+  void GoToMember(int32_t recNo);
   // The backup command; true when a backup was written.
   bool BackUp();
   void Validate(bool compute);

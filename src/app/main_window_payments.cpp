@@ -30,9 +30,7 @@ void MainWindow::OpenPaymentFollowUp() {
   if (!TableOpen()) return;
   PaymentFollowUpWindow window(
       dataFolder(), dialogs_, [this](pages::Document& paper) { dialogs_.Preview(this, paper, Printer()); },
-      [this](int32_t recNo) {
-        if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
-      },
+      [this](int32_t recNo) { GoToMember(recNo); },
       this);
   window.exec();
 }

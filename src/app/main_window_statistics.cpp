@@ -15,9 +15,7 @@ void MainWindow::OpenStatistics() {
   const std::string filter = Dbf1().Filtered() ? Dbf1().Filter() : std::string();
   StatisticsWindow window(
       dataFolder(), dialogs_, filter,
-      [this](int32_t recNo) {
-        if (Dbf1().State() == data::DataSetState::Browse) Dbf1().GotoBookmark(data::Bookmark{recNo});
-      },
+      [this](int32_t recNo) { GoToMember(recNo); },
       [this](QWidget* parent, const club::FiguresRequest& request) {
         std::unique_ptr<pages::Document> report = club_reports::LayAnnualReport(dataFolder(), request);
         dialogs_.Preview(parent, *report, Printer());

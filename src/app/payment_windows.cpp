@@ -36,6 +36,22 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 QString Table(int codePage, const std::string& bytes) { return QString::fromStdString(platform::ToUtf8(codePage, bytes)); }
 std::string Bytes(int codePage, const QString& text) { return platform::FromUtf8(codePage, text.trimmed().toStdString()); }
 QString Money(int64_t cents) { return Utf8(club::FormatAmount(cents)); }
+
+// The refusal of a typed amount, in the window's words.
+QString AmountError(const club::AmountParse& amount) {
+  const char* why = texts::kAmountNotAnAmount;
+  switch (amount.problem) {
+    case club::AmountProblem::kEmpty: why = texts::kAmountEmpty; break;
+    case club::AmountProblem::kNegative: why = texts::kAmountNegative; break;
+    case club::AmountProblem::kTooLarge: why = texts::kAmountTooLarge; break;
+    case club::AmountProblem::kBadBlanks: why = texts::kAmountBadBlanks; break;
+    case club::AmountProblem::kTooManyDecimals: why = texts::kAmountTooManyDecimals; break;
+    case club::AmountProblem::kNoDecimals: why = texts::kAmountNoDecimals; break;
+    case club::AmountProblem::kNone:
+    case club::AmountProblem::kNotAnAmount: break;
+  }
+  return Utf8(texts::kBadAmount) + Utf8(why);
+}
 QString Date(const std::string& yyyymmdd) { return Utf8(club::DisplayDate(yyyymmdd)); }
 QString Name(int cp, const club::Fingerprint& f) { return Table(cp, f.surname) + " " + Table(cp, f.firstName); }
 
@@ -280,7 +296,7 @@ std::optional<club::PaymentRow> PaymentsWindow::FormPayment() {
   p.season = EditSAISON->value();
   const club::AmountParse amount = club::ParseAmount(EditMONTANT->text().toStdString());
   if (!amount.cents) {
-    dialogs_.ShowError(this, Utf8(texts::kBadAmount) + QString::fromStdString(amount.reason));
+    dialogs_.ShowError(this, AmountError(amount));
     return std::nullopt;
   }
   p.cents = *amount.cents;
@@ -314,7 +330,7 @@ void PaymentsWindow::Add(bool split) {
     for (int i = 0; i < ListeParts->rowCount(); ++i) {
       const club::AmountParse share = club::ParseAmount(ListeParts->item(i, 1)->text().toStdString());
       if (!share.cents) {
-        dialogs_.ShowError(this, Utf8(texts::kBadAmount) + QString::fromStdString(share.reason));
+        dialogs_.ShowError(this, AmountError(share));
         return;
       }
       if (*share.cents > 0) shares.push_back({ListeParts->item(i, 0)->data(kRowRole).toInt(), *share.cents});
@@ -411,7 +427,7 @@ FamiliesWindow::FamiliesWindow(std::filesystem::path folder, ui::Dialogs& dialog
   form->addRow(Utf8(texts::kPostalCode), EditCODEPOSTAL);
   form->addRow(Utf8(texts::kTown), EditVILLE);
   form->addRow(Utf8(texts::kDiscount), ComboREMISE);
-  form->addRow(QString(), EditVALEUR);
+  form->addRow(Utf8(texts::kDiscountValue), EditVALEUR);
   form->addRow(Utf8(texts::kFromNth), EditDESLE);
   right->addLayout(form);
   ListeMembresFamille = NewList(this, "ListeMembresFamille", {texts::kSurname, texts::kFirstName});
@@ -428,7 +444,13 @@ FamiliesWindow::FamiliesWindow(std::filesystem::path folder, ui::Dialogs& dialog
   memberButtons->addWidget(ButtonAjouterMembre);
   memberButtons->addWidget(ButtonRetirerMembre);
   right->addLayout(memberButtons);
+  auto* closing = new QHBoxLayout;
+  ButtonFermer = NewButton(this, "ButtonFermer", texts::kClose);
+  closing->addStretch();
+  closing->addWidget(ButtonFermer);
+  right->addLayout(closing);
   layout->addLayout(right, 1);
+  connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::accept);
 
   connect(ListeFamilles, &QTreeWidget::currentItemChanged, this, [this] { FillForm(); });
   connect(ButtonNouvelle, &QPushButton::clicked, this, [this] {
@@ -543,7 +565,7 @@ std::optional<club::Family> FamiliesWindow::FormFamily() {
   if (f.rule.kind != club::DiscountKind::kNone) {
     const club::AmountParse value = club::ParseAmount(EditVALEUR->text().toStdString());
     if (!value.cents || (f.rule.kind == club::DiscountKind::kPercent && *value.cents > 10000)) {
-      dialogs_.ShowError(this, Utf8(texts::kBadAmount) + (value.cents ? EditVALEUR->text() : QString::fromStdString(value.reason)));
+      dialogs_.ShowError(this, value.cents ? Utf8(texts::kBadAmount) + EditVALEUR->text() : AmountError(value));
       return std::nullopt;
     }
     f.rule.value = *value.cents;

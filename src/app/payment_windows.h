@@ -120,6 +120,7 @@ class FamiliesWindow : public QDialog {
   QPushButton* ButtonSupprimerFamille;
   QPushButton* ButtonAjouterMembre;
   QPushButton* ButtonRetirerMembre;
+  QPushButton* ButtonFermer;
 };
 
 class PaymentFollowUpWindow : public QDialog {

@@ -97,6 +97,7 @@ void FormerMembersWindow::Fill() {
                                                     QString::number(m.lastSeason), QString::number(m.recNo)});
     item->setCheckState(0, Qt::Unchecked);
   }
+  ListeAnciens->resizeColumnToContents(0);  // the names whole, before the narrow columns
   ButtonEffacer->setEnabled(!former_.empty());
 }
 

@@ -26,6 +26,24 @@ constexpr int kGroupRole = Qt::UserRole + 1;  // index of the group in a season'
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Table(int codePage, const std::string& bytes) { return QString::fromStdString(platform::ToUtf8(codePage, bytes)); }
+
+// A register row that no longer matches its member, in the window's words.
+QString Unlinked(const club::LinkProblem& p, int codePage) {
+  const auto who = [codePage](const club::Fingerprint& f) {
+    QString text = Table(codePage, f.surname) + QStringLiteral(" ") + Table(codePage, f.firstName);
+    if (f.birth.size() == 8) {
+      const std::string& b = f.birth;
+      text += QString::fromStdString(" (" + b.substr(6, 2) + "/" + b.substr(4, 2) + "/" + b.substr(0, 4) + ")");
+    }
+    return text;
+  };
+  QString text = Utf8(texts::kUnlinkedRow)
+                     .arg(p.row.row)
+                     .arg(QString::fromStdString(club::SeasonName(p.row.season)), who(p.row.fingerprint))
+                     .arg(p.row.member);
+  text += p.memberMissing ? Utf8(texts::kUnlinkedGone) : Utf8(texts::kUnlinkedOther).arg(who(p.found));
+  return text + Utf8(texts::kUnlinkedMend);
+}
 QString Ansi(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 
 QString Amount(double value) { return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -154,9 +172,12 @@ void NewSeasonWindow::CountTicks() {
   int renewed = 0, lapsed = 0;
   for (int i = 0; i < ListeMembres->topLevelItemCount(); ++i)
     (ListeMembres->topLevelItem(i)->checkState(0) == Qt::Checked ? renewed : lapsed)++;
-  QString text = QString::fromStdString(club::SeasonName(plan_->to)) + Utf8(" : ") + QString::number(renewed) +
-                 Utf8(" renouvelés, ") + QString::number(lapsed) + Utf8(" partis, ") +
-                 QString::number(plan_->Count(club::Role::kJoin)) + Utf8(" nouveaux ; cotisations ") +
+  // French counts take the singular for 0 and 1.
+  auto count = [](int n, const char* one, const char* many) { return QString::number(n) + Utf8(n < 2 ? one : many); };
+  const int joined = static_cast<int>(plan_->Count(club::Role::kJoin));
+  QString text = QString::fromStdString(club::SeasonName(plan_->to)) + Utf8(" : ") +
+                 count(renewed, " renouvelé, ", " renouvelés, ") + count(lapsed, " parti, ", " partis, ") +
+                 count(joined, " nouveau ; cotisations ", " nouveaux ; cotisations ") +
                  (RemettreCotisations->isChecked() ? Utf8("remises à zéro.") : Utf8("gardées."));
   if (plan_->resumed) text = Utf8(texts::kRolloverPending) + QStringLiteral("\n") + text;
   Apercu->setText(text);
@@ -206,6 +227,13 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
   ListeSaisons->setObjectName(QStringLiteral("ListeSaisons"));
   ListeSaisons->setHeaderLabels({Utf8("Saison"), Utf8("Membres"), Utf8("Nouveaux"), Utf8("Renouvelés"), Utf8("Partis")});
   layout->addWidget(ListeSaisons, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* close = new QPushButton(Utf8("Fermer"), this);
+  close->setObjectName(QStringLiteral("ButtonFermer"));
+  buttons->addStretch();
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   std::vector<club::MemberFacts> facts;
   try {
@@ -222,8 +250,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
     std::set<int32_t> broken;
     for (const club::LinkProblem& p : problems) broken.insert(p.row.row);
     std::erase_if(rows_, [&](const club::SeasonRow& r) { return broken.count(r.row) > 0; });
-    Label1->setText(QString::fromStdString(problems.front().Describe(codePage_)) +
-                    Utf8(" (tatamix-admin season relink)"));
+    Label1->setText(Unlinked(problems.front(), codePage_));
   }
   const std::vector<club::SeasonSummary> summaries = club::Summaries(rows_);
   for (auto s = summaries.rbegin(); s != summaries.rend(); ++s) {
@@ -248,6 +275,7 @@ ClubSeasonsWindow::ClubSeasonsWindow(const std::filesystem::path& folder, std::f
       group(Utf8("Catégorie : ") + (category.empty() ? Utf8("?") : Table(codePage_, category)), members);
   }
   for (int c = 0; c < 5; ++c) ListeSaisons->resizeColumnToContents(c);
+  Label1->setVisible(!Label1->text().isEmpty());  // only a problem is said there
   connect(ListeSaisons, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillGroup(item); });
   connect(ListeSaisons, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     QVariant recNo = item->data(0, kRecNoRole);
@@ -301,7 +329,7 @@ void ShowSeasonHistory(QTreeWidget& list, const std::filesystem::path& folder, i
       item->setToolTip(0, Date(r.registered));
     }
     for (const club::LinkProblem& p : history.problems)
-      new QTreeWidgetItem(&list, {QString::fromStdString(p.Describe(cp))});
+      new QTreeWidgetItem(&list, {Unlinked(p, cp)});
   } catch (const std::exception& e) {
     new QTreeWidgetItem(&list, {QString::fromUtf8(e.what())});
   }

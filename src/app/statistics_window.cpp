@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <cmath>
 
 #include "app/statistics_export.h"
 #include "club/age_category.h"
@@ -63,6 +64,22 @@ qreal Highest(const club::FigureTable& table) {
   return highest;
 }
 
+// The value axis of `table`: counts of members get whole ticks, even when few ("0, 1" and not
+// "0, 0, 1, 1" for a season of one member).
+QValueAxis* ValueAxis(const club::FigureTable& table, QObject* parent) {
+  auto* axis = new QValueAxis(parent);
+  axis->setRange(0, std::max<qreal>(1, Highest(table) * 1.1));
+  axis->applyNiceNumbers();
+  if (table.money) return axis;
+  axis->setLabelFormat(QStringLiteral("%d"));
+  const qreal top = std::ceil(axis->max());
+  if (top / (axis->tickCount() - 1) < 1) {
+    axis->setMax(top);
+    axis->setTickCount(static_cast<int>(top) + 1);
+  }
+  return axis;
+}
+
 // The chart of `table`; a click on a bar or slice calls `clicked(row, series)`.
 QChart* MakeChart(const club::FigureTable& table, const std::function<void(size_t, size_t)>& clicked) {
   auto* chart = new QChart;
@@ -91,10 +108,7 @@ QChart* MakeChart(const club::FigureTable& table, const std::function<void(size_
       x->append(labels);
       chart->addAxis(x, Qt::AlignBottom);
       series->attachAxis(x);
-      auto* y = new QValueAxis(chart);
-      y->setRange(0, std::max<qreal>(1, Highest(table) * 1.1));
-      y->applyNiceNumbers();
-      y->setLabelFormat(QStringLiteral("%d"));
+      QValueAxis* y = ValueAxis(table, chart);
       chart->addAxis(y, Qt::AlignLeft);
       series->attachAxis(y);
       chart->legend()->hide();
@@ -118,10 +132,7 @@ QChart* MakeChart(const club::FigureTable& table, const std::function<void(size_
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis(chart);
   categories->append(labels);
-  auto* values = new QValueAxis(chart);
-  values->setRange(0, std::max<qreal>(1, Highest(table) * 1.1));
-  values->applyNiceNumbers();
-  if (!table.money) values->setLabelFormat(QStringLiteral("%d"));
+  QValueAxis* values = ValueAxis(table, chart);
   categories->setReverse(across);  // the first row on top, as in the table
   chart->addAxis(categories, across ? Qt::AlignLeft : Qt::AlignBottom);
   chart->addAxis(values, across ? Qt::AlignBottom : Qt::AlignLeft);
@@ -275,7 +286,8 @@ void StatisticsWindow::Fill() {
     delete page;
   }
   Resume->setText(Utf8(club::SeasonName(figures_.season)) + QStringLiteral(" : ") +
-                  QString::number(figures_.members.size()) + QStringLiteral(" ") + Utf8(t::kReportMembers));
+                  QString::number(figures_.members.size()) + QStringLiteral(" ") +
+                  Utf8(figures_.members.size() < 2 ? t::kReportMember : t::kReportMembers));
   for (size_t i = 0; i < tables_.size(); ++i) {
     const club::FigureTable& table = tables_[i];
     const QString id = Utf8(table.id);
@@ -298,6 +310,8 @@ void StatisticsWindow::Fill() {
     splitter->addWidget(grid);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    // The table's wide wish would leave the chart a strip whose captions are cut: 3 to 2 from the start.
+    splitter->setSizes({3000, 2000});
     Onglets->addTab(splitter, Utf8(table.title));
   }
   if (shown >= 0 && shown < Onglets->count()) Onglets->setCurrentIndex(shown);

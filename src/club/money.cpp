@@ -33,7 +33,7 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-AmountParse Refuse(std::string reason) { return {std::nullopt, std::move(reason)}; }
+AmountParse Refuse(AmountProblem problem, std::string reason) { return {std::nullopt, std::move(reason), problem}; }
 
 }  // namespace
 
@@ -41,12 +41,12 @@ AmountParse ParseAmount(std::string_view typed, bool allowNegative) {
   const std::string quoted = "\"" + std::string(typed) + "\"";
   std::string_view text = Trim(typed);
   if (text.ends_with(kEuro)) text = Trim(text.substr(0, text.size() - kEuro.size()));
-  if (text.empty()) return Refuse("no amount given");
+  if (text.empty()) return Refuse(AmountProblem::kEmpty, "no amount given");
   bool negative = false;
   if (text[0] == '-' || text[0] == '+') {
     negative = text[0] == '-';
     text.remove_prefix(1);
-    if (negative && !allowNegative) return Refuse("a payment cannot be negative: " + quoted);
+    if (negative && !allowNegative) return Refuse(AmountProblem::kNegative, "a payment cannot be negative: " + quoted);
   }
   int64_t whole = 0;
   int digits = 0;       // in the whole part
@@ -56,7 +56,8 @@ AmountParse ParseAmount(std::string_view typed, bool allowNegative) {
   while (at < text.size()) {
     const char c = text[at];
     if (IsDigit(c)) {
-      if (whole > kMaxCents / 100) return Refuse("the amount is too large (at most 999 999 999,99): " + quoted);
+      if (whole > kMaxCents / 100)
+        return Refuse(AmountProblem::kTooLarge, "the amount is too large (at most 999 999 999,99): " + quoted);
       whole = whole * 10 + (c - '0');
       ++digits;
       ++group;
@@ -66,7 +67,7 @@ AmountParse ParseAmount(std::string_view typed, bool allowNegative) {
     if (const size_t n = SeparatorAt(text.substr(at))) {
       // Thousands: one to three digits first, then groups of exactly three.
       if (digits == 0 || (grouped ? group != 3 : group > 3) || at + n >= text.size() || !IsDigit(text[at + n]))
-        return Refuse("blanks only between groups of three digits: " + quoted);
+        return Refuse(AmountProblem::kBadBlanks, "blanks only between groups of three digits: " + quoted);
       grouped = true;
       group = 0;
       at += n;
@@ -74,23 +75,27 @@ AmountParse ParseAmount(std::string_view typed, bool allowNegative) {
     }
     break;
   }
-  if (grouped && group != 3) return Refuse("blanks only between groups of three digits: " + quoted);
+  if (grouped && group != 3)
+    return Refuse(AmountProblem::kBadBlanks, "blanks only between groups of three digits: " + quoted);
   int64_t fraction = 0;
   int decimals = 0;
   if (at < text.size() && (text[at] == ',' || text[at] == '.')) {
     ++at;
     while (at < text.size() && IsDigit(text[at])) {
-      if (++decimals > 2) return Refuse("more than two decimals (cents) in " + quoted);
+      if (++decimals > 2) return Refuse(AmountProblem::kTooManyDecimals, "more than two decimals (cents) in " + quoted);
       fraction = fraction * 10 + (text[at] - '0');
       ++at;
     }
-    if (decimals == 0) return Refuse("digits are needed after the decimal comma: " + quoted);
+    if (decimals == 0)
+      return Refuse(AmountProblem::kNoDecimals, "digits are needed after the decimal comma: " + quoted);
     if (decimals == 1) fraction *= 10;
   }
   if (at != text.size() || (digits == 0 && decimals == 0))
-    return Refuse("not an amount (digits, a decimal comma and two decimals, as 125,50): " + quoted);
+    return Refuse(AmountProblem::kNotAnAmount,
+                  "not an amount (digits, a decimal comma and two decimals, as 125,50): " + quoted);
   const int64_t cents = whole * 100 + fraction;
-  if (cents > kMaxCents) return Refuse("the amount is too large (at most 999 999 999,99): " + quoted);
+  if (cents > kMaxCents)
+    return Refuse(AmountProblem::kTooLarge, "the amount is too large (at most 999 999 999,99): " + quoted);
   return {negative ? -cents : cents, {}};
 }
 

@@ -14,9 +14,22 @@ namespace club {
 // The largest amount the program takes: what an N(12,2) field holds (999 999 999,99 €).
 inline constexpr int64_t kMaxCents = 99'999'999'999;
 
+// Why a typed amount was refused, for the windows to say it in their own words.
+enum class AmountProblem {
+  kNone,
+  kEmpty,
+  kNegative,
+  kTooLarge,
+  kBadBlanks,
+  kTooManyDecimals,
+  kNoDecimals,
+  kNotAnAmount,
+};
+
 struct AmountParse {
   std::optional<int64_t> cents;
   std::string reason;  // English, when refused: "more than two decimals in \"0,001\""
+  AmountProblem problem = AmountProblem::kNone;
 };
 
 // A typed amount: digits with an optional decimal comma or point and at most two decimals

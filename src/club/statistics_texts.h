@@ -67,6 +67,7 @@ inline constexpr const char* kCollected = "Encaissé";
 // The annual report.
 inline constexpr const char* kAnnualReportTitle = "Rapport annuel";
 inline constexpr const char* kReportMembers = "membres dans la saison";
+inline constexpr const char* kReportMember = "membre dans la saison";  // 0 or 1
 inline constexpr const char* kReportTrend = "L'évolution";
 inline constexpr const char* kReportSelection = "Membres retenus : ";
 

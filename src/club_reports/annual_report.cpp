@@ -220,8 +220,9 @@ std::vector<pages::Page> AnnualReportPages(const club::Figures& figures, const C
   y += 11;
   front.push_back(Text({0, y, kWidth, 7}, season, 13, Align::kCentre, true));
   y += 10;
-  front.push_back(Text({0, y, kWidth, 6}, std::to_string(figures.members.size()) + " " + t::kReportMembers, 11,
-                       Align::kCentre));
+  front.push_back(Text({0, y, kWidth, 6}, std::to_string(figures.members.size()) + " " +
+                           (figures.members.size() < 2 ? t::kReportMember : t::kReportMembers),
+                       11, Align::kCentre));
   y += 7;
   if (!selection.empty()) {
     front.push_back(Text({0, y, kWidth, 5}, std::string(t::kReportSelection) + selection, 9, Align::kCentre));

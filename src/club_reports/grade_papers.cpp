@@ -169,7 +169,7 @@ std::unique_ptr<pages::Document> LayGradeCertificate(const ClubDetails& club, co
   band.push_back(pages::ShapeItem{{0, 0, kWidth, kHeight}, 0.8, pages::kHeadingGrey, false, pages::kWhite});
   band.push_back(pages::ShapeItem{{2, 2, kWidth - 4, kHeight - 4}, 0.26, pages::kHeadingGrey, false, pages::kWhite});
   std::vector<Item> head;
-  AddLetterhead(head, club, pictures);
+  AddLetterhead(head, club, pictures, 0, kWidth - 12);  // inside the frame, 6 mm from it
   pages::Page moved;
   pages::PlaceItems(moved, head, 6, 6);
   band.insert(band.end(), moved.items.begin(), moved.items.end());

@@ -60,11 +60,11 @@ ClubDetails ReadClubDetails(const std::filesystem::path& dataFolder) {
 }
 
 double AddLetterhead(std::vector<pages::Item>& items, const ClubDetails& club, const reports::ReportPictures& pictures,
-                     double topMm) {
+                     double topMm, double widthMm) {
   using pages::Align;
   constexpr double kLogo = 26.5;  // the 100 px logo at 96 dpi
   constexpr double kLeft = kLogo + 6;
-  constexpr double kWidth = 190 - kLeft;
+  const double kWidth = widthMm - kLeft;
   items.push_back(pages::PictureItem{{0, topMm, kLogo, kLogo}, pictures.logo, pages::PictureFit::kNatural});
   double y = topMm + 1;
   items.push_back(reports::sheet::Text({kLeft, y, kWidth, 8}, club.name, 16, Align::kLeft, true, pages::kHeadingGrey,
@@ -82,7 +82,7 @@ double AddLetterhead(std::vector<pages::Item>& items, const ClubDetails& club, c
     y += reports::sheet::kLineHeight;
   }
   const double bottom = std::max(y, topMm + kLogo) + 2;
-  items.push_back(pages::ShapeItem{{0, bottom, 190, 0.5}, 0, pages::kGrey, true, pages::kGrey});
+  items.push_back(pages::ShapeItem{{0, bottom, widthMm, 0.5}, 0, pages::kGrey, true, pages::kGrey});
   return bottom + 0.5 - topMm;
 }
 

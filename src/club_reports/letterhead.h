@@ -35,9 +35,9 @@ ClubDetails ReadClubDetails(const std::filesystem::path& dataFolder);
 
 // The letterhead at the top of an A4 page inside its margins: the logo on the left, the club's
 // name, address and contact lines beside it, a grey rule under them. Returns the height it
-// takes (millimetres from `topMm`).
+// takes (millimetres from `topMm`). `widthMm` is what it may take across (less inside a frame).
 double AddLetterhead(std::vector<pages::Item>& items, const ClubDetails& club, const reports::ReportPictures& pictures,
-                     double topMm = 0);
+                     double topMm = 0, double widthMm = 190);
 
 // "Fait à MONTARGIS, le 02/01/2027" (without the town when the club has none); `date` is
 // "yyyymmdd".

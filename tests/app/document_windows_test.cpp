@@ -170,12 +170,15 @@ TEST_F(DocumentWindows, WhoLacksWhatWithLettersAddressesAndTheMemberBehindARow) 
   category->setCurrentIndex(0);
   Find<QCheckBox>(&window, "FiltreMineurs")->setChecked(true);
   EXPECT_EQ(list->topLevelItemCount(), 0) << "every member is an adult";
+  Find<QPushButton>(&window, "ButtonLettres")->click();
+  EXPECT_EQ(LastBox(), "Aucun dossier incomplet : il n'y a pas de lettre de rappel à imprimer.         ");
+  EXPECT_TRUE(dialogs_.previews().empty()) << "no blank page";
   Find<QCheckBox>(&window, "FiltreMineurs")->setChecked(false);
 
   // No selection: every member listed. One address once, none for those without.
   Find<QPushButton>(&window, "ButtonCopier")->click();
   EXPECT_EQ(QApplication::clipboard()->text(), "famille.two@exemple.fr");
-  EXPECT_EQ(LastBox(), "1 adresses copiées.         ");
+  EXPECT_EQ(LastBox(), "1 adresse copiée.         ");
   Find<QPushButton>(&window, "ButtonMessage")->click();
   ASSERT_EQ(dialogs_.openedUrls().size(), 1u);
   EXPECT_EQ(dialogs_.openedUrls()[0].toString(), "mailto:?bcc=famille.two@exemple.fr");

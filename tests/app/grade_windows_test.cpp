@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -132,6 +133,13 @@ TEST_F(MemberGrades, AddChangeDeleteAndTheBeltFollows) {
   const std::vector<std::string> certificate = dialogs_.previews()[0].Texts();
   for (const char* text : {"Diplôme de grade", "Élodie MEMBRE0001", "Jaunes", "le 15/01/2027"})
     EXPECT_NE(std::find(certificate.begin(), certificate.end(), text), certificate.end()) << text;
+  // Everything, the letterhead's rule too, stands inside the certificate's frame.
+  const std::vector<pages::Item>& items = dialogs_.previews()[0].pages.at(0).items;
+  const pages::BoxMm frame = std::get<pages::ShapeItem>(items.at(0)).box;
+  for (const pages::Item& item : items) {
+    const pages::BoxMm box = std::visit([](const auto& i) { return i.box; }, item);
+    EXPECT_LE(box.left + box.width, frame.left + frame.width + 1e-9) << box.left << " " << box.width;
+  }
   const std::vector<std::string> book = dialogs_.previews()[1].Texts();
   EXPECT_NE(std::find(book.begin(), book.end(), "Livret de grades"), book.end());
   EXPECT_NE(std::find(book.begin(), book.end(), "M. KANO"), book.end());
@@ -173,6 +181,11 @@ TEST_F(GradeWindows, TheRulesWindowRefusesABadValueSavesAndRestores) {
   auto* grid = Find<QTableWidget>(&window, "GrilleRegles");
   const int vertes = *club::GradeOf("Vertes");
   ASSERT_EQ(grid->rowCount(), club::kGradeCount);
+  for (int c : {0, 1, 2}) {  // captions whole
+    const QString caption = grid->horizontalHeaderItem(c)->text();
+    EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption))
+        << caption.toStdString();
+  }
   EXPECT_EQ(grid->item(vertes, 0)->text(), "8");
   EXPECT_EQ(grid->item(*club::GradeOf("Marrons"), 3)->text(), "licence,certificat");
 

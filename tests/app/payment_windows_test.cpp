@@ -92,7 +92,7 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   Type(window, "15/09/2026", "0,001", club::PaymentMethod::kCash);
   Find<QPushButton>(&window, "ButtonAjouter")->click();
   ASSERT_EQ(dialogs_.boxes().size(), 1u);
-  EXPECT_NE(dialogs_.boxes()[0].text.indexOf("more than two decimals"), -1);
+  EXPECT_EQ(dialogs_.boxes()[0].text, QString::fromUtf8("Montant incorrect : deux décimales au plus (les centimes)."));
 
   Type(window, "15/09/2026", "100,01", club::PaymentMethod::kCheque, "0004521", "La Poste", "15/10/2026");
   auto* shares = Find<QTableWidget>(&window, "ListeParts");
@@ -151,6 +151,34 @@ TEST_F(PaymentWindows, PaymentsWindowRecordsAPaymentAndASplitAcrossTheFamily) {
   Find<QPushButton>(&paper, "ButtonAttestation")->click();
   EXPECT_EQ(pages, 1);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "15,00\u00a0€"), texts.end());
+}
+
+// A refused amount is explained in French, whatever was wrong with it, and nothing is written.
+TEST_F(PaymentWindows, PaymentsWindowSaysInFrenchWhyAnAmountIsRefused) {
+  struct Case {
+    const char* typed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "saisissez-le, par exemple 125,50."},
+      {"-5", "il ne peut pas être négatif."},
+      {"1 2345", "les espaces ne séparent que des groupes de trois chiffres (1 250,00)."},
+      {"12,", "des chiffres sont attendus après la virgule."},
+      {"douze", "des chiffres, une virgule et deux décimales, par exemple 125,50."},
+      {"1000000000", "999 999 999,99 au plus."},
+  };
+  PaymentsWindow window(folder_, dialogs_, 2, {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialogs_.Clear();
+    Type(window, "15/09/2026", c.typed, club::PaymentMethod::kCash);
+    Find<QPushButton>(&window, "ButtonAjouter")->click();
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, QString::fromUtf8("Montant incorrect : ") + QString::fromUtf8(c.why));
+  }
+  if (fs::exists(folder_ / "Reglements.dbf")) {
+    EXPECT_TRUE(Rows().empty());
+  }
 }
 
 TEST_F(PaymentWindows, FollowUpListsWhoOwesDepositsChequesAndMarksAidsRepaid) {

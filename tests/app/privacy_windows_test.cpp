@@ -66,6 +66,8 @@ TEST_F(PrivacyWindows, FormerMembersKeepTheClubsChoiceAndEraseTheTickedOnesAfter
   ASSERT_EQ(list->topLevelItemCount(), 6);  // all of 2020, six seasons ago
   EXPECT_EQ(list->topLevelItem(1)->text(0), "MEMBRE0002 Jérôme");
   EXPECT_EQ(list->topLevelItem(1)->text(2), "2020");
+  // The names are read whole, past the check box.
+  EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(list->topLevelItem(1)->text(0)));
 
   seasons->setValue(6);
   EXPECT_EQ(list->topLevelItemCount(), 0);

@@ -18,7 +18,9 @@
 #include "club/club_texts.h"
 #include "club/grade_register.h"
 #include "club/season_register.h"
+#include "data/data_set.h"
 #include "main_window_start.h"
+#include "modal.h"
 #include "platform/file_faults.h"
 #include "support/find.h"
 #include "support/temp_dir.h"
@@ -57,7 +59,7 @@ TEST_F(SeasonWindows, NewSeasonWritesTheTickedMembersInOneGo) {
   for (int32_t recNo : {2, 5}) ItemOf(list, recNo)->setCheckState(0, Qt::Unchecked);
   Find<QRadioButton>(&window, "RemettreCotisations")->setChecked(true);
   EXPECT_EQ(Find<QLabel>(&window, "Apercu")->text(),
-            "SAISON 2027 - 2028 : 8 renouvelés, 2 partis, 0 nouveaux ; cotisations remises à zéro.");
+            "SAISON 2027 - 2028 : 8 renouvelés, 2 partis, 0 nouveau ; cotisations remises à zéro.");
 
   dialogs_.AnswerNext(true);
   Find<QPushButton>(&window, "ButtonValider")->click();
@@ -115,6 +117,81 @@ TEST_F(SeasonWindows, ClubSeasonsCountsEachSeasonAndOpensTheMemberBehindAName) {
   EXPECT_EQ(lapsed->child(1)->text(0), "MEMBRE0006 Jérôme");
   emit list->itemDoubleClicked(lapsed->child(1), 0);
   EXPECT_EQ(opened, 6);
+}
+
+// The record shown is in the edit the program begins on its own: both season entries open
+// over it, and a name in the seasons window or the payments' follow-up opens that member.
+TEST_F(SeasonWindows, TheMenuOpensTheClubWindowsOverTheRecordShown) {
+  club::RunRollover(folder_, {2027, {6}, false, {}});
+  ui::ErrorHandler errors{dialogs_};
+  std::unique_ptr<Windows> windows;
+  MainWindow* form = nullptr;
+  StartMainWindow(dialogs_, errors, folder_, windows, form);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->Dbf1().State(), data::DataSetState::Browse);
+
+  QString opened;
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    opened = modal->objectName();
+    EXPECT_EQ(Find<QSpinBox>(modal, "EditANNEE")->value(), 2028);
+    EXPECT_EQ(Find<QLabel>(modal, "Apercu")->text(),
+              "SAISON 2028 - 2029 : 9 renouvelés, 0 parti, 0 nouveau ; cotisations gardées.");
+  });
+  Find<QAction>(form, "Nouvellesaison1")->trigger();
+  SettleEvents();
+  EXPECT_EQ(opened, "NouvelleSaisonForm");
+  EXPECT_TRUE(dialogs_.boxes().empty()) << dialogs_.boxes().front().text.toStdString();
+  EXPECT_EQ(Summaries(folder_).size(), 2u) << "closed without a rollover";
+
+  opened.clear();
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    opened = modal->objectName();
+    QTreeWidgetItem* newest = Find<QTreeWidget>(modal, "ListeSaisons")->topLevelItem(0);
+    for (int i = 0; i < newest->childCount(); ++i) {
+      if (newest->child(i)->text(0) != "Partis") continue;
+      newest->child(i)->setExpanded(true);
+      emit Find<QTreeWidget>(modal, "ListeSaisons")->itemDoubleClicked(newest->child(i)->child(0), 0);
+    }
+  });
+  Find<QAction>(form, "Saisonsduclub1")->trigger();
+  SettleEvents();
+  EXPECT_EQ(opened, "SaisonsForm");
+  EXPECT_EQ(form->Dbf1().PhysicalRecNo(), 6);
+
+  // The payments' follow-up opens a member the same way.
+  int32_t named = 0;
+  app_testing::WhenModal([&](QWidget* modal) {
+    if (modal == nullptr) return;
+    auto* owing = Find<QTreeWidget>(modal, "ListeDus");
+    ASSERT_GT(owing->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = owing->topLevelItem(owing->topLevelItemCount() - 1);
+    named = item->data(0, Qt::UserRole).toInt();
+    emit owing->itemDoubleClicked(item, 0);
+  });
+  Find<QAction>(form, "Suividesreglements1")->trigger();
+  SettleEvents();
+  ASSERT_NE(named, 0);
+  EXPECT_NE(named, 6);
+  EXPECT_EQ(form->Dbf1().PhysicalRecNo(), named);
+}
+
+// A row whose member record was replaced (another program packed the table) is named in French.
+TEST_F(SeasonWindows, ClubSeasonsNamesARowThatNoLongerMatchesItsMember) {
+  club::RunRollover(folder_, {2027, {}, false, {}});
+  {
+    club::MemberTable table(folder_, true);
+    table.Update(4, [&](uint8_t* record) {
+      table.SetText(record, "NOM", "AUTRE");
+      table.SetText(record, "PRENOM", "Paul");
+      return true;
+    });
+  }
+  ClubSeasonsWindow window(folder_, {});
+  EXPECT_EQ(Find<QLabel>(&window, "Label1")->text(),
+            QString::fromUtf8("Saisons.dbf, ligne 7 (SAISON 2026 - 2027) : MEMBRE0004 Jérôme (15/03/1964), mais la "
+                              "fiche n° 4 est AUTRE Paul (15/03/1964). Réparez avec « tatamix-admin season relink »."));
 }
 
 TEST_F(SeasonWindows, TheSeasonsPageShowsTheHistoryAndEmptyingAsksAboutTheRegister) {

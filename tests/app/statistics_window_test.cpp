@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
@@ -171,6 +172,13 @@ TEST_F(StatisticsWindowTest, TheSeasonAndTheSelectionChangeTheFigures) {
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2026 - 2027 : 270 membres dans la saison");
   Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2025 - 2026 : 240 membres dans la saison");
+  Find<QSpinBox>(&window, "EditSAISON")->setValue(2000);
+  EXPECT_EQ(Find<QLabel>(&window, "Resume")->text(), "SAISON 2000 - 2001 : 0 membre dans la saison");
+  // No member: a count axis of whole ticks only.
+  const QList<QAbstractAxis*> axes = Find<QChartView>(&window, "Graphique_by_category")->chart()->axes(Qt::Vertical);
+  ASSERT_EQ(axes.size(), 1);
+  EXPECT_EQ(qobject_cast<QValueAxis*>(axes.front())->tickCount(), 2);
+  Find<QSpinBox>(&window, "EditSAISON")->setValue(2025);
   EXPECT_EQ(Find<QTableWidget>(&window, "Tableau_grades")->item(0, 0)->text(), "1er dan");
   Find<QSpinBox>(&window, "EditNOMBRE")->setValue(3);
   auto* trend = Find<QTableWidget>(&window, "Tableau_seasons");
