@@ -9,7 +9,6 @@
 //     end
 #include "club/member_import.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -18,6 +17,7 @@
 
 #include "club/companion_table.h"
 #include "club/import_texts.h"
+#include "club/journal_file.h"
 #include "club/member_link.h"
 #include "dbf/dataset/dbf_dataset.h"
 #include "members/member_schema.h"
@@ -454,27 +454,15 @@ Journal ReadJournal(const fs::path& path) {
 
 void PutJournal(const fs::path& folder, const std::string& text) {
   const fs::path path = ImportJournalPath(folder);
-  const fs::path temp = folder / (".Import.jnl." + std::to_string(::getpid()) + ".tmp");
+  bool placed = false;
   try {
-    {
-      platform::File file = platform::File::Open(temp, platform::Access::ReadWrite, platform::Share::DenyNone, true);
-      file.SetSize(0);
-      file.WriteAt(text.data(), text.size(), 0);
-      file.Sync();
-    }
-    if (!platform::PlaceNewFile(temp, path)) {
-      platform::DeleteFile(temp);
-      throw ClubError(path.string() + " appeared meanwhile: another workstation is importing members; wait for it, "
-                      "then check the import again");
-    }
-    platform::SyncPath(folder);
+    placed = PlaceJournal(path, text);
   } catch (const platform::FileError& e) {
-    try {
-      platform::DeleteFile(temp);
-    } catch (...) {  // the failure below is the one to report
-    }
     throw ClubError(path.string() + " cannot be written (" + e.what() + "); nothing was imported; free some space and try again");
   }
+  if (!placed)
+    throw ClubError(path.string() + " appeared meanwhile: another workstation is importing members; wait for it, "
+                    "then check the import again");
 }
 
 // Sets `row`'s values on the view's current record (in edit or insert state).

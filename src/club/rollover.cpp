@@ -1,6 +1,5 @@
 #include "club/rollover.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -9,6 +8,7 @@
 
 #include "club/age_category.h"
 #include "club/companion_table.h"
+#include "club/journal_file.h"
 #include "club/season_register.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
@@ -144,37 +144,16 @@ void FillEntries(RolloverPlan& plan, MemberTable& members, const std::vector<Mem
 
 void PutJournal(const fs::path& folder, const RolloverPlan& plan) {
   const fs::path path = RolloverJournalPath(folder);
-  const fs::path temp = folder / (".Saisons.jnl." + std::to_string(::getpid()) + ".tmp");
-  const std::string text = JournalText(plan);
+  bool placed = false;
   try {
-    {
-      platform::File file = platform::File::Open(temp, platform::Access::ReadWrite, platform::Share::DenyNone, true);
-      file.SetSize(0);
-      file.WriteAt(text.data(), text.size(), 0);
-      file.Sync();
-    }
-    if (!platform::PlaceNewFile(temp, path)) {
-      platform::DeleteFile(temp);
-      throw ClubError(path.string() + " appeared meanwhile: another workstation is starting a re-registration; "
-                      "wait for it, then look at the seasons again");
-    }
-    platform::SyncPath(folder);
-    // Journals another run was writing when it was killed: with ours in place, none of them
-    // can be put in place any more.
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(".Saisons.jnl.", 0) == 0 && name.size() > 17 && name.substr(name.size() - 4) == ".tmp")
-        fs::remove(entry.path(), ec);
-    }
+    placed = PlaceJournal(path, JournalText(plan));
   } catch (const platform::FileError& e) {
-    try {
-      platform::DeleteFile(temp);
-    } catch (...) {  // the failure below is the one to report
-    }
     throw ClubError(path.string() + " cannot be written (" + e.what() +
                     "); nothing was changed; free some space and try again");
   }
+  if (!placed)
+    throw ClubError(path.string() + " appeared meanwhile: another workstation is starting a re-registration; "
+                    "wait for it, then look at the seasons again");
 }
 
 }  // namespace
