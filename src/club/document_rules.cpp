@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <set>
 
 #include "club/document_rules_text.h"
 #include "club/grade_rules.h"
 #include "club/member_link.h"
+#include "club/rules_file.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
 #include "platform/text.h"
@@ -195,17 +195,12 @@ const DocumentRules& DefaultDocumentRules() {
 
 DocumentRules LoadDocumentRules(const std::filesystem::path& folder, std::string* error) {
   const std::filesystem::path path = folder / kDocumentRulesFile;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return DefaultDocumentRules();
+  std::string why;
+  const std::optional<std::string> text = ReadRulesFile(path, &why);
+  if (!text) return DefaultDocumentRules();
   try {
-    if (!std::filesystem::is_regular_file(path, ec)) throw DocumentRulesError("is not a file");
-    // A rules file is a few kilobytes: anything far larger is not one, and is not read in.
-    if (std::filesystem::file_size(path, ec) > (1u << 20) && !ec) throw DocumentRulesError("is far too large for a rules file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DocumentRulesError("cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) throw DocumentRulesError("cannot be read");
-    return ParseDocumentRules(text);
+    if (!why.empty()) throw DocumentRulesError(why);
+    return ParseDocumentRules(*text);
   } catch (const DocumentRulesError& e) {
     if (error)
       *error = path.filename().string() + " " + e.what() + "; the shipped rules are used until it is corrected";
@@ -219,9 +214,7 @@ void SaveDocumentRules(const std::filesystem::path& folder, const DocumentRules&
   if (ParseDocumentRules(text) != rules) throw DocumentRulesError("these rules cannot be written as a rules file");
   const std::filesystem::path path = folder / kDocumentRulesFile;
   try {
-    platform::AsideFile aside(path);
-    aside.Stream().WriteAt(text.data(), text.size(), 0);
-    aside.Replace();
+    platform::WriteFileAside(path, text);
   } catch (const platform::FileError& e) {
     throw DocumentRulesError(path.string() + " cannot be written (" + e.what() + "); the rules are as they were");
   }

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <set>
 
 #include "club/attendance_texts.h"
 #include "club/grade_rules_text.h"
 #include "club/grade_texts.h"
+#include "club/rules_file.h"
 #include "platform/file.h"
 #include "platform/file_place.h"
 #include "platform/text.h"
@@ -217,15 +217,12 @@ const GradeRules& DefaultRules() {
 
 GradeRules LoadRules(const std::filesystem::path& folder, std::string* error) {
   const std::filesystem::path path = folder / kGradeRulesFile;
-  if (!platform::FileExists(path)) return DefaultRules();
+  std::string why;
+  const std::optional<std::string> text = ReadRulesFile(path, &why);
+  if (!text) return DefaultRules();
   try {
-    // A rules file is a few kilobytes: anything far larger is not one, and is not read in.
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) > (1u << 20) && !ec) throw RulesError("is far too large for a rules file");
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (!in && !in.eof()) throw RulesError("cannot be read");
-    return ParseRules(text);
+    if (!why.empty()) throw RulesError(why);
+    return ParseRules(*text);
   } catch (const RulesError& e) {
     if (error) *error = path.filename().string() + " " + e.what() + "; the usual rules are used until it is corrected";
     return DefaultRules();
